@@ -1,0 +1,100 @@
+#include "MessageBox.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+// Once the modal box that ShowMessageBox opens is on screen, notes what it
+// shows and lets `answer` close it.
+class BoxWatcher {
+public:
+    explicit BoxWatcher(std::function<void(QMessageBox&)> answer)
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this, answer = std::move(answer)] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            timer_.stop();
+            title = box->windowTitle();
+            text = box->text();
+            format = box->textFormat();
+            buttons = box->standardButtons();
+            answer(*box);
+        });
+        timer_.start(5);
+    }
+
+    QString title;
+    QString text;
+    Qt::TextFormat format = Qt::AutoText;
+    QMessageBox::StandardButtons buttons;
+
+private:
+    QTimer timer_;
+};
+
+std::function<void(QMessageBox&)> Click(QMessageBox::StandardButton button)
+{
+    return [button](QMessageBox& box) { box.button(button)->click(); };
+}
+
+TEST(MessageBox, ShowsCaptionPlainTextAndOkButton)
+{
+    BoxWatcher watcher(Click(QMessageBox::Ok));
+
+    const int answer = ShowMessageBox(nullptr, L"加载失败\n(<b>\"网址\"</b>)", L"excel访问错误");
+
+    EXPECT_EQ(answer, IDOK);
+    EXPECT_EQ(watcher.title, QString::fromStdWString(L"excel访问错误"));
+    EXPECT_EQ(watcher.text, QString::fromStdWString(L"加载失败\n(<b>\"网址\"</b>)"));
+    EXPECT_EQ(watcher.format, Qt::PlainText);
+    EXPECT_EQ(watcher.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+}
+
+class YesNoBox : public ::testing::TestWithParam<std::pair<QMessageBox::StandardButton, int>> {};
+
+TEST_P(YesNoBox, AnswersTheButtonClicked)
+{
+    const auto [button, expected] = GetParam();
+    BoxWatcher watcher(Click(button));
+
+    EXPECT_EQ(ShowMessageBox(nullptr, L"是否要删除当前项目？", L"提示", MB_YESNO), expected);
+    EXPECT_EQ(watcher.buttons, QMessageBox::Yes | QMessageBox::No);
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, YesNoBox,
+                         ::testing::Values(std::pair{QMessageBox::Yes, IDYES},
+                                           std::pair{QMessageBox::No, IDNO}));
+
+TEST(MessageBox, ClosingAYesNoBoxAnswersNo)
+{
+    BoxWatcher watcher([](QMessageBox& box) { box.close(); });
+
+    EXPECT_EQ(ShowMessageBox(nullptr, L"是否要删除所选分类？", L"提示", MB_YESNO), IDNO);
+}
+
+TEST(MessageBoxRecorder, RecordsInsteadOfShowingAndNests)
+{
+    MessageBoxRecorder outer(IDNO);
+    {
+        MessageBoxRecorder inner(IDYES);
+        EXPECT_EQ(ShowMessageBox(nullptr, L"内层", L"提示", MB_YESNO), IDYES);
+        ASSERT_EQ(inner.Calls().size(), 1u);
+        EXPECT_EQ(inner.Calls()[0].text, L"内层");
+        EXPECT_EQ(inner.Calls()[0].caption, L"提示");
+        EXPECT_EQ(inner.Calls()[0].type, MB_YESNO);
+    }
+    EXPECT_EQ(ShowMessageBox(nullptr, L"外层", L""), IDNO);
+    ASSERT_EQ(outer.Calls().size(), 1u);
+    EXPECT_EQ(outer.Calls()[0].text, L"外层");
+    EXPECT_EQ(outer.Calls()[0].owner, nullptr);
+}
+
+} // namespace
