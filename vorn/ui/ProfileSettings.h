@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// The program's standard profile: a few values kept between runs under the
+// application's key in the user's configuration folder.
+namespace profile {
+
+inline constexpr int kDefaultApplicationLook = 215;
+
+// The key every value is kept under.
+QString RegistryKey();
+
+int ApplicationLook();
+void SetApplicationLook(int look);
+bool OutlookAnimation();
+
+} // namespace profile
