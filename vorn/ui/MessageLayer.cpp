@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QThread>
 
+#include <atomic>
 #include <mutex>
 #include <unordered_map>
 
@@ -30,6 +31,8 @@ struct PortRegistry {
     std::unordered_map<HWND, MessagePort*> ports;
     HWND lastHandle = kNoWindow;
 };
+
+std::atomic<HWND> mainWindow{kNoWindow};
 
 PortRegistry& Registry()
 {
@@ -117,4 +120,14 @@ bool IsWindow(HWND window)
     PortRegistry& registry = Registry();
     std::lock_guard guard(registry.lock);
     return registry.ports.count(window) != 0;
+}
+
+HWND MainWindowHandle()
+{
+    return mainWindow;
+}
+
+void SetMainWindowHandle(HWND window)
+{
+    mainWindow = window;
 }

@@ -98,6 +98,11 @@ LRESULT SendMessage(HWND window, unsigned int id, WPARAM wParam = 0, LPARAM lPar
 // True while the handle names a living window.
 bool IsWindow(HWND window);
 
+// The application's main window, for the windows that post to it without
+// being given its handle.
+HWND MainWindowHandle();
+void SetMainWindowHandle(HWND window);
+
 // Thread messages of the program's own long-lived threads.
 using platform::PostThreadMessage;
 inline constexpr unsigned int WM_QUIT = platform::kQuitMessage;

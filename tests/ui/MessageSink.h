@@ -1,0 +1,43 @@
+#pragma once
+
+#include "MessageLayer.h"
+
+#include <QCoreApplication>
+#include <QObject>
+
+#include <vector>
+
+// A window that records what is posted or sent to it.
+class MessageSink {
+public:
+    struct Record {
+        unsigned int id;
+        WPARAM wParam;
+        LPARAM lParam;
+        bool operator==(const Record&) const = default;
+    };
+
+    MessageSink()
+        : port_(new MessagePort(&owner_, [this](Message& message) {
+              records.push_back({message.id, message.wParam, message.lParam});
+              return LRESULT{0};
+          }))
+    {
+    }
+    HWND Handle() const { return port_->Handle(); }
+
+    // Delivers what is queued, then hands out and forgets what arrived.
+    std::vector<Record> Take()
+    {
+        QCoreApplication::sendPostedEvents();
+        std::vector<Record> taken;
+        taken.swap(records);
+        return taken;
+    }
+
+    std::vector<Record> records;
+
+private:
+    QObject owner_;
+    MessagePort* port_;
+};
