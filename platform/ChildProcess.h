@@ -1,0 +1,54 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// A program started from an argument vector, never through a shell. The
+// child reads /dev/null, writes its output to /dev/null and its errors to
+// ours, starts with default signal handling and inherits no descriptor of
+// ours except the one passed on purpose. A child still running when this
+// process exits or crashes is ended with it.
+class ChildProcess {
+public:
+    // The descriptor number under which the child sees Options::passFd.
+    static constexpr int kPassedFd = 3;
+
+    struct Options {
+        std::string workDir;  // empty: our current directory
+        int passFd = -1;      // -1: none
+    };
+
+    ChildProcess() = default;
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    // Starts `program` (a path, not searched) with `argv` (argv[0] included)
+    // and our environment. Returns 0, or the error number when it could not
+    // be started (a missing program gives ENOENT). Ends a held child first.
+    int Spawn(const std::string& program, const std::vector<std::string>& argv, const Options& options);
+
+    // True while the child runs; once it has ended it is reaped and forgotten.
+    bool Running();
+
+    // Asks the child to end (SIGTERM), kills it after `grace`, and reaps it.
+    void Terminate(std::chrono::milliseconds grace = std::chrono::milliseconds(2000));
+
+    pid_t Pid() const { return pid_; }
+
+private:
+    void Forget();
+
+    pid_t pid_ = -1;
+};
+
+// Sends SIGTERM to every child still running. Async-signal-safe: the crash
+// handler calls it so that no child outlives a crashed program.
+void EndChildrenNow() noexcept;
+
+} // namespace platform
