@@ -1,0 +1,128 @@
+#include "Log.h"
+
+#include "TempFolder.h"
+#include "ThreadQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+const char* const kLinePattern = R"(foundation_tests:\[\d\d:\d\d:\d\d-\d{6}\] ThreadID:0x[0-9a-f]+\t )";
+
+class Log : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("VORN_DATA_DIR", folder.Path().c_str(), 1);
+        umask(022);
+        InitLog();
+    }
+    void TearDown() override { CloseLog(); }
+
+    std::string Contents() const
+    {
+        std::ifstream in(GetLogPath());
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    TempFolder folder;
+};
+
+TEST_F(Log, FileAndLineFollowTheFixedFormat)
+{
+    WriteLog("/src/vorn/shell/MainFrm.cpp", 120, "begin:%s", "loadProjects");
+
+    const std::string path = GetLogPath();
+    EXPECT_TRUE(std::regex_match(path, std::regex(folder.Path() + R"(/log/\d{4}-\d\d-\d\d-\d\d-\d\d\.log)"))) << path;
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+    std::ostringstream thread;
+    thread << std::hex << platform::CurrentThreadId();
+    const std::string line = Contents();
+    EXPECT_TRUE(std::regex_match(line, std::regex(std::string(kLinePattern) + "MainFrm.cpp: 120\tbegin:loadProjects\r\n")))
+        << line;
+    EXPECT_NE(line.find("ThreadID:0x" + thread.str() + "\t"), std::string::npos) << line;
+}
+
+TEST_F(Log, NamesAndTimesAreZeroPadded)
+{
+    platform::LocalTime t;
+    t.year = 2014;
+    t.month = 5;
+    t.day = 6;
+    t.hour = 9;
+    t.minute = 7;
+    t.second = 5;
+    t.millisecond = 123;
+    EXPECT_EQ(LogFileName(t), "2014-05-06-09-07.log");
+    EXPECT_EQ(LogTimeText(t), "09:07:05-000123");
+}
+
+TEST_F(Log, EmptyFormatWritesAnEmptyTextAndNullWritesNothing)
+{
+    WriteLog("a.cpp", 1, nullptr);
+    EXPECT_EQ(Contents(), "");
+    WriteLog("a.cpp", 2, "%s", "");
+    EXPECT_TRUE(std::regex_match(Contents(), std::regex(std::string(kLinePattern) + "a.cpp: 2\t\r\n")));
+}
+
+TEST_F(Log, LongTextIsCutTo8191Bytes)
+{
+    const std::string longText(10000, 'x');
+    WriteLog("a.cpp", 3, "%s", longText.c_str());
+    const std::string line = Contents();
+    EXPECT_NE(line.find("\t" + std::string(8191, 'x') + "\r\n"), std::string::npos);
+}
+
+TEST_F(Log, LinesOutsideInitAndCloseAndInADeletedFolderAreDropped)
+{
+    CloseLog();
+    WriteLog("a.cpp", 1, "after close");
+    EXPECT_EQ(GetLogPath(), "");
+    InitLog();
+    std::filesystem::remove_all(folder / "log");
+    WriteLog("a.cpp", 2, "into a deleted folder");
+    EXPECT_FALSE(std::filesystem::exists(folder / "log"));
+}
+
+TEST_F(Log, TwoProcessesWritingAtOnceGiveWholeLines)
+{
+    const int kLines = 300;
+    const std::string bodies[2] = {std::string(3000, 'a'), std::string(3000, 'b')};
+    pid_t children[2];
+    for (int i = 0; i < 2; ++i) {
+        children[i] = fork();
+        ASSERT_GE(children[i], 0);
+        if (children[i] == 0) {
+            for (int n = 0; n < kLines; ++n)
+                WriteLog("writer.cpp", n, "%s", bodies[i].c_str());
+            _exit(0);
+        }
+    }
+    for (pid_t child : children)
+        waitpid(child, nullptr, 0);
+
+    std::istringstream lines(Contents());
+    const std::regex whole(std::string(kLinePattern) + R"(writer\.cpp: \d+\t(a{3000}|b{3000})\r)");
+    int count = 0;
+    for (std::string line; std::getline(lines, line); ++count)
+        ASSERT_TRUE(std::regex_match(line, whole)) << "line " << count << " is mixed: " << line.substr(0, 120);
+    EXPECT_EQ(count, 2 * kLines);
+}
+
+} // namespace

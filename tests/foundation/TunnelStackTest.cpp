@@ -1,0 +1,173 @@
+// The tunnel through Debian's plink to the local stack's sshd and MariaDB.
+#include "StackEnv.h"
+#include "Tunnel.h"
+
+#include <gtest/gtest.h>
+#include <mysql.h>
+
+#include <dirent.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+TunnelTarget StackTarget(const StackEnv& env, unsigned short localPort)
+{
+    TunnelTarget t;
+    t.host = env.Get("VORN_SSH_HOST");
+    t.user = env.Get("VORN_SSH_USER");
+    t.password = env.Get("VORN_SSH_PASSWORD");
+    t.hostKey = env.Get("VORN_SSH_HOSTKEY");
+    t.remotePort = static_cast<unsigned short>(env.Port("VORN_MYSQL_PORT"));
+    t.localPort = localPort;
+    return t;
+}
+
+bool StartStackTunnel(const StackEnv& env, unsigned short localPort)
+{
+    TunnelTarget t = StackTarget(env, localPort);
+    return StartTunnel(t.host.c_str(), t.remotePort, t.user.c_str(), t.password.c_str(), t.localPort,
+                       t.hostKey.c_str());
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The argument vector of a running process, blank-separated.
+std::string CommandLine(pid_t pid)
+{
+    std::string raw = ReadFile("/proc/" + std::to_string(pid) + "/cmdline");
+    for (char& c : raw)
+        if (c == '\0')
+            c = ' ';
+    return raw;
+}
+
+std::string QueryOne(const StackEnv& env, unsigned short port, const char* sql)
+{
+    MYSQL* db = mysql_init(nullptr);
+    std::string value;
+    if (mysql_real_connect(db, "127.0.0.1", env.Get("VORN_MYSQL_USER").c_str(),
+                           env.Get("VORN_MYSQL_PASSWORD").c_str(), nullptr, port, nullptr, 0) &&
+        mysql_query(db, sql) == 0) {
+        if (MYSQL_RES* res = mysql_store_result(db)) {
+            if (MYSQL_ROW row = mysql_fetch_row(res))
+                value = row[0] ? row[0] : "";
+            mysql_free_result(res);
+        }
+    } else {
+        value = std::string("error: ") + mysql_error(db);
+    }
+    mysql_close(db);
+    return value;
+}
+
+// Our own running plink processes.
+int PlinkChildren()
+{
+    int count = 0;
+    DIR* proc = opendir("/proc");
+    while (dirent* entry = readdir(proc)) {
+        std::string stat = ReadFile(std::string("/proc/") + entry->d_name + "/stat");
+        size_t close = stat.rfind(')');
+        if (stat.find("(plink)") == std::string::npos || close == std::string::npos)
+            continue;
+        std::istringstream rest(stat.substr(close + 2));
+        std::string state;
+        pid_t parent = 0;
+        rest >> state >> parent;
+        if (parent == getpid() && state != "Z")
+            ++count;
+    }
+    closedir(proc);
+    return count;
+}
+
+TEST(TunnelStack, CarriesAMySqlQueryAndKeepsThePasswordOutOfSight)
+{
+    REQUIRE_STACK(env);
+    ASSERT_TRUE(StartStackTunnel(env, 29101));
+    const pid_t plink = TunnelProcess().ProcessId();
+    ASSERT_GT(plink, 0);
+
+    EXPECT_EQ(QueryOne(env, 29101, "select 6*7"), "42");
+
+    const std::string password = env.Get("VORN_SSH_PASSWORD");
+    const std::string commandLine = CommandLine(plink);
+    EXPECT_NE(commandLine.find("-hostkey " + env.Get("VORN_SSH_HOSTKEY")), std::string::npos) << commandLine;
+    EXPECT_EQ(commandLine.find(password), std::string::npos);
+    EXPECT_EQ(ReadFile("/proc/" + std::to_string(plink) + "/environ").find(password), std::string::npos);
+    TunnelProcess().Stop();
+    EXPECT_EQ(TunnelProcess().ProcessId(), -1);
+}
+
+TEST(TunnelStack, WrongHostKeyFails)
+{
+    REQUIRE_STACK(env);
+    TunnelTarget t = StackTarget(env, 29102);
+    t.hostKey = "SHA256:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA";
+    CPlinkProcess process;
+    EXPECT_FALSE(process.Start(t));
+    EXPECT_EQ(process.ProcessId(), -1);
+}
+
+TEST(TunnelStack, WrongPasswordFails)
+{
+    REQUIRE_STACK(env);
+    TunnelTarget t = StackTarget(env, 29103);
+    t.password = "not-the-password";
+    CPlinkProcess process;
+    EXPECT_FALSE(process.Start(t));
+}
+
+TEST(TunnelStack, RestartWithANullHostReusesTheSavedValuesAndEndsTheOldPlink)
+{
+    REQUIRE_STACK(env);
+    ASSERT_TRUE(StartStackTunnel(env, 29104));
+    const pid_t first = TunnelProcess().ProcessId();
+    const std::string firstCommandLine = CommandLine(first);
+
+    ASSERT_TRUE(StartTunnel(nullptr, 0, nullptr, nullptr, 0, nullptr));
+    const pid_t second = TunnelProcess().ProcessId();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(kill(first, 0), -1) << "the old plink still runs or was not reaped";
+    EXPECT_EQ(CommandLine(second), firstCommandLine);
+    EXPECT_EQ(QueryOne(env, 29104, "select 1"), "1");
+}
+
+TEST(TunnelStack, ConcurrentRestartsTakeTurnsAndLeaveOnePlink)
+{
+    REQUIRE_STACK(env);
+    ASSERT_TRUE(StartStackTunnel(env, 29105));
+    bool results[2] = {false, false};
+    std::thread a([&] { results[0] = StartTunnel(nullptr, 0, nullptr, nullptr, 0, nullptr); });
+    std::thread b([&] { results[1] = StartTunnel(nullptr, 0, nullptr, nullptr, 0, nullptr); });
+    a.join();
+    b.join();
+    EXPECT_TRUE(results[0]);
+    EXPECT_TRUE(results[1]);
+    EXPECT_EQ(PlinkChildren(), 1);
+    EXPECT_EQ(QueryOne(env, 29105, "select 1"), "1");
+}
+
+TEST(TunnelStack, ALocalPortTakenBySomeoneElseIsRefused)
+{
+    REQUIRE_STACK(env);
+    CPlinkProcess other;
+    ASSERT_TRUE(other.Start(StackTarget(env, 29106)));
+    CPlinkProcess process;
+    EXPECT_FALSE(process.Start(StackTarget(env, 29106)));
+    EXPECT_EQ(process.ProcessId(), -1);
+}
+
+} // namespace
