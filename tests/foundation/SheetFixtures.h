@@ -1,0 +1,65 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+// Workbooks for tests, written by real writers: .xlsx by libxlsxwriter,
+// .xls by Perl's Spreadsheet::WriteExcel. Texts are UTF-8. Every writer
+// throws std::runtime_error when it fails.
+
+// A text written in runs of different formats (bold, italic, plain...).
+struct RichText {
+    std::vector<std::string> runs;
+};
+
+using FixtureValue = std::variant<std::string, double, bool, RichText>;
+
+struct FixtureCell {
+    unsigned int row;  // from 0
+    unsigned int column;
+    FixtureValue value;
+};
+
+struct FixtureSheet {
+    std::string name;
+    std::vector<FixtureCell> cells;
+};
+
+using FixtureWorkbook = std::vector<FixtureSheet>;
+
+// Texts down one column from row 0; an empty text leaves its cell empty.
+std::vector<FixtureCell> TextColumn(unsigned int column, const std::vector<std::string>& texts);
+
+// A sheet of the cells of all the given columns.
+FixtureSheet MakeSheet(std::string name, const std::vector<std::vector<FixtureCell>>& columns);
+
+// Where libxlsxwriter puts the texts: in the shared-string part, or inline
+// in the cells (its constant-memory mode).
+enum class XlsxStrings { Shared, Inline };
+
+void WriteXlsx(const std::string& path, const FixtureWorkbook& workbook,
+               XlsxStrings strings = XlsxStrings::Shared);
+// Binary workbooks take texts and numbers only.
+void WriteXls(const std::string& path, const FixtureWorkbook& workbook);
+
+// A zip of the given (name, content) entries: packages no writer makes.
+void WriteZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries);
+
+void WriteFile(const std::string& path, const std::string& bytes);
+std::string ReadFile(const std::string& path);
+
+// A fresh folder of its own for one test, removed with everything in it.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    std::string Path(const std::string& name) const { return folder_ + "/" + name; }
+
+private:
+    std::string folder_;
+};

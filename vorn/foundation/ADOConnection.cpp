@@ -1,0 +1,146 @@
+#include "ADOConnection.h"
+
+#include "AnsiPath.h"
+#include "CodePage.h"
+#include "ColumnQuery.h"
+#include "Workbook.h"
+
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace {
+
+// The value of "Provider=" in a text of "key=value;" pairs, where a value
+// may be quoted (and then hold ';').
+std::string_view ProviderOf(std::string_view connection)
+{
+    constexpr std::string_view kKey = "Provider=";
+    size_t start = 0;
+    while (start < connection.size()) {
+        size_t end = start;
+        bool quoted = false;
+        while (end < connection.size() && (quoted || connection[end] != ';'))
+            quoted ^= connection[end++] == '"';
+        const std::string_view pair = connection.substr(start, end - start);
+        if (pair.starts_with(kKey))
+            return pair.substr(kKey.size());
+        start = end + 1;
+    }
+    return {};
+}
+
+WorkbookFormat FormatOfProvider(std::string_view provider)
+{
+    if (provider == "Microsoft.Jet.OLEDB.4.0")
+        return WorkbookFormat::Binary;
+    if (provider == "Microsoft.ACE.OLEDB.12.0")
+        return WorkbookFormat::OpenXml;
+    return WorkbookFormat::Unknown;
+}
+
+std::unique_ptr<Workbook> OpenWorkbook(const std::string& path, WorkbookFormat format)
+{
+    if (format == WorkbookFormat::Unknown || DetectWorkbookFormat(path) != format)
+        return nullptr;
+    return format == WorkbookFormat::Binary ? OpenBinaryWorkbook(path) : OpenOpenXmlWorkbook(path);
+}
+
+// One column's values, walked record by record.
+class CRecordSet final : public IADORecordSet {
+public:
+    CRecordSet(std::wstring field, std::vector<CellValue> values)
+        : field_(std::move(field)), values_(std::move(values))
+    {
+    }
+
+    void Release() override { delete this; }
+    bool IsEOF() override { return position_ >= values_.size(); }
+
+    void MoveNext() override
+    {
+        if (!IsEOF())
+            ++position_;
+    }
+
+    std::string GetFieldValue(const char* fieldName) override
+    {
+        const std::optional<std::wstring> text =
+            CellText(Current(FieldIndex(std::string(fieldName ? fieldName : ""))));
+        if (!text)
+            throw CADOError("the cell is empty");
+        return codepage::WideToAnsi(*text);
+    }
+
+    CellValue GetCollect(const FieldIndex& index) override { return Current(index); }
+
+private:
+    bool Names(const FieldIndex& index) const
+    {
+        if (const long* position = std::get_if<long>(&index))
+            return *position == 0;
+        return codepage::AnsiToWide(std::get<std::string>(index)) == field_;
+    }
+
+    const CellValue& Current(const FieldIndex& index) const
+    {
+        if (!Names(index))
+            throw CADOError("no such field");
+        if (position_ >= values_.size())
+            throw CADOError("no current record");
+        return values_[position_];
+    }
+
+    std::wstring field_;
+    std::vector<CellValue> values_;
+    size_t position_ = 0;
+};
+
+class CADOConnection final : public IADOConnection {
+public:
+    void Release() override { delete this; }
+
+    bool Open(const char* connection, const char* path) override
+    {
+        Close();
+        if (!connection || !path)
+            return false;
+        try {
+            workbook_ = OpenWorkbook(AnsiPathToNative(path), FormatOfProvider(ProviderOf(connection)));
+        } catch (const std::exception&) {
+            workbook_.reset();
+        }
+        return workbook_ != nullptr;
+    }
+
+    void Close() override { workbook_.reset(); }
+
+    int Execute(const char*) override { return -1; }
+
+    IADORecordSet* OpenRecordset(const char* sql) override
+    {
+        if (!workbook_ || !sql)
+            return nullptr;
+        try {
+            const std::optional<ColumnQuery> query = ParseColumnQuery(codepage::AnsiToWide(sql));
+            if (!query)
+                return nullptr;
+            const std::optional<SheetCells> sheet = workbook_->ReadSheet(query->sheet);
+            if (!sheet)
+                return nullptr;
+            std::optional<std::vector<CellValue>> values = sheet->Column(query->column);
+            if (!values)
+                return nullptr;
+            return new CRecordSet(query->column, std::move(*values));
+        } catch (const std::exception&) {
+            return nullptr;
+        }
+    }
+
+private:
+    std::unique_ptr<Workbook> workbook_;
+};
+
+} // namespace
+
+IADOConnection* CreateADOConnection() { return new (std::nothrow) CADOConnection; }

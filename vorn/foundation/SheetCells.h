@@ -1,0 +1,33 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+// One cell's value as a workbook holds it; std::monostate is an empty cell.
+using CellValue = std::variant<std::monostate, std::wstring, double, bool>;
+
+// A value as text, the way the imports take it: numbers as "%.15g", booleans
+// as "TRUE" / "FALSE"; nullopt for an empty cell.
+std::optional<std::wstring> CellText(const CellValue& value);
+
+// The cells of one worksheet that hold a value, read as a table: the first
+// row holding a value gives the column titles, and every row below it down
+// to the last row holding a value is a record, also a row empty in between.
+class SheetCells {
+public:
+    // Zero-based row and column; an empty value leaves the cell empty.
+    void Put(unsigned int row, unsigned int column, CellValue value);
+
+    // Every record's value in the first column titled `title`, empty cells
+    // included; nullopt when no column has that title.
+    std::optional<std::vector<CellValue>> Column(std::wstring_view title) const;
+
+private:
+    const CellValue* Find(unsigned int row, unsigned int column) const;
+
+    std::map<unsigned int, std::map<unsigned int, CellValue>> rows_;
+};
