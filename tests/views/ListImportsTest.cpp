@@ -1,0 +1,266 @@
+#include "ListImports.h"
+
+#include "CodePage.h"
+#include "MessageBox.h"
+#include "SheetFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using MYSTRING_QV::CMyString;
+using Lines = std::vector<CMyString>;
+
+namespace {
+
+std::string Gbk(const wchar_t* text) { return codepage::WideToAnsi(text); }
+
+Lines GbkLines(std::initializer_list<const wchar_t*> texts)
+{
+    Lines lines;
+    for (const wchar_t* text : texts)
+        lines.emplace_back(Gbk(text));
+    return lines;
+}
+
+const Lines kUntouched = {"left", "as it was"};
+
+// ---- text files
+
+struct TextFile {
+    const char* name;
+    std::string bytes;
+    Lines lines;
+};
+
+class TextImport : public ::testing::TestWithParam<TextFile> {
+protected:
+    TempDir dir_;
+};
+
+TEST_P(TextImport, ReadsTrimmedNonEmptyLines)
+{
+    const std::string path = dir_.Path("list.txt");
+    WriteFile(path, GetParam().bytes);
+    Lines lines = kUntouched;
+
+    ImportTextLines(path.c_str(), &lines);
+
+    EXPECT_EQ(lines, GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, TextImport,
+    ::testing::Values(
+        TextFile{"LineFeeds", "a.example\nb.example\n", {"a.example", "b.example"}},
+        TextFile{"CarriageReturnLineFeeds", "a.example\r\nb.example\r\n", {"a.example", "b.example"}},
+        TextFile{"NoFinalLineFeed", "a.example\nb.example", {"a.example", "b.example"}},
+        TextFile{"BlankLinesDropped", "\n  \t \r\n a.example \n\n\tb.example\t\r\n \n", {"a.example", "b.example"}},
+        TextFile{"CarriageReturnInsideALineDropped", "a.ex\rample\n", {"a.example"}},
+        TextFile{"CodePageBytesKept", Gbk(L"关键词\r\n词一 词二\r\n"), GbkLines({L"关键词", L"词一 词二"})},
+        TextFile{"SignatureNotRecognised", "\xEF\xBB\xBF" "a\n", {"\xEF\xBB\xBF" "a"}},
+        TextFile{"EmptyFileGivesEmptyList", "", {}}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST(TextImportFile, UnreadableLeavesTheListAsItWas)
+{
+    TempDir dir;
+    Lines lines = kUntouched;
+
+    ImportTextLines(dir.Path("missing.txt").c_str(), &lines);
+    EXPECT_EQ(lines, kUntouched);
+
+    ImportTextLines(dir.Path("").c_str(), &lines);  // a folder
+    EXPECT_EQ(lines, kUntouched);
+}
+
+TEST(TextImportFile, ReadOnlyFileIsReadAndLeftAsItWas)
+{
+    TempDir dir;
+    const std::string path = dir.Path("list.txt");
+    WriteFile(path, "a\nb\n");
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+    const auto written = std::filesystem::last_write_time(path);
+    Lines lines;
+
+    ImportTextLines(path.c_str(), &lines);
+
+    EXPECT_EQ(lines, (Lines{"a", "b"}));
+    EXPECT_EQ(std::filesystem::last_write_time(path), written);
+}
+
+TEST(TextImportFile, PathIsCodePageText)
+{
+    TempDir dir;
+    const std::string path = dir.Path("网址列表.txt");
+    WriteFile(path, "a\n");
+    Lines lines;
+
+    ImportTextLines(Gbk(codepage::Utf8ToWide(path).c_str()).c_str(), &lines);
+
+    EXPECT_EQ(lines, Lines{"a"});
+}
+
+// ---- workbooks
+
+const std::wstring kCaption = L"excel访问错误";
+const std::wstring kKeywordsFailure = L"加载失败, 请检查excel文件内容格式是否正确\n(Excel第一列标题必须为\"关键词\")";
+const std::wstring kUrlsFailure = L"加载失败, 请检查excel文件内容格式是否正确\n(Excel第一列标题必须为\"网址\")";
+
+enum class Format { Xls, Xlsx };
+
+class ExcelImport : public ::testing::TestWithParam<Format> {
+protected:
+    // The workbook in the test's format, under a name that says the other
+    // format: the name must not matter.
+    std::string Write(const FixtureWorkbook& book)
+    {
+        const std::string path = dir_.Path(GetParam() == Format::Xls ? "list.xlsx" : "list.xls");
+        if (GetParam() == Format::Xls)
+            WriteXls(path, book);
+        else
+            WriteXlsx(path, book);
+        return path;
+    }
+
+    void ExpectOneFailure(const std::wstring& text) const
+    {
+        ASSERT_EQ(boxes_.Calls().size(), 1u);
+        const MessageBoxCall& box = boxes_.Calls()[0];
+        EXPECT_EQ(box.text, text);
+        EXPECT_EQ(box.caption, kCaption);
+        EXPECT_EQ(box.owner, nullptr);
+        EXPECT_EQ(box.type, MB_OK);
+    }
+
+    TempDir dir_;
+    MessageBoxRecorder boxes_;
+};
+
+const FixtureWorkbook kBook = {
+    MakeSheet("Sheet1", {TextColumn(0, {"网址", "http://a.example/", "http://b.example/"}),
+                         TextColumn(1, {"关键词", "关键词", "词一"})})};
+
+TEST_P(ExcelImport, KeywordsReadTheirColumn)
+{
+    Lines keywords = kUntouched;
+    ImportExcelKeywords(Write(kBook).c_str(), &keywords);
+
+    EXPECT_EQ(keywords, GbkLines({L"关键词", L"词一"}));
+    EXPECT_TRUE(boxes_.Calls().empty());
+}
+
+TEST_P(ExcelImport, KeywordsKeepAnEmptyCellAsAnEmptyItem)
+{
+    FixtureSheet sheet = MakeSheet("Sheet1", {TextColumn(0, {"关键词", "one", "", "three"})});
+    sheet.cells.push_back({4, 0, 2024.0});
+    Lines keywords;
+    ImportExcelKeywords(Write({sheet}).c_str(), &keywords);
+
+    EXPECT_EQ(keywords, (Lines{"one", "", "three", "2024"}));
+    EXPECT_TRUE(boxes_.Calls().empty());
+}
+
+TEST_P(ExcelImport, KeywordsWithoutSheet1AreReported)
+{
+    Lines keywords = kUntouched;
+    ImportExcelKeywords(Write({MakeSheet("Keywords", {TextColumn(0, {"关键词", "k"})})}).c_str(), &keywords);
+
+    EXPECT_EQ(keywords, kUntouched);
+    ExpectOneFailure(kKeywordsFailure);
+}
+
+TEST_P(ExcelImport, UrlsReadTheirColumn)
+{
+    Lines urls = kUntouched;
+    ImportExcelUrls(Write(kBook).c_str(), &urls);
+
+    EXPECT_EQ(urls, (Lines{"http://a.example/", "http://b.example/"}));
+    EXPECT_TRUE(boxes_.Calls().empty());
+}
+
+TEST_P(ExcelImport, UrlsTitleRowOnlyGivesAnEmptyList)
+{
+    Lines urls = kUntouched;
+    ImportExcelUrls(Write({MakeSheet("Sheet1", {TextColumn(0, {"网址"})})}).c_str(), &urls);
+
+    EXPECT_TRUE(urls.empty());
+    EXPECT_TRUE(boxes_.Calls().empty());
+}
+
+TEST_P(ExcelImport, UrlsWithAnEmptyCellAreReportedAndChangeNothing)
+{
+    Lines urls = kUntouched;
+    ImportExcelUrls(Write({MakeSheet("Sheet1", {TextColumn(0, {"网址", "u1", "", "u3"})})}).c_str(), &urls);
+
+    EXPECT_EQ(urls, kUntouched);
+    ExpectOneFailure(kUrlsFailure);
+}
+
+TEST_P(ExcelImport, UrlsWithoutTheirTitleAreReported)
+{
+    Lines urls = kUntouched;
+    ImportExcelUrls(Write({MakeSheet("Sheet1", {TextColumn(0, {"关键词", "k"})})}).c_str(), &urls);
+
+    EXPECT_EQ(urls, kUntouched);
+    ExpectOneFailure(kUrlsFailure);
+}
+
+TEST_P(ExcelImport, KeywordUrlsReadBothColumns)
+{
+    Lines urls;
+    Lines keywords;
+    ImportExcelKeywordUrls(Write(kBook).c_str(), &urls, &keywords);
+
+    EXPECT_EQ(urls, (Lines{"http://a.example/", "http://b.example/"}));
+    EXPECT_EQ(keywords, GbkLines({L"关键词", L"词一"}));
+    EXPECT_TRUE(boxes_.Calls().empty());
+}
+
+TEST_P(ExcelImport, KeywordUrlsNeedBothColumns)
+{
+    Lines urls = kUntouched;
+    Lines keywords = kUntouched;
+    ImportExcelKeywordUrls(Write({MakeSheet("Sheet1", {TextColumn(0, {"网址", "u"})})}).c_str(), &urls, &keywords);
+
+    EXPECT_EQ(urls, kUntouched);
+    EXPECT_EQ(keywords, kUntouched);
+    ExpectOneFailure(kUrlsFailure);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ExcelImport, ::testing::Values(Format::Xls, Format::Xlsx),
+                         [](const auto& test) { return test.param == Format::Xls ? "Xls" : "Xlsx"; });
+
+TEST(ExcelImportFile, FilesThatAreNoWorkbookAreReported)
+{
+    TempDir dir;
+    MessageBoxRecorder boxes;
+    WriteFile(dir.Path("list.xls"), "网址\nhttp://a.example/\n");
+    Lines urls = kUntouched;
+    Lines keywords = kUntouched;
+
+    ImportExcelUrls(dir.Path("list.xls").c_str(), &urls);
+    ImportExcelKeywords(dir.Path("missing.xlsx").c_str(), &keywords);
+
+    EXPECT_EQ(urls, kUntouched);
+    EXPECT_EQ(keywords, kUntouched);
+    ASSERT_EQ(boxes.Calls().size(), 2u);
+    EXPECT_EQ(boxes.Calls()[0].text, kUrlsFailure);
+    EXPECT_EQ(boxes.Calls()[1].text, kKeywordsFailure);
+}
+
+TEST(ExcelImportFile, PathIsCodePageText)
+{
+    TempDir dir;
+    MessageBoxRecorder boxes;
+    const std::string path = dir.Path("关键词.xlsx");
+    WriteXlsx(path, kBook);
+    Lines keywords;
+
+    ImportExcelKeywords(Gbk(codepage::Utf8ToWide(path).c_str()).c_str(), &keywords);
+
+    EXPECT_EQ(keywords.size(), 2u);
+    EXPECT_TRUE(boxes.Calls().empty());
+}
+
+} // namespace

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "MyString.h"
+
+#include <vector>
+
+// Lists of keywords and URLs read from a file the user picked. Paths and
+// the texts read are narrow, in the program's code page. None of these
+// reports back: the lists change only when the file was read. A workbook
+// that cannot be read is reported to the user in a message box.
+
+// The non-empty lines of a text file, each trimmed of surrounding blanks;
+// carriage returns are dropped. A file that cannot be read changes nothing.
+void ImportTextLines(const char* path, std::vector<MYSTRING_QV::CMyString>* out);
+
+// Column "关键词" of sheet Sheet1, empty cells as empty items.
+void ImportExcelKeywords(const char* path, std::vector<MYSTRING_QV::CMyString>* out);
+
+// Column "网址" of sheet Sheet1; an empty cell fails the import.
+void ImportExcelUrls(const char* path, std::vector<MYSTRING_QV::CMyString>* out);
+
+// Columns "网址" and "关键词" of sheet Sheet1, both or neither; an empty
+// cell in either fails the import.
+void ImportExcelKeywordUrls(const char* path, std::vector<MYSTRING_QV::CMyString>* urls,
+                            std::vector<MYSTRING_QV::CMyString>* keywords);
