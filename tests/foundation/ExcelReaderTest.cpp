@@ -2,6 +2,7 @@
 #include "ADOConnection.h"
 #include "CodePage.h"
 #include "SheetFixtures.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +10,6 @@
 #include <memory>
 
 namespace {
-
-struct Releaser {
-    template <class T>
-    void operator()(T* object) const { object->Release(); }
-};
-using Connection = std::unique_ptr<IADOConnection, Releaser>;
-using RecordSet = std::unique_ptr<IADORecordSet, Releaser>;
 
 std::string Gbk(const wchar_t* text) { return codepage::WideToAnsi(text); }
 
@@ -49,9 +43,9 @@ class SheetReader : public ::testing::TestWithParam<Format> {
 protected:
     // Writes the workbook in the test's format and opens it with the
     // connection text of that format.
-    RecordSet Query(const FixtureWorkbook& workbook, const std::string& sql)
+    ADORecordSetPtr Query(const FixtureWorkbook& workbook, const std::string& sql)
     {
-        const std::string path = dir_.Path("book");
+        const std::string path = dir_ / "book";
         if (GetParam() == Format::Xls)
             WriteXls(path, workbook);
         else
@@ -59,11 +53,11 @@ protected:
         connection_.reset(CreateADOConnection());
         EXPECT_TRUE(connection_->Open(GetParam() == Format::Xls ? kExcel8Connection : kExcel12XmlConnection,
                                       path.c_str()));
-        return RecordSet(connection_->OpenRecordset(sql.c_str()));
+        return ADORecordSetPtr(connection_->OpenRecordset(sql.c_str()));
     }
 
-    TempDir dir_;
-    Connection connection_;
+    TempFolder dir_;
+    ADOConnectionPtr connection_;
 };
 
 TEST_P(SheetReader, ReadsTheColumnWithTheTitleInCodePageText)
@@ -71,26 +65,26 @@ TEST_P(SheetReader, ReadsTheColumnWithTheTitleInCodePageText)
     const FixtureWorkbook book = {MakeSheet("Sheet1", {TextColumn(0, {"网址", "http://a.example/", "http://b.example/"}),
                                                        TextColumn(1, {"关键词", "关键词", "词一词二"})})};
 
-    RecordSet keywords = Query(book, Select(L"关键词"));
+    ADORecordSetPtr keywords = Query(book, Select(L"关键词"));
     ASSERT_TRUE(keywords);
     EXPECT_EQ(Texts(*keywords, L"关键词"),
               (std::vector<std::string>{"\xb9\xd8\xbc\xfc\xb4\xca", "\xb4\xca\xd2\xbb\xb4\xca\xb6\xfe"}));
 
-    RecordSet urls(connection_->OpenRecordset(Select(L"网址").c_str()));
+    ADORecordSetPtr urls(connection_->OpenRecordset(Select(L"网址").c_str()));
     ASSERT_TRUE(urls);
     EXPECT_EQ(Texts(*urls, L"网址"), (std::vector<std::string>{"http://a.example/", "http://b.example/"}));
 }
 
 TEST_P(SheetReader, TitleRowOnlyGivesAnEmptyWalk)
 {
-    RecordSet records = Query({MakeSheet("Sheet1", {TextColumn(0, {"关键词"})})}, Select(L"关键词"));
+    ADORecordSetPtr records = Query({MakeSheet("Sheet1", {TextColumn(0, {"关键词"})})}, Select(L"关键词"));
     ASSERT_TRUE(records);
     EXPECT_TRUE(records->IsEOF());
 }
 
 TEST_P(SheetReader, EmptyCellMidColumnHasNoTextButARawEmptyValue)
 {
-    RecordSet records = Query({MakeSheet("Sheet1", {TextColumn(0, {"关键词", "one", "", "three"})})}, Select(L"关键词"));
+    ADORecordSetPtr records = Query({MakeSheet("Sheet1", {TextColumn(0, {"关键词", "one", "", "three"})})}, Select(L"关键词"));
     ASSERT_TRUE(records);
     EXPECT_EQ(records->GetFieldValue(Gbk(L"关键词").c_str()), "one");
     records->MoveNext();
@@ -105,7 +99,7 @@ TEST_P(SheetReader, EmptyCellMidColumnHasNoTextButARawEmptyValue)
 TEST_P(SheetReader, RecordsReachTheLastRowOfAnyColumn)
 {
     // The keyword column is longer: the URL column reads empty below its end.
-    RecordSet records = Query({MakeSheet("Sheet1", {TextColumn(0, {"网址", "u1"}), TextColumn(1, {"关键词", "k1", "k2"})})},
+    ADORecordSetPtr records = Query({MakeSheet("Sheet1", {TextColumn(0, {"网址", "u1"}), TextColumn(1, {"关键词", "k1", "k2"})})},
                               Select(L"网址"));
     ASSERT_TRUE(records);
     records->MoveNext();
@@ -115,7 +109,7 @@ TEST_P(SheetReader, RecordsReachTheLastRowOfAnyColumn)
 
 TEST_P(SheetReader, TitlesAreTheFirstRowHoldingAValue)
 {
-    RecordSet records = Query({MakeSheet("Sheet1", {TextColumn(2, {"", "", "关键词", "k1"})})}, Select(L"关键词"));
+    ADORecordSetPtr records = Query({MakeSheet("Sheet1", {TextColumn(2, {"", "", "关键词", "k1"})})}, Select(L"关键词"));
     ASSERT_TRUE(records);
     EXPECT_EQ(Texts(*records, L"关键词"), std::vector<std::string>{"k1"});
 }
@@ -127,7 +121,7 @@ TEST_P(SheetReader, NumbersReadAsShortestFifteenDigitText)
     for (unsigned int row = 0; row < numbers.size(); ++row)
         sheet.cells.push_back({row + 1, 0, numbers[row]});
 
-    RecordSet records = Query({sheet}, Select(L"关键词"));
+    ADORecordSetPtr records = Query({sheet}, Select(L"关键词"));
     ASSERT_TRUE(records);
     EXPECT_EQ(Texts(*records, L"关键词"),
               (std::vector<std::string>{"12345678901", "0.1", "3", "-2.5", "1e+20", "0.333333333333333"}));
@@ -137,7 +131,7 @@ TEST_P(SheetReader, FindsSheet1AmongOtherSheets)
 {
     const FixtureWorkbook book = {MakeSheet("Other", {TextColumn(0, {"关键词", "wrong"})}),
                                   MakeSheet("Sheet1", {TextColumn(0, {"关键词", "right"})})};
-    RecordSet records = Query(book, Select(L"关键词"));
+    ADORecordSetPtr records = Query(book, Select(L"关键词"));
     ASSERT_TRUE(records);
     EXPECT_EQ(Texts(*records, L"关键词"), std::vector<std::string>{"right"});
 }
@@ -158,12 +152,12 @@ TEST_P(SheetReader, OnlyTheColumnQueryIsAnswered)
     EXPECT_FALSE(Query(book, Gbk(L"SELECT 关键词 FROM [Sheet1$] WHERE 1=1")));
     EXPECT_FALSE(connection_->OpenRecordset(Gbk(L"DELETE FROM [Sheet1$]").c_str()));
     EXPECT_EQ(connection_->Execute(Gbk(L"DELETE FROM [Sheet1$]").c_str()), -1);
-    EXPECT_TRUE(RecordSet(connection_->OpenRecordset(Gbk(L"select 关键词 from [Sheet1$]").c_str())));
+    EXPECT_TRUE(ADORecordSetPtr(connection_->OpenRecordset(Gbk(L"select 关键词 from [Sheet1$]").c_str())));
 }
 
 TEST_P(SheetReader, FieldsAreOnlyTheSelectedColumn)
 {
-    RecordSet records = Query({MakeSheet("Sheet1", {TextColumn(0, {"网址", "u"}), TextColumn(1, {"关键词", "k"})})},
+    ADORecordSetPtr records = Query({MakeSheet("Sheet1", {TextColumn(0, {"网址", "u"}), TextColumn(1, {"关键词", "k"})})},
                               Select(L"关键词"));
     ASSERT_TRUE(records);
     EXPECT_THROW(records->GetFieldValue(Gbk(L"网址").c_str()), CADOError);
@@ -179,17 +173,17 @@ INSTANTIATE_TEST_SUITE_P(Formats, SheetReader,
 
 TEST(OpenXmlWriterCells, RichTextAndBooleans)
 {
-    TempDir dir;
-    const std::string path = dir.Path("book.xlsx");
+    TempFolder dir;
+    const std::string path = dir / "book.xlsx";
     FixtureSheet sheet = MakeSheet("Sheet1", {TextColumn(0, {"关键词"})});
     sheet.cells.push_back({1, 0, RichText{{"关", "键", "词"}}});
     sheet.cells.push_back({2, 0, true});
     sheet.cells.push_back({3, 0, false});
     WriteXlsx(path, {sheet});
 
-    Connection connection(CreateADOConnection());
+    ADOConnectionPtr connection(CreateADOConnection());
     ASSERT_TRUE(connection->Open(kExcel12XmlConnection, path.c_str()));
-    RecordSet records(connection->OpenRecordset(Select(L"关键词").c_str()));
+    ADORecordSetPtr records(connection->OpenRecordset(Select(L"关键词").c_str()));
     ASSERT_TRUE(records);
     EXPECT_EQ(Texts(*records, L"关键词"), (std::vector<std::string>{Gbk(L"关键词"), "TRUE", "FALSE"}));
 }
@@ -199,18 +193,18 @@ class OpenWorkbook : public ::testing::Test {
 protected:
     bool Opens(const char* connectionText, const std::string& path)
     {
-        Connection connection(CreateADOConnection());
+        ADOConnectionPtr connection(CreateADOConnection());
         return connection->Open(connectionText, path.c_str());
     }
 
     const FixtureWorkbook book_ = {MakeSheet("Sheet1", {TextColumn(0, {"关键词", "k"})})};
-    TempDir dir_;
+    TempFolder dir_;
 };
 
 TEST_F(OpenWorkbook, EachConnectionTextOpensItsOwnFormatWhateverTheName)
 {
-    const std::string binary = dir_.Path("binary.xlsx");
-    const std::string xml = dir_.Path("xml.xls");
+    const std::string binary = dir_ / "binary.xlsx";
+    const std::string xml = dir_ / "xml.xls";
     WriteXls(binary, book_);
     WriteXlsx(xml, book_);
 
@@ -222,32 +216,32 @@ TEST_F(OpenWorkbook, EachConnectionTextOpensItsOwnFormatWhateverTheName)
 
 TEST_F(OpenWorkbook, DamagedOrMissingFilesDoNotOpen)
 {
-    WriteXlsx(dir_.Path("whole.xlsx"), book_);
-    WriteXls(dir_.Path("whole.xls"), book_);
-    const std::string xlsx = ReadFile(dir_.Path("whole.xlsx"));
-    const std::string xls = ReadFile(dir_.Path("whole.xls"));
-    WriteFile(dir_.Path("cut.xlsx"), xlsx.substr(0, xlsx.size() / 2));
-    WriteFile(dir_.Path("cut.xls"), xls.substr(0, 600));
-    WriteFile(dir_.Path("text.xls"), "关键词\r\nk\r\n");
-    WriteFile(dir_.Path("empty.xlsx"), "");
+    WriteXlsx(dir_ / "whole.xlsx", book_);
+    WriteXls(dir_ / "whole.xls", book_);
+    const std::string xlsx = ReadFile(dir_ / "whole.xlsx");
+    const std::string xls = ReadFile(dir_ / "whole.xls");
+    WriteFile(dir_ / "cut.xlsx", xlsx.substr(0, xlsx.size() / 2));
+    WriteFile(dir_ / "cut.xls", xls.substr(0, 600));
+    WriteFile(dir_ / "text.xls", "关键词\r\nk\r\n");
+    WriteFile(dir_ / "empty.xlsx", "");
 
     for (const char* name : {"cut.xlsx", "cut.xls", "text.xls", "empty.xlsx", "missing.xls"}) {
-        EXPECT_FALSE(Opens(kExcel8Connection, dir_.Path(name))) << name;
-        EXPECT_FALSE(Opens(kExcel12XmlConnection, dir_.Path(name))) << name;
+        EXPECT_FALSE(Opens(kExcel8Connection, dir_ / name)) << name;
+        EXPECT_FALSE(Opens(kExcel12XmlConnection, dir_ / name)) << name;
     }
-    EXPECT_FALSE(Opens(kExcel12XmlConnection, dir_.Path("")));
+    EXPECT_FALSE(Opens(kExcel12XmlConnection, dir_.Path()));
 }
 
 TEST_F(OpenWorkbook, OtherConnectionTextsDoNotOpen)
 {
-    WriteXlsx(dir_.Path("book.xlsx"), book_);
-    EXPECT_FALSE(Opens("Provider=Microsoft.ACE.OLEDB.16.0;", dir_.Path("book.xlsx")));
-    EXPECT_FALSE(Opens("", dir_.Path("book.xlsx")));
+    WriteXlsx(dir_ / "book.xlsx", book_);
+    EXPECT_FALSE(Opens("Provider=Microsoft.ACE.OLEDB.16.0;", dir_ / "book.xlsx"));
+    EXPECT_FALSE(Opens("", dir_ / "book.xlsx"));
 }
 
 TEST_F(OpenWorkbook, PathsAreCodePageText)
 {
-    const std::string native = dir_.Path("关键词列表.xlsx");
+    const std::string native = dir_ / "关键词列表.xlsx";
     WriteXlsx(native, book_);
     const std::string ansi = Gbk(codepage::Utf8ToWide(native).c_str());
     ASSERT_NE(ansi, native);
@@ -257,14 +251,14 @@ TEST_F(OpenWorkbook, PathsAreCodePageText)
 
 TEST_F(OpenWorkbook, ReadingLeavesTheFileAsItWas)
 {
-    const std::string path = dir_.Path("book.xlsx");
+    const std::string path = dir_ / "book.xlsx";
     WriteXlsx(path, book_);
     std::filesystem::permissions(path, std::filesystem::perms::owner_read);
     const auto written = std::filesystem::last_write_time(path);
 
-    Connection connection(CreateADOConnection());
+    ADOConnectionPtr connection(CreateADOConnection());
     ASSERT_TRUE(connection->Open(kExcel12XmlConnection, path.c_str()));
-    RecordSet records(connection->OpenRecordset(Select(L"关键词").c_str()));
+    ADORecordSetPtr records(connection->OpenRecordset(Select(L"关键词").c_str()));
     ASSERT_TRUE(records);
     records.reset();
     connection.reset();
@@ -274,7 +268,7 @@ TEST_F(OpenWorkbook, ReadingLeavesTheFileAsItWas)
 
 TEST(RecordSetWithoutWorkbook, NothingOpenGivesNoRecordSet)
 {
-    Connection connection(CreateADOConnection());
+    ADOConnectionPtr connection(CreateADOConnection());
     ASSERT_TRUE(connection);
     EXPECT_FALSE(connection->OpenRecordset(Select(L"关键词").c_str()));
 }

@@ -3,6 +3,7 @@
 #include "ADOConnection.h"
 #include "CodePage.h"
 #include "SheetFixtures.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +11,6 @@
 #include <memory>
 
 namespace {
-
-struct Releaser {
-    template <class T>
-    void operator()(T* object) const { object->Release(); }
-};
-using Connection = std::unique_ptr<IADOConnection, Releaser>;
-using RecordSet = std::unique_ptr<IADORecordSet, Releaser>;
 
 constexpr const char* kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 
@@ -61,11 +55,11 @@ std::map<std::string, std::string> Package()
 
 class OpenXmlPackage : public ::testing::Test {
 protected:
-    Connection Open(const std::map<std::string, std::string>& parts)
+    ADOConnectionPtr Open(const std::map<std::string, std::string>& parts)
     {
-        const std::string path = dir_.Path("book.xlsx");
+        const std::string path = dir_ / "book.xlsx";
         WriteZip(path, {parts.begin(), parts.end()});
-        Connection connection(CreateADOConnection());
+        ADOConnectionPtr connection(CreateADOConnection());
         if (!connection->Open(kExcel12XmlConnection, path.c_str()))
             return nullptr;
         return connection;
@@ -75,7 +69,7 @@ protected:
     static std::vector<std::wstring> Column(IADOConnection& connection, const wchar_t* title)
     {
         const std::string sql = codepage::WideToAnsi(std::wstring(L"SELECT ") + title + L" FROM [Sheet1$]");
-        RecordSet records(connection.OpenRecordset(sql.c_str()));
+        ADORecordSetPtr records(connection.OpenRecordset(sql.c_str()));
         if (!records)
             return {L"<no record set>"};
         std::vector<std::wstring> values;
@@ -84,12 +78,12 @@ protected:
         return values;
     }
 
-    TempDir dir_;
+    TempFolder dir_;
 };
 
 TEST_F(OpenXmlPackage, ReadsWhatWritersMayWrite)
 {
-    Connection connection = Open(Package());
+    ADOConnectionPtr connection = Open(Package());
     ASSERT_TRUE(connection);
 
     EXPECT_EQ(Column(*connection, L"关键词"),
@@ -106,7 +100,7 @@ TEST_F(OpenXmlPackage, WorkbookWithoutSharedStringsReadsInlineText)
         R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
         R"(<Relationship Id="rId7" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)"
         R"(</Relationships>)";
-    Connection connection = Open(parts);
+    ADOConnectionPtr connection = Open(parts);
     ASSERT_TRUE(connection);
 
     EXPECT_EQ(Column(*connection, L"关键词"), std::vector<std::wstring>{L"inline only"});
@@ -127,7 +121,7 @@ TEST_P(DamagedSheet, GivesNoRecordSet)
         parts.erase(GetParam().part);
     else
         parts[GetParam().part] = GetParam().content;
-    Connection connection = Open(parts);
+    ADOConnectionPtr connection = Open(parts);
     ASSERT_TRUE(connection);
 
     EXPECT_EQ(Column(*connection, L"关键词"), std::vector<std::wstring>{L"<no record set>"});

@@ -8,8 +8,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -174,17 +172,4 @@ std::string ReadFile(const std::string& path)
     std::ifstream file(path, std::ios::binary);
     Check(file.good(), "cannot read " + path);
     return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
-TempDir::TempDir()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "vorn-sheet-XXXXXX").string();
-    Check(mkdtemp(pattern.data()) != nullptr, "cannot make a temporary folder");
-    folder_ = pattern;
-}
-
-TempDir::~TempDir()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
 }

@@ -49,17 +49,3 @@ void WriteZip(const std::string& path, const std::vector<std::pair<std::string, 
 
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
-
-// A fresh folder of its own for one test, removed with everything in it.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    std::string Path(const std::string& name) const { return folder_ + "/" + name; }
-
-private:
-    std::string folder_;
-};

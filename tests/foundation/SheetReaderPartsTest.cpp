@@ -3,6 +3,7 @@
 #include "ColumnQuery.h"
 #include "SheetCells.h"
 #include "SheetFixtures.h"
+#include "TempFolder.h"
 #include "Workbook.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DetectWorkbookFormat, ByFirstBytesOnly)
 {
-    TempDir dir;
+    TempFolder dir;
     const struct {
         const char* name;
         std::string bytes;
@@ -56,11 +57,11 @@ TEST(DetectWorkbookFormat, ByFirstBytesOnly)
         {"e.xls", "", WorkbookFormat::Unknown},
     };
     for (const auto& file : files) {
-        WriteFile(dir.Path(file.name), file.bytes);
-        EXPECT_EQ(DetectWorkbookFormat(dir.Path(file.name)), file.format) << file.name;
+        WriteFile(dir / file.name, file.bytes);
+        EXPECT_EQ(DetectWorkbookFormat(dir / file.name), file.format) << file.name;
     }
-    EXPECT_EQ(DetectWorkbookFormat(dir.Path("missing.xls")), WorkbookFormat::Unknown);
-    EXPECT_EQ(DetectWorkbookFormat(dir.Path("")), WorkbookFormat::Unknown);  // the folder itself
+    EXPECT_EQ(DetectWorkbookFormat(dir / "missing.xls"), WorkbookFormat::Unknown);
+    EXPECT_EQ(DetectWorkbookFormat(dir.Path()), WorkbookFormat::Unknown);  // the folder itself
 }
 
 TEST(CellText, NumbersBooleansAndEmpty)

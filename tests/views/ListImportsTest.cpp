@@ -3,6 +3,7 @@
 #include "CodePage.h"
 #include "MessageBox.h"
 #include "SheetFixtures.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -35,12 +36,12 @@ struct TextFile {
 
 class TextImport : public ::testing::TestWithParam<TextFile> {
 protected:
-    TempDir dir_;
+    TempFolder dir_;
 };
 
 TEST_P(TextImport, ReadsTrimmedNonEmptyLines)
 {
-    const std::string path = dir_.Path("list.txt");
+    const std::string path = dir_ / "list.txt";
     WriteFile(path, GetParam().bytes);
     Lines lines = kUntouched;
 
@@ -64,20 +65,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TextImportFile, UnreadableLeavesTheListAsItWas)
 {
-    TempDir dir;
+    TempFolder dir;
     Lines lines = kUntouched;
 
-    ImportTextLines(dir.Path("missing.txt").c_str(), &lines);
+    ImportTextLines((dir / "missing.txt").c_str(), &lines);
     EXPECT_EQ(lines, kUntouched);
 
-    ImportTextLines(dir.Path("").c_str(), &lines);  // a folder
+    ImportTextLines(dir.Path().c_str(), &lines);  // a folder
     EXPECT_EQ(lines, kUntouched);
 }
 
 TEST(TextImportFile, ReadOnlyFileIsReadAndLeftAsItWas)
 {
-    TempDir dir;
-    const std::string path = dir.Path("list.txt");
+    TempFolder dir;
+    const std::string path = dir / "list.txt";
     WriteFile(path, "a\nb\n");
     std::filesystem::permissions(path, std::filesystem::perms::owner_read);
     const auto written = std::filesystem::last_write_time(path);
@@ -91,8 +92,8 @@ TEST(TextImportFile, ReadOnlyFileIsReadAndLeftAsItWas)
 
 TEST(TextImportFile, PathIsCodePageText)
 {
-    TempDir dir;
-    const std::string path = dir.Path("网址列表.txt");
+    TempFolder dir;
+    const std::string path = dir / "网址列表.txt";
     WriteFile(path, "a\n");
     Lines lines;
 
@@ -115,7 +116,7 @@ protected:
     // format: the name must not matter.
     std::string Write(const FixtureWorkbook& book)
     {
-        const std::string path = dir_.Path(GetParam() == Format::Xls ? "list.xlsx" : "list.xls");
+        const std::string path = dir_ / (GetParam() == Format::Xls ? "list.xlsx" : "list.xls");
         if (GetParam() == Format::Xls)
             WriteXls(path, book);
         else
@@ -133,7 +134,7 @@ protected:
         EXPECT_EQ(box.type, MB_OK);
     }
 
-    TempDir dir_;
+    TempFolder dir_;
     MessageBoxRecorder boxes_;
 };
 
@@ -233,14 +234,14 @@ INSTANTIATE_TEST_SUITE_P(Formats, ExcelImport, ::testing::Values(Format::Xls, Fo
 
 TEST(ExcelImportFile, FilesThatAreNoWorkbookAreReported)
 {
-    TempDir dir;
+    TempFolder dir;
     MessageBoxRecorder boxes;
-    WriteFile(dir.Path("list.xls"), "网址\nhttp://a.example/\n");
+    WriteFile(dir / "list.xls", "网址\nhttp://a.example/\n");
     Lines urls = kUntouched;
     Lines keywords = kUntouched;
 
-    ImportExcelUrls(dir.Path("list.xls").c_str(), &urls);
-    ImportExcelKeywords(dir.Path("missing.xlsx").c_str(), &keywords);
+    ImportExcelUrls((dir / "list.xls").c_str(), &urls);
+    ImportExcelKeywords((dir / "missing.xlsx").c_str(), &keywords);
 
     EXPECT_EQ(urls, kUntouched);
     EXPECT_EQ(keywords, kUntouched);
@@ -251,9 +252,9 @@ TEST(ExcelImportFile, FilesThatAreNoWorkbookAreReported)
 
 TEST(ExcelImportFile, PathIsCodePageText)
 {
-    TempDir dir;
+    TempFolder dir;
     MessageBoxRecorder boxes;
-    const std::string path = dir.Path("关键词.xlsx");
+    const std::string path = dir / "关键词.xlsx";
     WriteXlsx(path, kBook);
     Lines keywords;
 

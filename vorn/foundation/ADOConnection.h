@@ -2,6 +2,7 @@
 
 #include "SheetCells.h"
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <variant>
@@ -69,3 +70,11 @@ protected:
 
 // A new connection with nothing open; null when it cannot be made.
 IADOConnection* CreateADOConnection();
+
+// Owning pointers that Release what they hold.
+struct ADOReleaser {
+    template <class T>
+    void operator()(T* object) const { object->Release(); }
+};
+using ADOConnectionPtr = std::unique_ptr<IADOConnection, ADOReleaser>;
+using ADORecordSetPtr = std::unique_ptr<IADORecordSet, ADOReleaser>;

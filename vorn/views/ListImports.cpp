@@ -21,13 +21,6 @@ const wchar_t kFailureCaption[] = L"excel访问错误";
 const wchar_t kKeywordsFailure[] = L"加载失败, 请检查excel文件内容格式是否正确\n(Excel第一列标题必须为\"关键词\")";
 const wchar_t kUrlsFailure[] = L"加载失败, 请检查excel文件内容格式是否正确\n(Excel第一列标题必须为\"网址\")";
 
-struct Releaser {
-    template <class T>
-    void operator()(T* object) const { object->Release(); }
-};
-using Connection = std::unique_ptr<IADOConnection, Releaser>;
-using RecordSet = std::unique_ptr<IADORecordSet, Releaser>;
-
 // The keyword import keeps an empty cell as an empty item; the URL imports
 // read cells as text, which an empty cell does not have.
 enum class EmptyCells { KeepEmpty, Fail };
@@ -48,7 +41,7 @@ CMyString ValueOf(IADORecordSet& records, const CMyString& field, EmptyCells emp
 bool ReadColumn(IADOConnection& connection, ColumnRead& column)
 {
     const CMyString field = CMyString::FromWide(column.title);
-    const RecordSet records(connection.OpenRecordset(("SELECT " + field + " FROM [Sheet1$]").c_str()));
+    const ADORecordSetPtr records(connection.OpenRecordset(("SELECT " + field + " FROM [Sheet1$]").c_str()));
     if (!records)
         return false;
     try {
@@ -65,7 +58,7 @@ bool ReadColumn(IADOConnection& connection, ColumnRead& column)
 // of the columns cannot be read.
 bool ReadSheet1Columns(const char* path, std::span<ColumnRead> columns)
 {
-    const Connection connection(CreateADOConnection());
+    const ADOConnectionPtr connection(CreateADOConnection());
     if (!connection)
         throw std::invalid_argument("no Excel reader");
     if (!connection->Open(kExcel8Connection, path) && !connection->Open(kExcel12XmlConnection, path))
