@@ -5,7 +5,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <sstream>
+#include <string_view>
 
 namespace MYSTRING_QV {
 namespace {
@@ -24,6 +26,57 @@ std::string Decimal(T value)
 }
 
 const char* OrEmpty(const char* text) { return text ? text : ""; }
+
+// A span that opens with `open` and runs to the nearest `close` after it.
+struct Span {
+    std::string_view open;
+    std::string_view close;
+};
+
+// Cuts out every span of the given kinds, left to right: the span that
+// starts first goes, and the search goes on where it was cut, as a lazy
+// "open.*?close" alternation matched with the dot taking every byte would.
+std::string CutSpans(const std::string& text, std::initializer_list<Span> kinds)
+{
+    struct Found {
+        Span kind;
+        bool known = false;      // start/end hold the next span at or after `from`
+        bool exhausted = false;  // no span of this kind is left
+        size_t start = 0;
+        size_t end = 0;
+    };
+    std::vector<Found> next;
+    for (const Span& kind : kinds)
+        next.push_back({kind});
+
+    std::string kept;
+    size_t from = 0;
+    for (;;) {
+        Found* first = nullptr;
+        for (Found& found : next) {
+            if (found.exhausted)
+                continue;
+            if (!found.known || found.start < from) {
+                const size_t open = text.find(found.kind.open, from);
+                const size_t close =
+                    open == std::string::npos ? open : text.find(found.kind.close, open + found.kind.open.size());
+                if (close == std::string::npos) {
+                    found.exhausted = true;  // a later opening cannot find a close either
+                    continue;
+                }
+                found = {found.kind, true, false, open, close + found.kind.close.size()};
+            }
+            if (!first || found.start < first->start)
+                first = &found;
+        }
+        if (!first)
+            break;
+        kept.append(text, from, first->start - from);
+        from = first->end;
+    }
+    kept.append(text, from, std::string::npos);
+    return kept;
+}
 
 } // namespace
 
@@ -188,6 +241,51 @@ std::vector<CMyString> CMyString::Split(char separator) const
         pieces.push_back(piece);
     return pieces;
 }
+
+CMyString& CMyString::operator+=(char c)
+{
+    push_back(c);
+    return *this;
+}
+
+int CMyString::ToInt() const
+{
+    std::istringstream in(*this);
+    int value = 0;
+    in >> value;  // 0 when no number; clamped to int's range on overflow
+    return value;
+}
+
+CMyString CMyString::UrlEncode() const
+{
+    static const char hex[] = "0123456789ABCDEF";
+    CMyString encoded;
+    encoded.reserve(size() * 3);
+    for (char c : *this) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z')) {
+            encoded.push_back(c);
+        } else {
+            encoded.push_back('%');
+            encoded.push_back(hex[byte / 16]);
+            encoded.push_back(hex[byte % 16]);
+        }
+    }
+    return encoded;
+}
+
+void CMyString::StripHtml()
+{
+    std::string text = CutSpans(*this, {{"<script", "</script>"}, {"<style", "</style>"}, {"<php", "</php>"}});
+    std::string::operator=(CutSpans(text, {{"<", ">"}}));
+    Replace("&lt;", "<");
+    Replace("&gt;", ">");
+    Replace("&amp;", "&");
+    Replace("&quot;", "\"");
+    Replace("&nbsp;", " ");
+}
+
+bool CMyString::EndsWithSlash() const { return !empty() && back() == '/'; }
 
 std::wstring CMyString::ToWide() const { return codepage::AnsiToWide(c_str()); }
 

@@ -53,6 +53,19 @@ public:
     int Replace(const char* find, const char* with);
     std::vector<CMyString> Split(char separator) const;
 
+    // Members the worker libraries use.
+    CMyString& operator+=(char c);
+    // Leading white space, an optional sign, then digits up to the first
+    // other byte; 0 when the text does not begin with a number.
+    int ToInt() const;
+    // Byte by byte: ASCII letters and digits stay, every other byte becomes
+    // "%" and two upper-case hex digits.
+    CMyString UrlEncode() const;
+    // Cuts out script, style and php blocks (lower-case tags only), then
+    // every tag, then decodes &lt; &gt; &amp; &quot; &nbsp; in that order.
+    void StripHtml();
+    bool EndsWithSlash() const;
+
     std::wstring ToWide() const;
     CMyString ToUtf8() const;
     static CMyString FromWide(const wchar_t* wide);
