@@ -1,0 +1,350 @@
+#include "SkinListCtrl.h"
+
+#include "Fonts.h"
+#include "MessageBox.h"
+#include "Messages.h"
+#include "SearchPages.h"
+#include "ShellOpen.h"
+#include "SkinHeaderCtrl.h"
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+// The rows as the owner answers them; the model keeps only their count.
+class OwnerDataModel final : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : rows_;
+    }
+    int columnCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(titles_.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DisplayRole || !index.isValid())
+            return {};
+        return CellText(index.row(), index.column());
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || section < 0 || section >= int(titles_.size()))
+            return {};
+        if (role == Qt::DisplayRole)
+            return titles_[section].first;
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(titles_[section].second);
+        return {};
+    }
+
+    QString CellText(int row, int column) const
+    {
+        if (!source_ || row < 0 || row >= rows_ || column < 0 || column >= int(titles_.size()))
+            return {};
+        return source_(row, column);
+    }
+    void SetSource(CSkinListCtrl::CellTextSource source) { source_ = std::move(source); }
+    void InsertColumn(int column, const QString& title, Qt::Alignment alignment)
+    {
+        column = std::clamp(column, 0, int(titles_.size()));
+        beginInsertColumns({}, column, column);
+        titles_.insert(titles_.begin() + column, {title, alignment});
+        endInsertColumns();
+    }
+    void SetRows(int rows)
+    {
+        beginResetModel();
+        rows_ = std::max(rows, 0);
+        endResetModel();
+    }
+
+private:
+    std::vector<std::pair<QString, Qt::Alignment>> titles_;
+    int rows_ = 0;
+    CSkinListCtrl::CellTextSource source_;
+};
+
+namespace {
+
+// Cells are painted by the list itself.
+class SkinCellDelegate final : public QStyledItemDelegate {
+public:
+    explicit SkinCellDelegate(CSkinListCtrl* list) : QStyledItemDelegate(list), list_(list) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override
+    {
+        const bool selected = option.state & QStyle::State_Selected;
+        const QWidget* focus = QApplication::focusWidget();
+        const bool focused = focus && (focus == list_ || list_->isAncestorOf(focus));
+        painter->save();
+        list_->DrawCell(*painter, index.row(), index.column(), option.rect.normalized(), selected,
+                        focused);
+        painter->restore();
+    }
+
+private:
+    CSkinListCtrl* list_;
+};
+
+constexpr int kRowHeight = 20;
+constexpr int kFirstSortableColumn = 1;
+constexpr int kLastSortableColumn = 8;
+constexpr int kDescendingOffset = 10;
+
+// Commands of the lists' context menus.
+constexpr int kMenuBaiduSearch = 31215;
+constexpr int kMenu360Search = 32870;
+constexpr int kMenuUrlSearch = 32894;
+constexpr int kMenuKeywordSearch = 32895;
+
+} // namespace
+
+CSkinListCtrl* CSkinListCtrl::Create(int controlId, QWidget* parent)
+{
+    auto* list = new CSkinListCtrl(controlId, parent);
+    if (list->LoadSkins())
+        return list;
+    delete list;
+    ShowMessageBox(parent, L"找不到列表的皮肤图片，请检查程序目录下的 skin 文件夹。", L"");
+    return nullptr;
+}
+
+CSkinListCtrl::CSkinListCtrl(int controlId, QWidget* parent)
+    : QTableView(parent), controlId_(controlId), model_(new OwnerDataModel(this)),
+      header_(new CSkinHeaderCtrl(this))
+{
+    setHorizontalHeader(header_);
+    setModel(model_);
+    setItemDelegate(new SkinCellDelegate(this));
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWordWrap(false);
+    setFont(SongFont());
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(kRowHeight);
+    header_->setSectionsMovable(true);
+    header_->setStretchLastSection(false);
+    setStyleSheet(QStringLiteral("QTableView { background: white; gridline-color: #dadada; "
+                                 "selection-background-color: rgb(203,223,239); }"));
+
+    connect(header_, &QHeaderView::sectionClicked, this, &CSkinListCtrl::OnColumnClick);
+    connect(header_, &QHeaderView::sectionMoved, this, &CSkinListCtrl::OnHeaderDragged);
+    connect(this, &QTableView::clicked, this, &CSkinListCtrl::OnRowClicked);
+}
+
+CSkinListCtrl::~CSkinListCtrl() = default;
+
+bool CSkinListCtrl::LoadSkins()
+{
+    const bool header = header_->LoadSkin();
+    const bool accept = LoadImageStream(acceptImage_, SkinImagePath("accept.PNG"));
+    const bool cross = LoadImageStream(crossImage_, SkinImagePath("cross.PNG"));
+    return header && accept && cross;
+}
+
+void CSkinListCtrl::SetCellTextSource(CellTextSource source)
+{
+    model_->SetSource(std::move(source));
+    viewport()->update();
+}
+
+void CSkinListCtrl::InsertColumn(int column, const QString& title, int width,
+                                 Qt::Alignment titleAlignment)
+{
+    model_->InsertColumn(column, title, titleAlignment);
+    setColumnWidth(std::clamp(column, 0, model_->columnCount() - 1), width);
+}
+
+void CSkinListCtrl::SetItemCount(int rows)
+{
+    model_->SetRows(rows);
+}
+
+int CSkinListCtrl::GetItemCount() const
+{
+    return model_->rowCount();
+}
+
+QString CSkinListCtrl::GetItemText(int row, int column) const
+{
+    return model_->CellText(row, column);
+}
+
+std::vector<int> CSkinListCtrl::SelectedRows() const
+{
+    std::vector<int> rows;
+    for (const QModelIndex& index : selectionModel()->selectedRows())
+        rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+Qt::Alignment CSkinListCtrl::CellAlignment(int column) const
+{
+    const bool leftAligned =
+        controlId_ == kUserList ||
+        (column == 1 && (controlId_ == kKeywordList || controlId_ == kDomainList ||
+                         controlId_ == kCompetitorList));
+    return leftAligned ? Qt::AlignLeft : Qt::AlignHCenter;
+}
+
+void CSkinListCtrl::DrawCell(QPainter& painter, int row, int column, QRect rect, bool selected,
+                             bool /*focused*/)
+{
+    const QString text = GetItemText(row, column);
+    if (selected)
+        painter.fillRect(rect, QColor(203, 223, 239));
+    rect.adjust(5, 0, -5, 0);
+    if (controlId_ == kInclusionList && column == 2) {
+        const QRect place(rect.left() + 5, rect.top() + 2, 16, 16);
+        if (text == QLatin1String("1"))
+            DrawImageStream(acceptImage_, painter, place);
+        else if (text == QLatin1String("0"))
+            DrawImageStream(crossImage_, painter, place);
+        return;
+    }
+    painter.setFont(SongFont());
+    painter.setPen(Qt::black);
+    const QString shown = painter.fontMetrics().elidedText(text, Qt::ElideRight, rect.width());
+    painter.drawText(rect, CellAlignment(column) | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+}
+
+void CSkinListCtrl::OnColumnClick(int column)
+{
+    if (column == 0)
+        return;
+    header_->SetSortArrow(column, sortToggle_ ? CSkinHeaderCtrl::kArrowDown
+                                              : CSkinHeaderCtrl::kArrowUp);
+    if (lastSortColumn_ != -1 && lastSortColumn_ != column)
+        header_->SetSortArrow(lastSortColumn_, CSkinHeaderCtrl::kNoArrow);
+    if (column >= kFirstSortableColumn && column <= kLastSortableColumn) {
+        const int code = sortToggle_ ? column : column + kDescendingOffset;
+        PostMessage(notifyWindow, WM_LIST_SORT, WPARAM(code), 0);
+        sortToggle_ = !sortToggle_;
+    }
+    lastSortColumn_ = column;
+}
+
+// The first two columns stay where they are, and nothing may be dropped
+// before them.
+void CSkinListCtrl::OnHeaderDragged(int logical, int oldVisual, int newVisual)
+{
+    if (logical > 1 && newVisual > 1)
+        return;
+    const QSignalBlocker blocker(header_);
+    header_->moveSection(newVisual, oldVisual);
+}
+
+void CSkinListCtrl::OnRowClicked(const QModelIndex& index)
+{
+    if (index.isValid())
+        PostMessage(notifyWindow, WM_LIST_ITEM_CLICKED, WPARAM(index.row()), 0);
+}
+
+void CSkinListCtrl::PostToParent(unsigned int message) const
+{
+    PostMessage(parentWindow, message, 0, 0);
+}
+
+void CSkinListCtrl::mousePressEvent(QMouseEvent* event)
+{
+    QTableView::mousePressEvent(event);
+    if (event->button() != Qt::RightButton)
+        return;
+    const QModelIndex hit = indexAt(event->position().toPoint());
+    if (!hit.isValid())
+        return;
+    menuKeyword_ = GetItemText(hit.row(), 1);
+    menuRow_ = hit.row();
+    if (auto menu = MakeContextMenu())
+        menu.release()->popup(event->globalPosition().toPoint());
+    setFocus(Qt::MouseFocusReason);
+}
+
+std::unique_ptr<QMenu> CSkinListCtrl::MakeContextMenu()
+{
+    if (controlId_ != kKeywordList && controlId_ != kInclusionList)
+        return nullptr;
+    auto menu = std::make_unique<QMenu>(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    auto add = [this](QMenu* to, const QString& label, int command, auto action) {
+        QAction* item = to->addAction(label, this, action);
+        item->setData(command);
+    };
+    auto post = [this](unsigned int message) { return [this, message] { PostToParent(message); }; };
+
+    if (controlId_ == kInclusionList) {
+        const int row = menuRow_;
+        add(menu.get(), QStringLiteral("网址查询"), kMenuUrlSearch,
+            [this, row] { ShellOpen(BaiduUrlSearchUrl(GetItemText(row, 4))); });
+        add(menu.get(), QStringLiteral("关键词查询"), kMenuKeywordSearch,
+            [this, row] { ShellOpen(BaiduSearchUrl(GetItemText(row, 5))); });
+        return menu;
+    }
+    const QString keyword = menuKeyword_;
+    QMenu* live = menu->addMenu(QStringLiteral("推广实况"));
+    add(live, QStringLiteral("百度搜索引擎"), kMenuBaiduSearch,
+        [keyword] { ShellOpen(BaiduSearchUrl(keyword)); });
+    add(live, QStringLiteral("360搜索引擎"), kMenu360Search,
+        [keyword] { ShellOpen(So360SearchUrl(keyword)); });
+    QMenu* level = menu->addMenu(QStringLiteral("关键词重要级别"));
+    add(level, QStringLiteral("重要关键词"), 32845, post(WM_LIST_SET_LEVEL_HIGH));
+    add(level, QStringLiteral("次重要关键词"), 32846, post(WM_LIST_SET_LEVEL_MID));
+    add(level, QStringLiteral("普通关键词"), 32847, post(WM_LIST_SET_LEVEL_LOW));
+    add(menu.get(), QStringLiteral("导出关键词"), 31117, post(WM_LIST_EXPORT));
+    add(menu.get(), QStringLiteral("复制"), 31211, post(WM_LIST_COPY));
+    add(menu.get(), QStringLiteral("删除"), 31212, post(WM_LIST_DELETE));
+    add(menu.get(), QStringLiteral("全选"), 31213, post(WM_LIST_SELECT_ALL));
+    return menu;
+}
+
+void CSkinListCtrl::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const QModelIndex hit = indexAt(event->position().toPoint());
+    if (!hit.isValid())
+        return;
+    switch (controlId_) {
+    case kKeywordList:
+    case kCompetitorList:
+        ShellOpen(BaiduSearchUrl(GetItemText(hit.row(), 1)));
+        break;
+    case kInclusionList:
+        ShellOpen(BaiduUrlSearchUrl(GetItemText(hit.row(), 4)));
+        break;
+    case kUserList:
+        PostMessage(MainWindowHandle(), WM_ACCOUNT_EDIT_REQUEST, 0, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+void CSkinListCtrl::keyPressEvent(QKeyEvent* event)
+{
+    const bool control = event->modifiers() & Qt::ControlModifier;
+    if (control && event->key() == Qt::Key_A) {
+        PostToParent(WM_LIST_SELECT_ALL);
+        return;
+    }
+    if (control && event->key() == Qt::Key_C) {
+        PostToParent(WM_LIST_COPY);
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+// The list's menus open on the right button alone; nothing goes to the parent.
+void CSkinListCtrl::contextMenuEvent(QContextMenuEvent* event)
+{
+    event->accept();
+}

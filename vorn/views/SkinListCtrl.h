@@ -1,0 +1,94 @@
+#pragma once
+
+#include "ImageStream.h"
+#include "MessageLayer.h"
+
+#include <QTableView>
+
+#include <functional>
+#include <memory>
+
+class CSkinHeaderCtrl;
+class OwnerDataModel;
+class QMenu;
+
+// The result list of every result window: an owner-data list (the owner keeps
+// the rows, says how many there are and answers each visible cell's text)
+// with painted cells and header. It sorts and stores nothing itself: clicks,
+// menu commands and shortcuts become private messages to its owner. The
+// control id tells the five lists apart:
+//   335 keyword results, 336 domain counts, 337 a domain's keywords,
+//   338 users, 345 URL inclusion results.
+class CSkinListCtrl : public QTableView {
+public:
+    enum ControlId {
+        kKeywordList = 335,
+        kDomainList = 336,
+        kCompetitorList = 337,
+        kUserList = 338,
+        kInclusionList = 345,
+    };
+    using CellTextSource = std::function<QString(int row, int column)>;
+
+    // Null, after telling the user, when a required skin image (accept.PNG,
+    // cross.PNG, ArrowDown.PNG) cannot be read.
+    static CSkinListCtrl* Create(int controlId, QWidget* parent);
+    ~CSkinListCtrl() override;
+
+    int ControlId() const { return controlId_; }
+
+    // notifyWindow receives the sort and row-click messages; parentWindow
+    // the menu commands and shortcuts. Both are set by the owner right after
+    // creation.
+    HWND notifyWindow = kNoWindow;
+    HWND parentWindow = kNoWindow;
+
+    void SetCellTextSource(CellTextSource source);
+    void InsertColumn(int column, const QString& title, int width,
+                      Qt::Alignment titleAlignment = Qt::AlignLeft);
+    // The owner's row count changed or its rows were re-sorted.
+    void SetItemCount(int rows);
+    int GetItemCount() const;
+    QString GetItemText(int row, int column) const;
+    std::vector<int> SelectedRows() const;
+
+    CSkinHeaderCtrl* Header() const { return header_; }
+    const QString& MenuKeyword() const { return menuKeyword_; }
+    int MenuRow() const { return menuRow_; }
+    bool SortToggle() const { return sortToggle_; }
+
+    // The context menu of lists 335 and 345 for the row last right-clicked;
+    // null for the other lists.
+    std::unique_ptr<QMenu> MakeContextMenu();
+
+    // Paints one cell: the selection fill, then the text or, in column 2 of
+    // list 345, the inclusion image.
+    virtual void DrawCell(QPainter& painter, int row, int column, QRect rect, bool selected,
+                          bool focused);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    CSkinListCtrl(int controlId, QWidget* parent);
+    bool LoadSkins();
+
+    void OnColumnClick(int column);
+    void OnHeaderDragged(int logical, int oldVisual, int newVisual);
+    void OnRowClicked(const QModelIndex& index);
+    void PostToParent(unsigned int message) const;
+    Qt::Alignment CellAlignment(int column) const;
+
+    const int controlId_;
+    OwnerDataModel* model_;
+    CSkinHeaderCtrl* header_;
+    QString menuKeyword_;
+    int menuRow_ = -1;
+    bool sortToggle_ = false;
+    int lastSortColumn_ = -1;
+    ImageStream acceptImage_;
+    ImageStream crossImage_;
+};
