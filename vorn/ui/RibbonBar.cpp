@@ -43,6 +43,8 @@ RibbonBar::RibbonBar(const RibbonLayout& layout, QWidget* parent) : QWidget(pare
     tabs_->setObjectName(QStringLiteral("RibbonTabs"));
     tabs_->setDrawBase(false);
     tabs_->setExpanding(false);
+    tabs_->setUsesScrollButtons(false);
+    tabs_->setElideMode(Qt::ElideNone);
     pages_ = new QStackedWidget(this);
     pages_->setObjectName(QStringLiteral("RibbonPages"));
 
@@ -126,6 +128,7 @@ void RibbonBar::ShowCategory(int index, bool show)
     if (index < 1 || index >= CategoryCount())
         return;
     tabs_->setTabVisible(index - 1, show);
+    tabs_->adjustSize();
     if (!show && active_ == index) {
         for (int other = 1; other < CategoryCount(); ++other)
             if (IsCategoryVisible(other)) {
