@@ -1,0 +1,195 @@
+#include "ResultBlocks.h"
+
+#include "Pattern.h"
+
+#include <algorithm>
+#include <iterator>
+
+using MYSTRING_QV::CMyString;
+
+namespace BAIDUSEARCH_QV {
+namespace {
+
+const char kNoLink[] = "about:blank";
+const char kNoDate[] = "0000-00-00";
+
+std::string_view TagName(BlockTag tag)
+{
+    switch (tag) {
+    case BlockTag::Table: return "table";
+    case BlockTag::Td: return "td";
+    case BlockTag::Div: return "div";
+    }
+    return {};
+}
+
+const CPattern& LinkPattern()
+{
+    static const CPattern pattern("<a[^<>]*?href=\"(.*?)\"[^<>]*?>");
+    return pattern;
+}
+
+const CPattern& FontTextPattern()
+{
+    static const CPattern pattern("<font[^<>]*?>([^<>]*?)</font>");
+    return pattern;
+}
+
+const CPattern& DatePattern()
+{
+    static const CPattern pattern(R"(20\d{2}-\d{1,2}-\d{1,2})");
+    return pattern;
+}
+
+// Ids as they stand in the page, with their double quotes.
+std::vector<std::string> QuotedIds(const std::string& prefix, int first, int last)
+{
+    std::vector<std::string> ids;
+    for (int n = first; n <= last; ++n)
+        ids.push_back('"' + prefix + std::to_string(n) + '"');
+    return ids;
+}
+
+} // namespace
+
+std::optional<Block> FindBlock(BlockTag tag, std::string_view idText, std::string_view page, std::size_t from)
+{
+    const std::string name(TagName(tag));
+    const CPattern opening("<" + name + "[^<>]*? id=" + std::string(idText) + "[^<>]*?>");
+    const auto open = opening.Find(page, from);
+    if (!open)
+        return std::nullopt;
+
+    // Count nesting over "<name" (opens) and "</name>" (closes).
+    const std::string opens = "<" + name;
+    const std::string closes = "</" + name + ">";
+    int depth = 1;
+    for (std::size_t at = page.find('<', open->end); at != std::string_view::npos; at = page.find('<', at + 1)) {
+        const std::string_view rest = page.substr(at);
+        if (rest.starts_with(opens)) {
+            ++depth;
+        } else if (rest.starts_with(closes)) {
+            if (--depth == 0)
+                return Block{open->start, at + closes.size()};
+        }
+    }
+    return std::nullopt;
+}
+
+CMyString FirstLink(std::string_view block)
+{
+    const auto link = LinkPattern().Find(block);
+    return link ? CMyString(std::string(link->group1)) : CMyString(kNoLink);
+}
+
+std::vector<Block> CResultBlocks::FindSeries(BlockTag tag, const std::vector<std::string>& ids, std::size_t from) const
+{
+    std::vector<Block> blocks;
+    for (const std::string& id : ids) {
+        if (stopped_)
+            break;
+        const auto block = FindBlock(tag, id, page_, from);
+        if (!block)
+            break;
+        blocks.push_back(*block);
+        from = block->end;
+    }
+    return blocks;
+}
+
+bool CResultBlocks::Parse(int pageNumber)
+{
+    if (stopped_)
+        return false;
+    const int firstNatural = (pageNumber - 1) * 10 + 1;
+    natural_ = FindSeries(BlockTag::Table, QuotedIds("", firstNatural, firstNatural + 9), 0);
+
+    group1_ = FindSeries(BlockTag::Table, QuotedIds("", 3001, 3009), 0);
+    if (group1_.empty())
+        group1_ = FindSeries(BlockTag::Div, QuotedIds("", 3001, 3009), 0);
+
+    group2_ = FindSeries(BlockTag::Table, QuotedIds("", 4001, 4009), 0);
+    if (group2_.empty())
+        group2_ = FindSeries(BlockTag::Td, QuotedIds("taw", 0, 9), 0);
+
+    group3_ = FindSeries(BlockTag::Div, QuotedIds("bdfs", 0, 9), 0);
+    return !group3_.empty();
+}
+
+std::string_view CResultBlocks::Text(const Block& block) const
+{
+    const std::string_view page(page_);
+    const std::size_t start = std::min(block.start, page.size());
+    return page.substr(start, std::min(block.end, page.size()) - start);
+}
+
+bool CResultBlocks::Links(const std::vector<Block>& blocks, std::vector<CMyString>& out) const
+{
+    if (stopped_)
+        return false;
+    out.clear();
+    for (const Block& block : blocks)
+        out.push_back(stopped_ ? CMyString(kNoLink) : FirstLink(Text(block)));
+    return true;
+}
+
+bool CResultBlocks::GetNaturalLinks(std::vector<CMyString>& out) const { return Links(natural_, out); }
+bool CResultBlocks::GetPromotionLinks1(std::vector<CMyString>& out) const { return Links(group1_, out); }
+bool CResultBlocks::GetPromotionLinks2(std::vector<CMyString>& out) const { return Links(group2_, out); }
+bool CResultBlocks::GetPromotionLinks3(std::vector<CMyString>& out) const { return Links(group3_, out); }
+
+bool CResultBlocks::GetRightTexts(std::vector<CMyString>& out) const
+{
+    if (stopped_)
+        return false;
+    out.clear();
+    for (const Block& block : group3_) {
+        const auto text = FontTextPattern().FindLast(Text(block));
+        out.push_back(text ? CMyString(std::string(text->group1)) : CMyString(kNoLink));
+    }
+    return true;
+}
+
+bool CResultBlocks::GetNaturalDates(std::vector<CMyString>& out) const
+{
+    if (stopped_)
+        return false;
+    out.clear();
+    for (const Block& block : natural_) {
+        const std::string_view text = Text(block);
+        const auto date = DatePattern().FindLast(text);
+        out.push_back(date ? CMyString(std::string(text.substr(date->start, date->end - date->start)))
+                           : CMyString(kNoDate));
+    }
+    return true;
+}
+
+int CResultBlocks::FindNaturalPosition(const char* pattern) const
+{
+    const CPattern wanted(pattern ? pattern : "");
+    const auto found = std::find_if(natural_.begin(), natural_.end(),
+                                    [&](const Block& block) { return wanted.Matches(Text(block)); });
+    return found == natural_.end() ? -1 : static_cast<int>(std::distance(natural_.begin(), found)) + 1;
+}
+
+int CResultBlocks::FindPromotionPosition(const char* pattern, int* group) const
+{
+    const CPattern wanted(pattern ? pattern : "");
+    const std::vector<Block>* families[] = {&group1_, &group2_, &group3_};
+    int place = -1;
+    int family = -1;
+    for (int f = 0; f < 3 && place < 0; ++f) {
+        const auto& blocks = *families[f];
+        const auto found = std::find_if(blocks.begin(), blocks.end(),
+                                        [&](const Block& block) { return wanted.Matches(Text(block)); });
+        if (found != blocks.end()) {
+            place = static_cast<int>(std::distance(blocks.begin(), found)) + 1;
+            family = f;
+        }
+    }
+    if (group)
+        *group = family;
+    return place;
+}
+
+} // namespace BAIDUSEARCH_QV
