@@ -1,23 +1,34 @@
 #include "Html.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <initializer_list>
+#include <utility>
 
 namespace searchsim {
 
-std::string EscapeHtml(std::string_view text)
+namespace {
+
+// Replaces each listed character by its text; everything else stays.
+std::string Substitute(std::string_view text, std::initializer_list<std::pair<char, const char*>> table)
 {
     std::string out;
     out.reserve(text.size());
     for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
+        const auto* entry = std::find_if(table.begin(), table.end(), [c](const auto& e) { return e.first == c; });
+        if (entry != table.end())
+            out += entry->second;
+        else
+            out += c;
     }
     return out;
+}
+
+} // namespace
+
+std::string EscapeHtml(std::string_view text)
+{
+    return Substitute(text, {{'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"}, {'"', "&quot;"}});
 }
 
 std::string Highlight(std::string_view text, std::string_view word)
@@ -37,17 +48,7 @@ std::string Highlight(std::string_view text, std::string_view word)
 
 std::string UrlAttr(std::string_view url)
 {
-    std::string out;
-    out.reserve(url.size());
-    for (char c : url) {
-        switch (c) {
-        case '"': out += "%22"; break;
-        case '<': out += "%3C"; break;
-        case '>': out += "%3E"; break;
-        default: out += c;
-        }
-    }
-    return out;
+    return Substitute(url, {{'"', "%22"}, {'<', "%3C"}, {'>', "%3E"}});
 }
 
 std::string ChineseDate(std::string_view date)

@@ -108,9 +108,7 @@ Response SimpleError(int status)
 {
     Response response;
     response.status = status;
-    response.body = "<html><head><title>" + std::to_string(status) + " " + ReasonPhrase(status) +
-                    "</title></head><body><center><h1>" + std::to_string(status) + " " +
-                    ReasonPhrase(status) + "</h1></center></body></html>\r\n";
+    response.body = StatusPage(status, "nginx");
     return response;
 }
 
@@ -303,6 +301,13 @@ private:
 };
 
 } // namespace
+
+std::string StatusPage(int status, std::string_view server)
+{
+    const std::string title = std::to_string(status) + " " + ReasonPhrase(status);
+    return "<html>\r\n<head><title>" + title + "</title></head>\r\n<body bgcolor=\"white\">\r\n<center><h1>" + title +
+           "</h1></center>\r\n<hr><center>" + std::string(server) + "</center>\r\n</body>\r\n</html>\r\n";
+}
 
 std::string WriteResponse(const Request& request, const Response& response, bool keepAlive)
 {

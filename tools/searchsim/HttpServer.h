@@ -10,6 +10,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -82,6 +83,9 @@ private:
     std::thread acceptor_;
     std::list<Worker> workers_; // touched by the acceptor, and by Stop after joining it
 };
+
+// The small HTML page a web server sends with an error or a redirect.
+std::string StatusPage(int status, std::string_view server);
 
 // The bytes of a whole answer: status line, header lines, framed body.
 // Exposed for tests of the framing.

@@ -1,7 +1,6 @@
 #include "Router.h"
 
 #include "BaiduPages.h"
-#include "Html.h"
 #include "LinkToken.h"
 #include "MediaPage.h"
 #include "Prng.h"
@@ -21,29 +20,6 @@ int ParseOffset(const std::string& text)
     int value = 0;
     std::from_chars(text.data(), text.data() + text.size(), value);
     return value;
-}
-
-std::string StatusTitle(int status)
-{
-    switch (status) {
-    case 301: return "301 Moved Permanently";
-    case 302: return "302 Found";
-    case 303: return "303 See Other";
-    case 307: return "307 Temporary Redirect";
-    case 404: return "404 Not Found";
-    case 500: return "500 Internal Server Error";
-    case 502: return "502 Bad Gateway";
-    case 503: return "503 Service Temporarily Unavailable";
-    case 504: return "504 Gateway Time-out";
-    default: return std::to_string(status);
-    }
-}
-
-std::string PlainStatusPage(int status, const std::string& server)
-{
-    const std::string title = StatusTitle(status);
-    return "<html>\r\n<head><title>" + title + "</title></head>\r\n<body bgcolor=\"white\">\r\n<center><h1>" + title +
-           "</h1></center>\r\n<hr><center>" + server + "</center>\r\n</body>\r\n</html>\r\n";
 }
 
 } // namespace
@@ -74,7 +50,7 @@ Response Router::Error(int status, const std::string& host) const
     Response response;
     response.status = status;
     response.headers.emplace_back("Server", ServerName(host));
-    response.body = PlainStatusPage(status, ServerName(host));
+    response.body = StatusPage(status, ServerName(host));
     return response;
 }
 
@@ -127,7 +103,7 @@ Response Router::RedirectTo(const std::string& location, int status, const std::
     Response response;
     response.status = status;
     response.headers = {{"Server", ServerName(host)}, {"Location", location}};
-    response.body = PlainStatusPage(status, ServerName(host));
+    response.body = StatusPage(status, ServerName(host));
     return response;
 }
 

@@ -8,7 +8,8 @@
 
 // What the fixture search server answers: the script a test or the demo
 // writes before the server starts. All texts are UTF-8; a page in GBK is
-// converted when it is written out.
+// converted when it is written out. Every member has an initializer, so a
+// designated initializer names only the fields it needs.
 namespace searchsim {
 
 enum class Framing {

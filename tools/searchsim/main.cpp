@@ -88,6 +88,14 @@ std::chrono::sys_days LocalToday()
 
 int main(int argc, char** argv)
 {
+    // Block the stop signals first: every server thread inherits the mask,
+    // and a signal that comes during start-up waits for sigwait below.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
     Options options;
     if (!ParseOptions(argc, argv, options)) {
         std::cerr << kUsage;
@@ -98,14 +106,6 @@ int main(int argc, char** argv)
         Describe(demo.organisation);
         return 0;
     }
-
-    // Block the stop signals before any server thread exists, so only
-    // sigwait below receives them.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     try {
         const std::string baiduHost = demo.scenario.hosts().baidu;
