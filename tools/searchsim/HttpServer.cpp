@@ -379,9 +379,16 @@ void HttpServer::Stop()
     const std::uint64_t one = 1;
     [[maybe_unused]] ssize_t written = ::write(wakeFd_, &one, sizeof one);
     acceptor_.join();
-    for (Worker& worker : workers_)
-        worker.thread.join();
+    {
+        std::lock_guard lock(poolMutex_);
+        poolWake_.notify_all();
+    }
+    for (std::thread& worker : workers_)
+        worker.join();
     workers_.clear();
+    for (int fd : accepted_)
+        ::close(fd);
+    accepted_.clear();
     ::close(listenFd_);
     ::close(wakeFd_);
 }
@@ -397,27 +404,38 @@ void HttpServer::AcceptLoop()
         if (!(fds[0].revents & POLLIN))
             continue;
         const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (fd < 0)
-            continue;
-        ReapFinishedWorkers();
-        auto finished = std::make_shared<std::atomic<bool>>(false);
-        workers_.push_back(Worker{std::thread([this, fd, finished] {
-                                      Serve(fd);
-                                      finished->store(true);
-                                  }),
-                                  finished});
+        if (fd >= 0)
+            Dispatch(fd);
     }
 }
 
-void HttpServer::ReapFinishedWorkers()
+// Every waiting connection has an idle worker, or gets a new one: a stalled
+// connection keeps its worker, so the pool grows as needed.
+void HttpServer::Dispatch(int fd)
 {
-    for (auto it = workers_.begin(); it != workers_.end();) {
-        if (it->finished->load()) {
-            it->thread.join();
-            it = workers_.erase(it);
-        } else {
-            ++it;
+    std::lock_guard lock(poolMutex_);
+    accepted_.push_back(fd);
+    if (accepted_.size() > idleWorkers_)
+        workers_.emplace_back([this] { WorkerLoop(); });
+    else
+        poolWake_.notify_one();
+}
+
+void HttpServer::WorkerLoop()
+{
+    for (;;) {
+        int fd;
+        {
+            std::unique_lock lock(poolMutex_);
+            ++idleWorkers_;
+            poolWake_.wait(lock, [this] { return stopped_ || !accepted_.empty(); });
+            --idleWorkers_;
+            if (stopped_)
+                return;
+            fd = accepted_.front();
+            accepted_.pop_front();
         }
+        Serve(fd);
     }
 }
 

@@ -7,7 +7,9 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <list>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,8 +17,10 @@
 #include <utility>
 #include <vector>
 
-// A small HTTP/1.1 server over POSIX sockets: one thread per connection,
-// keep-alive unless either side says "Connection: close", GET and HEAD only.
+// A small HTTP/1.1 server over POSIX sockets: each connection has a thread
+// of its own for as long as it lasts (threads are kept for later
+// connections, as starting one is slow), keep-alive unless either side says
+// "Connection: close", GET and HEAD only.
 // What to answer is the handler's business; how it goes over the wire
 // (framing, gzip, delay, trickle, stall) is the server's.
 namespace searchsim {
@@ -65,14 +69,10 @@ public:
     std::uint16_t port() const { return port_; }
 
 private:
-    struct Worker {
-        std::thread thread;
-        std::shared_ptr<std::atomic<bool>> finished;
-    };
-
     void AcceptLoop();
+    void Dispatch(int fd);
+    void WorkerLoop();
     void Serve(int fd);
-    void ReapFinishedWorkers();
 
     Handler handler_;
     std::string address_;
@@ -81,7 +81,12 @@ private:
     int wakeFd_ = -1; // an eventfd; once written, every wait in the server returns
     std::atomic<bool> stopped_{false};
     std::thread acceptor_;
-    std::list<Worker> workers_; // touched by the acceptor, and by Stop after joining it
+
+    std::mutex poolMutex_;
+    std::condition_variable poolWake_;
+    std::deque<int> accepted_; // connections no worker has taken yet
+    size_t idleWorkers_ = 0;
+    std::vector<std::thread> workers_;
 };
 
 // The small HTML page a web server sends with an error or a redirect.
