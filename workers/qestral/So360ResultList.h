@@ -1,0 +1,13 @@
+#pragma once
+
+#include "MyString.h"
+
+#include <string_view>
+#include <vector>
+
+// The result links of a 360 Search result page, in page order: the first
+// http:// anchor of each "res-list" item from the item with id "first" to
+// the one with id "last". Items nest (sitelinks hold lists of their own),
+// so an item ends where its own li closes. A page without both marked items
+// has no results.
+std::vector<MYSTRING_QV::CMyString> Read360ResultList(std::string_view page);
