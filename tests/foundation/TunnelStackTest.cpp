@@ -124,7 +124,7 @@ TEST(TunnelStack, WrongHostKeyFails)
 TEST(TunnelStack, WrongPasswordFails)
 {
     REQUIRE_STACK(env);
-    TunnelTarget t = StackTarget(env, 29103);
+    TunnelTarget t = StackTarget(env, 29100);
     t.password = "not-the-password";
     CPlinkProcess process;
     EXPECT_FALSE(process.Start(t));
