@@ -1,0 +1,83 @@
+// Takes a picture of the main window as a user would see it after signing
+// in, for people to look at (build folder: artefacts/main-window.png).
+#include "CategoryWnd.h"
+#include "Fonts.h"
+#include "MainFrm.h"
+#include "Messages.h"
+#include "MyRibbonBar.h"
+#include "OutlookBar.h"
+#include "OutputWnd.h"
+#include "SkinListCtrl.h"
+#include "VornApp.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPixmap>
+#include <QHeaderView>
+#include <QTest>
+
+namespace {
+
+TEST(Screenshot, MainWindowShowsItsChineseText)
+{
+    ASSERT_FALSE(QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty())
+        << "no font for Chinese text is installed";
+    const QFontMetrics metrics(SongFont());
+    for (QChar character : QStringLiteral("分类列表推广分析关键词覆盖率"))
+        EXPECT_TRUE(metrics.inFont(character)) << int(character.unicode());
+
+    CVornApp app;
+    CMainFrame frame(app);
+    ASSERT_TRUE(frame.OnCreate());
+    SendMessage(frame.Handle(), WM_INIT_LAYOUT);
+    frame.SetSignedIn(true, true);
+
+    CCategoryWnd* pane = frame.CategoryPane();
+    pane->CreateProjectBar();
+    pane->AddProject(QStringLiteral("华东区推广项目"));
+    pane->SelectProject(0);
+    CMyMFCShellTreeCtrl* tree = pane->Tree();
+    const HTREEITEM root = tree->InsertItem(QStringLiteral("华东区推广项目"));
+    for (const QString& name : {QStringLiteral("汽车保险 (128)"), QStringLiteral("家庭财产 (56)"),
+                                QStringLiteral("健康医疗 (73)")}) {
+        const HTREEITEM item = tree->InsertItem(name, root);
+        tree->InsertItem(QStringLiteral("重点关键词"), item);
+    }
+    tree->ExpandAll(kNoTreeItem, true);
+    tree->SelectItem(tree->GetChildItems(root).front());
+
+    const QStringList domains = {"www.example.cn", "news.example.com", "baike.example.org"};
+    frame.DomainList()->SetCellTextSource([&](int row, int column) {
+        return column == 1 ? domains[row] : column == 2 ? QString::number(40 - 9 * row) : QString();
+    });
+    frame.DomainList()->SetItemCount(int(domains.size()));
+
+    for (const char* line : {"begin:LoadCategories", "end:LoadCategories", "\xb2\xe9\xd1\xaf\xcd\xea\xb3\xc9"})
+        frame.LogPane()->AppendLine(line);
+    frame.Ribbon()->SetActiveCategory(2);
+
+    frame.setWindowState(Qt::WindowNoState);
+    frame.resize(1360, 820);
+    frame.show();
+    QTest::qWait(50);
+
+    const QImage shot = frame.grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    const QString folder = QStringLiteral(VORN_ARTEFACT_DIR);
+    QDir().mkpath(folder);
+    EXPECT_TRUE(shot.save(folder + QStringLiteral("/main-window.png")));
+
+    // The domain list with its painted header, sorted by its count.
+    frame.NavigationBar()->SetActivePage(1);
+    frame.DomainList()->selectRow(1);
+    QTest::mouseClick(frame.DomainList()->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                      {frame.DomainList()->horizontalHeader()->sectionViewportPosition(2) + 20, 10});
+    QTest::qWait(20);
+    EXPECT_TRUE(frame.NavigationBar()->grab().save(folder + QStringLiteral("/domain-list.png")));
+}
+
+} // namespace

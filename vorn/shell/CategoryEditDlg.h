@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QDialog>
+
+class QLineEdit;
+
+// "编辑分类": asks for one category name. The caller sets the initial name
+// and the caption, runs it, and after OK reads the entered name.
+class CCategoryEditDlg : public QDialog {
+public:
+    explicit CCategoryEditDlg(QWidget* parent = nullptr);
+
+    void SetInitialName(const QString& name);
+    void SetCaption(const QString& caption);
+    QString GetName() const { return name_; }
+
+    void accept() override;
+
+private:
+    QLineEdit* edit_;
+    QString name_;
+};

@@ -1,0 +1,150 @@
+#pragma once
+
+#include "ChildTemplates.h"
+#include "CommandRules.h"
+#include "MessageLayer.h"
+#include "MyMFCShellTreeCtrl.h"
+#include "VornChildFrame.h"
+#include "WorkerThread.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <map>
+#include <string>
+
+class CCategoryWnd;
+class CMyRibbonBar;
+class COutlookBar;
+class COutputWnd;
+class CSkinListCtrl;
+class CVornApp;
+class QDockWidget;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+
+// The caption bar below the ribbon: one line of text on a pale background.
+class CCaptionBar : public QWidget {
+public:
+    explicit CCaptionBar(QWidget* parent = nullptr);
+    void SetText(const QString& text);
+    QString Text() const;
+    void RemoveText() { SetText(QString()); }
+
+private:
+    QLabel* text_;
+};
+
+// The program's main window: the ribbon, the navigation bar with the
+// category pane and the domain list, the caption bar, the log pane and the
+// status bar around the child windows. It is the receiver of most private
+// messages and turns every ribbon command into an action; database work
+// never runs in its handlers.
+class CMainFrame : public QMainWindow {
+public:
+    explicit CMainFrame(CVornApp& app);
+    ~CMainFrame() override;
+
+    // Builds the window and starts the log thread; false when a step fails.
+    bool OnCreate();
+    HWND Handle() const { return port_->Handle(); }
+
+    // The commands' states after the rules have run; applied to the ribbon
+    // after every handled message and command.
+    FrameSnapshot Snapshot() const;
+    void UpdateCommandUI();
+    void OnCommand(unsigned int id);
+
+    // Enters or leaves the signed-in state: the rules follow it, and the
+    // account category is shown to an administrator only.
+    void SetSignedIn(bool signedIn, bool administrator);
+
+    CMyRibbonBar* Ribbon() const { return ribbon_; }
+    CCaptionBar* CaptionBar() const { return captionBar_; }
+    COutlookBar* NavigationBar() const { return navigation_; }
+    QDockWidget* NavigationDock() const { return navigationDock_; }
+    CCategoryWnd* CategoryPane() const { return categoryPane_; }
+    CSkinListCtrl* DomainList() const { return domainList_; }
+    COutputWnd* LogPane() const { return logPane_; }
+    QDockWidget* LogDock() const { return logDock_; }
+    QMdiArea* MdiArea() const { return mdiArea_; }
+    int RankMode() const { return rankMode_; }
+    int RibbonCategory() const { return ribbonCategory_; }
+
+    // The keyword monitor open for a category.
+    void AddMonitor(HTREEITEM category, CVornChildFrame* monitor);
+
+    static constexpr int kMaxLogLines = 500;
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    LRESULT WindowProc(Message& message);
+
+    bool CreateRibbon();
+    void CreateStatusBar();
+    bool CreateOutlookBar();
+    void CreateDockingWindows();
+    void OnApplicationLook(int look);
+    void ToggleView(unsigned int id);
+
+    void OnInitLayout();
+    void OnRibbonCategoryChanged(int index);
+    void OnOutlookPageChanged(int page);
+    void OnChildFrameActive(LPARAM frame);
+    void OnLogTextQueued();
+    void OnLogLine(Message& message);
+    void OnChildClosed(QPointer<CVornChildFrame>& window, LPARAM frame);
+
+    CVornChildFrame* OpenSingleInstance(QPointer<CVornChildFrame>& window, ChildKind kind,
+                                        const QString& title);
+    CVornChildFrame* ActiveChild() const;
+    CVornChildFrame* MonitorOf(HTREEITEM category) const;
+    bool IsMonitor(const CVornChildFrame* frame) const;
+    // Shows the navigation bar on the page and the log pane or not, and
+    // hides the caption bar.
+    void ShowNavigationPage(int page, bool logPane);
+    void UpdateTitle();
+
+    void LogThread();
+    void StopLogThread();
+
+    CVornApp& app_;
+    MessagePort* port_;
+
+    std::map<HTREEITEM, QPointer<CVornChildFrame>> monitors_;
+    HTREEITEM currentCategoryItem_ = kNoTreeItem;
+    CommandFlags flags_;
+    int rankMode_ = 1;
+    int ribbonCategory_ = 1;
+    int outlookPage_ = -1;
+    int applicationLook_;
+    HTREEITEM departmentItem_ = kNoTreeItem;
+    HTREEITEM departmentRootItem_ = kNoTreeItem;
+    bool signedIn_ = false;
+    bool administrator_ = false;
+
+    CWorkerThread logThread_;
+
+    CMyRibbonBar* ribbon_ = nullptr;
+    CCaptionBar* captionBar_ = nullptr;
+    QLabel* versionPane_ = nullptr;
+    COutlookBar* navigation_ = nullptr;
+    QDockWidget* navigationDock_ = nullptr;
+    CCategoryWnd* categoryPane_ = nullptr;
+    CSkinListCtrl* domainList_ = nullptr;
+    COutputWnd* logPane_ = nullptr;
+    QDockWidget* logDock_ = nullptr;
+    QMdiArea* mdiArea_ = nullptr;
+
+    // The single-instance child windows; each is cleared by its closed message.
+    QPointer<CVornChildFrame> accountWindow_;
+    QPointer<CVornChildFrame> competitorFrame_;
+    QPointer<CVornChildFrame> customerCentreFrame_;
+    QPointer<CVornChildFrame> consultingFrame_;
+    QPointer<CVornChildFrame> projectsWindow_;
+    QPointer<CVornChildFrame> inclusionFrame_;
+};

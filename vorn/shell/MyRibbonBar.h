@@ -1,0 +1,17 @@
+#pragma once
+
+#include "MessageLayer.h"
+#include "RibbonBar.h"
+
+// The main frame's ribbon: every category activation, refused or not, is
+// told to the owner window.
+class CMyRibbonBar : public RibbonBar {
+public:
+    using RibbonBar::RibbonBar;
+
+    void SetOwner(HWND owner) { owner_ = owner; }
+    bool SetActiveCategory(int index) override;
+
+private:
+    HWND owner_ = kNoWindow;
+};

@@ -1,0 +1,54 @@
+#include "ProgressDlg.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+CProgressDlg::CProgressDlg(QWidget* parent) : QDialog(parent), bar_(new QProgressBar(this))
+{
+    setWindowTitle(QStringLiteral("下载进度"));
+    setModal(false);
+    bar_->setTextVisible(false);
+    auto* cancel = new QPushButton(QStringLiteral("取消"), this);
+    connect(cancel, &QPushButton::clicked, this, &CProgressDlg::StopBar);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(bar_);
+    layout->addWidget(new QLabel(QStringLiteral("向服务器发送请求"), this));
+    layout->addWidget(cancel, 0, Qt::AlignRight);
+    timer_.setInterval(100);
+    connect(&timer_, &QTimer::timeout, this, &CProgressDlg::Step);
+}
+
+void CProgressDlg::Start()
+{
+    if (parentWidget())
+        move(parentWidget()->geometry().center() - rect().center());
+    show();
+    timer_.start();
+}
+
+void CProgressDlg::Finish()
+{
+    StopBar();
+    hide();
+}
+
+void CProgressDlg::StopBar()
+{
+    timer_.stop();
+}
+
+void CProgressDlg::Step()
+{
+    bar_->setRange(0, 100);
+    if (position_ >= 100)
+        position_ = 1;
+    bar_->setValue(position_);
+    ++position_;
+}
+
+int CProgressDlg::BarValue() const
+{
+    return bar_->value();
+}

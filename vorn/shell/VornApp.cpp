@@ -1,0 +1,52 @@
+#include "VornApp.h"
+
+#include "MainFrm.h"
+#include "Messages.h"
+#include "MiniDumper.h"
+#include "Tunnel.h"
+
+#include <cassert>
+
+namespace {
+
+CVornApp* theApp = nullptr;
+
+} // namespace
+
+CVornApp& TheApp()
+{
+    assert(theApp);
+    return *theApp;
+}
+
+CVornApp::CVornApp()
+{
+    assert(!theApp);
+    theApp = this;
+}
+
+CVornApp::~CVornApp()
+{
+    mainFrame_.reset();
+    theApp = nullptr;
+}
+
+bool CVornApp::InitInstance()
+{
+    CMiniDumper::Install(true);
+
+    mainFrame_ = std::make_unique<CMainFrame>(*this);
+    if (!mainFrame_->OnCreate()) {
+        mainFrame_.reset();
+        return false;
+    }
+    SetMainWindowHandle(mainFrame_->Handle());
+    SendMessage(mainFrame_->Handle(), WM_INIT_LAYOUT);
+    mainFrame_->showMaximized();
+    return true;
+}
+
+void CVornApp::ExitInstance()
+{
+    TunnelProcess().Stop();
+}

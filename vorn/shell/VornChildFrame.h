@@ -1,0 +1,36 @@
+#pragma once
+
+#include "MessageLayer.h"
+
+#include <QMdiSubWindow>
+
+// The base of the main frame's child windows: it tells the main frame when
+// it becomes the active one and when it goes, and answers the questions the
+// frame's command rules ask of it.
+class CVornChildFrame : public QMdiSubWindow {
+public:
+    // closedMessage (0 for none) is posted to the main frame with this frame
+    // as lParam when the frame is destroyed. Frames that reportActivation post
+    // WM_CHILD_FRAME_ACTIVE whenever they are activated or retitled.
+    CVornChildFrame(HWND mainFrame, unsigned int closedMessage, bool reportActivation = true);
+    ~CVornChildFrame() override;
+
+    HWND MainFrame() const { return mainFrame_; }
+    void SetFrameTitle(const QString& title);
+
+    // The window shows rows and at least one of them is selected.
+    virtual bool HasSelection() const { return false; }
+    // The window runs a query or check.
+    virtual bool IsRunning() const { return false; }
+    // How many results the window holds.
+    virtual int ResultCount() const { return 0; }
+    // Stops whatever the window runs and closes it.
+    virtual void Shutdown() { close(); }
+
+private:
+    void ReportActive();
+
+    const HWND mainFrame_;
+    const unsigned int closedMessage_;
+    const bool reportActivation_;
+};
