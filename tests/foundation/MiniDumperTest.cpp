@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -17,10 +18,11 @@
 namespace {
 
 struct Faulty {
+    // Writes to a page that may not be touched: a real fault.
     void Crash(int, int)
     {
-        volatile int* nowhere = nullptr;
-        *nowhere = 1;
+        void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        *static_cast<volatile int*>(page) = 1;
     }
 };
 

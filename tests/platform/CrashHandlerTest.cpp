@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -46,11 +47,14 @@ mode_t ModeOf(const std::string& path)
     return st.st_mode & 0777;
 }
 
-void NullWrite()
+// A page that may not be touched: writing to it is a real fault.
+volatile int* ForbiddenPage()
 {
-    volatile int* nowhere = nullptr;
-    *nowhere = 1;
+    static void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return static_cast<volatile int*>(page);
 }
+
+void FaultyWrite() { *ForbiddenPage() = 1; }
 
 // Death tests fork without re-running the program ("fast"), so the child
 // writes into this fixture's folder.
@@ -67,14 +71,16 @@ TEST_F(CrashHandler, SegfaultWritesAPrivateReportAndDiesOfTheSignal)
     EXPECT_EXIT(
         {
             platform::InstallCrashHandler(Prefix(), true);
-            NullWrite();
+            FaultyWrite();
         },
         ::testing::KilledBySignal(SIGSEGV), "");
     Report report = FindReport(folder);
     ASSERT_FALSE(report.path.empty());
     EXPECT_EQ(ModeOf(report.path), 0600u);
     EXPECT_NE(report.text.find("signal: 11 SIGSEGV\n"), std::string::npos) << report.text;
-    EXPECT_NE(report.text.find("address: 0x0\n"), std::string::npos) << report.text;
+    std::ostringstream address;
+    address << "address: " << static_cast<const void*>(const_cast<int*>(ForbiddenPage())) << "\n";
+    EXPECT_NE(report.text.find(address.str()), std::string::npos) << report.text;
     EXPECT_NE(report.text.find("backtrace:\n"), std::string::npos) << report.text;
 }
 
@@ -123,7 +129,7 @@ TEST_F(CrashHandler, ChildrenDieWithTheCrashedProgram)
             static platform::ChildProcess child;
             child.Spawn("/bin/sleep", {"sleep", "30"}, {});
             std::ofstream(pidFile) << child.Pid();
-            NullWrite();
+            FaultyWrite();
         },
         ::testing::KilledBySignal(SIGSEGV), "");
     pid_t sleeper = 0;
@@ -145,7 +151,7 @@ TEST_F(CrashHandler, UnwritableReportIsSaidOnStderr)
     EXPECT_EXIT(
         {
             platform::InstallCrashHandler("/nonexistent/folder/prog", true);
-            NullWrite();
+            FaultyWrite();
         },
         ::testing::KilledBySignal(SIGSEGV), "Failed to create the crash report '/nonexistent/folder/prog\\.[0-9]+\\.dmp' \\(error 2\\)");
 }
