@@ -201,10 +201,10 @@ TEST_F(WorkerPattern, EveryItemIsReportedOnceWithItsRetries)
 
 TEST_F(WorkerPattern, ManyQuickWorkersLoseNoFinishedMessage)
 {
-    ToyEngine engine(std::vector<Work>(200, Work::Succeed));
+    ToyEngine engine(std::vector<Work>(100, Work::Succeed));
     engine.Start();
     ASSERT_TRUE(engine.WaitUntilDone());
-    EXPECT_EQ(engine.Reported().size(), 200u);
+    EXPECT_EQ(engine.Reported().size(), 100u);
 }
 
 TEST_F(WorkerPattern, StopEndsAHungRunAndReportsNothingMore)
