@@ -1,0 +1,331 @@
+#include "Hasker.h"
+#include "MyString.h"
+#include "Released.h"
+#include "ServedScenario.h"
+#include "VirtualSlot.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using MYSTRING_QV::CMyString;
+using searchsim::Failure;
+using searchsim::Scenario;
+
+enum Column { ID, HAVEURL, TITLE, URLTIME, URL, WORDNAME, RANK };
+
+std::string Ansi(const std::string& utf8) { return CMyString::Utf8ToAnsi(utf8.c_str()); }
+
+std::string Target(int n) { return "http://news.example.cn/" + std::to_string(n) + ".html"; }
+
+// Natural results 1..count leading to Target(100 + place), with the given
+// places leading to `url` instead.
+searchsim::KeywordResults Ranked(int count, const std::string& url, std::vector<int> places)
+{
+    searchsim::KeywordResults results;
+    for (int place = 1; place <= count; ++place) {
+        const bool ours = std::find(places.begin(), places.end(), place) != places.end();
+        results.natural.push_back({.title = "结果" + std::to_string(place),
+                                   .target = ours ? url : Target(100 + place),
+                                   .date = "2014-3-" + std::to_string(place % 28 + 1)});
+    }
+    return results;
+}
+
+class EventLog : public IHaskerEvents {
+public:
+    void OnUrlDone(int urlId) override
+    {
+        std::lock_guard lock(mutex_);
+        ids_.push_back(urlId);
+        changed_.notify_all();
+    }
+
+    // The ids reported once `count` have come (or after a generous bound, so
+    // that a fault fails the test instead of hanging it).
+    std::vector<int> WaitFor(std::size_t count)
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, std::chrono::seconds(60), [&] { return ids_.size() >= count; });
+        return ids_;
+    }
+
+    std::vector<int> Ids()
+    {
+        std::lock_guard lock(mutex_);
+        return ids_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<int> ids_;
+};
+
+class HaskerRun : public ::testing::Test {
+protected:
+    void Serve(Scenario scenario) { served_ = std::make_unique<ServedScenario>(std::move(scenario)); }
+    searchsim::SearchSim& sim() { return served_->sim; }
+
+    // Initialize, SetEventSink, AddUrl per row, Start: the main program's order.
+    void Start(const std::vector<std::tuple<int, std::string, std::string>>& rows)
+    {
+        engine_->Initialize();
+        engine_->SetEventSink(&events_);
+        for (const auto& [id, url, keyword] : rows)
+            engine_->AddUrl(id, Ansi(url).c_str(), Ansi(keyword).c_str());
+        engine_->Start();
+    }
+
+    std::vector<std::string> Result(int id)
+    {
+        Released<IEnumPtr> rows(engine_->GetResult(id));
+        if (!rows)
+            return {};
+        EXPECT_EQ(rows->FieldCount(), 7);
+        EXPECT_FALSE(rows->IsEnd());
+        std::vector<std::string> fields;
+        for (int column = 0; column < 7; ++column)
+            fields.emplace_back(rows->GetField(column));
+        rows->MoveNext();
+        EXPECT_TRUE(rows->IsEnd());
+        return fields;
+    }
+
+    std::unique_ptr<ServedScenario> served_;
+    EventLog events_;
+    Released<IHasker> engine_{CreateHasker()};
+};
+
+TEST(HaskerContract, InterfacesKeepTheirSlotOrder)
+{
+    EXPECT_EQ(VirtualSlot(&IHasker::Release), 0);
+    EXPECT_EQ(VirtualSlot(&IHasker::SetEventSink), 1);
+    EXPECT_EQ(VirtualSlot(&IHasker::Initialize), 2);
+    EXPECT_EQ(VirtualSlot(&IHasker::AddUrl), 3);
+    EXPECT_EQ(VirtualSlot(&IHasker::Start), 4);
+    EXPECT_EQ(VirtualSlot(&IHasker::Stop), 5);
+    EXPECT_EQ(VirtualSlot(&IHasker::GetResult), 6);
+    EXPECT_EQ(VirtualSlot(&IHaskerEvents::OnUrlDone), 0);
+}
+
+TEST_F(HaskerRun, IndexedUrlWithRankOnPageOne)
+{
+    const std::string url = Target(1);
+    Scenario scenario;
+    scenario.AddIndexed(url, {.title = "种植牙价格 & 费用", .date = "2011-5-6 2014-01-02", .snippet = "种植牙"});
+    scenario.AddKeyword("种植牙", Ranked(30, url, {3}));
+    Serve(std::move(scenario));
+
+    Start({{7, "  " + url + " ", " 种植牙 "}});
+    EXPECT_EQ(events_.WaitFor(1), std::vector<int>{7});
+    EXPECT_EQ(Result(7), (std::vector<std::string>{"7", "1", Ansi("种植牙价格 & 费用"), "2014-01-02", url,
+                                                   Ansi("种植牙"), "3"}));
+    EXPECT_EQ(sim().Hits(sim().scenario().RankedUrl("种植牙", 2)), 0);  // found on page 1: no page 2
+}
+
+TEST_F(HaskerRun, NotIndexedUrlTakesItsOwnPageTitle)
+{
+    const std::string url = Target(2);
+    Scenario scenario;
+    scenario.AddPage(url, {.title = "牙科 <b>中心</b>", .site = "健康网", .charset = searchsim::Charset::Gbk});
+    Serve(std::move(scenario));
+
+    Start({{1, url, "没有结果的词"}});
+    events_.WaitFor(1);
+    const auto row = Result(1);
+    EXPECT_EQ(row[HAVEURL], "0");
+    EXPECT_EQ(row[TITLE], Ansi("牙科 <b>中心</b>"));  // escaped in the page, so the tags are text
+    EXPECT_EQ(row[URLTIME], "");
+    EXPECT_EQ(row[RANK], "-1");
+}
+
+TEST_F(HaskerRun, RanksAcrossPages)
+{
+    struct Case {
+        int id;
+        std::string keyword;
+        std::vector<int> places;  // where the URL stands among 50 results
+        std::string rank;
+    };
+    const std::vector<Case> cases = {
+        {1, "第三页", {24}, "24"},
+        {2, "第二页", {13}, "13"},
+        {3, "两页都有", {5, 16}, "5"},
+        {4, "不在前五十", {51}, "-1"},
+    };
+    Scenario scenario;
+    for (const Case& c : cases) {
+        scenario.AddIndexed(Target(c.id), {.title = c.keyword});
+        scenario.AddKeyword(c.keyword, Ranked(60, Target(c.id), c.places));
+    }
+    Serve(std::move(scenario));
+
+    std::vector<std::tuple<int, std::string, std::string>> rows;
+    for (const Case& c : cases)
+        rows.emplace_back(c.id, Target(c.id), c.keyword);
+    Start(rows);
+    EXPECT_EQ(events_.WaitFor(cases.size()).size(), cases.size());
+    for (const Case& c : cases)
+        EXPECT_EQ(Result(c.id)[RANK], c.rank) << c.keyword;
+    EXPECT_EQ(sim().Hits(sim().scenario().RankedUrl("不在前五十", 5)), 1);
+    EXPECT_EQ(sim().Hits(sim().scenario().RankedUrl("不在前五十", 6)), 0);  // five pages at most
+}
+
+TEST_F(HaskerRun, EmptyKeywordFetchesNoResultPage)
+{
+    const std::string url = Target(3);
+    Scenario scenario;
+    scenario.AddIndexed(url, {.title = "标题"});
+    Serve(std::move(scenario));
+
+    Start({{3, url, "   "}});
+    events_.WaitFor(1);
+    EXPECT_EQ(Result(3)[RANK], "-1");
+    EXPECT_EQ(Result(3)[WORDNAME], "");
+    EXPECT_EQ(sim().TotalHits(), 1);  // the inclusion query alone
+}
+
+TEST_F(HaskerRun, QuotesEverywhereAreKept)
+{
+    const std::string indexed = "http://news.example.cn/it's.html";
+    const std::string notIndexed = "http://news.example.cn/o'neil.html";
+    const std::string keyword = "O'Brien 种植牙";
+    Scenario scenario;
+    scenario.AddIndexed(indexed, {.title = "it's \"the\" title", .date = "2013-12-31"});
+    scenario.AddPage(notIndexed, {.title = "O'Neil's page"});
+    scenario.AddKeyword(keyword, Ranked(10, indexed, {2}));
+    Serve(std::move(scenario));
+
+    Start({{1, indexed, keyword}, {2, notIndexed, keyword}});
+    EXPECT_EQ(events_.WaitFor(2).size(), 2u);
+    EXPECT_EQ(Result(1), (std::vector<std::string>{"1", "1", "it's \"the\" title", "2013-12-31", indexed, Ansi(keyword), "2"}));
+    EXPECT_EQ(Result(2), (std::vector<std::string>{"2", "0", "O'Neil's page", "", notIndexed, Ansi(keyword), "-1"}));
+}
+
+TEST_F(HaskerRun, InclusionPageThatFailsTwiceIsTriedAgain)
+{
+    const std::string flaky = Target(4);
+    const std::string dead = Target(5);
+    Scenario scenario;
+    scenario.AddIndexed(flaky, {.title = "flaky"});
+    scenario.AddIndexed(dead, {.title = "dead"});
+    Serve(std::move(scenario));
+    sim().SetFault(sim().scenario().InclusionUrl(flaky), {.failure = Failure::ServerError, .times = 2});
+    sim().SetFault(sim().scenario().InclusionUrl(dead), {.failure = Failure::Drop});
+
+    Start({{4, flaky, ""}, {5, dead, ""}, {6, Target(6), ""}});
+    auto ids = events_.WaitFor(3);
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<int>{4, 5, 6}));
+    EXPECT_EQ(sim().Hits(sim().scenario().InclusionUrl(flaky)), 3);
+    EXPECT_EQ(sim().Hits(sim().scenario().InclusionUrl(dead)), 3);
+    EXPECT_EQ(Result(4)[TITLE], "flaky");
+    EXPECT_EQ(Result(5), (std::vector<std::string>{"5", "", "", "", dead, "", ""}));  // given up
+}
+
+TEST_F(HaskerRun, LargeGzipChunkedPagesAreRead)
+{
+    const std::string url = Target(7);
+    Scenario scenario;
+    scenario.AddIndexed(url, {.title = "大页面"});
+    auto results = Ranked(20, url, {9});
+    results.minPageBytes = 400 * 1024;
+    scenario.AddKeyword("大页面", results);
+    Serve(std::move(scenario));
+
+    Start({{7, url, "大页面"}});
+    events_.WaitFor(1);
+    EXPECT_EQ(Result(7)[RANK], "9");
+}
+
+TEST_F(HaskerRun, AtMostTwoUrlsAtOnce)
+{
+    Scenario scenario;
+    Serve(std::move(scenario));
+    sim().SetFault(sim().scenario().InclusionUrl(Target(1)), {.failure = Failure::Stall});
+    sim().SetFault(sim().scenario().InclusionUrl(Target(2)), {.failure = Failure::Stall});
+
+    Start({{1, Target(1), ""}, {2, Target(2), ""}, {3, Target(3), ""}});
+    while (sim().TotalHits() < 2)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(sim().Hits(sim().scenario().InclusionUrl(Target(3))), 0);
+    engine_->Stop();
+}
+
+TEST_F(HaskerRun, StopDuringAStalledFetchEndsTheRun)
+{
+    const std::string done = Target(1);
+    Scenario scenario;
+    scenario.AddIndexed(done, {.title = "done"});
+    scenario.AddKeyword("卡住", Ranked(10, done, {}));
+    Serve(std::move(scenario));
+    sim().SetFault(sim().scenario().RankedUrl("卡住", 1), {.failure = Failure::Stall});
+    sim().SetFault(sim().scenario().InclusionUrl(Target(2)), {.failure = Failure::Stall});
+
+    Start({{1, done, "卡住"}, {2, Target(2), ""}, {3, Target(3), ""}});
+    while (sim().TotalHits() < 3)  // both inclusion queries and the stalled result page
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    engine_->Stop();  // returns once no engine thread runs
+    EXPECT_TRUE(events_.Ids().empty());
+    EXPECT_EQ(Result(1)[TITLE], "done");  // written before the stop
+    EXPECT_EQ(Result(1)[RANK], "");       // the search did not run to its end
+    EXPECT_EQ(sim().Hits(sim().scenario().InclusionUrl(Target(3))), 0);
+}
+
+TEST_F(HaskerRun, NothingToCheck)
+{
+    Serve(Scenario());
+    Start({});
+    engine_->Stop();
+    EXPECT_TRUE(events_.Ids().empty());
+    EXPECT_EQ(sim().TotalHits(), 0);
+    EXPECT_EQ(engine_->GetResult(1), nullptr);
+}
+
+TEST_F(HaskerRun, ReusedForASecondRun)
+{
+    Scenario scenario;
+    scenario.AddIndexed(Target(1), {.title = "one"});
+    scenario.AddIndexed(Target(2), {.title = "two"});
+    Serve(std::move(scenario));
+
+    Start({{1, Target(1), ""}});
+    events_.WaitFor(1);
+    Start({{2, Target(2), ""}});
+    EXPECT_EQ(events_.WaitFor(2), (std::vector<int>{1, 2}));
+    EXPECT_EQ(engine_->GetResult(1), nullptr);  // Initialize began anew
+    EXPECT_EQ(Result(2)[TITLE], "two");
+}
+
+TEST(HaskerLifetime, ReleaseDuringARunStopsIt)
+{
+    ServedScenario served{Scenario()};
+    served.sim.SetFault("*", {.failure = Failure::Stall});
+    IHasker* engine = CreateHasker();
+    ASSERT_NE(engine, nullptr);
+    engine->Initialize();
+    engine->AddUrl(1, Target(1).c_str(), "");
+    engine->Start();
+    while (served.sim.TotalHits() < 1)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    engine->Release();
+}
+
+TEST(HaskerLifetime, WithoutInitializeNothingHappens)
+{
+    Released<IHasker> engine(CreateHasker());
+    engine->AddUrl(1, "http://a.cn/", "k");
+    engine->Start();
+    EXPECT_EQ(engine->GetResult(1), nullptr);
+}
+
+} // namespace
