@@ -69,19 +69,21 @@ TEST_F(HttpClient, ReadsEveryFraming)
     }
 }
 
-TEST_F(HttpClient, ABrokenChunkedBodyIsAFailedRead)
+TEST_F(HttpClient, ABrokenBodyIsAFailedRead)
 {
     const std::string head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
-    const std::vector<std::string> broken = {
-        head + "1a\r\nabcdefghij",                          // the peer closes inside a chunk
-        head + "5\r\nabcde\r\n",                            // ... between chunks, before the last one
-        head + "zz\r\nabc\r\n0\r\n\r\n",                    // a size line that is no number
-        head + std::string(2000, '1') + "\r\n",             // a size line over 1 KiB
-        head + "FFFFFFFFFFFFFFFFFFFF\r\nabc\r\n0\r\n\r\n",  // a size past every limit
+    using Ending = RawHttpServer::Ending;
+    const std::vector<std::pair<std::string, Ending>> broken = {
+        {head + "1a\r\nabcdefghij", Ending::Close},                          // closed inside a chunk
+        {head + "5\r\nabcde\r\n", Ending::Close},                            // ... before the last chunk
+        {head + "zz\r\nabc\r\n0\r\n\r\n", Ending::Close},                    // a size line that is no number
+        {head + std::string(2000, '1') + "\r\n", Ending::Close},             // a size line over 1 KiB
+        {head + "FFFFFFFFFFFFFFFFFFFF\r\nabc\r\n0\r\n\r\n", Ending::Close},  // a size past every limit
+        {"HTTP/1.0 200 OK\r\n\r\npart of a page", Ending::Reset},           // reset, not closed
     };
     for (size_t i = 0; i < broken.size(); ++i) {
         const std::string target = "/broken" + std::to_string(i);
-        server_.Serve(target, broken[i]);
+        server_.Serve(target, RawScript{{{broken[i].first, 0}}, broken[i].second});
         EXPECT_FALSE(Fetch(server_.Url(target))) << i;
     }
 }
