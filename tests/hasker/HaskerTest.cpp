@@ -278,6 +278,7 @@ TEST_F(HaskerRun, StopDuringAStalledFetchEndsTheRun)
     EXPECT_TRUE(events_.Ids().empty());
     EXPECT_EQ(Result(1)[TITLE], "done");  // written before the stop
     EXPECT_EQ(Result(1)[RANK], "");       // the search did not run to its end
+    EXPECT_EQ(sim().Hits(sim().scenario().InclusionUrl(Target(2))), 1);  // a stopped job is not tried again
     EXPECT_EQ(sim().Hits(sim().scenario().InclusionUrl(Target(3))), 0);
 }
 
