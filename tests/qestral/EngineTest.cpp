@@ -1,0 +1,473 @@
+#include "EngineHarness.h"
+#include "LocalTime.h"
+#include "MyString.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+#include <thread>
+
+namespace {
+
+using Event = WordEventLog::Event;
+using Rows = std::vector<std::vector<std::string>>;
+
+const char kOwnHost[] = "www.own-clinic.cn";
+const char kFingerprint[] = "400-800-1234";
+
+std::string Today()
+{
+    const platform::LocalTime now = platform::LocalTimeNow();
+    return std::to_string(now.year) + "-" + std::to_string(now.month) + "-" + std::to_string(now.day);
+}
+
+// One keyword's results: ten natural results on media sites (the own site
+// where asked), two promotions above and one on the right, ten 360 results.
+struct KeywordFixture {
+    std::string keyword;
+    int tag = 0; // keeps the hosts of keywords apart
+    std::set<int> fingerprinted{};    // natural places whose pages hold the fingerprint
+    std::set<int> fingerprinted360{}; // the same among the 360 results
+    int ownNatural = 0;               // natural place of the own site, 0 none
+    int ownTop = 0;                   // top promotion place of the own site, 0 none
+
+    std::string Natural(int place) const
+    {
+        if (place == ownNatural)
+            return std::string("http://") + kOwnHost + "/k" + std::to_string(tag) + "/" + std::to_string(place) + ".html";
+        return "http://news" + std::to_string(place) + ".media" + std::to_string(tag) + ".cn/a.html";
+    }
+    std::string Top(int place) const
+    {
+        if (place == ownTop)
+            return std::string("http://") + kOwnHost + "/ad" + std::to_string(tag);
+        return "http://ad" + std::to_string(place) + ".rival" + std::to_string(tag) + ".cn/";
+    }
+    std::string Right() const { return "http://r.rival" + std::to_string(tag) + ".cn/"; }
+    std::string So360(int place) const { return "http://s" + std::to_string(place) + ".so" + std::to_string(tag) + ".cn/p.html"; }
+};
+
+searchsim::MediaPage Page(const std::string& title, bool withFingerprint, int variant)
+{
+    searchsim::MediaPage page{.title = title, .site = "媒体网", .date = "2014-03-07",
+                              .paragraphs = {"本院专注种植牙二十年。", "地址：北京市朝阳区。"}};
+    if (withFingerprint)
+        page.paragraphs.push_back(std::string("预约电话：") + kFingerprint);
+    page.charset = variant % 2 ? searchsim::Charset::Gbk : searchsim::Charset::Utf8;
+    page.delivery.gzip = variant % 3 == 0;
+    return page;
+}
+
+void Add(searchsim::Scenario& scenario, const KeywordFixture& fixture)
+{
+    searchsim::KeywordResults results;
+    for (int place = 1; place <= 10; ++place) {
+        const std::string date = place == 2 ? Today() : place == 10 ? "" : "2013-5-" + std::to_string(place);
+        results.natural.push_back({.title = fixture.keyword + " 第" + std::to_string(place) + "篇",
+                                   .target = fixture.Natural(place), .date = date});
+        scenario.AddPage(fixture.Natural(place), Page("文章", fixture.fingerprinted.count(place) > 0, place));
+    }
+    for (int place = 1; place <= 2; ++place) {
+        results.top.push_back({.title = "推广" + std::to_string(place), .target = fixture.Top(place)});
+        scenario.AddPage(fixture.Top(place), Page("推广页", false, place));
+    }
+    results.right.push_back({.title = "右侧推广", .target = fixture.Right()});
+    scenario.AddPage(fixture.Right(), Page("推广页", false, 0));
+    scenario.AddKeyword(fixture.keyword, results);
+
+    std::vector<searchsim::So360Result> results360;
+    for (int place = 1; place <= 10; ++place) {
+        results360.push_back({.title = "结果" + std::to_string(place), .target = fixture.So360(place)});
+        scenario.AddPage(fixture.So360(place), Page("结果", fixture.fingerprinted360.count(place) > 0, place));
+    }
+    scenario.Add360Keyword(fixture.keyword, results360);
+}
+
+searchsim::Scenario ScenarioOf(const std::vector<KeywordFixture>& fixtures)
+{
+    searchsim::Scenario scenario;
+    for (const KeywordFixture& fixture : fixtures)
+        Add(scenario, fixture);
+    return scenario;
+}
+
+std::vector<KeywordFixture> PlainKeywords(int count)
+{
+    std::vector<KeywordFixture> fixtures;
+    for (int i = 1; i <= count; ++i)
+        fixtures.push_back({.keyword = "关键词" + std::to_string(i), .tag = i});
+    return fixtures;
+}
+
+std::vector<std::string> KeywordsOf(const std::vector<KeywordFixture>& fixtures)
+{
+    std::vector<std::string> keywords;
+    for (const KeywordFixture& fixture : fixtures)
+        keywords.push_back(fixture.keyword);
+    return keywords;
+}
+
+bool IsStep(const std::string& message, const std::string& step) { return message.find(step) != std::string::npos; }
+
+// The pages of one kind, for faults and request counts.
+std::vector<std::string> NaturalPages(const std::vector<KeywordFixture>& fixtures)
+{
+    std::vector<std::string> pages;
+    for (const KeywordFixture& fixture : fixtures) {
+        for (int place = 1; place <= 10; ++place)
+            pages.push_back(fixture.Natural(place));
+    }
+    return pages;
+}
+
+std::vector<std::string> So360Pages(const std::vector<KeywordFixture>& fixtures)
+{
+    std::vector<std::string> pages;
+    for (const KeywordFixture& fixture : fixtures) {
+        for (int place = 1; place <= 10; ++place)
+            pages.push_back(fixture.So360(place));
+    }
+    return pages;
+}
+
+void Stall(searchsim::SearchSim& sim, const std::vector<std::string>& urls)
+{
+    for (const std::string& url : urls)
+        sim.SetFault(url, {.failure = searchsim::Failure::Stall});
+}
+
+int Hits(const searchsim::SearchSim& sim, const std::vector<std::string>& urls)
+{
+    int hits = 0;
+    for (const std::string& url : urls)
+        hits += sim.Hits(url);
+    return hits;
+}
+
+// Polls the server until `urls` have had `count` requests between them.
+bool WaitForHits(const searchsim::SearchSim& sim, const std::vector<std::string>& urls, int count)
+{
+    for (int i = 0; i < 4000 && Hits(sim, urls) < count; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return Hits(sim, urls) >= count;
+}
+
+TEST(Engine, FindsRanksLinksAndFingerprints)
+{
+    const KeywordFixture fixture{.keyword = "北京种植牙", .tag = 1, .fingerprinted = {2, 5}, .fingerprinted360 = {1, 4},
+                                 .ownNatural = 3, .ownTop = 2};
+    ServedEngine served(ScenarioOf({fixture}));
+    served.Run(4, {fixture.keyword}, {kFingerprint, "QQ 12345"}, "own-clinic.cn\r\n\r\nnot-listed.cn\r\n", true);
+    ASSERT_TRUE(served.events.WaitForAllDone());
+
+    EXPECT_EQ(served.Text(&IGetWordInfo::GetContestRank, 1), "顶部第2");
+    EXPECT_EQ(served.Text(&IGetWordInfo::GetNaturalRank, 1), "第3");
+    EXPECT_EQ(served.Text(&IGetWordInfo::GetInfoTrace, 1), "2,5");
+    EXPECT_EQ(served.Text(&IGetWordInfo::GetInfoTrace360, 1), "1,4");
+    const std::string searchTime = served.Text(&IGetWordInfo::GetSearchTime, 1);
+    ASSERT_EQ(searchTime.size(), 19u);
+    EXPECT_EQ(searchTime.substr(0, 4), std::to_string(platform::LocalTimeNow().year));
+    EXPECT_EQ(served.Text(&IGetWordInfo::GetTodayFingerprintUrls, 1), fixture.Natural(2));
+
+    const Rows rows = served.Urls(1);
+    ASSERT_EQ(rows.size(), 13u); // ten natural, two top, one right
+    const auto row = [&](const std::string& rank, const std::string& grade) {
+        const auto found = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r[1] == rank && r[2] == grade; });
+        return found == rows.end() ? std::vector<std::string>{} : *found;
+    };
+    const std::string naturalLink = served.sim.scenario().NaturalLink(fixture.Natural(2));
+    EXPECT_EQ(row("0", "2"), (std::vector<std::string>{"1", "0", "2", naturalLink, fixture.Natural(2),
+                                                       "news2.media1.cn", "1", Today(), searchTime}));
+    EXPECT_EQ(row("0", "10")[7], "0000-00-00"); // no date shown with the result
+    EXPECT_EQ(row("0", "3")[5], kOwnHost);
+    EXPECT_EQ(row("0", "4")[6], "0");
+    const std::string promotionLink = served.sim.scenario().PromotionLink(fixture.Top(2));
+    EXPECT_EQ(row("1", "2"), (std::vector<std::string>{"1", "1", "2", promotionLink, fixture.Top(2), kOwnHost, "", "",
+                                                       searchTime}));
+    EXPECT_EQ(row("3", "1")[4], fixture.Right());
+
+    const std::vector<Event> events = served.events.Events();
+    ASSERT_FALSE(events.empty());
+    for (const Event& event : events)
+        EXPECT_EQ(event.context, ServedEngine::kContext);
+    const auto ranked = std::find_if(events.begin(), events.end(), [](const Event& e) { return e.kind == Event::Ranked; });
+    const auto done = std::find_if(events.begin(), events.end(), [](const Event& e) { return e.kind == Event::Done; });
+    ASSERT_NE(ranked, events.end());
+    ASSERT_NE(done, events.end());
+    EXPECT_LT(ranked, done);
+    EXPECT_EQ(done->first, 1);
+    EXPECT_EQ(done[1].kind, Event::Progress);
+    EXPECT_EQ(done[1].first, 1);
+    EXPECT_EQ(done[1].second, 1);
+    EXPECT_EQ(events[events.size() - 2].kind, Event::AllDone);
+
+    std::vector<std::string> steps;
+    for (const std::string& message : served.events.Messages()) {
+        if (message.starts_with("[北京种植牙]"))
+            steps.push_back(message.substr(std::string("[北京种植牙]").size()));
+    }
+    EXPECT_EQ(steps, (std::vector<std::string>{" 开始处理0", " 正在获取排名1", " 获取推广链接跳转地址2", " 获取百度自然排名链接3",
+                                               " 正在采集信息指纹4", " 处理完成5"}));
+    // Every natural link redirected; each target was announced.
+    const auto messages = served.events.Messages();
+    EXPECT_EQ(std::count_if(messages.begin(), messages.end(), [](const std::string& m) { return m.starts_with("正在抓取网址    http://"); }), 10);
+}
+
+TEST(Engine, ReportsProgressOfEachKeywordAndTheEnd)
+{
+    const auto fixtures = PlainKeywords(3);
+    ServedEngine served(ScenarioOf(fixtures));
+    served.Run(4, KeywordsOf(fixtures), {kFingerprint}, kOwnHost, false);
+    ASSERT_TRUE(served.events.WaitForAllDone());
+
+    std::vector<std::pair<int, int>> progress;
+    for (const Event& event : served.events.Of(Event::Progress))
+        progress.emplace_back(event.first, event.second);
+    EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{1, 3}, {2, 3}, {3, 3}}));
+    std::set<int> done;
+    for (const Event& event : served.events.Of(Event::Done))
+        done.insert(event.first);
+    EXPECT_EQ(done, (std::set<int>{1, 2, 3}));
+    EXPECT_EQ(served.events.Of(Event::AllDone).size(), 1u);
+    EXPECT_EQ(served.events.Messages().back(), "任务完成");
+    for (int id = 1; id <= 3; ++id) {
+        EXPECT_EQ(served.Text(&IGetWordInfo::GetNaturalRank, id), "-");
+        EXPECT_EQ(served.Text(&IGetWordInfo::GetContestRank, id), "-");
+        EXPECT_EQ(served.Text(&IGetWordInfo::GetInfoTrace, id), "-");
+        EXPECT_EQ(served.Text(&IGetWordInfo::GetInfoTrace360, id), ""); // 360 was off
+        EXPECT_EQ(served.Urls(id).size(), 13u);
+    }
+}
+
+TEST(Engine, KeywordThatFailsTwiceIsTriedAgainAndSucceeds)
+{
+    const auto fixtures = PlainKeywords(1);
+    ServedEngine served(ScenarioOf(fixtures));
+    const std::string page = served.sim.scenario().KeywordUrl(fixtures[0].keyword);
+    served.sim.SetFault(page, {.failure = searchsim::Failure::ServerError, .times = 2});
+    served.Run(1, KeywordsOf(fixtures), {kFingerprint}, kOwnHost, false);
+    ASSERT_TRUE(served.events.WaitForAllDone());
+
+    EXPECT_EQ(served.sim.Hits(page), 3);
+    std::vector<std::string> retries;
+    for (const std::string& message : served.events.Messages()) {
+        if (IsStep(message, "次处理失败"))
+            retries.push_back(message);
+    }
+    EXPECT_EQ(retries, (std::vector<std::string>{"[关键词1]第1次处理失败，重新处理", "[关键词1]第2次处理失败，重新处理"}));
+    EXPECT_EQ(served.events.Of(Event::Done).size(), 1u);
+    EXPECT_EQ(served.Urls(1).size(), 13u);
+}
+
+TEST(Engine, KeywordThatFailsThreeTimesIsGivenUp)
+{
+    const auto fixtures = PlainKeywords(2);
+    ServedEngine served(ScenarioOf(fixtures));
+    const std::string page = served.sim.scenario().KeywordUrl(fixtures[0].keyword);
+    served.sim.SetFault(page, {.failure = searchsim::Failure::ServerError});
+    served.Run(1, KeywordsOf(fixtures), {kFingerprint}, kOwnHost, false);
+    ASSERT_TRUE(served.events.WaitForAllDone());
+
+    EXPECT_EQ(served.sim.Hits(page), 3);
+    const auto done = served.events.Of(Event::Done);
+    ASSERT_EQ(done.size(), 2u);
+    EXPECT_EQ(done[0].first, 1); // one slot: the given-up keyword first, then the next
+    EXPECT_EQ(done[1].first, 2);
+    EXPECT_TRUE(served.Urls(1).empty());
+    EXPECT_EQ(served.Text(&IGetWordInfo::GetNaturalRank, 1), ""); // never searched
+    const auto messages = served.events.Messages();
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), "[关键词1] 抓网页失败跳过"), 3);
+    // The next keyword in the slot starts its count afresh.
+    EXPECT_EQ(served.Urls(2).size(), 13u);
+}
+
+TEST(Engine, DeadNaturalLinkIsFetchedTwiceAndTracedOnce)
+{
+    KeywordFixture fixture{.keyword = "种植牙多少钱", .tag = 1, .fingerprinted = {1}};
+    searchsim::Scenario scenario = ScenarioOf({fixture});
+    ServedEngine served(std::move(scenario));
+    const std::string deadTarget = fixture.Natural(4);
+    served.sim.SetFault(deadTarget, {.failure = searchsim::Failure::ServerError, .status = 404});
+    served.Run(4, {fixture.keyword}, {kFingerprint}, kOwnHost, false);
+    ASSERT_TRUE(served.events.WaitForAllDone());
+
+    // The redirect leads to a page that is not there, so the link keeps its
+    // own address.
+    const std::string deadLink = served.sim.scenario().NaturalLink(deadTarget);
+    EXPECT_EQ(served.sim.Hits(deadLink), 2);
+    EXPECT_EQ(served.sim.Hits(deadTarget), 2);
+    const auto traces = served.traces.WaitForTraces(1);
+    EXPECT_EQ(traces, (std::vector<std::string>{Gbk(deadLink + " 百度抓取3次失败\n")}));
+    const auto messages = served.events.Messages();
+    EXPECT_NE(std::find(messages.begin(), messages.end(), "正在抓取网址    " + deadLink + " 百度抓取3次失败\n"),
+              messages.end());
+    EXPECT_EQ(served.Text(&IGetWordInfo::GetInfoTrace, 1), "1");
+    const Rows rows = served.Urls(1);
+    const auto dead = std::find_if(rows.begin(), rows.end(), [](const auto& r) { return r[1] == "0" && r[2] == "4"; });
+    ASSERT_NE(dead, rows.end());
+    EXPECT_EQ((*dead)[4], deadLink);
+    EXPECT_EQ((*dead)[5], "www.baidu.com");
+    EXPECT_EQ((*dead)[6], "0");
+}
+
+// Whichever fetch hangs, Stop ends the run: every thread is joined before
+// it returns, and nothing is reported after it.
+TEST(Engine, StopEndsARunAgainstAServerThatNeverAnswers)
+{
+    const auto fixtures = PlainKeywords(3);
+    std::vector<std::string> resultPages, promotionLinks, resultLists;
+    const searchsim::Scenario scenario = ScenarioOf(fixtures);
+    for (const KeywordFixture& fixture : fixtures) {
+        resultPages.push_back(scenario.KeywordUrl(fixture.keyword));
+        resultLists.push_back(scenario.So360Url(fixture.keyword));
+        promotionLinks.push_back(scenario.PromotionLink(fixture.Top(1)));
+    }
+    const struct {
+        const char* what;
+        std::vector<std::string> urls;
+    } hangs[] = {
+        {"result page", resultPages},
+        {"promotion link", promotionLinks},
+        {"natural result page", NaturalPages(fixtures)},
+        {"360 result list", resultLists},
+        {"360 result page", So360Pages(fixtures)},
+    };
+    for (const auto& hang : hangs) {
+        ServedEngine served(ScenarioOf(fixtures));
+        Stall(served.sim, hang.urls);
+        served.Run(4, KeywordsOf(fixtures), {kFingerprint}, kOwnHost, true);
+        ASSERT_TRUE(WaitForHits(served.sim, hang.urls, 3)) << hang.what; // every job is stuck on it
+        served.engine->Stop();
+        const size_t seen = served.events.Events().size();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(served.events.Events().size(), seen) << hang.what;
+        EXPECT_TRUE(served.events.Of(Event::Done).empty()) << hang.what;
+        EXPECT_TRUE(served.events.Of(Event::AllDone).empty()) << hang.what;
+    }
+}
+
+TEST(Engine, ThreadCountIsHeldToOneToTwenty)
+{
+    const struct {
+        int threads;
+        int running;
+    } cases[] = {{0, 1}, {-5, 1}, {4, 4}, {50, 20}};
+    const auto fixtures = PlainKeywords(25);
+    for (const auto& c : cases) {
+        ServedEngine served(ScenarioOf(fixtures));
+        const std::string pages = "http://www.baidu.com/s*";
+        served.sim.SetFault(pages, {.failure = searchsim::Failure::Stall});
+        served.Run(c.threads, KeywordsOf(fixtures), {kFingerprint}, kOwnHost, false);
+        ASSERT_TRUE(WaitForHits(served.sim, {pages}, c.running)) << c.threads;
+        // No further keyword starts while the slots hang.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(served.sim.Hits(pages), c.running) << c.threads;
+        served.engine->Stop();
+    }
+}
+
+TEST(Engine, RunWithoutKeywordsOnlySaysSo)
+{
+    ServedEngine served(searchsim::Scenario{});
+    served.Run(4, {}, {kFingerprint}, kOwnHost, false);
+    served.engine->Stop(); // waits for the controller, which ends at once
+    EXPECT_EQ(served.events.Messages(), (std::vector<std::string>{"关键词ID列表为空"}));
+    EXPECT_EQ(served.events.Events().size(), 1u);
+}
+
+TEST(Engine, GettersBeforeAndOutsideARun)
+{
+    ServedEngine served(searchsim::Scenario{});
+    MYSTRING_QV::CMyString text;
+    EXPECT_FALSE(served.engine->GetInfoTrace(1, &text)); // no tables yet
+    ASSERT_TRUE(served.engine->Initialize(4));
+    served.engine->AddKeyword(5, Gbk("  种植牙  ").c_str());
+    EXPECT_EQ(served.Text(&IGetWordInfo::GetInfoTrace, 5), "");
+    EXPECT_EQ(served.Text(&IGetWordInfo::GetSearchTime, 5), "");
+    EXPECT_EQ(served.Text(&IGetWordInfo::GetInfoTrace, 6), "<false>");
+    EXPECT_EQ(served.engine->GetUrls(5), nullptr);
+    EXPECT_EQ(served.engine->GetUrls(6), nullptr);
+    EXPECT_FALSE(served.engine->GetInfoTrace(5, nullptr));
+    text = "stale";
+    EXPECT_FALSE(served.engine->GetTodayFingerprintUrls(5, &text));
+    EXPECT_EQ(text, MYSTRING_QV::CMyString("")); // cleared even so
+}
+
+// Values reach the tables as bound values, so a quote neither breaks a
+// statement nor drops a row.
+TEST(Engine, KeywordWithAQuoteRunsLikeAnyOther)
+{
+    const KeywordFixture fixture{.keyword = "O'Neil's 牙科", .tag = 1, .fingerprinted = {3}, .ownNatural = 1};
+    ServedEngine served(ScenarioOf({fixture}));
+    served.Run(4, {fixture.keyword}, {kFingerprint}, kOwnHost, false);
+    ASSERT_TRUE(served.events.WaitForAllDone());
+    EXPECT_EQ(served.Text(&IGetWordInfo::GetNaturalRank, 1), "第1");
+    EXPECT_EQ(served.Text(&IGetWordInfo::GetInfoTrace, 1), "3");
+    EXPECT_EQ(served.Urls(1).size(), 13u);
+    EXPECT_EQ(served.events.Messages().front(), "[O'Neil's 牙科] 开始处理0");
+}
+
+TEST(Engine, WithoutFingerprintsEveryPageCountsAsWithout)
+{
+    const KeywordFixture fixture{.keyword = "种植牙", .tag = 1, .fingerprinted = {1, 2}};
+    ServedEngine served(ScenarioOf({fixture}));
+    served.Run(4, {fixture.keyword}, {}, kOwnHost, false);
+    ASSERT_TRUE(served.events.WaitForAllDone());
+    EXPECT_EQ(served.Text(&IGetWordInfo::GetInfoTrace, 1), "-");
+    const auto messages = served.events.Messages();
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), "没有输入信息指纹 !"), 1);
+}
+
+// With the watchdog's second at 10 ms, a keyword page that never comes is
+// given up after three prodded attempts.
+TEST(Engine, WatchdogEndsAJobThatHangs)
+{
+    setenv("VORN_TIME_DIVISOR", "100", 1);
+    const auto fixtures = PlainKeywords(2);
+    {
+        ServedEngine served(ScenarioOf(fixtures));
+        const std::string page = served.sim.scenario().KeywordUrl(fixtures[0].keyword);
+        served.sim.SetFault(page, {.failure = searchsim::Failure::Stall});
+        served.Run(2, KeywordsOf(fixtures), {kFingerprint}, kOwnHost, false);
+        EXPECT_TRUE(served.events.WaitForAllDone());
+        EXPECT_EQ(served.sim.Hits(page), 3);
+        EXPECT_EQ(served.events.Of(Event::Done).size(), 2u);
+        EXPECT_TRUE(served.Urls(1).empty());
+        EXPECT_EQ(served.Urls(2).size(), 13u);
+    }
+    unsetenv("VORN_TIME_DIVISOR");
+}
+
+TEST(Engine, SearchHostsAreSettings)
+{
+    const auto fixtures = PlainKeywords(1);
+    searchsim::Scenario scenario(searchsim::Hosts{.baidu = "search.example.cn", .so360 = "so.example.cn"});
+    Add(scenario, KeywordFixture{.keyword = fixtures[0].keyword, .tag = 1, .fingerprinted360 = {2}});
+    setenv("VORN_BAIDU_HOST", "search.example.cn", 1);
+    setenv("VORN_SO360_HOST", "so.example.cn", 1);
+    {
+        ServedEngine served(std::move(scenario));
+        served.Run(4, KeywordsOf(fixtures), {kFingerprint}, kOwnHost, true);
+        EXPECT_TRUE(served.events.WaitForAllDone());
+        EXPECT_EQ(served.Urls(1).size(), 13u);
+        EXPECT_EQ(served.Text(&IGetWordInfo::GetInfoTrace360, 1), "2");
+    }
+    unsetenv("VORN_BAIDU_HOST");
+    unsetenv("VORN_SO360_HOST");
+}
+
+// Release without Stop during a run ends the run first.
+TEST(Engine, ReleaseDuringARunIsSafe)
+{
+    const auto fixtures = PlainKeywords(3);
+    ServedEngine served(ScenarioOf(fixtures));
+    Stall(served.sim, NaturalPages(fixtures));
+    served.Run(4, KeywordsOf(fixtures), {kFingerprint}, kOwnHost, true);
+    ASSERT_TRUE(WaitForHits(served.sim, NaturalPages(fixtures), 3));
+    served.engine.reset();
+    SUCCEED();
+}
+
+} // namespace

@@ -1,0 +1,18 @@
+#include "FetchPage.h"
+
+using MYSTRING_QV::CMyString;
+
+bool FetchPage(IHttpComponent& http, const char* url, CMyString& page,
+               const std::function<void(const char* location)>& onRedirect)
+{
+    page.clear();
+    bool fetched = http.Open(url, "GET", 0) && http.Send(0, 0);
+    if (fetched && onRedirect) {
+        const char* location = http.GetLocation();
+        if (location && *location)
+            onRedirect(location);
+    }
+    fetched = fetched && http.ReadText(&page);
+    http.Close();
+    return fetched;
+}

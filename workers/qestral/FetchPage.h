@@ -1,0 +1,12 @@
+#pragma once
+
+#include "HttpComponent.h"
+#include "MyString.h"
+
+#include <functional>
+
+// A page fetched whole: Open, Send and ReadText in turn, then Close whatever
+// happened. True when all three worked. `onRedirect` hears the redirect
+// target, when there was one, before the body is read.
+bool FetchPage(IHttpComponent& http, const char* url, MYSTRING_QV::CMyString& page,
+               const std::function<void(const char* location)>& onRedirect = {});

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "Controller.h"
+#include "FindWordURLCallBack.h"
+#include "FingerprintMatcher.h"
+#include "IRunable.h"
+#include "Lock.h"
+#include "MMTimer.h"
+#include "MyString.h"
+#include "PageFetchPool.h"
+#include "ThreadMessages.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace FIND_WORD_IN_PAGE_QV {
+
+// Fetches the page behind each of a list of links, at most three at a
+// time, and tells for each whether it holds any of the fingerprints; on the
+// way it notes where each link led. A page that fails twice is given up and
+// traced. Calling order: SetWords, SetUrls, SetCallback, Start, Wait, then
+// GetFoundFlags and GetUrls; Stop may come from another thread at any time;
+// Release last.
+class IFindWordsInPage {
+public:
+    // Stops and waits for a search still running, then frees the object.
+    virtual void Release() = 0;
+    // Fingerprints in the program's code page, copied.
+    virtual void SetWords(const std::vector<MYSTRING_QV::CMyString>* words) = 0;
+    virtual void SetUrls(const std::vector<MYSTRING_QV::CMyString>* urls) = 0;
+    // 1 when the search was started; 0 when it was stopped before or had
+    // been started already.
+    virtual int Start() = 0;
+    // Final: the search ends soon, and a search not yet started never runs.
+    virtual void Stop() = 0;
+    // Waits for the search to end; true when it was not stopped.
+    virtual bool Wait() = 0;
+    // One flag per URL: 1 when its page holds a fingerprint.
+    virtual void GetFoundFlags(std::vector<char>* out) = 0;
+    virtual void SetCallback(int context, IFindWordURLCallBack* callback) = 0;
+    // The URLs, each replaced by its redirect target when one was seen.
+    virtual void GetUrls(std::vector<MYSTRING_QV::CMyString>* out) = 0;
+
+protected:
+    IFindWordsInPage() = default;
+    IFindWordsInPage(const IFindWordsInPage&) = default;
+    IFindWordsInPage& operator=(const IFindWordsInPage&) = default;
+    ~IFindWordsInPage() = default;
+};
+
+class CFindWordsInPage final : public IFindWordsInPage, public IRunable, public IMMITimerNotify {
+public:
+    CFindWordsInPage();
+    CFindWordsInPage(const CFindWordsInPage&) = delete;
+    CFindWordsInPage& operator=(const CFindWordsInPage&) = delete;
+
+    void Release() override;
+    void SetWords(const std::vector<MYSTRING_QV::CMyString>* words) override;
+    void SetUrls(const std::vector<MYSTRING_QV::CMyString>* urls) override;
+    int Start() override;
+    void Stop() override;
+    bool Wait() override;
+    void GetFoundFlags(std::vector<char>* out) override;
+    void SetCallback(int context, IFindWordURLCallBack* callback) override;
+    void GetUrls(std::vector<MYSTRING_QV::CMyString>* out) override;
+
+    int Run(int index, int param1, int param2) override;
+    void Stop(int index) override;
+    void OnFinished(int index) override;
+    void OnTimer(int id) override;
+
+private:
+    ~CFindWordsInPage() = default;
+
+    void RunController();
+    bool StartNextFetch();
+    bool OnFetchDone(int index);
+    void Fetch(int index);
+    MYSTRING_QV::CMyString Url(int index);
+
+    CController controller_{IDT_FETCH_WATCHDOG};
+    std::vector<MYSTRING_QV::CMyString> words_;
+    std::unique_ptr<const CFingerprintMatcher> matcher_;
+    std::vector<MYSTRING_QV::CMyString> urls_;
+    CPageFetchPool fetches_;
+    LOCK_QV::CCriticalSection urlLock_;
+    std::mutex startStopLock_; // Start on the job's thread against Stop from the engine's
+    std::atomic<bool> stopped_{false};
+    int context_ = 0;
+    IFindWordURLCallBack* callback_ = nullptr;
+};
+
+// Null when allocation fails.
+IFindWordsInPage* CreateFindWordsInPage();
+
+} // namespace FIND_WORD_IN_PAGE_QV

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "EnumPtr.h"
+#include "IString.h"
+
+// The contract between the main program and the keyword engine of
+// libQestral.so. All texts are in the program's code page (GBK). The order
+// of the operations of both interfaces is part of the contract.
+
+#define QESTRAL_API __attribute__((visibility("default")))
+
+// The main program's handlers of the engine's events. Every event is called
+// on one of the engine's threads, and only while a sink is set; handlers
+// only post messages or queue text.
+class IGetWordEvents {
+public:
+    // The keyword's natural and promotion ranks have just been stored.
+    virtual void OnKeywordRanked(int keywordId, int context) = 0;
+    // The keyword has finished, successfully or given up after its third
+    // failed attempt. Not once the run was stopped.
+    virtual void OnKeywordDone(int keywordId, int context) = 0;
+    // Right after each OnKeywordDone.
+    virtual void OnProgress(int doneCount, int totalCount, int context) = 0;
+    // Every keyword has finished; never after Stop.
+    virtual void OnAllDone(int context) = 0;
+    // Progress and failure texts for the log.
+    virtual void OnMessage(const char* text, int context) = 0;
+
+protected:
+    IGetWordEvents() = default;
+    IGetWordEvents(const IGetWordEvents&) = default;
+    IGetWordEvents& operator=(const IGetWordEvents&) = default;
+    ~IGetWordEvents() = default;
+};
+
+// One keyword engine. A run, on one thread: Initialize, AddKeyword per
+// keyword, AddFingerprint per fingerprint, SetDomains, Enable360Search,
+// Start. The getters may be called from any thread, also while the run goes
+// on. Stop breaks a run off and waits for all of its threads; the next run
+// begins with Initialize once the previous one has ended. Before Release,
+// Stop.
+class IGetWordInfo {
+public:
+    virtual void Release() = 0;
+    virtual void Enable360Search(bool enable) = 0;
+    // Not owned; `context` comes back with every event.
+    virtual void SetEventSink(IGetWordEvents* events, int context) = 0;
+    // Resets the engine for 1 to 20 keywords at once (`threads` is held to
+    // that range) with empty tables. False when the tables cannot be made.
+    virtual bool Initialize(int threads) = 0;
+    virtual void AddKeyword(int id, const char* name) = 0;
+    virtual void AddFingerprint(const char* text) = 0;
+    // The customer's own domains, one a line.
+    virtual void SetDomains(const char* lines) = 0;
+    virtual bool Start() = 0;
+    virtual void Stop() = 0;
+    // The keyword's findings; false for a keyword that was never added. A
+    // finding not made yet reads as an empty text.
+    virtual bool GetInfoTrace(int id, IString* out) = 0;
+    virtual bool GetInfoTrace360(int id, IString* out) = 0;
+    virtual bool GetNaturalRank(int id, IString* out) = 0;
+    virtual bool GetContestRank(int id, IString* out) = 0;
+    virtual bool GetSearchTime(int id, IString* out) = 0;
+    // The keyword's result links (ID, RANKPOSITION, GRADE, BAIDUURL, RAWURL,
+    // DOMAIN, HAVEFINGERPRINT, URLTIME, SEARCHTIME); null when there are
+    // none. The caller releases it.
+    virtual IEnumPtr* GetUrls(int id) = 0;
+    // The addresses of today's result pages that hold a fingerprint, one a
+    // line; false when there are none.
+    virtual bool GetTodayFingerprintUrls(int id, IString* out) = 0;
+
+protected:
+    IGetWordInfo() = default;
+    IGetWordInfo(const IGetWordInfo&) = default;
+    IGetWordInfo& operator=(const IGetWordInfo&) = default;
+    ~IGetWordInfo() = default;
+};
+
+// A new engine; null when allocation fails.
+extern "C" QESTRAL_API IGetWordInfo* CreateGetWordInfo();

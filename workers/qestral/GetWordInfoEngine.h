@@ -1,0 +1,104 @@
+#pragma once
+
+#include "BaiduSearch.h"
+#include "Controller.h"
+#include "FindWordURLCallBack.h"
+#include "FindWordsInPage.h"
+#include "GetWordInfo.h"
+#include "HttpComponent.h"
+#include "IRunable.h"
+#include "MMTimer.h"
+#include "MyString.h"
+#include "Released.h"
+#include "So360Search.h"
+#include "ThreadMessages.h"
+#include "WordEvents.h"
+#include "WordInfoStore.h"
+#include "WorkerPattern.h"
+
+#include <array>
+#include <atomic>
+#include <deque>
+#include <vector>
+
+namespace GETWORDINFO_QV {
+
+// The keyword engine: one keyword job per keyword on up to 20 worker slots
+// under one controller thread, each keyword tried up to three times, a
+// watchdog that stops a job that runs too long, and the findings in the
+// tables of CWordInfoStore, readable through the getters at any time.
+class CGetWordInfo final : public IGetWordInfo,
+                           public IFindWordURLCallBack,
+                           public IRunable,
+                           public IMMITimerNotify {
+public:
+    CGetWordInfo() = default;
+    CGetWordInfo(const CGetWordInfo&) = delete;
+    CGetWordInfo& operator=(const CGetWordInfo&) = delete;
+
+    void Release() override;
+    void Enable360Search(bool enable) override;
+    void SetEventSink(IGetWordEvents* events, int context) override;
+    bool Initialize(int threads) override;
+    void AddKeyword(int id, const char* name) override;
+    void AddFingerprint(const char* text) override;
+    void SetDomains(const char* lines) override;
+    bool Start() override;
+    void Stop() override;
+    bool GetInfoTrace(int id, IString* out) override;
+    bool GetInfoTrace360(int id, IString* out) override;
+    bool GetNaturalRank(int id, IString* out) override;
+    bool GetContestRank(int id, IString* out) override;
+    bool GetSearchTime(int id, IString* out) override;
+    IEnumPtr* GetUrls(int id) override;
+    bool GetTodayFingerprintUrls(int id, IString* out) override;
+
+    void OnFetchUrl(int context, const char* text) override;
+
+    int Run(int index, int param1, int param2) override;
+    void Stop(int index) override;
+    void OnFinished(int index) override;
+    void OnTimer(int id) override;
+
+    static constexpr int kMaxWorkers = 20;
+
+private:
+    // Everything but the runner belongs to the slot's current attempt.
+    struct WorkerSlot {
+        std::atomic<int> done{0}; // written by the job, read by the watchdog
+        int retries = 0;
+        int keywordId = 0;
+        Released<C360SEARCH_QV::I360Search> check360;
+        Released<BAIDUSEARCH_QV::IBaiduSearch> searcher;
+        Released<FIND_WORD_IN_PAGE_QV::IFindWordsInPage> finder;
+        Released<IHttpComponent> resolver;
+        CSlotRunner runner;
+    };
+
+    ~CGetWordInfo() = default;
+
+    bool IsSlot(int index) const { return index >= 0 && index < workerCount_; }
+    bool GetText(int id, CWordInfoStore::Column column, IString* out);
+    void RunController();
+    void TakeNextKeyword(int slot);
+    void StartAttempt(int slot);
+    void EndAttempt(WorkerSlot& slot);
+    bool OnWorkerDone(int slot);
+    void OnWatchdog();
+    void RunJob(int slot);
+
+    CController controller_{IDT_WORDINFO_WATCHDOG};
+    CWordEvents events_;
+    bool use360_ = false;
+    CWordInfoStore store_;
+    std::vector<MYSTRING_QV::CMyString> fingerprints_;
+    std::vector<MYSTRING_QV::CMyString> domains_;
+    std::atomic<int> stopFlag_{0};
+    int doneCount_ = 0;
+    int totalCount_ = 0;
+    std::deque<int> pendingIds_;
+    int workerCount_ = 1;
+    std::array<WorkerSlot, kMaxWorkers> slots_;
+};
+
+} // namespace GETWORDINFO_QV

@@ -1,0 +1,238 @@
+#include "KeywordJob.h"
+
+#include "AnsiText.h"
+#include "LocalTime.h"
+#include "PageFetchPool.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+using MYSTRING_QV::CMyString;
+
+namespace {
+
+const char kNoDate[] = "0000-00-00";
+const char kNone[] = "-";
+
+CMyString OrNone(CMyString text) { return text.empty() ? CMyString(kNone) : text; }
+
+CMyString LocalTimeText()
+{
+    const platform::LocalTime now = platform::LocalTimeNow();
+    CMyString text;
+    text.Format("%04d-%02d-%02d %02d:%02d:%02d", now.year, now.month, now.day, now.hour, now.minute, now.second);
+    return text;
+}
+
+// Appends `entry`, with "," before every entry but the first.
+void AppendEntry(CMyString& list, const CMyString& entry)
+{
+    if (!list.empty())
+        list += ",";
+    list += entry;
+}
+
+bool IsSchemeChar(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+}
+
+} // namespace
+
+CMyString HostOfUrl(const char* url)
+{
+    CMyString host(url);
+    const size_t scheme = host.find("://");
+    if (scheme != std::string::npos && scheme > 0 &&
+        std::all_of(host.begin(), host.begin() + static_cast<std::ptrdiff_t>(scheme), IsSchemeChar))
+        host.erase(0, scheme + 3);
+    const size_t slash = host.find('/');
+    if (slash != std::string::npos)
+        host.erase(slash);
+    return host;
+}
+
+CKeywordJob::CKeywordJob(const KeywordRun& run, int keywordId, const KeywordTools& tools)
+    : run_(run), id_(keywordId), tools_(tools)
+{
+}
+
+void CKeywordJob::Say(const char* stepUtf8) const
+{
+    run_.events.KeywordMessage(name_, AnsiText(stepUtf8));
+}
+
+bool CKeywordJob::Execute()
+{
+    if (Stopped() || !tools_.searcher || !tools_.finder || !tools_.check360 || !tools_.resolver)
+        return false;
+    name_ = run_.store.KeywordName(id_);
+    Say(" 开始处理0");
+    if (!tools_.searcher->Search(name_.c_str())) {
+        if (!Stopped())
+            Say(" 抓网页失败跳过");
+        return false;
+    }
+    run_.store.SetColumn(id_, CWordInfoStore::Column::SearchTime, LocalTimeText());
+    tools_.searcher->Parse();
+    if (Stopped())
+        return false;
+
+    Say(" 正在获取排名1");
+    run_.store.SetColumn(id_, CWordInfoStore::Column::ContestRank, ContestRank());
+    run_.store.SetColumn(id_, CWordInfoStore::Column::NaturalRank, NaturalRank());
+    run_.events.Ranked(id_);
+
+    std::vector<CMyString> promotion[3];
+    tools_.searcher->GetPromotionLinks1(&promotion[0]);
+    tools_.searcher->GetPromotionLinks2(&promotion[1]);
+    tools_.searcher->GetPromotionLinks3(&promotion[2]);
+    Say(" 获取推广链接跳转地址2");
+    std::vector<CMyString> promotionTargets[3];
+    for (int group = 0; group < 3; ++group)
+        promotionTargets[group] = Resolve(promotion[group]);
+
+    Say(" 获取百度自然排名链接3");
+    std::vector<CMyString> natural;
+    if (!tools_.searcher->GetNaturalLinks(&natural)) {
+        if (!Stopped())
+            Say(" 获取自然排名链接失败跳过");
+        return false;
+    }
+    Say(" 正在采集信息指纹4");
+    if (run_.fingerprints.empty())
+        run_.events.Message(AnsiText("没有输入信息指纹 !"));
+    if (Stopped() || !SearchFingerprints(natural))
+        return false;
+
+    for (int group = 0; group < 3; ++group)
+        StorePromotionRows(group + 1, promotion[group], promotionTargets[group]);
+    StoreNaturalRows(natural);
+    if (run_.use360)
+        Store360Result();
+    if (!Stopped())
+        Say(" 处理完成5");
+    return true;
+}
+
+CMyString CKeywordJob::ContestRank() const
+{
+    CMyString text;
+    for (const CMyString& domain : run_.domains) {
+        int side = -1;
+        const int position = tools_.searcher->FindPromotionPosition(domain.c_str(), &side);
+        if (position == -1 || (side != 1 && side != 2))
+            continue;
+        CMyString entry = AnsiText(side == 1 ? "顶部第" : "右侧第");
+        entry << position;
+        AppendEntry(text, entry);
+    }
+    return OrNone(text);
+}
+
+CMyString CKeywordJob::NaturalRank() const
+{
+    CMyString text;
+    for (const CMyString& domain : run_.domains) {
+        const int position = tools_.searcher->FindNaturalPosition(domain.c_str());
+        if (position <= 0)
+            continue;
+        CMyString entry = AnsiText("第");
+        entry << position;
+        AppendEntry(text, entry);
+    }
+    return OrNone(text);
+}
+
+// Where each link leads, one after the other on the one resolver; a link
+// whose redirect target is missing or a single character leads to itself.
+// Once the run is stopped the rest is not fetched.
+std::vector<CMyString> CKeywordJob::Resolve(const std::vector<CMyString>& links) const
+{
+    std::vector<CMyString> targets;
+    targets.reserve(links.size());
+    for (const CMyString& link : links) {
+        if (Stopped()) {
+            targets.push_back(link);
+            continue;
+        }
+        tools_.resolver->Open(link.c_str(), "GET", 0);
+        tools_.resolver->Send(0, 0);
+        const char* location = tools_.resolver->GetLocation();
+        targets.emplace_back(location && std::strlen(location) >= 2 ? location : link.c_str());
+        tools_.resolver->Close();
+    }
+    return targets;
+}
+
+// The natural result pages are searched, and the 360 results when asked
+// for, side by side. The 360 check is always waited for, also when the
+// search was stopped, so that its threads end before the engine frees it.
+bool CKeywordJob::SearchFingerprints(const std::vector<CMyString>& naturalLinks)
+{
+    tools_.finder->SetWords(&run_.fingerprints);
+    tools_.finder->SetUrls(&naturalLinks);
+    tools_.finder->SetCallback(0, run_.urlCallback);
+    tools_.finder->Start();
+    if (run_.use360) {
+        tools_.check360->SetKeyword(name_.c_str());
+        for (const CMyString& fingerprint : run_.fingerprints)
+            tools_.check360->AddFingerprint(fingerprint.c_str());
+        tools_.check360->Start();
+    }
+    if (!tools_.finder->Wait()) {
+        if (run_.use360) {
+            tools_.check360->Stop();
+            tools_.check360->Wait();
+        }
+        return false;
+    }
+    tools_.finder->GetFoundFlags(&found_);
+    tools_.finder->GetUrls(&targets_);
+    tools_.searcher->GetNaturalDates(&dates_);
+    run_.store.SetColumn(id_, CWordInfoStore::Column::InfoTrace, OrNone(JoinFoundPlaces(found_)));
+    return true;
+}
+
+void CKeywordJob::StorePromotionRows(int group, const std::vector<CMyString>& links,
+                                     const std::vector<CMyString>& targets) const
+{
+    std::vector<CWordInfoStore::UrlRow> rows;
+    for (size_t i = 0; i < links.size(); ++i) {
+        CWordInfoStore::UrlRow& row = rows.emplace_back();
+        row.rankPosition = group;
+        row.grade = static_cast<int>(i + 1);
+        row.baiduUrl = links[i];
+        row.rawUrl = targets[i];
+        row.domain = HostOfUrl(targets[i].c_str());
+    }
+    run_.store.AddUrlRows(id_, rows);
+}
+
+// The dates come from the address lines, a list of their own: a link
+// without one gets the reader's value for a missing date.
+void CKeywordJob::StoreNaturalRows(const std::vector<CMyString>& links) const
+{
+    std::vector<CWordInfoStore::UrlRow> rows;
+    for (size_t i = 0; i < links.size(); ++i) {
+        CWordInfoStore::UrlRow& row = rows.emplace_back();
+        row.grade = static_cast<int>(i + 1);
+        row.baiduUrl = links[i];
+        row.rawUrl = i < targets_.size() ? targets_[i] : links[i];
+        row.domain = HostOfUrl(row.rawUrl.c_str());
+        row.urlTime = i < dates_.size() ? dates_[i] : CMyString(kNoDate);
+        row.haveFingerprint = i < found_.size() && found_[i] ? 1 : 0;
+    }
+    run_.store.AddUrlRows(id_, rows);
+}
+
+// A stopped check still gives what it found.
+void CKeywordJob::Store360Result() const
+{
+    tools_.check360->Wait();
+    CMyString result;
+    tools_.check360->GetResult(&result);
+    run_.store.SetColumn(id_, CWordInfoStore::Column::InfoTrace360, OrNone(result));
+}
