@@ -1,0 +1,123 @@
+// Stores the results of 200 keywords (a summary and 20 result URLs each)
+// through the real tunnel into a scratch database of the local stack, the
+// way the keyword monitor does it (a summary update, then the URLs replaced
+// in one transaction), and once more with one multi-row INSERT of the URL
+// rows per keyword. Prints the time per keyword of both and their ratio.
+// Needs the local stack: VORN_STACK_ENV=/tmp/vorn-stack/stack.env.
+#include "DBConnection.h"
+#include "MySql.h"
+#include "ScratchDatabase.h"
+#include "Session.h"
+#include "SqlText.h"
+#include "URLArray.h"
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kKeywords = 200;
+constexpr int kUrlsPerKeyword = 20;
+
+struct UrlRow {
+    std::string id, rank, grade, baiduUrl, rawUrl, domain, fingerprint, urlTime, searchTime;
+};
+
+std::vector<UrlRow> ResultRows(int wordid)
+{
+    std::vector<UrlRow> rows;
+    for (int place = 1; place <= kUrlsPerKeyword; ++place) {
+        const std::string n = std::to_string(wordid * 100 + place);
+        rows.push_back({std::to_string(wordid), place <= 3 ? "1" : "0", std::to_string(place),
+                        "http://www.baidu.com/link?url=" + n + "Kq8vZ3xR", "http://site" + n + ".example/news/" + n + ".html",
+                        "site" + n + ".example", place % 5 == 0 ? "1" : "0", "2014-05-05", "2014-05-06 09:12:40"});
+    }
+    return rows;
+}
+
+double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// As the keyword monitor stores a keyword's results.
+double StoreAsTheMonitorDoes(ScratchDatabase& db)
+{
+    db.Exec("truncate table urls");
+    CDBConnection connection;
+    const auto start = std::chrono::steady_clock::now();
+    for (int wordid = 1; wordid <= kKeywords; ++wordid) {
+        connection.updateKeywordResult(wordid, "021-64001234", "", "1,4", "2", "2014-05-06 09:12:40");
+        CURLArray* rows = new CURLArray(9);
+        for (const UrlRow& r : ResultRows(wordid))
+            rows->AddRow({r.id.c_str(), r.rank.c_str(), r.grade.c_str(), r.baiduUrl.c_str(), r.rawUrl.c_str(),
+                          r.domain.c_str(), r.fingerprint.c_str(), r.urlTime.c_str(), r.searchTime.c_str()});
+        connection.saveKeywordUrls(static_cast<unsigned>(wordid), rows);
+        rows->Release();
+    }
+    return Seconds(std::chrono::steady_clock::now() - start);
+}
+
+// The same rows with one INSERT per keyword and nothing else.
+double StoreWithOneInsert(ScratchDatabase& db)
+{
+    db.Exec("truncate table urls");
+    IMySQL* mysql = CreateMySQL();
+    MYSTRING_QV::CMyString user, password, database;
+    GetDbAccount(&user, &password, &database);
+    mysql->Connect("127.0.0.1", GetTunnelPort(), user.c_str(), password.c_str());
+    mysql->SelectDb(database.c_str());
+    const auto start = std::chrono::steady_clock::now();
+    for (int wordid = 1; wordid <= kKeywords; ++wordid) {
+        CSqlText sql(*mysql);
+        sql << "insert into urls(wordid, rankposition, grade, baiduurl, rawurl, domain, havefingerprint, urltime, "
+               "findtime) values";
+        bool first = true;
+        for (const UrlRow& r : ResultRows(wordid)) {
+            if (!first)
+                sql << ",";
+            first = false;
+            sql << "(" << wordid << "," << std::stoi(r.rank) << "," << std::stoi(r.grade) << "," << Quote(r.baiduUrl)
+                << "," << Quote(r.rawUrl) << "," << Quote(r.domain) << "," << std::stoi(r.fingerprint) << ","
+                << Quote(r.urlTime) << "," << Quote(r.searchTime) << ")";
+        }
+        mysql->Execute(sql.c_str());
+    }
+    const double seconds = Seconds(std::chrono::steady_clock::now() - start);
+    mysql->Release();
+    return seconds;
+}
+
+} // namespace
+
+int main()
+{
+    std::string why;
+    const StackEnv* env = StackEnv::Load(&why);
+    if (!env) {
+        std::fprintf(stderr, "needs the local stack: set VORN_STACK_ENV (%s)\n", why.c_str());
+        return 1;
+    }
+    try {
+        ScratchDatabase db(*env);
+        std::string words = "insert into word(wordid, categoryid, wordname) values";
+        for (int wordid = 1; wordid <= kKeywords; ++wordid)
+            words += (wordid > 1 ? ",(" : "(") + std::to_string(wordid) + ", 1, 'keyword " + std::to_string(wordid) + "')";
+        db.Exec(words);
+
+        const double monitor = StoreAsTheMonitorDoes(db);
+        const double single = StoreWithOneInsert(db);
+        std::printf("%d keywords, %d result URLs each, through the tunnel:\n", kKeywords, kUrlsPerKeyword);
+        std::printf("  summary update + URLs replaced in a transaction: %.3f ms per keyword\n",
+                    1000 * monitor / kKeywords);
+        std::printf("  one multi-row INSERT of the URLs per keyword:    %.3f ms per keyword\n",
+                    1000 * single / kKeywords);
+        std::printf("  ratio: %.2f\n", monitor / single);
+    } catch (const CMySQLError& e) {
+        std::fprintf(stderr, "MySQL error %d: %s\n", e.code, e.message.c_str());
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

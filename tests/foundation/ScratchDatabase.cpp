@@ -1,0 +1,93 @@
+#include "ScratchDatabase.h"
+
+#include "Session.h"
+#include "Tunnel.h"
+
+#include <mysql.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace {
+
+MYSQL* Admin(void* handle) { return static_cast<MYSQL*>(handle); }
+
+// Moves the session's tunnel port to a spot of this process's own (the sign-in
+// moves it the same way), between 25999 and 31599 where no test uses a fixed
+// port, and opens the tunnel there, moving on while a port is taken.
+void OpenTunnel(const StackEnv& env)
+{
+    for (int step = 2000 + getpid() % 700; step > 0; --step)
+        NextTunnelPort();
+    for (int attempt = 0; attempt < 10; ++attempt, NextTunnelPort())
+        if (StartTunnel(env.Get("VORN_SSH_HOST").c_str(), env.Port("VORN_MYSQL_PORT"),
+                        env.Get("VORN_SSH_USER").c_str(), env.Get("VORN_SSH_PASSWORD").c_str(), GetTunnelPort(),
+                        env.Get("VORN_SSH_HOSTKEY").c_str()))
+            return;
+    throw std::runtime_error("the tunnel to the local stack did not open");
+}
+
+} // namespace
+
+ScratchDatabase::ScratchDatabase(const StackEnv& env) : admin_(mysql_init(nullptr))
+{
+    static int made = 0;
+    name_ = env.Get("VORN_MYSQL_DB") + "_t" + std::to_string(getpid()) + "_" + std::to_string(++made);
+    if (!mysql_real_connect(Admin(admin_), "localhost", "root", nullptr, nullptr, 0,
+                            env.Get("VORN_MYSQL_SOCKET").c_str(), CLIENT_MULTI_STATEMENTS))
+        throw std::runtime_error(std::string("admin connect: ") + mysql_error(Admin(admin_)));
+    mysql_set_character_set(Admin(admin_), "utf8");
+    Exec("drop database if exists `" + name_ + "`");
+    Exec("create database `" + name_ + "` character set utf8");
+    if (mysql_select_db(Admin(admin_), name_.c_str()) != 0)
+        throw std::runtime_error(mysql_error(Admin(admin_)));
+    std::ifstream schema(VORN_SCHEMA_SQL);
+    std::stringstream text;
+    text << schema.rdbuf();
+    Exec(text.str());
+
+    SetDbAccount(env.Get("VORN_MYSQL_USER").c_str(), env.Get("VORN_MYSQL_PASSWORD").c_str(), name_.c_str());
+    OpenTunnel(env);
+}
+
+ScratchDatabase::~ScratchDatabase()
+{
+    TunnelProcess().Stop();
+    mysql_query(Admin(admin_), ("drop database if exists `" + name_ + "`").c_str());
+    mysql_close(Admin(admin_));
+}
+
+void ScratchDatabase::Exec(const std::string& sql)
+{
+    Rows(sql);
+}
+
+std::vector<std::vector<std::string>> ScratchDatabase::Rows(const std::string& sql)
+{
+    MYSQL* db = Admin(admin_);
+    if (mysql_real_query(db, sql.data(), sql.size()) != 0)
+        throw std::runtime_error("admin statement failed: " + std::string(mysql_error(db)) + "\n" + sql);
+    std::vector<std::vector<std::string>> rows;
+    do {  // several statements give several results
+        if (MYSQL_RES* result = mysql_store_result(db)) {
+            const unsigned fields = mysql_num_fields(result);
+            while (MYSQL_ROW row = mysql_fetch_row(result)) {
+                std::vector<std::string>& values = rows.emplace_back();
+                for (unsigned i = 0; i < fields; ++i)
+                    values.push_back(row[i] ? row[i] : "NULL");
+            }
+            mysql_free_result(result);
+        }
+    } while (mysql_next_result(db) == 0);
+    if (mysql_errno(db) != 0)
+        throw std::runtime_error("admin statement failed: " + std::string(mysql_error(db)) + "\n" + sql);
+    return rows;
+}
+
+std::string ScratchDatabase::One(const std::string& sql)
+{
+    auto rows = Rows(sql);
+    return rows.empty() || rows[0].empty() ? "(no row)" : rows[0][0];
+}

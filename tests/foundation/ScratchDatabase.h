@@ -1,0 +1,31 @@
+#pragma once
+
+#include "StackEnv.h"
+
+#include <string>
+#include <vector>
+
+// A database of its own for one test process on the local stack, made from
+// db/schema.sql through the stack's admin socket, so that tests running in
+// parallel never see each other's rows. It also opens the session's tunnel
+// (Debian's plink to the stack's sshd, on a local port of its own) and
+// points the session's account at the database. Dropped at the end.
+class ScratchDatabase {
+public:
+    explicit ScratchDatabase(const StackEnv& env);
+    ~ScratchDatabase();
+    ScratchDatabase(const ScratchDatabase&) = delete;
+    ScratchDatabase& operator=(const ScratchDatabase&) = delete;
+
+    const std::string& Name() const { return name_; }
+
+    // Statements and queries of the fixture itself, as the administrator in
+    // this database (UTF-8); a failure throws std::runtime_error.
+    void Exec(const std::string& sql);
+    std::vector<std::vector<std::string>> Rows(const std::string& sql);
+    std::string One(const std::string& sql);
+
+private:
+    void* admin_;  // MYSQL*, kept out of the tests' way
+    std::string name_;
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "CodePage.h"
+#include "ScratchDatabase.h"
+#include "StackEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+// Tests of data access against the real MariaDB through the real tunnel,
+// each in a scratch database of its own.
+class StackDataTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_STACK(env);
+        db = std::make_unique<ScratchDatabase>(env);
+    }
+
+    std::unique_ptr<ScratchDatabase> db;
+};
+
+// Text in the program's code page, and in the database's.
+inline std::string Gbk(const wchar_t* text) { return codepage::WideToAnsi(text); }
+inline std::string Utf8(const std::string& gbk) { return codepage::WideToUtf8(codepage::AnsiToWide(gbk)); }
+
+// Values that would change a statement if they were spliced into it: quotes,
+// backslashes, a GBK character whose second byte is 0x5C (a backslash to an
+// escape that works on GBK bytes), and an attempt to widen a condition.
+inline const std::string kHostileTexts[] = {
+    "it's",
+    "back\\slash\\",
+    "\x81\x5C",  // the GBK character U+4E57
+    "\x81\x5C'; delete from word; -- ",
+    "' or '1'='1",
+    "x\\' or 1=1 -- ",
+};

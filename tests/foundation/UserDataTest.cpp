@@ -1,0 +1,188 @@
+// Users and departments (tables user and department).
+#include "DBConnection.h"
+#include "DBSession.h"
+#include "MySql.h"
+#include "Session.h"
+#include "StackDataTest.h"
+
+#include <cstring>
+
+namespace {
+
+UserRecord NewUser(const std::string& userid, const std::string& pwd, int departmentid)
+{
+    UserRecord user{};
+    std::strncpy(user.userid, userid.c_str(), sizeof user.userid - 1);
+    std::strncpy(user.pwd, pwd.c_str(), sizeof user.pwd - 1);
+    std::strncpy(user.realname, Gbk(L"张丽").c_str(), sizeof user.realname - 1);
+    std::strncpy(user.address, Gbk(L"上海市闵行区莘庄镇").c_str(), sizeof user.address - 1);
+    std::strncpy(user.projectincharge, "1,2", sizeof user.projectincharge - 1);
+    user.departmentid = departmentid;
+    user.usertype = 1;
+    user.groupid = 1;
+    user.gender = 1;
+    return user;
+}
+
+bool SignIn(const std::string& userid, const std::string& pwd, UserRecord* out)
+{
+    CDBConnection connection;  // each user operation closes its holder's connection
+    return connection.getUserByLogin(userid.c_str(), pwd.c_str(), out);
+}
+
+std::vector<std::string> UserIds(const std::vector<UserRecord>& users)
+{
+    std::vector<std::string> ids;
+    for (const UserRecord& user : users)
+        ids.emplace_back(user.userid);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+using UserData = StackDataTest;
+
+TEST_F(UserData, ANewUserSignsInAndReadsBackWhole)
+{
+    CDBConnection().insertUser(NewUser("zhangli", "Demo-Staff-2014", 3));
+    UserRecord user{};
+    ASSERT_TRUE(SignIn("zhangli", "Demo-Staff-2014", &user));
+    EXPECT_STREQ(user.userid, "zhangli");
+    EXPECT_EQ(user.departmentid, 3);
+    EXPECT_EQ(user.gender, 1);
+    EXPECT_EQ(std::string(user.realname), Gbk(L"张丽"));
+    EXPECT_EQ(std::string(user.address), Gbk(L"上海市闵行区莘庄镇"));
+    EXPECT_STREQ(user.projectincharge, "1,2");
+    EXPECT_STREQ(user.pwd, "Demo-Staff-2014");
+}
+
+TEST_F(UserData, WrongOrHostilePasswordsSignNobodyInAndLeaveTheRecordAlone)
+{
+    CDBConnection().insertUser(NewUser("zhangli", "Demo-Staff-2014", 3));
+    const std::string wrong[] = {"demo-staff-2014", "Demo-Staff", "", "' or '1'='1", "x' or 1=1 -- ",
+                                 "\x81\x5C' or 1=1 -- "};
+    for (const std::string& pwd : wrong) {
+        UserRecord user;
+        std::memset(&user, 'X', sizeof user);
+        EXPECT_FALSE(SignIn("zhangli", pwd, &user)) << pwd;
+        EXPECT_EQ(user.userid[0], 'X') << pwd;
+    }
+    EXPECT_FALSE(SignIn("zhangli' -- ", "anything", nullptr));
+    EXPECT_FALSE(SignIn("' or '1'='1", "' or '1'='1", nullptr));
+}
+
+TEST_F(UserData, HostileTextsAreStoredByteForByte)
+{
+    for (size_t i = 0; i < std::size(kHostileTexts); ++i) {
+        const std::string userid = "user" + std::to_string(i);
+        UserRecord user = NewUser(userid, kHostileTexts[i], 1);
+        std::strncpy(user.realname, kHostileTexts[i].c_str(), sizeof user.realname - 1);
+        CDBConnection().insertUser(user);
+        UserRecord back{};
+        ASSERT_TRUE(SignIn(userid, kHostileTexts[i], &back)) << kHostileTexts[i];
+        EXPECT_EQ(std::string(back.realname), kHostileTexts[i]);
+    }
+    EXPECT_EQ(db->One("select count(*) from user"), std::to_string(std::size(kHostileTexts)));
+}
+
+TEST_F(UserData, ALongUserIdIsCutTo31Bytes)
+{
+    const std::string userid(40, 'u');
+    db->Exec("insert into user(userid, pwd) values('" + userid + "', 'pw')");
+    UserRecord user{};
+    ASSERT_TRUE(SignIn(userid, "pw", &user));
+    EXPECT_EQ(std::string(user.userid), userid.substr(0, 31));
+}
+
+TEST_F(UserData, UpdateAndDeleteTouchOnlyTheirUser)
+{
+    CDBConnection().insertUser(NewUser("zhangli", "pw1", 3));
+    CDBConnection().insertUser(NewUser("liqiang", "pw2", 4));
+    UserRecord changed = NewUser("zhangli", "pw1-new", 5);
+    std::strncpy(changed.realname, "it's", sizeof changed.realname - 1);
+    changed.isadmin = 1;
+    CDBConnection().updateUser(changed);
+    EXPECT_EQ(db->Rows("select pwd, realname, departmentid, isadmin from user where userid='zhangli'")[0],
+              (std::vector<std::string>{"pw1-new", "it's", "5", "1"}));
+    EXPECT_EQ(db->One("select concat(pwd, departmentid, isadmin) from user where userid='liqiang'"), "pw240");
+
+    CDBConnection().deleteUser("liqiang", "wrong");
+    EXPECT_EQ(db->One("select count(*) from user"), "2");
+    CDBConnection().deleteUser("liqiang", "pw2");
+    EXPECT_EQ(db->One("select group_concat(userid) from user"), "zhangli");
+}
+
+TEST_F(UserData, PasswordChangeNeedsTheOldPassword)
+{
+    CDBConnection().insertUser(NewUser("zhangli", "old", 3));
+    EXPECT_FALSE(CDBConnection().changeUserPassword("zhangli", "wrong", "new"));
+    EXPECT_FALSE(CDBConnection().changeUserPassword("zhangli", "' or '1'='1", "new"));
+    EXPECT_FALSE(CDBConnection().changeUserPassword("zhangli", nullptr, "new"));
+    EXPECT_EQ(db->One("select pwd from user"), "old");
+    EXPECT_TRUE(CDBConnection().changeUserPassword("zhangli", "old", "new"));
+    EXPECT_TRUE(SignIn("zhangli", "new", nullptr));
+    EXPECT_FALSE(SignIn("zhangli", "old", nullptr));
+}
+
+TEST_F(UserData, UsersOfADepartmentIncludeThoseOfEveryDepartmentBelowIt)
+{
+    db->Exec("insert into department(ID, departmentname, parentid) values"
+             "(1, 'top', 0), (2, 'a', 1), (3, 'b', 1), (4, 'a1', 2), (5, 'other', 0), (6, 'empty', 0)");
+    db->Exec("insert into user(userid, pwd, departmentid) values"
+             "('u1', 'p', 1), ('u2', 'p', 2), ('u4', 'p', 4), ('u5', 'p', 5)");
+    std::vector<UserRecord> users;
+    ASSERT_TRUE(CDBConnection().getUsersByDeptID(1, users));
+    EXPECT_EQ(UserIds(users), (std::vector<std::string>{"u1", "u2", "u4"}));
+    ASSERT_TRUE(CDBConnection().getUsersByDeptID(6, users));
+    EXPECT_TRUE(users.empty());
+}
+
+TEST_F(UserData, DepartmentLinksThatFormACycleEndTheWalk)
+{
+    db->Exec("insert into department(ID, departmentname, parentid) values(10, 'x', 11), (11, 'y', 10), (12, 'z', 0)");
+    db->Exec("insert into user(userid, pwd, departmentid) values('u10', 'p', 10), ('u11', 'p', 11)");
+    std::vector<UserRecord> users;
+    ASSERT_TRUE(CDBConnection().getUsersByDeptID(10, users));
+    EXPECT_EQ(UserIds(users), (std::vector<std::string>{"u10", "u11"}));
+    CDBSession().deleteDepartment(10);
+    EXPECT_EQ(db->One("select group_concat(ID) from department"), "12");
+}
+
+TEST_F(UserData, DepartmentsAreAddedRenamedAndDeletedWithTheirSubtree)
+{
+    CDBSession session;
+    const int top = session.insertDepartment(Gbk(L"网络推广部").c_str(), 0);
+    const int child = session.insertDepartment("it's", top);
+    const int grandchild = session.insertDepartment("g", child);
+    const int other = session.insertDepartment("other", 0);
+    ASSERT_GT(top, 0);
+    EXPECT_NE(child, top);
+    db->Exec("insert into user(userid, pwd, departmentid) values('u', 'p', " + std::to_string(grandchild) + ")");
+
+    std::vector<DepartmentRecord> departments;
+    session.getDepartment(departments);
+    ASSERT_EQ(departments.size(), 4u);
+    EXPECT_EQ(std::string(departments[0].departmentname), Gbk(L"网络推广部"));
+    EXPECT_EQ(departments[1].parentid, top);
+
+    session.renameDepartment(other, "' or '1'='1");
+    EXPECT_EQ(db->One("select departmentname from department where ID=" + std::to_string(other)), "' or '1'='1");
+    EXPECT_EQ(db->One("select departmentname from department where ID=" + std::to_string(child)), "it's");
+
+    session.deleteDepartment(top);
+    session.getDepartment(departments);
+    ASSERT_EQ(departments.size(), 1u);
+    EXPECT_EQ(departments[0].ID, other);
+    EXPECT_EQ(db->One("select departmentid from user"), std::to_string(grandchild));
+}
+
+TEST_F(UserData, BeforeSignInDepartmentChangesDoNothing)
+{
+    db->Exec("insert into department(ID, departmentname, parentid) values(1, 'keep', 0)");
+    SetDbAccount("", "", "");
+    CDBSession session;
+    session.renameDepartment(1, "changed");
+    session.deleteDepartment(1);
+    EXPECT_EQ(db->One("select departmentname from department"), "keep");
+}
+
+} // namespace

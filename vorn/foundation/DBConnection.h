@@ -1,0 +1,99 @@
+#pragma once
+
+#include "DataRecords.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+class IEnumPtr;
+class IMySQL;
+
+// Data access that connects on first use and keeps its connection for the
+// next call. One thread uses a holder at a time. Every operation: a MySQL
+// failure closes the connection and is thrown on as CMySQLError (the next
+// operation connects again); any other failure closes the connection and
+// gives the operation's failure value, or a CMySQLError with a fixed text
+// where the operation has no failure value. Text values from the caller are
+// escaped, so none can change a statement.
+class CDBConnection {
+public:
+    CDBConnection();
+    ~CDBConnection();
+    CDBConnection(const CDBConnection&) = delete;
+    CDBConnection& operator=(const CDBConnection&) = delete;
+
+    // Connects with the session's account through the tunnel. False, and no
+    // attempt, while the account is incomplete; a failure is thrown.
+    bool connect();
+    void close();
+
+    // Keywords and their result URLs ---------------------------------------
+
+    // The keywords of a category with their results and two media texts:
+    // the pages with a fingerprint of the last seven days, and the media
+    // sites (from the media-platform library) whose results had none.
+    bool getKeywords(int categoryid, std::vector<KeywordRow>& rows);
+    // counts[i] becomes the number of keywords of categoryIds[i].
+    bool getKeywordCounts(const int* categoryIds, int count, int* counts);
+    bool insertKeywords(int categoryid, const std::vector<std::string>& words);
+    // These delete the keywords' result URLs with them, in one transaction.
+    bool deleteCategoryKeywords(int categoryid);
+    bool deleteKeywords(const int* wordIds, unsigned count);
+    bool setKeywordType(int wordid, int wordtype);
+    bool updateKeywordResult(int wordid, const char* infofingerprint, const char* infofingerprint360,
+                             const char* naturalrank, const char* promrank, const char* findtime);
+    // Replaces a keyword's result URLs with the rows of the keyword engine's
+    // nine-column enumerator, in one transaction: a failure keeps the old.
+    bool saveKeywordUrls(unsigned wordid, IEnumPtr* rows);
+    // Natural (rankposition 0) or promotion results per domain, most first.
+    bool getDomainCounts(bool natural, std::vector<DomainCount>& counts);
+    bool getDomainRows(const char* domain, bool natural, std::vector<CompetitorRow>& rows);
+
+    // Users (each call closes the connection at its end) -------------------
+
+    // True when the user id and password match a user, whose row then fills
+    // `out`; `out` is left alone otherwise.
+    bool getUserByLogin(const char* userid, const char* pwd, UserRecord* out);
+    void insertUser(const UserRecord& user);
+    void updateUser(const UserRecord& user);
+    void deleteUser(const char* userid, const char* pwd);
+    // True when exactly one user had that id and old password.
+    bool changeUserPassword(const char* userid, const char* oldPwd, const char* newPwd);
+    // The users of a department and of every department below it.
+    bool getUsersByDeptID(int departmentid, std::vector<UserRecord>& users);
+    // `id` followed by its descendants among the (id, parentid) pairs, depth
+    // first, in the pairs' order; each id once, also when the links form a
+    // cycle.
+    static void collectSubDepartmentIds(const std::vector<std::pair<int, int>>& pairs, int id,
+                                        std::vector<int>& ids);
+
+    // Projects and scoring rules -------------------------------------------
+
+    void getProjectInfo(std::vector<ProjectInfo>& projects);
+    // The new project's id; its root category (named like it, parent 0) is
+    // made in the same transaction. 0 after a failure other than MySQL's.
+    int insertProject(const char* name);
+    // Also deletes the project's categories, keywords and result URLs.
+    bool deleteProject(int projectid);
+    // Also renames the project's root category.
+    bool updateProject(int projectid, const char* name, const char* area, const char* shortword,
+                       const char* manincharge, const char* comment);
+    // Empty when the project has none or does not exist.
+    std::string getGroupUrl(int projectid);
+    bool setGroupUrl(int projectid, const char* groupurl);
+    int insertRule(const char* name, const char* content);
+    void deleteRule(int ruleid);
+    void updateRule(int ruleid, const char* name, const char* content);
+    void getRules(std::vector<RuleRecord>& rules);
+
+private:
+    template <class Body, class Otherwise>
+    auto Run(Body body, Otherwise otherwise) -> decltype(otherwise());
+    template <class Body, class Otherwise>
+    auto RunAndClose(Body body, Otherwise otherwise) -> decltype(otherwise());
+    void Drop();
+
+    IMySQL* mysql_;
+    bool connected_ = false;
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "DataRecords.h"
+
+#include <string>
+#include <vector>
+
+class IMySQL;
+
+// Data access that connects, selects the session's database, runs and
+// closes within every call. A MySQL failure is thrown on as CMySQLError;
+// any other failure gives the operation's failure value or a CMySQLError
+// with a fixed text. Text values are escaped.
+class CDBSession {
+public:
+    CDBSession();
+    ~CDBSession();
+    CDBSession(const CDBSession&) = delete;
+    CDBSession& operator=(const CDBSession&) = delete;
+
+    // Categories and fingerprints ------------------------------------------
+
+    // A project's categories with their keyword counts.
+    bool getCategoryTree(int projectid, std::vector<CategoryInfo>& categories);
+    // The new category's id (-1 when the server gives none).
+    int insertCategory(int projectid, const char* name, int parentid);
+    bool renameCategory(int projectid, int categoryid, const char* name);
+    bool setCategoryFingerprints(int categoryid, const char* selection);
+    // Deletes the category, everything below it, and their keywords and
+    // result URLs, in one transaction.
+    bool deleteCategory(int projectid, int categoryid);
+    // Nothing (and no connection) before sign-in.
+    void getFingerprints(std::vector<std::string>& names);
+
+    // Departments ----------------------------------------------------------
+
+    void getDepartment(std::vector<DepartmentRecord>& departments);
+    int insertDepartment(const char* name, int parentid);
+    void renameDepartment(int id, const char* name);
+    // Deletes the department and every one below it; their users stay.
+    void deleteDepartment(int id);
+
+private:
+    template <class Body, class Otherwise>
+    auto Run(Body body, Otherwise otherwise) -> decltype(otherwise());
+    bool SignedIn() const;
+
+    IMySQL* mysql_;
+};

@@ -1,0 +1,107 @@
+#include "DataAccess.h"
+
+#include "Session.h"
+
+using MYSTRING_QV::CMyString;
+
+DbAccount SessionAccount()
+{
+    DbAccount account;
+    GetDbAccount(&account.user, &account.password, &account.database);
+    return account;
+}
+
+void OpenDatabase(IMySQL& db, const DbAccount& account, const char* database)
+{
+    db.Connect("127.0.0.1", GetTunnelPort(), account.user.c_str(), account.password.c_str());
+    db.SelectDb(database);
+}
+
+std::string TextField(IMySqlQuery& row, unsigned index) { return CMyString::Utf8ToAnsi(row.GetField(index)); }
+
+int IntField(IMySqlQuery& row, unsigned index) { return std::atoi(row.GetField(index)); }
+
+int FirstNumber(IMySQL& db, const CSqlText& sql, int none)
+{
+    int number = none;
+    FirstRow(db, sql, [&](IMySqlQuery& row) { number = IntField(row, 0); });
+    return number;
+}
+
+std::vector<int> IdColumn(IMySQL& db, const CSqlText& sql)
+{
+    std::vector<int> ids;
+    ForEachRow(db, sql, [&](IMySqlQuery& row) { ids.push_back(IntField(row, 0)); });
+    return ids;
+}
+
+int InsertedId(IMySQL& db, SqlPiece query) { return FirstNumber(db, CSqlText(db) << query, -1); }
+
+CTransaction::CTransaction(IMySQL& db) : db_(db) { db_.Execute("start transaction"); }
+
+CTransaction::~CTransaction()
+{
+    if (done_)
+        return;
+    try {
+        db_.Execute("rollback");
+    } catch (...) {
+        // The connection is gone, which rolls the transaction back as well.
+    }
+}
+
+void CTransaction::Commit()
+{
+    db_.Execute("commit");
+    done_ = true;
+}
+
+CSqlText& AppendIdList(CSqlText& sql, const std::vector<int>& ids)
+{
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (i > 0)
+            sql << ",";
+        sql << ids[i];
+    }
+    return sql;
+}
+
+CDBConnection::CDBConnection() : mysql_(CreateMySQL()) {}
+
+CDBConnection::~CDBConnection()
+{
+    if (mysql_)
+        mysql_->Release();
+}
+
+bool CDBConnection::connect()
+{
+    const DbAccount account = SessionAccount();
+    if (!account.Complete())
+        return false;
+    OpenDatabase(*mysql_, account, account.database.c_str());
+    connected_ = true;
+    return true;
+}
+
+void CDBConnection::close()
+{
+    if (mysql_)
+        mysql_->Close();
+}
+
+void CDBConnection::Drop()
+{
+    close();
+    connected_ = false;
+}
+
+CDBSession::CDBSession() : mysql_(CreateMySQL()) {}
+
+CDBSession::~CDBSession()
+{
+    if (mysql_)
+        mysql_->Release();
+}
+
+bool CDBSession::SignedIn() const { return mysql_ && SessionAccount().Complete(); }

@@ -1,0 +1,172 @@
+#pragma once
+
+// What the data-access operations share; not for their callers.
+
+#include "DBConnection.h"
+#include "DBSession.h"
+#include "MyString.h"
+#include "MySql.h"
+#include "SqlText.h"
+
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+// The session's MySQL account.
+struct DbAccount {
+    MYSTRING_QV::CMyString user;
+    MYSTRING_QV::CMyString password;
+    MYSTRING_QV::CMyString database;
+
+    bool Complete() const { return !user.empty() && !password.empty() && !database.empty(); }
+};
+DbAccount SessionAccount();
+
+// Connects to the server at the local end of the tunnel with the session's
+// account and selects `database`.
+void OpenDatabase(IMySQL& db, const DbAccount& account, const char* database);
+
+// Fields of the current row: texts converted to the program's code page,
+// numbers read like atoi (0 for empty and NULL).
+std::string TextField(IMySqlQuery& row, unsigned index);
+int IntField(IMySqlQuery& row, unsigned index);
+
+// Runs a query, handing each row to `onRow`.
+template <class OnRow>
+void ForEachRow(IMySQL& db, const CSqlText& sql, OnRow onRow)
+{
+    CInterfacePtr<IMySqlQuery> query(db.Query(sql.c_str()));
+    while (query && query->FetchRow())
+        onRow(*query);
+}
+
+// Hands the first row of a query to `onRow`; false when there is none.
+template <class OnRow>
+bool FirstRow(IMySQL& db, const CSqlText& sql, OnRow onRow)
+{
+    CInterfacePtr<IMySqlQuery> query(db.Query(sql.c_str()));
+    if (!query || !query->FetchRow())
+        return false;
+    onRow(*query);
+    return true;
+}
+
+// The first field of a query's first row as a number; `none` without a row.
+int FirstNumber(IMySQL& db, const CSqlText& sql, int none);
+
+// The first field of every row as a number.
+std::vector<int> IdColumn(IMySQL& db, const CSqlText& sql);
+
+// The id the server gave the row just inserted on this connection, read by
+// the given literal query; -1 when it yields no row.
+int InsertedId(IMySQL& db, SqlPiece query);
+
+// A transaction that is rolled back unless committed.
+class CTransaction {
+public:
+    explicit CTransaction(IMySQL& db);
+    ~CTransaction();
+    CTransaction(const CTransaction&) = delete;
+    CTransaction& operator=(const CTransaction&) = delete;
+    void Commit();
+
+private:
+    IMySQL& db_;
+    bool done_ = false;
+};
+
+// Ids joined with ",", for an in-list.
+CSqlText& AppendIdList(CSqlText& sql, const std::vector<int>& ids);
+
+// Runs `body`. A CMySQLError is thrown on after `cleanup`; any other
+// exception runs `cleanup` and ends as `otherwise` says (a value, or a
+// CMySQLError of its own).
+template <class Body, class Cleanup, class Otherwise>
+auto Guard(Body&& body, Cleanup&& cleanup, Otherwise&& otherwise) -> decltype(body())
+{
+    try {
+        return body();
+    } catch (const CMySQLError&) {
+        cleanup();
+        throw;
+    } catch (...) {
+        cleanup();
+        return otherwise();
+    }
+}
+
+template <class Result>
+auto Returning(Result value)
+{
+    return [value] { return value; };
+}
+
+template <class Result>
+auto Throwing(const wchar_t* message)
+{
+    return [message]() -> Result { throw CMySQLError(message, 0); };
+}
+
+template <class Body, class Otherwise>
+auto CDBConnection::Run(Body body, Otherwise otherwise) -> decltype(otherwise())
+{
+    return Guard(
+        [&] {
+            if (!mysql_)
+                return otherwise();
+            if (!connected_)
+                connect();
+            return body(*mysql_);
+        },
+        [&] { Drop(); }, otherwise);
+}
+
+template <class Body, class Otherwise>
+auto CDBConnection::RunAndClose(Body body, Otherwise otherwise) -> decltype(otherwise())
+{
+    auto result = Run(body, otherwise);
+    Drop();
+    return result;
+}
+
+template <class Body, class Otherwise>
+auto CDBSession::Run(Body body, Otherwise otherwise) -> decltype(otherwise())
+{
+    return Guard(
+        [&] {
+            if (!mysql_)
+                return otherwise();
+            const DbAccount account = SessionAccount();
+            OpenDatabase(*mysql_, account, account.database.c_str());
+            auto result = body(*mysql_);
+            mysql_->Close();
+            return result;
+        },
+        [&] {
+            if (mysql_)
+                mysql_->Close();
+        },
+        otherwise);
+}
+
+// Walks a tree depth first from `root`, children in the order `children`
+// gives them, each node once: parent links that form a cycle end the walk
+// instead of recursing forever. `visit` sees each node after its children
+// when `childrenFirst`, else before them.
+template <class Children, class Visit>
+void WalkTree(int root, Children children, Visit visit, bool childrenFirst)
+{
+    std::set<int> seen;
+    auto walk = [&](auto& self, int id) -> void {
+        if (!seen.insert(id).second)
+            return;
+        if (!childrenFirst)
+            visit(id);
+        for (int child : children(id))
+            self(self, child);
+        if (childrenFirst)
+            visit(id);
+    };
+    walk(walk, root);
+}

@@ -1,0 +1,280 @@
+// Tables word and urls: the keywords of the categories and the result URLs
+// the keyword engine found for them.
+#include "DataAccess.h"
+
+#include "EnumPtr.h"
+#include "MediaLib.h"
+
+using MYSTRING_QV::CMyString;
+
+namespace {
+
+KeywordRow* FindKeyword(std::vector<KeywordRow>& rows, int wordid)
+{
+    for (KeywordRow& row : rows)
+        if (row.wordid == wordid)
+            return &row;
+    return nullptr;
+}
+
+// `list` followed by `entry`, comma-separated, cut to the field so that one
+// keyword with very many pages cannot fail the whole load.
+template <size_t N>
+void AppendEntry(char (&field)[N], const std::string& entry)
+{
+    std::string list = field;
+    if (!list.empty())
+        list += ",";
+    CopyToField(field, list + entry);
+}
+
+// Each page that carried a fingerprint in the last seven days: its URL and
+// the day it was found.
+void AddNewMedia(IMySQL& db, const std::vector<int>& ids, std::vector<KeywordRow>& rows)
+{
+    CSqlText sql(db);
+    sql << "select wordid,rawurl,urltime from urls where wordid  in (";
+    AppendIdList(sql, ids) << ") and to_days(now()) - to_days(urltime) <= 7 and havefingerprint=1";
+    ForEachRow(db, sql, [&](IMySqlQuery& row) {
+        CMyString day(TextField(row, 2));
+        day.Replace("00:00:00", "");
+        day.Trim();
+        if (KeywordRow* keyword = FindKeyword(rows, IntField(row, 0)))
+            AppendEntry(keyword->newmedia, TextField(row, 1) + "(" + day + ")");
+    });
+}
+
+// Each known media site among the keyword's results without a fingerprint,
+// as "<platform name> <domain>", once.
+void AddRecommendedMedia(IMySQL& db, const std::vector<int>& ids, std::vector<KeywordRow>& rows)
+{
+    IFetchMediaLib* media = CreateFetchMediaLib();
+    const std::vector<CMyString> hosts = media->GetHostList();
+    if (hosts.empty())
+        return;
+    CSqlText sql(db);
+    sql << "select urls.wordid, wordname, domain from urls, word where urls.wordid=word.wordid and urls.wordid in (";
+    AppendIdList(sql, ids) << ")"
+                           << " and havefingerprint=0 and urls.domain in (";
+    for (size_t i = 0; i < hosts.size(); ++i) {
+        if (i > 0)
+            sql << ",";
+        sql << Quote(hosts[i]);
+    }
+    sql << ")";
+    ForEachRow(db, sql, [&](IMySqlQuery& row) {
+        const int wordid = IntField(row, 0);
+        const std::string domain = TextField(row, 2);
+        for (KeywordRow& keyword : rows) {
+            if (keyword.wordid != wordid)
+                continue;
+            if (std::string_view(keyword.recommendmedia).find(domain) != std::string_view::npos)
+                continue;
+            AppendEntry(keyword.recommendmedia, media->GetPlatformName(domain.c_str()) + " " + domain);
+            break;
+        }
+    });
+}
+
+const char* FieldOrEmpty(IEnumPtr& rows, int column)
+{
+    const char* text = rows.GetField(column);
+    return text ? text : "";
+}
+
+} // namespace
+
+bool CDBConnection::getKeywords(int categoryid, std::vector<KeywordRow>& rows)
+{
+    rows.clear();
+    return Run(
+        [&](IMySQL& db) {
+            CSqlText sql(db);
+            sql << "select wordid, wordname,infofingerprint, infofingerprint360, naturalrank, promrank, findtime, "
+                   "wordtype from word where categoryid="
+                << categoryid;
+            std::vector<int> ids;
+            ForEachRow(db, sql, [&](IMySqlQuery& row) {
+                KeywordRow& keyword = rows.emplace_back(KeywordRow{});
+                keyword.wordid = IntField(row, 0);
+                CopyToField(keyword.wordname, TextField(row, 1));
+                CopyToField(keyword.infofingerprint, TextField(row, 2));
+                CopyToField(keyword.infofingerprint360, TextField(row, 3));
+                CopyToField(keyword.naturalrank, TextField(row, 4));
+                CopyToField(keyword.promrank, TextField(row, 5));
+                CopyToField(keyword.findtime, TextField(row, 6));
+                keyword.wordtype = IntField(row, 7);
+                ids.push_back(keyword.wordid);
+            });
+            if (!ids.empty()) {
+                AddNewMedia(db, ids, rows);
+                AddRecommendedMedia(db, ids, rows);
+            }
+            return true;
+        },
+        Throwing<bool>(L"获取关键字失败"));
+}
+
+bool CDBConnection::getKeywordCounts(const int* categoryIds, int count, int* counts)
+{
+    if (count > 0 && (!categoryIds || !counts))
+        return false;
+    return Run(
+        [&](IMySQL& db) {
+            for (int i = 0; i < count; ++i)
+                counts[i] = FirstNumber(db, CSqlText(db) << "select count(*) from word where categoryid=" << categoryIds[i],
+                                        counts[i]);
+            return true;
+        },
+        Returning(false));
+}
+
+bool CDBConnection::insertKeywords(int categoryid, const std::vector<std::string>& words)
+{
+    return Run(
+        [&](IMySQL& db) {
+            CSqlText sql(db);
+            sql << "insert into word(categoryid, wordname) values";
+            for (size_t i = 0; i < words.size(); ++i) {
+                if (i > 0)
+                    sql << ",";
+                sql << "(" << categoryid << "," << Quote(words[i]) << ")";
+            }
+            db.Execute(sql.c_str());
+            return true;
+        },
+        Returning(false));
+}
+
+namespace {
+
+void DeleteOrphanedUrls(IMySQL& db) { db.Execute("delete from urls where wordid not in (select wordid from word)"); }
+
+} // namespace
+
+bool CDBConnection::deleteCategoryKeywords(int categoryid)
+{
+    return Run(
+        [&](IMySQL& db) {
+            CTransaction transaction(db);
+            db.Execute((CSqlText(db) << "delete from word where categoryid=" << categoryid).c_str());
+            DeleteOrphanedUrls(db);
+            transaction.Commit();
+            return true;
+        },
+        Returning(false));
+}
+
+bool CDBConnection::deleteKeywords(const int* wordIds, unsigned count)
+{
+    if (!wordIds || count == 0)
+        return false;
+    return Run(
+        [&](IMySQL& db) {
+            CSqlText sql(db);
+            sql << "delete from word where wordid in(";
+            AppendIdList(sql, std::vector<int>(wordIds, wordIds + count)) << ")";
+            CTransaction transaction(db);
+            db.Execute(sql.c_str());
+            DeleteOrphanedUrls(db);
+            transaction.Commit();
+            return true;
+        },
+        Returning(false));
+}
+
+bool CDBConnection::setKeywordType(int wordid, int wordtype)
+{
+    return Run(
+        [&](IMySQL& db) {
+            db.Execute((CSqlText(db) << "update word set wordtype=" << wordtype << " where wordid=" << wordid).c_str());
+            return true;
+        },
+        Returning(false));
+}
+
+bool CDBConnection::updateKeywordResult(int wordid, const char* infofingerprint, const char* infofingerprint360,
+                                        const char* naturalrank, const char* promrank, const char* findtime)
+{
+    return Run(
+        [&](IMySQL& db) {
+            CSqlText sql(db);
+            sql << "update word set "
+                << "infofingerprint=" << Quote(infofingerprint) << ","
+                << "infofingerprint360=" << Quote(infofingerprint360) << ","
+                << "naturalrank=" << Quote(naturalrank) << ", "
+                << "promrank=" << Quote(promrank) << ", "
+                << "findtime=" << Quote(findtime) << " "
+                << "where wordid=" << wordid;
+            db.Execute(sql.c_str());
+            return true;
+        },
+        Returning(false));
+}
+
+bool CDBConnection::saveKeywordUrls(unsigned wordid, IEnumPtr* rows)
+{
+    if (!rows)
+        return false;
+    return Run(
+        [&](IMySQL& db) {
+            CTransaction transaction(db);
+            db.Execute((CSqlText(db) << "delete from urls where wordid=" << wordid).c_str());
+            rows->MoveFirst();
+            if (!rows->IsEnd()) {
+                CSqlText sql(db);
+                sql << "insert into urls(wordid, rankposition, grade, baiduurl, rawurl, domain, havefingerprint, "
+                       "urltime, findtime) values";
+                for (bool first = true; !rows->IsEnd(); rows->MoveNext(), first = false) {
+                    if (!first)
+                        sql << ",";
+                    // The engine's numbers go in as numbers, whatever it hands over.
+                    sql << "(" << std::atoi(FieldOrEmpty(*rows, 0)) << "," << std::atoi(FieldOrEmpty(*rows, 1)) << ","
+                        << std::atoi(FieldOrEmpty(*rows, 2)) << "," << Quote(FieldOrEmpty(*rows, 3)) << ","
+                        << Quote(FieldOrEmpty(*rows, 4)) << "," << Quote(FieldOrEmpty(*rows, 5)) << ","
+                        << std::atoi(FieldOrEmpty(*rows, 6)) << "," << Quote(FieldOrEmpty(*rows, 7)) << ","
+                        << Quote(FieldOrEmpty(*rows, 8)) << ")";
+                }
+                db.Execute(sql.c_str());
+            }
+            transaction.Commit();
+            return true;
+        },
+        Returning(false));
+}
+
+bool CDBConnection::getDomainCounts(bool natural, std::vector<DomainCount>& counts)
+{
+    counts.clear();
+    return Run(
+        [&](IMySQL& db) {
+            CSqlText sql(db);
+            sql << (natural ? SqlPiece("select domain, count(domain) as num from urls, word where rankposition=0 and "
+                                       "word.wordid=urls.wordid group by domain order by num desc")
+                            : SqlPiece("select domain, count(domain) as num from urls, word where rankposition>0 and "
+                                       "word.wordid=urls.wordid group by domain order by num desc"));
+            ForEachRow(db, sql, [&](IMySqlQuery& row) { counts.push_back({TextField(row, 0), IntField(row, 1)}); });
+            return true;
+        },
+        Returning(false));
+}
+
+bool CDBConnection::getDomainRows(const char* domain, bool natural, std::vector<CompetitorRow>& rows)
+{
+    rows.clear();
+    return Run(
+        [&](IMySQL& db) {
+            CSqlText sql(db);
+            sql << "select word.wordid, word.wordname, urls.rankposition, urls.grade, urls.baiduurl, urls.rawurl, "
+                   "urls.domain, urls.urltime, urls.findtime from word, urls where word.wordid=urls.wordid and "
+                << (natural ? SqlPiece("urls.rankposition=0") : SqlPiece("urls.rankposition>0"))
+                << " and urls.domain=" << Quote(domain);
+            ForEachRow(db, sql, [&](IMySqlQuery& row) {
+                rows.push_back({TextField(row, 0), TextField(row, 1), TextField(row, 2), TextField(row, 3),
+                                TextField(row, 4), TextField(row, 5), TextField(row, 6), TextField(row, 7),
+                                TextField(row, 8)});
+            });
+            return true;
+        },
+        Returning(false));
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+// A thin object layer over MariaDB Connector/C. Every MySQL statement of the
+// program runs through IMySQL; failures are thrown as CMySQLError.
+
+// The one exception of the database layer. `message` is narrow text in the
+// program's code page: the client's error text, or a fixed text of ours
+// (code 0).
+class CMySQLError {
+public:
+    CMySQLError(const char* text, int errorCode) : message(text ? text : ""), code(errorCode) {}
+    CMySQLError(const wchar_t* text, int errorCode);
+
+    std::string message;
+    int code;
+};
+
+// One result set, stored whole on the client side.
+class IMySqlQuery {
+public:
+    virtual void Release() = 0;
+    // Advances to the next row; false when there is none.
+    virtual bool FetchRow() = 0;
+    virtual int FieldCount() = 0;
+    // A field of the current row as UTF-8, valid until the next FetchRow or
+    // Release; empty for NULL and before the first row. An index beyond the
+    // row throws "列索引号越界".
+    virtual const char* GetField(unsigned index) = 0;
+
+protected:
+    ~IMySqlQuery() = default;
+};
+
+// One client connection. Statements are UTF-8.
+class IMySQL {
+public:
+    virtual void Release() = 0;
+    // Connects in up to four attempts; after each attempt that fails for
+    // want of a connection (not, say, for a wrong password) the SSH tunnel is
+    // restarted. Then the connection's character set is set to utf8.
+    virtual bool Connect(const char* host, unsigned short port, const char* user, const char* password) = 0;
+    // Closes the connection; the object can Connect again.
+    virtual void Close() = 0;
+    virtual int SelectDb(const char* name) = 0;
+    // Runs a statement; the number of affected rows.
+    virtual int Execute(const char* sql) = 0;
+    // Runs a statement and returns its whole result (a statement without
+    // one gives a query whose FetchRow is false at once).
+    virtual IMySqlQuery* Query(const char* sql) = 0;
+    // `utf8` escaped for use between single quotes, in the character set of
+    // this connection.
+    virtual std::string Escape(std::string_view utf8) = 0;
+
+protected:
+    ~IMySQL() = default;
+};
+
+// Restarts the SSH tunnel with its saved values; true when it runs.
+using TunnelRestart = std::function<bool()>;
+
+// A new connection object that restarts the session's tunnel (StartTunnel
+// with a null host) when a connect attempt fails; null when out of memory.
+IMySQL* CreateMySQL();
+// The same with another way to restart the tunnel.
+IMySQL* CreateMySQL(TunnelRestart restart);
+
+// True for the client errors that mean "no connection to the server"
+// (2002, 2003, 2006, 2013), the only ones a tunnel restart can mend.
+bool IsConnectionFailure(int code);
+
+// Holds an object released through its own Release.
+template <class Interface>
+class CInterfacePtr {
+public:
+    CInterfacePtr() = default;
+    explicit CInterfacePtr(Interface* p) : p_(p) {}
+    ~CInterfacePtr() { Release(); }
+    CInterfacePtr(const CInterfacePtr&) = delete;
+    CInterfacePtr& operator=(const CInterfacePtr&) = delete;
+
+    void Attach(Interface* p)
+    {
+        Release();
+        p_ = p;
+    }
+    void Release()
+    {
+        if (p_)
+            p_->Release();
+        p_ = nullptr;
+    }
+    Interface* operator->() const { return p_; }
+    Interface& operator*() const { return *p_; }
+    explicit operator bool() const { return p_ != nullptr; }
+
+private:
+    Interface* p_ = nullptr;
+};

@@ -1,0 +1,158 @@
+// Tables project and rule: projects with their group URLs, and the scoring
+// rules.
+#include "DataAccess.h"
+
+void CDBConnection::getProjectInfo(std::vector<ProjectInfo>& projects)
+{
+    projects.clear();
+    Run(
+        [&](IMySQL& db) {
+            ForEachRow(db,
+                       CSqlText(db) << "select projectid, projectname, groupurl, area, shortword, manincharge, "
+                                       "comment from project",
+                       [&](IMySqlQuery& row) {
+                           projects.push_back({IntField(row, 0), TextField(row, 1), TextField(row, 2),
+                                               TextField(row, 3), TextField(row, 4), TextField(row, 5),
+                                               TextField(row, 6)});
+                       });
+            return true;
+        },
+        Throwing<bool>(L"读取数据库未知异常"));
+}
+
+int CDBConnection::insertProject(const char* name)
+{
+    return Run(
+        [&](IMySQL& db) {
+            CTransaction transaction(db);
+            db.Execute((CSqlText(db) << "insert into project(projectname) values(" << Quote(name) << ")").c_str());
+            const int id = InsertedId(db, "select last_insert_id() FROM project limit 1");
+            if (id == -1)
+                throw CMySQLError(L"查询插入projectid失败", 0);
+            db.Execute((CSqlText(db) << "insert into category(projectid, categoryname, parentid, ismenu) values("
+                                     << id << "," << Quote(name) << "," << 0 << "," << 1 << ")")
+                           .c_str());
+            transaction.Commit();
+            return id;
+        },
+        Returning(0));
+}
+
+bool CDBConnection::deleteProject(int projectid)
+{
+    return Run(
+        [&](IMySQL& db) {
+            CTransaction transaction(db);
+            // The keywords of its categories, and their result URLs, go with it.
+            db.Execute((CSqlText(db) << "delete from urls where wordid in (select wordid from word where categoryid in "
+                                        "(select categoryid from category where projectid="
+                                     << projectid << "))")
+                           .c_str());
+            db.Execute((CSqlText(db) << "delete from word where categoryid in (select categoryid from category where "
+                                        "projectid="
+                                     << projectid << ")")
+                           .c_str());
+            db.Execute((CSqlText(db) << "delete from project where projectid=" << projectid).c_str());
+            db.Execute((CSqlText(db) << "delete from category where projectid=" << projectid).c_str());
+            transaction.Commit();
+            return true;
+        },
+        Returning(false));
+}
+
+bool CDBConnection::updateProject(int projectid, const char* name, const char* area, const char* shortword,
+                                  const char* manincharge, const char* comment)
+{
+    return Run(
+        [&](IMySQL& db) {
+            CSqlText project(db);
+            project << "update project set projectname=" << Quote(name) << ", "
+                    << "area=" << Quote(area) << ","
+                    << "shortword=" << Quote(shortword) << ","
+                    << "manincharge=" << Quote(manincharge) << ","
+                    << "comment=" << Quote(comment) << " "
+                    << " where projectid=" << projectid;
+            CSqlText root(db);
+            root << "update category set categoryname=" << Quote(name) << " where projectid=" << projectid
+                 << " and parentid=0";
+            CTransaction transaction(db);
+            db.Execute(project.c_str());
+            db.Execute(root.c_str());
+            transaction.Commit();
+            return true;
+        },
+        Returning(false));
+}
+
+std::string CDBConnection::getGroupUrl(int projectid)
+{
+    return Run(
+        [&](IMySQL& db) {
+            std::string url;
+            FirstRow(db, CSqlText(db) << "select groupurl from project where projectid=" << projectid,
+                     [&](IMySqlQuery& row) { url = TextField(row, 0); });
+            return url;
+        },
+        Returning(std::string()));
+}
+
+bool CDBConnection::setGroupUrl(int projectid, const char* groupurl)
+{
+    if (!groupurl)
+        return false;
+    return Run(
+        [&](IMySQL& db) {
+            db.Execute((CSqlText(db) << "update project set groupurl=" << Quote(groupurl) << " "
+                                     << " where projectid=" << projectid)
+                           .c_str());
+            return true;
+        },
+        Returning(false));
+}
+
+int CDBConnection::insertRule(const char* name, const char* content)
+{
+    return Run(
+        [&](IMySQL& db) {
+            db.Execute((CSqlText(db) << "insert into rule(rulename, rulecontent) values(" << Quote(name) << ","
+                                     << Quote(content) << ")")
+                           .c_str());
+            return InsertedId(db, "select last_insert_id() from rule limit 1");
+        },
+        Returning(-1));
+}
+
+void CDBConnection::deleteRule(int ruleid)
+{
+    Run(
+        [&](IMySQL& db) {
+            db.Execute((CSqlText(db) << "delete from rule where ruleid=" << ruleid).c_str());
+            return true;
+        },
+        Throwing<bool>(L"删除表未知异常"));
+}
+
+void CDBConnection::updateRule(int ruleid, const char* name, const char* content)
+{
+    Run(
+        [&](IMySQL& db) {
+            db.Execute((CSqlText(db) << "update rule set rulename=" << Quote(name) << ","
+                                     << "rulecontent=" << Quote(content) << " where ruleid=" << ruleid)
+                           .c_str());
+            return true;
+        },
+        Throwing<bool>(L"修改数据库未知异常"));
+}
+
+void CDBConnection::getRules(std::vector<RuleRecord>& rules)
+{
+    rules.clear();
+    Run(
+        [&](IMySQL& db) {
+            ForEachRow(db, CSqlText(db) << "select ruleid,rulename,rulecontent from rule", [&](IMySqlQuery& row) {
+                rules.push_back({IntField(row, 0), TextField(row, 1), TextField(row, 2)});
+            });
+            return true;
+        },
+        Throwing<bool>(L"读取数据库未知异常"));
+}

@@ -1,0 +1,233 @@
+// Tables user and department: the staff and their department tree.
+#include "DataAccess.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr char kUserColumns[] = "userid,departmentid,usertype,groupid,pwd,realname,gender,mobile,telephone,qq,"
+                                "birthday,email,address,postcode,disabled,isadmin,projectincharge";
+
+UserRecord ReadUser(IMySqlQuery& row)
+{
+    UserRecord user{};
+    CopyToField(user.userid, TextField(row, 0));
+    user.departmentid = IntField(row, 1);
+    user.usertype = IntField(row, 2);
+    user.groupid = IntField(row, 3);
+    CopyToField(user.pwd, TextField(row, 4));
+    CopyToField(user.realname, TextField(row, 5));
+    user.gender = IntField(row, 6);
+    CopyToField(user.mobile, TextField(row, 7));
+    CopyToField(user.telephone, TextField(row, 8));
+    CopyToField(user.qq, TextField(row, 9));
+    CopyToField(user.birthday, TextField(row, 10));
+    CopyToField(user.email, TextField(row, 11));
+    CopyToField(user.address, TextField(row, 12));
+    CopyToField(user.postcode, TextField(row, 13));
+    user.disabled = IntField(row, 14);
+    user.isadmin = IntField(row, 15);
+    CopyToField(user.projectincharge, TextField(row, 16));
+    return user;
+}
+
+// A record's field as a value, also when it lacks its NUL.
+template <std::size_t N>
+QuotedText Field(const char (&field)[N])
+{
+    return {std::string_view(field, strnlen(field, N))};
+}
+
+CSqlText& WhereLogin(CSqlText& sql, const char* userid, const char* pwd)
+{
+    return sql << "where userid=" << Quote(userid) << " and pwd=" << Quote(pwd);
+}
+
+} // namespace
+
+bool CDBConnection::getUserByLogin(const char* userid, const char* pwd, UserRecord* out)
+{
+    return RunAndClose(
+        [&](IMySQL& db) {
+            CSqlText count(db);
+            count << "select count(*) from user  ";
+            if (FirstNumber(db, WhereLogin(count, userid, pwd), 0) <= 0)
+                return false;
+            CSqlText sql(db);
+            sql << "select " << kUserColumns << "  from user  ";
+            return FirstRow(db, WhereLogin(sql, userid, pwd), [&](IMySqlQuery& row) {
+                if (out)
+                    *out = ReadUser(row);
+            });
+        },
+        Returning(false));
+}
+
+void CDBConnection::insertUser(const UserRecord& user)
+{
+    RunAndClose(
+        [&](IMySQL& db) {
+            CSqlText sql(db);
+            sql << "insert into user(" << kUserColumns << ")"
+                << "values(" << Field(user.userid) << "," << user.departmentid << "," << user.usertype << ","
+                << user.groupid << "," << Field(user.pwd) << "," << Field(user.realname) << "," << user.gender << ","
+                << Field(user.mobile) << "," << Field(user.telephone) << "," << Field(user.qq) << ","
+                << Field(user.birthday) << "," << Field(user.email) << "," << Field(user.address) << ","
+                << Field(user.postcode) << "," << user.disabled << "," << user.isadmin << ","
+                << Field(user.projectincharge) << ")";
+            db.Execute(sql.c_str());
+            return true;
+        },
+        Throwing<bool>(L"插入新项未知异常"));
+}
+
+void CDBConnection::updateUser(const UserRecord& user)
+{
+    RunAndClose(
+        [&](IMySQL& db) {
+            CSqlText sql(db);
+            sql << "update user set "
+                << "departmentid = " << user.departmentid << ","
+                << "usertype =" << user.usertype << ","
+                << "groupid =" << user.groupid << ","
+                << "pwd = " << Field(user.pwd) << ","
+                << "realname = " << Field(user.realname) << ","
+                << "gender = '" << user.gender << "',"
+                << "mobile = " << Field(user.mobile) << ","
+                << "telephone = " << Field(user.telephone) << ","
+                << "qq = " << Field(user.qq) << ","
+                << "birthday = " << Field(user.birthday) << ","
+                << "email = " << Field(user.email) << ","
+                << "address = " << Field(user.address) << ","
+                << "postcode = " << Field(user.postcode) << ","
+                << "disabled = " << user.disabled << ","
+                << "isadmin = " << user.isadmin << ","
+                << "projectincharge = " << Field(user.projectincharge) << "where userid = " << Field(user.userid);
+            db.Execute(sql.c_str());
+            return true;
+        },
+        Throwing<bool>(L"修改数据库未知异常"));
+}
+
+void CDBConnection::deleteUser(const char* userid, const char* pwd)
+{
+    RunAndClose(
+        [&](IMySQL& db) {
+            CSqlText sql(db);
+            sql << "delete from user ";
+            db.Execute(WhereLogin(sql, userid, pwd).c_str());
+            return true;
+        },
+        Throwing<bool>(L"删除表未知异常"));
+}
+
+bool CDBConnection::changeUserPassword(const char* userid, const char* oldPwd, const char* newPwd)
+{
+    if (!userid || !oldPwd || !newPwd)
+        return false;
+    return RunAndClose(
+        [&](IMySQL& db) {
+            CSqlText sql(db);
+            sql << "update user set pwd=" << Quote(newPwd) << " ";
+            return db.Execute(WhereLogin(sql, userid, oldPwd).c_str()) == 1;
+        },
+        Returning(false));
+}
+
+void CDBConnection::collectSubDepartmentIds(const std::vector<std::pair<int, int>>& pairs, int id,
+                                            std::vector<int>& ids)
+{
+    WalkTree(
+        id,
+        [&](int parent) {
+            std::vector<int> children;
+            for (const auto& [child, childParent] : pairs)
+                if (childParent == parent)
+                    children.push_back(child);
+            return children;
+        },
+        [&](int department) { ids.push_back(department); }, false);
+}
+
+bool CDBConnection::getUsersByDeptID(int departmentid, std::vector<UserRecord>& users)
+{
+    users.clear();
+    return RunAndClose(
+        [&](IMySQL& db) {
+            std::vector<std::pair<int, int>> pairs;
+            ForEachRow(db, CSqlText(db) << "select ID, parentid from department",
+                       [&](IMySqlQuery& row) { pairs.emplace_back(IntField(row, 0), IntField(row, 1)); });
+            std::vector<int> ids;
+            collectSubDepartmentIds(pairs, departmentid, ids);
+            CSqlText sql(db);
+            sql << "select " << kUserColumns << "  from user "
+                << "where departmentid in(";
+            AppendIdList(sql, ids) << ")";
+            ForEachRow(db, sql, [&](IMySqlQuery& row) { users.push_back(ReadUser(row)); });
+            return true;
+        },
+        Returning(false));
+}
+
+void CDBSession::getDepartment(std::vector<DepartmentRecord>& departments)
+{
+    departments.clear();
+    Run(
+        [&](IMySQL& db) {
+            ForEachRow(db, CSqlText(db) << "select ID, departmentname,parentid from department", [&](IMySqlQuery& row) {
+                DepartmentRecord& department = departments.emplace_back(DepartmentRecord{});
+                department.ID = IntField(row, 0);
+                CopyToField(department.departmentname, TextField(row, 1));
+                department.parentid = IntField(row, 2);
+            });
+            return true;
+        },
+        Throwing<bool>(L"读取数据库未知异常"));
+}
+
+int CDBSession::insertDepartment(const char* name, int parentid)
+{
+    return Run(
+        [&](IMySQL& db) {
+            db.Execute((CSqlText(db) << "insert into department(departmentname, parentid) values(" << Quote(name) << ","
+                                     << parentid << ")")
+                           .c_str());
+            return InsertedId(db, "select last_insert_id() from department limit 1");
+        },
+        Throwing<int>(L"插入新项未知异常"));
+}
+
+void CDBSession::renameDepartment(int id, const char* name)
+{
+    if (!SignedIn())
+        return;
+    Run(
+        [&](IMySQL& db) {
+            db.Execute(
+                (CSqlText(db) << "update department set departmentname=" << Quote(name) << " where ID=" << id).c_str());
+            return true;
+        },
+        Throwing<bool>(L"修改数据库未知异常"));
+}
+
+void CDBSession::deleteDepartment(int id)
+{
+    if (!SignedIn())
+        return;
+    Run(
+        [&](IMySQL& db) {
+            CTransaction transaction(db);
+            WalkTree(
+                id,
+                [&](int parent) { return IdColumn(db, CSqlText(db) << "select ID from department where parentid=" << parent); },
+                [&](int department) {
+                    db.Execute((CSqlText(db) << "delete from department "
+                                             << " where ID=" << department)
+                                   .c_str());
+                },
+                true);
+            transaction.Commit();
+            return true;
+        },
+        Throwing<bool>(L"删除表未知异常"));
+}
