@@ -1,7 +1,5 @@
 #include "FindWordsInPage.h"
 
-#include "FetchPage.h"
-#include "PageText.h"
 #include "RuntimeTiming.h"
 #include "ThreadMessages.h"
 #include "TraceClient.h"
@@ -20,14 +18,14 @@ constexpr int kFailuresToGiveUp = 2;
 
 IFindWordsInPage* CreateFindWordsInPage() { return new (std::nothrow) CFindWordsInPage; }
 
-CFindWordsInPage::CFindWordsInPage() : fetches_(kFetchesAtOnce, kFailuresToGiveUp, ScaledMs(FINDWORDS_STALE_MS)) {}
+CFindWordsInPage::CFindWordsInPage()
+    : CPageCheck(WM_PAGE_FETCH_DONE, kFetchesAtOnce, kFailuresToGiveUp, ScaledMs(FINDWORDS_STALE_MS), EarlyStop::Final)
+{
+}
 
 void CFindWordsInPage::Release()
 {
-    if (controller_.IsRunning()) {
-        Stop();
-        controller_.Join();
-    }
+    EndCheck();
     delete this;
 }
 
@@ -37,7 +35,7 @@ void CFindWordsInPage::SetWords(const std::vector<CMyString>* words)
         words_ = *words;
 }
 
-// Every link gets a record, also past the twentieth.
+// Every link gets a fetch, also past the twentieth.
 void CFindWordsInPage::SetUrls(const std::vector<CMyString>* urls)
 {
     if (!urls)
@@ -52,27 +50,11 @@ void CFindWordsInPage::SetCallback(int context, IFindWordURLCallBack* callback)
     callback_ = callback;
 }
 
-int CFindWordsInPage::Start()
-{
-    std::lock_guard lock(startStopLock_);
-    if (stopped_ || controller_.HasThread())
-        return 0;
-    matcher_ = std::make_unique<const CFingerprintMatcher>(words_);
-    return controller_.Start(this, this) ? 1 : 0;
-}
+int CFindWordsInPage::Start() { return StartCheck(words_) ? 1 : 0; }
 
-void CFindWordsInPage::Stop()
-{
-    std::lock_guard lock(startStopLock_);
-    stopped_ = true;
-    controller_.RequestStop();
-}
+void CFindWordsInPage::Stop() { StopCheck(); }
 
-bool CFindWordsInPage::Wait()
-{
-    controller_.Join();
-    return !stopped_;
-}
+bool CFindWordsInPage::Wait() { return WaitForCheck(); }
 
 void CFindWordsInPage::GetFoundFlags(std::vector<char>* out)
 {
@@ -86,64 +68,19 @@ void CFindWordsInPage::GetUrls(std::vector<CMyString>* out)
         *out = urls_;
 }
 
-int CFindWordsInPage::Run(int index, int, int)
-{
-    if (index == -1)
-        RunController();
-    else if (fetches_.Contains(index))
-        Fetch(index);
-    return 0;
-}
-
-void CFindWordsInPage::Stop(int index)
-{
-    if (index == -1)
-        controller_.Post(WM_QUIT);
-    else
-        fetches_.Abort(index);
-}
-
-void CFindWordsInPage::OnFinished(int index)
-{
-    if (fetches_.Contains(index))
-        controller_.Post(WM_PAGE_FETCH_DONE, static_cast<WPARAM>(index));
-}
-
-void CFindWordsInPage::OnTimer(int id)
-{
-    if (id == IDT_FETCH_WATCHDOG)
-        controller_.Post(WM_FETCH_WATCHDOG);
-}
-
 void CFindWordsInPage::RunController()
 {
-    if (!stopped_ && fetches_.StartFirst(this)) {
-        RunMessageLoop([this](const platform::ThreadMessage& msg) {
-            if (msg.message == WM_PAGE_FETCH_DONE)
-                return OnFetchDone(static_cast<int>(msg.wParam));
-            if (msg.message == WM_FETCH_WATCHDOG)
-                fetches_.ProdStaleFetches();
-            return true;
-        });
-    }
-    controller_.EndLoop();
-    fetches_.EndAll();
+    if (StartFetching())
+        RunFetchLoop();
+    EndCheckLoop();
 }
 
-// Once stopped no further page is started.
-bool CFindWordsInPage::StartNextFetch() { return !stopped_ && fetches_.StartNext(this); }
-
-bool CFindWordsInPage::OnFetchDone(int index)
+// The number written is one more than the failures counted.
+void CFindWordsInPage::OnGivenUp(int index)
 {
-    if (!fetches_.Contains(index))
-        return true;
-    if (fetches_.EndFetch(index)) {
-        // The number written is one more than the failures counted.
-        const CMyString text = TraceGivenUpPage(Url(index), "百度", fetches_[index].failures + 1);
-        if (callback_)
-            callback_->OnFetchUrl(context_, text.c_str());
-    }
-    return StartNextFetch() || !fetches_.AllDone();
+    const CMyString text = TraceGivenUpPage(Url(index), "百度", fetches_[index].failures + 1);
+    if (callback_)
+        callback_->OnFetchUrl(context_, text.c_str());
 }
 
 CMyString CFindWordsInPage::Url(int index)
@@ -154,11 +91,7 @@ CMyString CFindWordsInPage::Url(int index)
 
 void CFindWordsInPage::Fetch(int index)
 {
-    CPageFetchPool::Record& record = fetches_[index];
-    if (stopped_)
-        return;
-    CMyString page;
-    const bool fetched = FetchPage(*record.http, Url(index).c_str(), page, [this, index](const char* location) {
+    SearchPage(index, Url(index).c_str(), [this, index](const char* location) {
         {
             CAutoLock lock(&urlLock_);
             urls_[static_cast<size_t>(index)] = location;
@@ -166,13 +99,6 @@ void CFindWordsInPage::Fetch(int index)
         if (callback_)
             callback_->OnFetchUrl(context_, location);
     });
-    if (!fetched || stopped_)
-        return;
-    const std::string utf8Page = PageAsUtf8(page);
-    if (stopped_)
-        return;
-    record.found = matcher_->Matches(utf8Page) ? 1 : 0;
-    record.done = 1;
 }
 
 } // namespace FIND_WORD_IN_PAGE_QV

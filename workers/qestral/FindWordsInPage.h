@@ -1,18 +1,10 @@
 #pragma once
 
-#include "Controller.h"
 #include "FindWordURLCallBack.h"
-#include "FingerprintMatcher.h"
-#include "IRunable.h"
 #include "Lock.h"
-#include "MMTimer.h"
 #include "MyString.h"
-#include "PageFetchPool.h"
-#include "ThreadMessages.h"
+#include "PageCheck.h"
 
-#include <atomic>
-#include <memory>
-#include <mutex>
 #include <vector>
 
 namespace FIND_WORD_IN_PAGE_QV {
@@ -50,7 +42,7 @@ protected:
     ~IFindWordsInPage() = default;
 };
 
-class CFindWordsInPage final : public IFindWordsInPage, public IRunable, public IMMITimerNotify {
+class CFindWordsInPage final : public IFindWordsInPage, public CPageCheck {
 public:
     CFindWordsInPage();
     CFindWordsInPage(const CFindWordsInPage&) = delete;
@@ -66,28 +58,20 @@ public:
     void SetCallback(int context, IFindWordURLCallBack* callback) override;
     void GetUrls(std::vector<MYSTRING_QV::CMyString>* out) override;
 
-    int Run(int index, int param1, int param2) override;
-    void Stop(int index) override;
-    void OnFinished(int index) override;
-    void OnTimer(int id) override;
+    using CPageCheck::Stop;
 
 private:
     ~CFindWordsInPage() = default;
 
-    void RunController();
-    bool StartNextFetch();
-    bool OnFetchDone(int index);
-    void Fetch(int index);
+    void RunController() override;
+    void Fetch(int index) override;
+    void OnGivenUp(int index) override;
     MYSTRING_QV::CMyString Url(int index);
 
-    CController controller_{IDT_FETCH_WATCHDOG};
     std::vector<MYSTRING_QV::CMyString> words_;
-    std::unique_ptr<const CFingerprintMatcher> matcher_;
+    // Entry i is the page of fetch i, replaced by its redirect target.
     std::vector<MYSTRING_QV::CMyString> urls_;
-    CPageFetchPool fetches_;
     LOCK_QV::CCriticalSection urlLock_;
-    std::mutex startStopLock_; // Start on the job's thread against Stop from the engine's
-    std::atomic<bool> stopped_{false};
     int context_ = 0;
     IFindWordURLCallBack* callback_ = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "FetchPage.h"
 #include "PageText.h"
 #include "RuntimeTiming.h"
+#include "ThreadMessages.h"
 #include "SearchHosts.h"
 #include "So360ResultList.h"
 #include "TraceClient.h"
@@ -84,14 +85,17 @@ void C360GetURL::OnFinished(int)
 
 // ---- the check ----
 
-C360Search::C360Search() : fetches_(kFetchesAtOnce, kFailuresToGiveUp, ScaledMs(SEARCH360_STALE_MS)) {}
+// A stop before the start has no effect: the keyword job always waits for a
+// check it started, and stops it itself when its own search was stopped.
+C360Search::C360Search()
+    : CPageCheck(WM_360_FETCH_DONE, kFetchesAtOnce, kFailuresToGiveUp, ScaledMs(SEARCH360_STALE_MS),
+                 EarlyStop::Ignored)
+{
+}
 
 void C360Search::Release()
 {
-    if (controller_.IsRunning()) {
-        Stop();
-        controller_.Join();
-    }
+    EndCheck();
     delete this;
 }
 
@@ -109,28 +113,13 @@ void C360Search::AddFingerprint(const char* text)
 
 bool C360Search::Start()
 {
-    std::lock_guard lock(startStopLock_);
-    if (!controller_.HasThread()) {
-        matcher_ = std::make_unique<const CFingerprintMatcher>(fingerprints_);
-        controller_.Start(this, this);
-    }
+    StartCheck(fingerprints_);
     return true;
 }
 
-void C360Search::Stop()
-{
-    std::lock_guard lock(startStopLock_);
-    if (!controller_.HasThread())
-        return;
-    stopped_ = true;
-    controller_.RequestStop();
-}
+void C360Search::Stop() { StopCheck(); }
 
-bool C360Search::Wait()
-{
-    controller_.Join();
-    return !stopped_;
-}
+bool C360Search::Wait() { return WaitForCheck(); }
 
 bool C360Search::GetResult(IString* out)
 {
@@ -143,36 +132,7 @@ bool C360Search::GetResult(IString* out)
     return true;
 }
 
-int C360Search::Run(int index, int, int)
-{
-    if (index == -1)
-        RunController();
-    else if (fetches_.Contains(index))
-        Fetch(index);
-    return 0;
-}
-
-void C360Search::Stop(int index)
-{
-    if (index == -1)
-        controller_.Post(WM_QUIT);
-    else
-        fetches_.Abort(index);
-}
-
-void C360Search::OnFinished(int index)
-{
-    if (fetches_.Contains(index))
-        controller_.Post(WM_360_FETCH_DONE, static_cast<WPARAM>(index));
-}
-
-void C360Search::OnGetUrlFinished() { controller_.Post(WM_360_URLLIST_READY); }
-
-void C360Search::OnTimer(int id)
-{
-    if (id == IDT_FETCH_WATCHDOG)
-        controller_.Post(WM_FETCH_WATCHDOG);
-}
+void C360Search::OnGetUrlFinished() { Post(WM_360_URLLIST_READY); }
 
 void C360Search::RunController()
 {
@@ -181,41 +141,26 @@ void C360Search::RunController()
         listFetcher_->SetEventSink(this);
         listFetcher_->SetKeyword(keyword_.c_str());
         if (listFetcher_->Start()) {
-            RunMessageLoop([this](const platform::ThreadMessage& msg) {
-                switch (msg.message) {
-                case WM_FETCH_WATCHDOG:
-                    fetches_.ProdStaleFetches();
-                    return true;
-                case WM_360_FETCH_DONE:
-                    return OnFetchDone(static_cast<int>(msg.wParam));
-                case WM_360_URLLIST_READY:
-                    return OnUrlListReady();
-                default:
-                    return true;
-                }
+            RunFetchLoop([this](const platform::ThreadMessage& msg) {
+                return msg.message != WM_360_URLLIST_READY || OnUrlListReady();
             });
         }
     }
-    controller_.EndLoop();
     EndListFetcher();
-    fetches_.EndAll();
+    EndCheckLoop();
 }
 
 // The list's thread is joined before the list is read and the fetcher freed.
 bool C360Search::OnUrlListReady()
 {
-    if (listFetcher_)
-        listFetcher_->Stop();
     urls_.clear();
-    if (listFetcher_)
+    if (listFetcher_) {
+        listFetcher_->Stop();
         listFetcher_->GetUrls(&urls_);
+    }
     EndListFetcher();
-    if (urls_.empty())
-        return false;
-    fetches_.Reset(urls_.size());
-    if (!stopped_)
-        fetches_.StartFirst(this);
-    return true;
+    fetches_.Reset(urls_.size()); // every result gets a fetch, also past the thirtieth
+    return StartFetching();
 }
 
 void C360Search::EndListFetcher()
@@ -226,23 +171,12 @@ void C360Search::EndListFetcher()
     }
 }
 
-bool C360Search::OnFetchDone(int index)
+// The number written is one more than the failures counted.
+void C360Search::OnGivenUp(int index)
 {
-    if (!fetches_.Contains(index))
-        return true;
-    if (fetches_.EndFetch(index)) // the number written is one more than the failures counted
-        TraceGivenUpPage(urls_[static_cast<size_t>(index)], "360", fetches_[index].failures + 1);
-    return (!stopped_ && fetches_.StartNext(this)) || !fetches_.AllDone();
+    TraceGivenUpPage(urls_[static_cast<size_t>(index)], "360", fetches_[index].failures + 1);
 }
 
-void C360Search::Fetch(int index)
-{
-    CPageFetchPool::Record& record = fetches_[index];
-    CMyString page;
-    if (!FetchPage(*record.http, urls_[static_cast<size_t>(index)].c_str(), page))
-        return;
-    record.found = matcher_->Matches(PageAsUtf8(page)) ? 1 : 0;
-    record.done = 1;
-}
+void C360Search::Fetch(int index) { SearchPage(index, urls_[static_cast<size_t>(index)].c_str()); }
 
 } // namespace C360SEARCH_QV

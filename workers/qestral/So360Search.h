@@ -1,18 +1,12 @@
 #pragma once
 
-#include "Controller.h"
-#include "FingerprintMatcher.h"
 #include "HttpComponent.h"
 #include "IRunable.h"
 #include "IString.h"
-#include "MMTimer.h"
+#include "IThread.h"
 #include "MyString.h"
-#include "PageFetchPool.h"
-#include "ThreadMessages.h"
+#include "PageCheck.h"
 
-#include <atomic>
-#include <memory>
-#include <mutex>
 #include <vector>
 
 namespace C360SEARCH_QV {
@@ -103,7 +97,7 @@ protected:
     ~I360Search() = default;
 };
 
-class C360Search final : public I360Search, public IRunable, public I360GetURLEvent, public IMMITimerNotify {
+class C360Search final : public I360Search, public CPageCheck, public I360GetURLEvent {
 public:
     C360Search();
     C360Search(const C360Search&) = delete;
@@ -117,31 +111,23 @@ public:
     bool Wait() override;
     bool GetResult(IString* out) override;
 
-    int Run(int index, int param1, int param2) override;
-    void Stop(int index) override;
-    void OnFinished(int index) override;
+    using CPageCheck::Stop;
     void OnGetUrlFinished() override;
-    void OnTimer(int id) override;
 
 private:
     ~C360Search() = default;
 
-    void RunController();
+    void RunController() override;
+    void Fetch(int index) override;
+    void OnGivenUp(int index) override;
     bool OnUrlListReady();
     void EndListFetcher();
-    bool OnFetchDone(int index);
-    void Fetch(int index);
 
-    CController controller_{IDT_FETCH_WATCHDOG};
     MYSTRING_QV::CMyString keyword_;
     I360GetURL* listFetcher_ = nullptr;
     std::vector<MYSTRING_QV::CMyString> fingerprints_;
-    std::unique_ptr<const CFingerprintMatcher> matcher_;
     // Filled on the controller thread before any fetch starts; fixed after.
     std::vector<MYSTRING_QV::CMyString> urls_;
-    CPageFetchPool fetches_;
-    std::mutex startStopLock_; // Start on the job's thread against Stop from the engine's
-    std::atomic<bool> stopped_{false};
 };
 
 // Null when allocation fails.
