@@ -29,10 +29,11 @@ public:
 
     // Converts `in`; a unit the source cannot decode or the target cannot
     // encode is skipped and `replacement` (target bytes) is written instead.
-    std::string Run(const char* in, size_t inBytes, size_t unit, std::string_view replacement)
+    // `outGuess` sizes the first output buffer; it grows when that is short.
+    std::string Run(const char* in, size_t inBytes, size_t unit, std::string_view replacement, size_t outGuess)
     {
         iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        std::string out(inBytes * 4 + 16, '\0');
+        std::string out(outGuess + 16, '\0');
         char* src = const_cast<char*>(in);
         size_t srcLeft = inBytes;
         size_t used = 0;
@@ -88,24 +89,27 @@ constexpr wchar_t kWideReplacement = L'\uFFFD';
 
 std::wstring AnsiToWide(std::string_view ansi)
 {
-    return BytesToWide(AnsiToWideCv().Run(ansi.data(), ansi.size(), 1, WideBytes(kWideQuestion)));
+    return BytesToWide(AnsiToWideCv().Run(ansi.data(), ansi.size(), 1, WideBytes(kWideQuestion),
+                                             ansi.size() * sizeof(wchar_t)));
 }
 
 std::string WideToAnsi(std::wstring_view wide)
 {
     return WideToAnsiCv().Run(reinterpret_cast<const char*>(wide.data()),
-                              wide.size() * sizeof(wchar_t), sizeof(wchar_t), "?");
+                              wide.size() * sizeof(wchar_t), sizeof(wchar_t), "?", wide.size() * 2);
 }
 
 std::wstring Utf8ToWide(std::string_view utf8)
 {
-    return BytesToWide(Utf8ToWideCv().Run(utf8.data(), utf8.size(), 1, WideBytes(kWideReplacement)));
+    return BytesToWide(Utf8ToWideCv().Run(utf8.data(), utf8.size(), 1, WideBytes(kWideReplacement),
+                                             utf8.size() * sizeof(wchar_t)));
 }
 
 std::string WideToUtf8(std::wstring_view wide)
 {
     return WideToUtf8Cv().Run(reinterpret_cast<const char*>(wide.data()),
-                              wide.size() * sizeof(wchar_t), sizeof(wchar_t), "\xEF\xBF\xBD");
+                              wide.size() * sizeof(wchar_t), sizeof(wchar_t), "\xEF\xBF\xBD",
+                              wide.size() * 3);
 }
 
 } // namespace codepage
