@@ -111,23 +111,24 @@ TEST(TunnelStack, CarriesAMySqlQueryAndKeepsThePasswordOutOfSight)
     EXPECT_EQ(TunnelProcess().ProcessId(), -1);
 }
 
-TEST(TunnelStack, WrongHostKeyFails)
+TEST(TunnelStack, AWrongHostKeyOrPasswordFailsAndHoldsNothing)
 {
     REQUIRE_STACK(env);
-    TunnelTarget t = StackTarget(env, 29102);
-    t.hostKey = "SHA256:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA";
-    CPlinkProcess process;
-    EXPECT_FALSE(process.Start(t));
-    EXPECT_EQ(process.ProcessId(), -1);
-}
-
-TEST(TunnelStack, WrongPasswordFails)
-{
-    REQUIRE_STACK(env);
-    TunnelTarget t = StackTarget(env, 29100);
-    t.password = "not-the-password";
-    CPlinkProcess process;
-    EXPECT_FALSE(process.Start(t));
+    struct Case {
+        std::string TunnelTarget::*field;
+        std::string value;
+    };
+    const Case wrong[] = {
+        {&TunnelTarget::hostKey, "SHA256:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"},
+        {&TunnelTarget::password, "not-the-password"},
+    };
+    for (const Case& c : wrong) {
+        TunnelTarget t = StackTarget(env, 29102);
+        t.*c.field = c.value;
+        CPlinkProcess process;
+        EXPECT_FALSE(process.Start(t)) << c.value;
+        EXPECT_EQ(process.ProcessId(), -1) << c.value;
+    }
 }
 
 TEST(TunnelStack, RestartWithANullHostReusesTheSavedValuesAndEndsTheOldPlink)
