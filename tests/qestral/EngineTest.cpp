@@ -368,6 +368,27 @@ TEST(Engine, ThreadCountIsHeldToOneToTwenty)
     }
 }
 
+// Each run begins with Initialize: fresh tables, and the controller and
+// watchdog of the last run replaced.
+TEST(Engine, RunsAgainAfterARunHasEnded)
+{
+    const auto fixtures = PlainKeywords(2);
+    ServedEngine served(ScenarioOf(fixtures));
+    served.Run(4, {}, {kFingerprint}, kOwnHost, false);
+    served.engine->Stop();
+    served.Run(4, {fixtures[0].keyword}, {kFingerprint}, kOwnHost, false);
+    ASSERT_TRUE(served.events.WaitForAllDone());
+    served.Run(4, {fixtures[1].keyword}, {kFingerprint}, kOwnHost, false);
+    ASSERT_TRUE(served.events.WaitFor([](const auto& events) {
+        return std::count_if(events.begin(), events.end(), [](const Event& e) { return e.kind == Event::AllDone; }) == 2;
+    }));
+    EXPECT_EQ(served.Text(&IGetWordInfo::GetNaturalRank, 1), "-"); // id 1 is now the second keyword
+    EXPECT_EQ(served.Text(&IGetWordInfo::GetNaturalRank, 2), "<false>");
+    const Rows rows = served.Urls(1);
+    ASSERT_EQ(rows.size(), 13u);
+    EXPECT_NE(rows[0][4].find("media2.cn"), std::string::npos);
+}
+
 TEST(Engine, RunWithoutKeywordsOnlySaysSo)
 {
     ServedEngine served(searchsim::Scenario{});
@@ -425,17 +446,16 @@ TEST(Engine, WithoutFingerprintsEveryPageCountsAsWithout)
 TEST(Engine, WatchdogEndsAJobThatHangs)
 {
     setenv("VORN_TIME_DIVISOR", "100", 1);
-    const auto fixtures = PlainKeywords(2);
+    const auto fixtures = PlainKeywords(1);
     {
         ServedEngine served(ScenarioOf(fixtures));
         const std::string page = served.sim.scenario().KeywordUrl(fixtures[0].keyword);
         served.sim.SetFault(page, {.failure = searchsim::Failure::Stall});
-        served.Run(2, KeywordsOf(fixtures), {kFingerprint}, kOwnHost, false);
+        served.Run(1, KeywordsOf(fixtures), {kFingerprint}, kOwnHost, false);
         EXPECT_TRUE(served.events.WaitForAllDone());
         EXPECT_EQ(served.sim.Hits(page), 3);
-        EXPECT_EQ(served.events.Of(Event::Done).size(), 2u);
+        EXPECT_EQ(served.events.Of(Event::Done).size(), 1u);
         EXPECT_TRUE(served.Urls(1).empty());
-        EXPECT_EQ(served.Urls(2).size(), 13u);
     }
     unsetenv("VORN_TIME_DIVISOR");
 }

@@ -10,11 +10,7 @@ using MYSTRING_QV::CMyString;
 
 namespace BAIDUSEARCH_QV {
 
-IBaiduSearch* CreateBaiduSearch()
-{
-    CBaiduSearch* search = new (std::nothrow) CBaiduSearch;
-    return search;
-}
+IBaiduSearch* CreateBaiduSearch() { return new (std::nothrow) CBaiduSearch; }
 
 CBaiduSearch::CBaiduSearch() : http_(CreateHttpComponent()) {}
 
