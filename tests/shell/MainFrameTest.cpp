@@ -23,6 +23,7 @@
 #include <QStatusBar>
 #include <QTest>
 
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -390,6 +391,23 @@ TEST_F(MainFrame, ProjectBarPushesTheCategoryTreeDown)
     EXPECT_TRUE(notify.Take().empty()) << "only the user's choice is told";
     emit pane->ProjectBar()->Combo()->activated(0);
     EXPECT_EQ(notify.Take(), (std::vector<MessageSink::Record>{{WM_PROJECT_SELECTED, 0, 0}}));
+}
+
+TEST_F(MainFrame, TreeOffersProjectEntriesByTheSignedInUsersRecord)
+{
+    UserRecord user;
+    app.GetUserInfo(user);
+    EXPECT_EQ(user.userid[0], '\0') << "nobody before the first sign-in";
+    EXPECT_EQ(user.isadmin, 0);
+    CMyMFCShellTreeCtrl* tree = frame->CategoryPane()->Tree();
+    EXPECT_FALSE(tree->MenuCommandState(32787).enabled);
+    std::strcpy(user.userid, "admin");
+    user.isadmin = 1;
+    app.SetUserInfo(user);
+    EXPECT_TRUE(tree->MenuCommandState(32787).enabled);
+    UserRecord copy;
+    app.GetUserInfo(copy);
+    EXPECT_STREQ(copy.userid, "admin");
 }
 
 TEST(VornApp, StartsToItsMaximisedMainWindow)

@@ -145,7 +145,11 @@ bool CMainFrame::CreateOutlookBar()
 
     categoryPane_ = new CCategoryWnd;
     categoryPane_->SetNotifyWnd(Handle());
-    categoryPane_->Tree()->SetAdministratorCheck([this] { return administrator_; });
+    categoryPane_->Tree()->SetAdministratorCheck([this] {
+        UserRecord user;
+        app_.GetUserInfo(user);
+        return user.isadmin != 0;
+    });
 
     domainList_ = CSkinListCtrl::Create(CSkinListCtrl::kDomainList, nullptr);
     if (!domainList_)

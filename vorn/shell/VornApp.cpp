@@ -1,6 +1,7 @@
 #include "VornApp.h"
 
 #include "MainFrm.h"
+#include "MediaLib.h"
 #include "Messages.h"
 #include "MiniDumper.h"
 #include "Tunnel.h"
@@ -33,6 +34,7 @@ CVornApp::~CVornApp()
 
 bool CVornApp::InitInstance()
 {
+    mediaLib_ = CreateFetchMediaLib();  // loaded at sign-in
     CMiniDumper::Install(true);
 
     mainFrame_ = std::make_unique<CMainFrame>(*this);
@@ -49,4 +51,8 @@ bool CVornApp::InitInstance()
 void CVornApp::ExitInstance()
 {
     TunnelProcess().Stop();
+    if (mediaLib_) {
+        mediaLib_->Release();
+        mediaLib_ = nullptr;
+    }
 }

@@ -1,15 +1,18 @@
 #pragma once
 
 #include "ChildTemplates.h"
+#include "DataRecords.h"
 #include "LogLineQueue.h"
 
 #include <memory>
 
 class CMainFrame;
+class IFetchMediaLib;
 
-// The application: its start-up and shutdown, and what several threads share
-// through it: the log lines on their way to the log pane and the child-window
-// templates. One object exists while the program runs.
+// The application: its start-up and shutdown, and what several windows and
+// threads share through it: the signed-in user, the log lines on their way to
+// the log pane and the child-window templates. One object exists while the
+// program runs.
 class CVornApp {
 public:
     CVornApp();
@@ -17,11 +20,19 @@ public:
     CVornApp(const CVornApp&) = delete;
     CVornApp& operator=(const CVornApp&) = delete;
 
-    // Installs the crash handler, makes the main frame, lays it out and shows
-    // it maximised. False when the program cannot start.
+    // Makes the media-platform lookup, installs the crash handler, makes the
+    // main frame, lays it out and shows it maximised. False when the program
+    // cannot start.
     bool InitInstance();
-    // Ends the tunnel process; safe after a start that ended early.
+    // Ends the tunnel process and lets the lookup go; safe after a start that
+    // ended early.
     void ExitInstance();
+
+    // The signed-in user, copied whole; all zero before the first sign-in.
+    // Written by the login thread before it reports, read on the UI thread
+    // after that report.
+    void SetUserInfo(const UserRecord& user) { currentUser_ = user; }
+    void GetUserInfo(UserRecord& user) const { user = currentUser_; }
 
     void PushLogLine(const MYSTRING_QV::CMyString& line) { logLines_.Push(line); }
     LogLineQueue& LogLines() { return logLines_; }
@@ -29,6 +40,8 @@ public:
     CMainFrame* MainFrame() const { return mainFrame_.get(); }
 
 private:
+    UserRecord currentUser_{};
+    IFetchMediaLib* mediaLib_ = nullptr;
     LogLineQueue logLines_;
     ChildTemplates templates_;
     std::unique_ptr<CMainFrame> mainFrame_;
