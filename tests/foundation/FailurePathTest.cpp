@@ -1,0 +1,88 @@
+// Every data-access operation reports a failure of the server as a
+// CMySQLError; none hides it behind a normal result.
+#include "DBConnection.h"
+#include "DBSession.h"
+#include "MediaLib.h"
+#include "MySql.h"
+#include "Session.h"
+#include "StackDataTest.h"
+#include "URLArray.h"
+
+#include <functional>
+
+namespace {
+
+using FailurePath = StackDataTest;
+
+TEST_F(FailurePath, EveryOperationReportsARefusedLoginAsAMySqlError)
+{
+    MYSTRING_QV::CMyString user, password, database;
+    GetDbAccount(&user, &password, &database);
+    SetDbAccount(user.c_str(), "wrong", database.c_str());
+
+    std::vector<KeywordRow> keywords;
+    std::vector<DomainCount> counts;
+    std::vector<CompetitorRow> competitors;
+    std::vector<UserRecord> users;
+    std::vector<ProjectInfo> projects;
+    std::vector<RuleRecord> rules;
+    std::vector<CategoryInfo> categories;
+    std::vector<DepartmentRecord> departments;
+    std::vector<std::string> names;
+    UserRecord record{};
+    const int ids[] = {1};
+    int wordCounts[] = {0};
+    CURLArray* rows = new CURLArray(9);
+    rows->AddRow({"1", "0", "1", "b", "r", "d", "0", "", ""});
+
+    const std::pair<const char*, std::function<void()>> operations[] = {
+        {"getKeywords", [&] { CDBConnection().getKeywords(1, keywords); }},
+        {"getKeywordCounts", [&] { CDBConnection().getKeywordCounts(ids, 1, wordCounts); }},
+        {"insertKeywords", [&] { CDBConnection().insertKeywords(1, {"k"}); }},
+        {"deleteCategoryKeywords", [&] { CDBConnection().deleteCategoryKeywords(1); }},
+        {"deleteKeywords", [&] { CDBConnection().deleteKeywords(ids, 1); }},
+        {"setKeywordType", [&] { CDBConnection().setKeywordType(1, 2); }},
+        {"updateKeywordResult", [&] { CDBConnection().updateKeywordResult(1, "", "", "", "", ""); }},
+        {"saveKeywordUrls", [&] { CDBConnection().saveKeywordUrls(1, rows); }},
+        {"getDomainCounts", [&] { CDBConnection().getDomainCounts(true, counts); }},
+        {"getDomainRows", [&] { CDBConnection().getDomainRows("d", true, competitors); }},
+        {"getUserByLogin", [&] { CDBConnection().getUserByLogin("u", "p", &record); }},
+        {"insertUser", [&] { CDBConnection().insertUser(record); }},
+        {"updateUser", [&] { CDBConnection().updateUser(record); }},
+        {"deleteUser", [&] { CDBConnection().deleteUser("u", "p"); }},
+        {"changeUserPassword", [&] { CDBConnection().changeUserPassword("u", "p", "q"); }},
+        {"getUsersByDeptID", [&] { CDBConnection().getUsersByDeptID(1, users); }},
+        {"getProjectInfo", [&] { CDBConnection().getProjectInfo(projects); }},
+        {"insertProject", [&] { CDBConnection().insertProject("p"); }},
+        {"deleteProject", [&] { CDBConnection().deleteProject(1); }},
+        {"updateProject", [&] { CDBConnection().updateProject(1, "p", "", "", "", ""); }},
+        {"getGroupUrl", [&] { CDBConnection().getGroupUrl(1); }},
+        {"setGroupUrl", [&] { CDBConnection().setGroupUrl(1, "u"); }},
+        {"insertRule", [&] { CDBConnection().insertRule("r", "c"); }},
+        {"deleteRule", [&] { CDBConnection().deleteRule(1); }},
+        {"updateRule", [&] { CDBConnection().updateRule(1, "r", "c"); }},
+        {"getRules", [&] { CDBConnection().getRules(rules); }},
+        {"getCategoryTree", [&] { CDBSession().getCategoryTree(1, categories); }},
+        {"insertCategory", [&] { CDBSession().insertCategory(1, "c", 0); }},
+        {"renameCategory", [&] { CDBSession().renameCategory(1, 1, "c"); }},
+        {"setCategoryFingerprints", [&] { CDBSession().setCategoryFingerprints(1, "1"); }},
+        {"deleteCategory", [&] { CDBSession().deleteCategory(1, 1); }},
+        {"getFingerprints", [&] { CDBSession().getFingerprints(names); }},
+        {"getDepartment", [&] { CDBSession().getDepartment(departments); }},
+        {"insertDepartment", [&] { CDBSession().insertDepartment("d", 0); }},
+        {"renameDepartment", [&] { CDBSession().renameDepartment(1, "d"); }},
+        {"deleteDepartment", [&] { CDBSession().deleteDepartment(1); }},
+        {"Load", [&] { CreateFetchMediaLib()->Load(); }},
+    };
+    for (const auto& [name, operation] : operations) {
+        try {
+            operation();
+            ADD_FAILURE() << name << " did not report the failure";
+        } catch (const CMySQLError& e) {
+            EXPECT_EQ(e.code, 1045) << name << ": " << e.message;
+        }
+    }
+    rows->Release();
+}
+
+} // namespace
