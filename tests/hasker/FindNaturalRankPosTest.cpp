@@ -1,4 +1,5 @@
 #include "FindNaturalRankPos.h"
+#include "Released.h"
 #include "ServedScenario.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,7 @@ std::vector<CMyString> Links(const Scenario& scenario, int count, int first = 1)
 
 int Resolve(const std::vector<CMyString>& links, const char* url)
 {
-    ReleasePtr<IFindNaturalRankPos> resolver(CreateFindNaturalRankPos());
+    Released<IFindNaturalRankPos> resolver(CreateFindNaturalRankPos());
     resolver->SetUrls(links);
     resolver->Start(url);
     resolver->Wait();
@@ -126,7 +127,7 @@ TEST(FindNaturalRankPos, StopOrReleaseBeforeStartIsHarmless)
 
     CreateFindNaturalRankPos()->Release();
 
-    ReleasePtr<IFindNaturalRankPos> resolver(CreateFindNaturalRankPos());
+    Released<IFindNaturalRankPos> resolver(CreateFindNaturalRankPos());
     resolver->Stop();
     resolver->Wait();
     resolver->SetUrls(links);
@@ -143,7 +144,7 @@ TEST(FindNaturalRankPos, StopEndsStalledFetchesAtOnce)
     ServedScenario served(std::move(scenario));
     served.sim.SetFault("http://www.baidu.com/link*", {.failure = searchsim::Failure::Stall});
 
-    ReleasePtr<IFindNaturalRankPos> resolver(CreateFindNaturalRankPos());
+    Released<IFindNaturalRankPos> resolver(CreateFindNaturalRankPos());
     resolver->SetUrls(links);
     resolver->Start(Target(1).c_str());
     while (served.sim.TotalHits() < 3)  // three fetches hang in the server

@@ -3,7 +3,7 @@
 #include "FindNaturalRankPos.h"
 #include "HttpComponent.h"
 #include "MyString.h"
-#include "ReleasePtr.h"
+#include "Released.h"
 #include "ResultBlocks.h"
 
 #include <atomic>
@@ -50,7 +50,7 @@ IBaiduSearch* CreateBaiduSearch();
 
 class CBaiduSearch final : public IBaiduSearch {
 public:
-    CBaiduSearch(ReleasePtr<IHttpComponent> http, ReleasePtr<IFindNaturalRankPos> resolver);
+    CBaiduSearch(Released<IHttpComponent> http, Released<IFindNaturalRankPos> resolver);
     CBaiduSearch(const CBaiduSearch&) = delete;
     CBaiduSearch& operator=(const CBaiduSearch&) = delete;
 
@@ -72,12 +72,12 @@ public:
 private:
     ~CBaiduSearch() = default;
 
-    ReleasePtr<IHttpComponent> http_;
+    Released<IHttpComponent> http_;
     MYSTRING_QV::CMyString page_;  // the last page fetched, ANSI
     std::atomic<bool> stopped_{false};
     CResultBlocks blocks_{page_, stopped_};
     int pageNumber_ = 1;
-    ReleasePtr<IFindNaturalRankPos> resolver_;
+    Released<IFindNaturalRankPos> resolver_;
 };
 
 } // namespace BAIDUSEARCH_QV

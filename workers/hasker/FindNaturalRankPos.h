@@ -5,7 +5,7 @@
 #include "IThread.h"
 #include "MMTimer.h"
 #include "MyString.h"
-#include "ReleasePtr.h"
+#include "Released.h"
 #include "ThreadMessages.h"
 #include "WorkerPattern.h"
 
@@ -78,7 +78,7 @@ private:
         std::atomic<bool> done{false};  // read by the watchdog while the fetch runs
         std::atomic<bool> matched{false};
         int attempts = 0;
-        ReleasePtr<IHttpComponent> http;
+        Released<IHttpComponent> http;
         CSlotRunner runner;
     };
 

@@ -22,9 +22,9 @@ const char kSelectResult[] = "SELECT ID, HAVEURL, TITLE, URLTIME, URL, WORDNAME,
 // A value for one "?" of a statement; texts are ANSI and go in as UTF-8.
 using Value = std::variant<int, CMyString>;
 
-ReleasePtr<ISQLite3Statement> Prepare(ISQLite3DB& db, const char* sql, std::initializer_list<Value> values)
+Released<ISQLite3Statement> Prepare(ISQLite3DB& db, const char* sql, std::initializer_list<Value> values)
 {
-    ReleasePtr<ISQLite3Statement> statement(db.Prepare(sql));
+    Released<ISQLite3Statement> statement(db.Prepare(sql));
     int parameter = 1;
     for (const Value& value : values) {
         if (const int* number = std::get_if<int>(&value))
@@ -45,16 +45,16 @@ bool Exec(ISQLite3DB& db, const char* sql, std::initializer_list<Value> values)
     }
 }
 
-ReleasePtr<ISQLite3Query> Query(ISQLite3DB& db, const char* sql, std::initializer_list<Value> values)
+Released<ISQLite3Query> Query(ISQLite3DB& db, const char* sql, std::initializer_list<Value> values)
 {
-    return ReleasePtr<ISQLite3Query>(Prepare(db, sql, values)->Query());
+    return Released<ISQLite3Query>(Prepare(db, sql, values)->Query());
 }
 
 } // namespace
 
 std::unique_ptr<CUrlTable> CUrlTable::Create()
 {
-    ReleasePtr<ISQLite3DB> db(CreateSQLite3(0));
+    Released<ISQLite3DB> db(CreateSQLite3(0));
     if (!db)
         return nullptr;
     try {
@@ -75,7 +75,7 @@ std::vector<int> CUrlTable::Ids()
 {
     std::vector<int> ids;
     try {
-        ReleasePtr<ISQLite3Query> rows(db_->Query(kSelectIds));
+        Released<ISQLite3Query> rows(db_->Query(kSelectIds));
         for (; !rows->Eof(); rows->NextRow())
             ids.push_back(rows->GetInt(0, 0));
     } catch (const CSQLiteError&) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "MyString.h"
-#include "ReleasePtr.h"
+#include "Released.h"
 #include "SQLite3DB.h"
 
 #include <memory>
@@ -35,9 +35,9 @@ public:
     std::optional<std::vector<MYSTRING_QV::CMyString>> Result(int id);
 
 private:
-    explicit CUrlTable(ReleasePtr<ISQLite3DB> db) : db_(std::move(db)) {}
+    explicit CUrlTable(Released<ISQLite3DB> db) : db_(std::move(db)) {}
 
     MYSTRING_QV::CMyString Text(const char* sql, int id);
 
-    ReleasePtr<ISQLite3DB> db_;
+    Released<ISQLite3DB> db_;
 };

@@ -2,13 +2,13 @@
 
 #include <memory>
 
-// Owns an object that is freed through its interface's Release.
+// Owns an object of this system's interfaces, which is freed through its
+// Release operation, not by delete.
 struct ReleaseDeleter {
     template <class T>
     void operator()(T* object) const
     {
-        if (object)
-            object->Release();
+        object->Release();
     }
 };
 
