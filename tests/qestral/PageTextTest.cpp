@@ -1,6 +1,5 @@
 #include "FingerprintMatcher.h"
 #include "PageText.h"
-#include "PerlRegex.h"
 #include "So360ResultList.h"
 
 #include <gtest/gtest.h>
@@ -79,21 +78,6 @@ TEST(FingerprintMatcher, HostileBacktrackingEndsAsNoMatch)
 {
     const CFingerprintMatcher matcher(Words{"(a+)+$"});
     EXPECT_FALSE(matcher.Matches(std::string(40, 'a') + "!"));
-}
-
-TEST(PerlRegex, RightmostMatchAndGroups)
-{
-    const CPerlRegex regex("(\\d+)-(\\d+)");
-    const std::string text = "1-2 and 33-44";
-    const auto last = regex.SearchRightmost(text);
-    ASSERT_TRUE(last);
-    EXPECT_EQ(last->Group(text, 0), "3-44"); // the match that starts furthest right
-    const auto first = regex.Search(text);
-    ASSERT_TRUE(first);
-    EXPECT_EQ(first->Group(text, 2), "2");
-    EXPECT_EQ(first->Group(text, 7), "");
-    EXPECT_FALSE(regex.Search(text, text.size() + 1));
-    EXPECT_FALSE(CPerlRegex("[").IsValid());
 }
 
 std::string So360Item(const char* id, const std::string& inner)

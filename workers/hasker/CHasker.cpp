@@ -1,6 +1,6 @@
 #include "CHasker.h"
 
-#include "Pattern.h"
+#include "PerlRegex.h"
 #include "SearchPages.h"
 #include "ThreadMessages.h"
 #include "URLArray.h"
@@ -17,10 +17,10 @@ using BAIDUSEARCH_QV::FindBlock;
 namespace {
 
 // Group 1 of the first match of `pattern` in `text`, HTML stripped.
-CMyString StrippedText(const CPattern& pattern, std::string_view text)
+CMyString StrippedText(const CPerlRegex& pattern, std::string_view text)
 {
-    const auto match = pattern.Find(text);
-    CMyString stripped(match ? std::string(match->group1) : std::string());
+    const auto match = pattern.Search(text);
+    CMyString stripped(match ? std::string(match->Group(text, 1)) : std::string());
     stripped.StripHtml();
     return stripped;
 }
@@ -250,15 +250,15 @@ bool CHasker::RunJob(JobSlot& slot)
 
 bool CHasker::CheckInclusion(JobSlot& slot, const CMyString& page)
 {
-    static const CPattern firstLinkText("<a[^<>]*?>(.*?)</a>");
-    static const CPattern pageTitle("<title[^<>]*?>(.*?)</title>");
-    static const CPattern date(R"(20\d{2}-\d{1,2}-\d{1,2})");
+    static const CPerlRegex firstLinkText("<a[^<>]*?>(.*?)</a>", CPerlRegex::kSingleLine);
+    static const CPerlRegex pageTitle("<title[^<>]*?>(.*?)</title>", CPerlRegex::kSingleLine);
+    static const CPerlRegex date(R"(20\d{2}-\d{1,2}-\d{1,2})", CPerlRegex::kSingleLine);
 
     if (const auto block = FindBlock(BlockTag::Table, "\"1\"", page, 0)) {
         const std::string_view entry = std::string_view(page).substr(block->start, block->end - block->start);
-        const auto when = date.FindLast(entry);
+        const auto when = date.SearchRightmost(entry);
         const CMyString title = StrippedText(firstLinkText, entry);
-        const CMyString day(when ? std::string(entry.substr(when->start, when->end - when->start)) : std::string());
+        const CMyString day(when ? std::string(when->Group(entry, 0)) : std::string());
         CAutoLock guard(&lock_);
         table_->SetIndexed(slot.id, title, day);
         return true;

@@ -1,6 +1,6 @@
 #include "ResultBlocks.h"
 
-#include "Pattern.h"
+#include "PerlRegex.h"
 
 #include <algorithm>
 #include <iterator>
@@ -23,21 +23,21 @@ std::string_view TagName(BlockTag tag)
     return {};
 }
 
-const CPattern& LinkPattern()
+const CPerlRegex& LinkPattern()
 {
-    static const CPattern pattern("<a[^<>]*?href=\"(.*?)\"[^<>]*?>");
+    static const CPerlRegex pattern("<a[^<>]*?href=\"(.*?)\"[^<>]*?>", CPerlRegex::kSingleLine);
     return pattern;
 }
 
-const CPattern& FontTextPattern()
+const CPerlRegex& FontTextPattern()
 {
-    static const CPattern pattern("<font[^<>]*?>([^<>]*?)</font>");
+    static const CPerlRegex pattern("<font[^<>]*?>([^<>]*?)</font>", CPerlRegex::kSingleLine);
     return pattern;
 }
 
-const CPattern& DatePattern()
+const CPerlRegex& DatePattern()
 {
-    static const CPattern pattern(R"(20\d{2}-\d{1,2}-\d{1,2})");
+    static const CPerlRegex pattern(R"(20\d{2}-\d{1,2}-\d{1,2})", CPerlRegex::kSingleLine);
     return pattern;
 }
 
@@ -55,8 +55,8 @@ std::vector<std::string> QuotedIds(const std::string& prefix, int first, int las
 std::optional<Block> FindBlock(BlockTag tag, std::string_view idText, std::string_view page, std::size_t from)
 {
     const std::string name(TagName(tag));
-    const CPattern opening("<" + name + "[^<>]*? id=" + std::string(idText) + "[^<>]*?>");
-    const auto open = opening.Find(page, from);
+    const CPerlRegex opening("<" + name + "[^<>]*? id=" + std::string(idText) + "[^<>]*?>", CPerlRegex::kSingleLine);
+    const auto open = opening.Search(page, from);
     if (!open)
         return std::nullopt;
 
@@ -64,13 +64,13 @@ std::optional<Block> FindBlock(BlockTag tag, std::string_view idText, std::strin
     const std::string opens = "<" + name;
     const std::string closes = "</" + name + ">";
     int depth = 1;
-    for (std::size_t at = page.find('<', open->end); at != std::string_view::npos; at = page.find('<', at + 1)) {
+    for (std::size_t at = page.find('<', open->End()); at != std::string_view::npos; at = page.find('<', at + 1)) {
         const std::string_view rest = page.substr(at);
         if (rest.starts_with(opens)) {
             ++depth;
         } else if (rest.starts_with(closes)) {
             if (--depth == 0)
-                return Block{open->start, at + closes.size()};
+                return Block{open->Begin(), at + closes.size()};
         }
     }
     return std::nullopt;
@@ -78,8 +78,8 @@ std::optional<Block> FindBlock(BlockTag tag, std::string_view idText, std::strin
 
 CMyString FirstLink(std::string_view block)
 {
-    const auto link = LinkPattern().Find(block);
-    return link ? CMyString(std::string(link->group1)) : CMyString(kNoLink);
+    const auto link = LinkPattern().Search(block);
+    return link ? CMyString(std::string(link->Group(block, 1))) : CMyString(kNoLink);
 }
 
 std::vector<Block> CResultBlocks::FindSeries(BlockTag tag, const std::vector<std::string>& ids, std::size_t from) const
@@ -144,8 +144,9 @@ bool CResultBlocks::GetRightTexts(std::vector<CMyString>& out) const
         return false;
     out.clear();
     for (const Block& block : group3_) {
-        const auto text = FontTextPattern().FindLast(Text(block));
-        out.push_back(text ? CMyString(std::string(text->group1)) : CMyString(kNoLink));
+        const std::string_view text = Text(block);
+        const auto font = FontTextPattern().SearchRightmost(text);
+        out.push_back(font ? CMyString(std::string(font->Group(text, 1))) : CMyString(kNoLink));
     }
     return true;
 }
@@ -157,16 +158,15 @@ bool CResultBlocks::GetNaturalDates(std::vector<CMyString>& out) const
     out.clear();
     for (const Block& block : natural_) {
         const std::string_view text = Text(block);
-        const auto date = DatePattern().FindLast(text);
-        out.push_back(date ? CMyString(std::string(text.substr(date->start, date->end - date->start)))
-                           : CMyString(kNoDate));
+        const auto date = DatePattern().SearchRightmost(text);
+        out.push_back(date ? CMyString(std::string(date->Group(text, 0))) : CMyString(kNoDate));
     }
     return true;
 }
 
 int CResultBlocks::FindNaturalPosition(const char* pattern) const
 {
-    const CPattern wanted(pattern ? pattern : "");
+    const CPerlRegex wanted(pattern ? pattern : "", CPerlRegex::kSingleLine);
     const auto found = std::find_if(natural_.begin(), natural_.end(),
                                     [&](const Block& block) { return wanted.Matches(Text(block)); });
     return found == natural_.end() ? -1 : static_cast<int>(std::distance(natural_.begin(), found)) + 1;
@@ -174,7 +174,7 @@ int CResultBlocks::FindNaturalPosition(const char* pattern) const
 
 int CResultBlocks::FindPromotionPosition(const char* pattern, int* group) const
 {
-    const CPattern wanted(pattern ? pattern : "");
+    const CPerlRegex wanted(pattern ? pattern : "", CPerlRegex::kSingleLine);
     const std::vector<Block>* families[] = {&group1_, &group2_, &group3_};
     int place = -1;
     int family = -1;

@@ -1,6 +1,6 @@
 #include "SearchPages.h"
 
-#include "Pattern.h"
+#include "PerlRegex.h"
 
 #include <cstdlib>
 
@@ -24,7 +24,8 @@ CMyString BaiduQueryUrl(const CMyString& query)
 
 void ToAnsiWhenUtf8(CMyString& page)
 {
-    static const CPattern declaresUtf8("<head>.*?<meta[^>]*charset=\"?utf-8\"?.*</head>", CPattern::Case::Ignore);
+    static const CPerlRegex declaresUtf8("<head>.*?<meta[^>]*charset=\"?utf-8\"?.*</head>",
+                                         CPerlRegex::kSingleLine | CPerlRegex::kIgnoreCase);
     if (declaresUtf8.Matches(page))
         page = CMyString::Utf8ToAnsi(page.c_str());
 }

@@ -284,7 +284,7 @@ std::vector<CMyString> CBaiduResultPage::PromotionLinks3() const { return Values
 
 std::vector<CMyString> CBaiduResultPage::NaturalDates() const
 {
-    static const CPerlRegex date("20\\d{2}-\\d{1,2}-\\d{1,2}");
+    static const CPerlRegex date("20\\d{2}-\\d{1,2}-\\d{1,2}", CPerlRegex::kBounded);
     std::vector<CMyString> dates;
     dates.reserve(naturalTexts_.size());
     for (const auto& [key, text] : naturalTexts_) {

@@ -3,7 +3,7 @@
 using MYSTRING_QV::CMyString;
 
 CFingerprintMatcher::CFingerprintMatcher(const std::vector<CMyString>& fingerprints)
-    : pattern_(Pattern(fingerprints)), regex_(pattern_, CPerlRegex::kUtf8)
+    : pattern_(Pattern(fingerprints)), regex_(pattern_, CPerlRegex::kUtf8 | CPerlRegex::kBounded)
 {
 }
 

@@ -10,8 +10,8 @@ using MYSTRING_QV::CMyString;
 bool DeclaresUtf8(std::string_view page)
 {
     static const CPerlRegex charsetMeta("<head>.*?<meta[^>]*charset=\"?utf-8\"?",
-                                        CPerlRegex::kSingleLine | CPerlRegex::kIgnoreCase);
-    static const CPerlRegex headEnd("</head>", CPerlRegex::kIgnoreCase);
+                                        CPerlRegex::kSingleLine | CPerlRegex::kIgnoreCase | CPerlRegex::kBounded);
+    static const CPerlRegex headEnd("</head>", CPerlRegex::kIgnoreCase | CPerlRegex::kBounded);
     const auto meta = charsetMeta.Search(page);
     return meta && headEnd.Search(page, meta->End());
 }

@@ -8,7 +8,7 @@ using MYSTRING_QV::CMyString;
 
 namespace {
 
-constexpr unsigned kFlags = CPerlRegex::kSingleLine | CPerlRegex::kIgnoreCase;
+constexpr unsigned kFlags = CPerlRegex::kSingleLine | CPerlRegex::kIgnoreCase | CPerlRegex::kBounded;
 
 struct Item {
     std::size_t begin;

@@ -7,8 +7,7 @@
 
 namespace {
 
-// Plenty for any page a search engine or a media site serves, and a
-// bound for the patterns that fingerprints make (they are outside text).
+// Plenty for any page a search engine or a media site serves.
 constexpr uint32_t kMatchLimit = 1'000'000;
 constexpr uint32_t kDepthLimit = 10'000;
 
@@ -32,8 +31,6 @@ uint32_t CompileOptions(unsigned flags)
         options |= PCRE2_DOTALL;
     if (flags & CPerlRegex::kIgnoreCase)
         options |= PCRE2_CASELESS;
-    if (flags & CPerlRegex::kMultiLine)
-        options |= PCRE2_MULTILINE;
     if (flags & CPerlRegex::kUtf8)
         options |= PCRE2_UTF | PCRE2_MATCH_INVALID_UTF;
     return options;
@@ -42,6 +39,30 @@ uint32_t CompileOptions(unsigned flags)
 struct MatchDataFree {
     void operator()(pcre2_match_data* data) const { pcre2_match_data_free(data); }
 };
+using MatchData = std::unique_ptr<pcre2_match_data, MatchDataFree>;
+
+// One attempt of `code` at `start` (or from it on, unless anchored), with
+// the limits the expression was made with.
+std::optional<CPerlRegex::Match> MatchAt(const pcre2_code* code, bool bounded, std::string_view text,
+                                         std::size_t start, uint32_t options, pcre2_match_data* data)
+{
+    if (!data || start > text.size())
+        return std::nullopt;
+    const auto subject = reinterpret_cast<PCRE2_SPTR>(text.data());
+    int found = pcre2_match(code, subject, text.size(), start, options, data, bounded ? BoundedContext() : nullptr);
+    if (found == PCRE2_ERROR_JIT_STACKLIMIT && !bounded) // the interpreter's limits are wider
+        found = pcre2_match(code, subject, text.size(), start, options | PCRE2_NO_JIT, data, nullptr);
+    if (found <= 0)
+        return std::nullopt;
+    const PCRE2_SIZE* offsets = pcre2_get_ovector_pointer(data);
+    CPerlRegex::Match match;
+    match.spans.resize(pcre2_get_ovector_count(data));
+    for (std::size_t i = 0; i < match.spans.size() && i < static_cast<std::size_t>(found); ++i) {
+        if (offsets[2 * i] != PCRE2_UNSET)
+            match.spans[i] = {offsets[2 * i], offsets[2 * i + 1]};
+    }
+    return match;
+}
 
 } // namespace
 
@@ -52,7 +73,7 @@ std::string_view CPerlRegex::Match::Group(std::string_view text, std::size_t gro
     return text.substr(spans[group].begin, spans[group].end - spans[group].begin);
 }
 
-CPerlRegex::CPerlRegex(std::string_view pattern, unsigned flags)
+CPerlRegex::CPerlRegex(std::string_view pattern, unsigned flags) : bounded_((flags & kBounded) != 0)
 {
     int error = 0;
     PCRE2_SIZE errorOffset = 0;
@@ -66,35 +87,20 @@ CPerlRegex::~CPerlRegex() { pcre2_code_free(code_); }
 
 std::optional<CPerlRegex::Match> CPerlRegex::Search(std::string_view text, std::size_t start) const
 {
-    return MatchAt(text, start, false);
+    if (!code_)
+        return std::nullopt;
+    const MatchData data(pcre2_match_data_create_from_pattern(code_, nullptr));
+    return MatchAt(code_, bounded_, text, start, 0, data.get());
 }
 
 std::optional<CPerlRegex::Match> CPerlRegex::SearchRightmost(std::string_view text) const
 {
+    if (!code_)
+        return std::nullopt;
+    const MatchData data(pcre2_match_data_create_from_pattern(code_, nullptr));
     for (std::size_t start = text.size() + 1; start-- > 0;) {
-        if (auto match = MatchAt(text, start, true))
+        if (auto match = MatchAt(code_, bounded_, text, start, PCRE2_ANCHORED, data.get()))
             return match;
     }
     return std::nullopt;
-}
-
-std::optional<CPerlRegex::Match> CPerlRegex::MatchAt(std::string_view text, std::size_t start, bool anchored) const
-{
-    if (!code_ || start > text.size())
-        return std::nullopt;
-    std::unique_ptr<pcre2_match_data, MatchDataFree> data(pcre2_match_data_create_from_pattern(code_, nullptr));
-    if (!data)
-        return std::nullopt;
-    const int found = pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), start,
-                                  anchored ? PCRE2_ANCHORED : 0, data.get(), BoundedContext());
-    if (found <= 0)
-        return std::nullopt;
-    const PCRE2_SIZE* offsets = pcre2_get_ovector_pointer(data.get());
-    Match match;
-    match.spans.resize(pcre2_get_ovector_count(data.get()));
-    for (std::size_t i = 0; i < match.spans.size() && i < static_cast<std::size_t>(found); ++i) {
-        if (offsets[2 * i] != PCRE2_UNSET)
-            match.spans[i] = {offsets[2 * i], offsets[2 * i + 1]};
-    }
-    return match;
 }
