@@ -1,7 +1,9 @@
 #include "CHasker.h"
 
+#include "FetchPage.h"
+#include "PageText.h"
 #include "PerlRegex.h"
-#include "SearchPages.h"
+#include "SearchHosts.h"
 #include "ThreadMessages.h"
 #include "URLArray.h"
 
@@ -236,13 +238,9 @@ bool CHasker::RunJob(JobSlot& slot)
     }
     const CMyString query = url.empty() ? CMyString() : BaiduQueryUrl(CMyString("inurl:") + url.c_str());
     CMyString page;
-    if (!FetchText(*slot.http, query.c_str(), page))
+    if (!FetchPage(*slot.http, query.c_str(), page) || stop_)
         return false;
-    slot.http->Close();
-    if (stop_)
-        return false;
-    ToAnsiWhenUtf8(page);
-    if (!CheckInclusion(slot, page))
+    if (!CheckInclusion(slot, PageAsAnsi(page)))
         return false;
     SearchRank(slot);
     return true;
@@ -273,14 +271,11 @@ bool CHasker::CheckInclusion(JobSlot& slot, const CMyString& page)
         url = table_->Url(slot.id);
     }
     CMyString own;
-    const bool fetched = FetchText(*slot.http, url.c_str(), own);
-    slot.http->Close();
+    const bool fetched = FetchPage(*slot.http, url.c_str(), own);
     slot.http->Reset();
     if (stop_)  // a fetch cut short by the stop says nothing about the page
         return false;
-    if (fetched)
-        ToAnsiWhenUtf8(own);
-    const CMyString title = fetched ? StrippedText(pageTitle, own) : CMyString();
+    const CMyString title = fetched ? StrippedText(pageTitle, PageAsAnsi(own)) : CMyString();
     CAutoLock guard(&lock_);
     table_->SetNotIndexed(slot.id, title);
     return true;

@@ -33,7 +33,7 @@ void CBaiduSearch::Stop()
 
 bool CBaiduSearch::Search(const char* keyword)
 {
-    const CMyString url = "http://" + BaiduHost() + "/s?wd=" + CMyString(keyword).ToUtf8().UrlEncode();
+    const CMyString url = BaiduQueryUrl(keyword);
     if (stopped_ || !http_)
         return false;
     if (!FetchPage(*http_, url.c_str(), page_))
