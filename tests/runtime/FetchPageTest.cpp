@@ -46,4 +46,19 @@ TEST_F(FetchPageTest, AFailedFetchLeavesNoPageAndTheClientReady)
     EXPECT_EQ(std::string(page), "<p>body</p>");
 }
 
+TEST_F(FetchPageTest, RedirectTargetIsTheLastHopsAddress)
+{
+    server_.Serve("/link", Redirect("/hop"));
+    server_.Serve("/hop", Redirect("https://tls.example/final"));
+    server_.Serve("/page", OkAnswer("<p>body</p>"));
+    // The last hop cannot be fetched here, yet its address is known.
+    EXPECT_EQ(std::string(RedirectTarget(*http_, server_.Url("/link").c_str())), "https://tls.example/final");
+    EXPECT_EQ(std::string(RedirectTarget(*http_, server_.Url("/page").c_str())), "");
+    EXPECT_EQ(std::string(RedirectTarget(*http_, "http://")), "");
+    EXPECT_EQ(server_.Hits("/page"), 1);
+
+    CMyString page;
+    EXPECT_TRUE(FetchPage(*http_, server_.Url("/page").c_str(), page)); // the client is free again
+}
+
 } // namespace

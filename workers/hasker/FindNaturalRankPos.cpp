@@ -1,5 +1,6 @@
 #include "FindNaturalRankPos.h"
 
+#include "FetchPage.h"
 #include "RuntimeTiming.h"
 #include "TickCount.h"
 
@@ -168,14 +169,9 @@ bool CFindNaturalRankPos::StartFirstFetches()
 
 void CFindNaturalRankPos::Fetch(FetchSlot& slot, const CMyString& link)
 {
-    IHttpComponent& http = *slot.http;
-    // Only the answer headers of the redirect chain are read, never a body.
-    if (http.Open(link.c_str(), "GET", 0))
-        http.Send(0, 0);
-    const char* location = http.GetLocation();
-    if (location && *location && Normalised(location) == target_)
+    const CMyString location = RedirectTarget(*slot.http, link.c_str());
+    if (!location.empty() && Normalised(location.c_str()) == target_)
         slot.matched = true;
-    http.Close();
     slot.done = true;
 }
 

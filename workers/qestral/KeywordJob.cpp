@@ -1,12 +1,12 @@
 #include "KeywordJob.h"
 
 #include "AnsiText.h"
+#include "FetchPage.h"
 #include "LocalTime.h"
 #include "PageFetchPool.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cstring>
 
 using MYSTRING_QV::CMyString;
 
@@ -157,11 +157,8 @@ std::vector<CMyString> CKeywordJob::Resolve(const std::vector<CMyString>& links)
             targets.push_back(link);
             continue;
         }
-        tools_.resolver->Open(link.c_str(), "GET", 0);
-        tools_.resolver->Send(0, 0);
-        const char* location = tools_.resolver->GetLocation();
-        targets.emplace_back(location && std::strlen(location) >= 2 ? location : link.c_str());
-        tools_.resolver->Close();
+        const CMyString location = RedirectTarget(*tools_.resolver, link.c_str());
+        targets.push_back(location.size() >= 2 ? location : link);
     }
     return targets;
 }

@@ -16,3 +16,13 @@ bool FetchPage(IHttpComponent& http, const char* url, CMyString& page,
     http.Close();
     return fetched;
 }
+
+CMyString RedirectTarget(IHttpComponent& http, const char* link)
+{
+    if (http.Open(link, "GET", 0))
+        http.Send(0, 0);
+    const char* location = http.GetLocation();
+    CMyString target(location ? location : "");
+    http.Close();
+    return target;
+}
