@@ -1,5 +1,6 @@
 #include "ResultBlocks.h"
 
+#include "ElementEnd.h"
 #include "PerlRegex.h"
 
 #include <algorithm>
@@ -59,21 +60,10 @@ std::optional<Block> FindBlock(BlockTag tag, std::string_view idText, std::strin
     const auto open = opening.Search(page, from);
     if (!open)
         return std::nullopt;
-
-    // Count nesting over "<name" (opens) and "</name>" (closes).
-    const std::string opens = "<" + name;
-    const std::string closes = "</" + name + ">";
-    int depth = 1;
-    for (std::size_t at = page.find('<', open->End()); at != std::string_view::npos; at = page.find('<', at + 1)) {
-        const std::string_view rest = page.substr(at);
-        if (rest.starts_with(opens)) {
-            ++depth;
-        } else if (rest.starts_with(closes)) {
-            if (--depth == 0)
-                return Block{open->Begin(), at + closes.size()};
-        }
-    }
-    return std::nullopt;
+    const auto end = ElementEnd(page, open->End(), name, TagCase::Exact);
+    if (!end)
+        return std::nullopt;
+    return Block{open->Begin(), *end};
 }
 
 CMyString FirstLink(std::string_view block)

@@ -1,5 +1,6 @@
 #include "So360ResultList.h"
 
+#include "ElementEnd.h"
 #include "PerlRegex.h"
 
 #include <optional>
@@ -20,19 +21,13 @@ struct Item {
 std::optional<Item> NextItem(std::string_view text, std::size_t from)
 {
     static const CPerlRegex opening("<li[^<>]*class=\"res-list\">", kFlags);
-    static const CPerlRegex nesting("<li|</li>", kFlags);
     const auto open = opening.Search(text, from);
     if (!open)
         return std::nullopt;
-    int depth = 1;
-    std::size_t at = open->End();
-    while (const auto tag = nesting.Search(text, at)) {
-        depth += text[tag->Begin() + 1] == '/' ? -1 : 1;
-        if (depth == 0)
-            return Item{open->Begin(), tag->End()};
-        at = tag->End();
-    }
-    return std::nullopt;
+    const auto end = ElementEnd(text, open->End(), "li", TagCase::Ignore);
+    if (!end)
+        return std::nullopt;
+    return Item{open->Begin(), *end};
 }
 
 void AppendLink(std::string_view item, std::vector<CMyString>& links)
