@@ -2,9 +2,10 @@
 
 #include "FetchPage.h"
 #include "RuntimeTiming.h"
-#include "TickCount.h"
+#include "WorkerPattern.h"
 
 #include <algorithm>
+#include <iterator>
 #include <new>
 
 using MYSTRING_QV::CMyString;
@@ -29,218 +30,110 @@ CMyString Normalised(const char* address)
 
 IFindNaturalRankPos* CreateFindNaturalRankPos() { return new (std::nothrow) CFindNaturalRankPos; }
 
+CFindNaturalRankPos::CFindNaturalRankPos() : fetches_(kParallelFetches, kAttempts, ScaledMs(RANKPOS_STALE_MS)) {}
+
 void CFindNaturalRankPos::Release()
 {
     Stop();
     Wait();
-    watchdog_.Disarm();  // after this no OnTimer is running or to come
-    {
-        std::lock_guard lock(controlLock_);
-        if (controller_)
-            controller_->Release();
-        controller_ = nullptr;
-    }
     delete this;
 }
 
 void CFindNaturalRankPos::SetUrls(const std::vector<CMyString>& links)
 {
-    links_ = links;
-    for (FetchSlot& slot : slots_) {
-        slot.done = false;
-        slot.matched = false;
-        slot.attempts = 0;
-    }
+    links_.assign(links.begin(), links.begin() + std::min<std::ptrdiff_t>(std::ssize(links), kMaxLinks));
+    fetches_.Reset(links_.size());
 }
 
 void CFindNaturalRankPos::Start(const char* url)
 {
-    {
-        std::lock_guard lock(controlLock_);
-        if (stopped_)
-            return;
-        target_ = Normalised(url ? url : "");
-        if (!controller_)
-            controller_ = CreateRunner();
-        if (!controller_)
-            return;
-    }
-    // Armed before the controller runs, so that the controller's end,
-    // however early, finds the entry to remove; outside the lock, which a
-    // tick in progress takes.
-    watchdog_.Arm(this);
-    bool started = false;
-    {
-        std::lock_guard lock(controlLock_);
-        if (!stopped_) {
-            controller_->Start(this, -1, 0, 0);
-            started = true;
-        }
-    }
-    if (!started)
-        watchdog_.Disarm();
+    std::lock_guard lock(startStopLock_);
+    if (stopped_)
+        return;
+    target_ = Normalised(url ? url : "");
+    controller_.Start(this, this);
 }
 
-void CFindNaturalRankPos::Wait()
-{
-    // The pointer only changes in Release, on this same thread.
-    if (controller_)
-        controller_->Join(INFINITE);
-}
+void CFindNaturalRankPos::Wait() { controller_.Join(); }
 
 int CFindNaturalRankPos::GetMatchIndex()
 {
-    for (int i = 0; i < UsedLinks(); ++i)
-        if (slots_[static_cast<std::size_t>(i)].matched)
+    for (int i = 0; i < fetches_.Count(); ++i)
+        if (fetches_[i].found)
             return i + 1;
     return -1;
 }
 
 void CFindNaturalRankPos::Stop()
 {
-    std::lock_guard lock(controlLock_);
+    std::lock_guard lock(startStopLock_);
     stopped_ = true;
-    if (controller_)
-        controller_->RequestStop();
+    controller_.RequestStop();
 }
 
 int CFindNaturalRankPos::Run(int index, int, int)
 {
     if (index == -1)
         RunController();
-    else if (index >= 0 && index < UsedLinks())
-        Fetch(slots_[static_cast<std::size_t>(index)], links_[static_cast<std::size_t>(index)]);
+    else if (fetches_.Contains(index))
+        Fetch(index);
     return 0;
 }
 
 void CFindNaturalRankPos::Stop(int index)
 {
-    if (index == -1) {
-        controller_->PostMsg(WM_QUIT, 0, 0);
-    } else if (index >= 0 && index < kMaxLinks) {
-        if (auto& http = slots_[static_cast<std::size_t>(index)].http)
-            http->Abort();
-    }
+    if (index == -1)
+        controller_.Post(WM_QUIT);
+    else
+        fetches_.Abort(index);
 }
 
 void CFindNaturalRankPos::OnFinished(int index)
 {
-    if (index >= 0 && index < kMaxLinks)
-        controller_->PostMsg(WM_PAGE_FETCH_DONE, static_cast<WPARAM>(index), 0);
+    if (fetches_.Contains(index))
+        controller_.Post(WM_PAGE_FETCH_DONE, static_cast<WPARAM>(index));
 }
 
-void CFindNaturalRankPos::OnTimer(int)
-{
-    std::lock_guard lock(controlLock_);
-    if (controller_)
-        controller_->PostMsg(WM_RANKPOS_WATCHDOG, 0, 0);
-}
-
-int CFindNaturalRankPos::UsedLinks() const { return std::min(static_cast<int>(links_.size()), kMaxLinks); }
+void CFindNaturalRankPos::OnTimer(int) { controller_.Post(WM_RANKPOS_WATCHDOG); }
 
 void CFindNaturalRankPos::RunController()
 {
-    if (StartFirstFetches()) {
+    if (fetches_.StartFirst(this)) {
         RunMessageLoop([this](const platform::ThreadMessage& msg) {
             switch (msg.message) {
             case WM_PAGE_FETCH_DONE: return OnFetchDone(static_cast<int>(msg.wParam));
-            case WM_RANKPOS_WATCHDOG: OnWatchdog(); return true;
+            case WM_RANKPOS_WATCHDOG: fetches_.ProdStaleFetches(); return true;
             default: return true;
             }
         });
     }
-    watchdog_.Disarm();
-    StopFetches();
+    controller_.EndLoop();
+    fetches_.EndAll();
 }
 
-bool CFindNaturalRankPos::StartFirstFetches()
+void CFindNaturalRankPos::Fetch(int index)
 {
-    bool running = false;
-    for (int i = 0; i < std::min(kParallelFetches, UsedLinks()); ++i) {
-        FetchSlot& slot = slots_[static_cast<std::size_t>(i)];
-        if (!slot.done && !slot.runner.HasRunner()) {
-            slot.attempts = 0;
-            StartFetch(i);
-        }
-        running = running || slot.runner.HasRunner();
-    }
-    return running;
-}
-
-void CFindNaturalRankPos::Fetch(FetchSlot& slot, const CMyString& link)
-{
-    const CMyString location = RedirectTarget(*slot.http, link.c_str());
+    CPageFetchPool::Record& record = fetches_[index];
+    const CMyString location = RedirectTarget(*record.http, links_[static_cast<std::size_t>(index)].c_str());
     if (!location.empty() && Normalised(location.c_str()) == target_)
-        slot.matched = true;
-    slot.done = true;
+        record.found = 1;
+    record.done = 1;
 }
 
-bool CFindNaturalRankPos::StartFetch(int index)
-{
-    FetchSlot& slot = slots_[static_cast<std::size_t>(index)];
-    slot.http.reset(CreateHttpComponent());
-    if (slot.http && slot.runner.Start(this, index))
-        return true;
-    slot.http.reset();
-    slot.done = true;  // a link that cannot be fetched does not match
-    return false;
-}
-
+// A link whose fetch did not run to its end goes again before links further
+// down; once a link leads to the target and every link before it is done,
+// the lowest matching place is settled.
 bool CFindNaturalRankPos::OnFetchDone(int index)
 {
-    if (index < 0 || index >= UsedLinks())
+    if (!fetches_.Contains(index))
         return true;
-    FetchSlot& slot = slots_[static_cast<std::size_t>(index)];
-    slot.runner.JoinAndRelease();
-    slot.http.reset();
-    if (!slot.done) {  // the fetch did not run to its end
-        if (++slot.attempts < kAttempts && StartFetch(index))
-            return true;
-        slot.done = true;
-    }
-    if (slot.matched && std::all_of(slots_.begin(), slots_.begin() + index, [](const FetchSlot& s) { return s.done.load(); }))
-        return false;  // the lowest matching place is settled
-    return StartNextOrGoOn();
-}
-
-bool CFindNaturalRankPos::StartNextOrGoOn()
-{
-    bool running = false;
-    for (int i = 0; i < UsedLinks(); ++i) {
-        FetchSlot& slot = slots_[static_cast<std::size_t>(i)];
-        if (slot.done)
-            continue;
-        if (slot.runner.HasRunner()) {
-            running = true;
-            continue;
-        }
-        slot.attempts = 0;
-        if (StartFetch(i))
-            return true;
-    }
-    return running;
-}
-
-void CFindNaturalRankPos::OnWatchdog()
-{
-    const DWORD now = platform::GetTickCount();
-    for (int i = 0; i < UsedLinks(); ++i) {
-        FetchSlot& slot = slots_[static_cast<std::size_t>(i)];
-        if (!slot.done)
-            slot.runner.ProdIfStale(now, ScaledMs(RANKPOS_STALE_MS));
-    }
-}
-
-void CFindNaturalRankPos::StopFetches()
-{
-    for (FetchSlot& slot : slots_)
-        slot.runner.RequestStop();
-    for (FetchSlot& slot : slots_) {
-        slot.runner.JoinAndRelease();
-        if (slot.http)
-            slot.http->Abort();
-        slot.http.reset();
-    }
+    fetches_.EndFetch(index);
+    bool settled = fetches_[index].found != 0;
+    for (int i = 0; settled && i < index; ++i)
+        settled = fetches_[i].done != 0;
+    if (settled)
+        return false;
+    return fetches_.StartNext(this) || !fetches_.AllDone();
 }
 
 } // namespace BAIDUSEARCH_QV

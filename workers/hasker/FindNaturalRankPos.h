@@ -1,16 +1,12 @@
 #pragma once
 
-#include "HttpComponent.h"
+#include "Controller.h"
 #include "IRunable.h"
-#include "IThread.h"
 #include "MMTimer.h"
 #include "MyString.h"
-#include "Released.h"
+#include "PageFetchPool.h"
 #include "ThreadMessages.h"
-#include "WorkerPattern.h"
 
-#include <array>
-#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -51,7 +47,7 @@ public:
     static constexpr int kParallelFetches = 3;
     static constexpr int kAttempts = 3;
 
-    CFindNaturalRankPos() = default;
+    CFindNaturalRankPos();
     CFindNaturalRankPos(const CFindNaturalRankPos&) = delete;
     CFindNaturalRankPos& operator=(const CFindNaturalRankPos&) = delete;
 
@@ -72,39 +68,19 @@ public:
     void OnTimer(int id) override;
 
 private:
-    // Link i's fetch. The controller thread alone starts, stops and frees
-    // it; the fetch thread writes done and matched before it reports back.
-    struct FetchSlot {
-        std::atomic<bool> done{false};  // read by the watchdog while the fetch runs
-        std::atomic<bool> matched{false};
-        int attempts = 0;
-        Released<IHttpComponent> http;
-        CSlotRunner runner;
-    };
-
     ~CFindNaturalRankPos() = default;
 
-    int UsedLinks() const;
     void RunController();
-    // The first three fetches; false when none of them runs.
-    bool StartFirstFetches();
-    void Fetch(FetchSlot& slot, const MYSTRING_QV::CMyString& link);
-    bool StartFetch(int index);
+    // Fetch i's record is found when link i leads to the target.
+    void Fetch(int index);
     bool OnFetchDone(int index);
-    bool StartNextOrGoOn();
-    void OnWatchdog();
-    void StopFetches();
 
-    std::vector<MYSTRING_QV::CMyString> links_;
-    MYSTRING_QV::CMyString target_;  // normalised for comparing
-    std::array<FetchSlot, kMaxLinks> slots_;
-
-    // Guards the stop flag and the making of the controller against Stop
-    // and OnTimer from other threads. Never held while waiting for a thread.
-    std::mutex controlLock_;
-    bool stopped_ = false;
-    IThread* controller_ = nullptr;  // made by Start, kept until Release
-    CWatchdog watchdog_{IDT_FETCH_WATCHDOG};
+    std::vector<MYSTRING_QV::CMyString> links_;  // at most kMaxLinks
+    MYSTRING_QV::CMyString target_;               // normalised for comparing
+    CPageFetchPool fetches_;
+    CController controller_{IDT_FETCH_WATCHDOG};
+    std::mutex startStopLock_;  // Start on the reader's thread against Stop from any other
+    bool stopped_ = false;      // final, so that a stop before Start is not lost
 };
 
 } // namespace BAIDUSEARCH_QV
