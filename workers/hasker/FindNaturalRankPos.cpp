@@ -2,7 +2,7 @@
 
 #include "FetchPage.h"
 #include "RuntimeTiming.h"
-#include "WorkerPattern.h"
+#include "ThreadMessages.h"
 
 #include <algorithm>
 #include <iterator>
@@ -30,12 +30,16 @@ CMyString Normalised(const char* address)
 
 IFindNaturalRankPos* CreateFindNaturalRankPos() { return new (std::nothrow) CFindNaturalRankPos; }
 
-CFindNaturalRankPos::CFindNaturalRankPos() : fetches_(kParallelFetches, kAttempts, ScaledMs(RANKPOS_STALE_MS)) {}
+// A stop before Start holds: the page reader may be stopped before it asks.
+CFindNaturalRankPos::CFindNaturalRankPos()
+    : CPageCheck({WM_PAGE_FETCH_DONE, WM_RANKPOS_WATCHDOG}, kParallelFetches, kAttempts, ScaledMs(RANKPOS_STALE_MS),
+                 EarlyStop::Final)
+{
+}
 
 void CFindNaturalRankPos::Release()
 {
-    Stop();
-    Wait();
+    EndCheck();
     delete this;
 }
 
@@ -47,14 +51,10 @@ void CFindNaturalRankPos::SetUrls(const std::vector<CMyString>& links)
 
 void CFindNaturalRankPos::Start(const char* url)
 {
-    std::lock_guard lock(startStopLock_);
-    if (stopped_)
-        return;
-    target_ = Normalised(url ? url : "");
-    controller_.Start(this, this);
+    StartCheck([this, url] { target_ = Normalised(url ? url : ""); });
 }
 
-void CFindNaturalRankPos::Wait() { controller_.Join(); }
+void CFindNaturalRankPos::Wait() { WaitForCheck(); }
 
 int CFindNaturalRankPos::GetMatchIndex()
 {
@@ -64,51 +64,13 @@ int CFindNaturalRankPos::GetMatchIndex()
     return -1;
 }
 
-void CFindNaturalRankPos::Stop()
-{
-    std::lock_guard lock(startStopLock_);
-    stopped_ = true;
-    controller_.RequestStop();
-}
-
-int CFindNaturalRankPos::Run(int index, int, int)
-{
-    if (index == -1)
-        RunController();
-    else if (fetches_.Contains(index))
-        Fetch(index);
-    return 0;
-}
-
-void CFindNaturalRankPos::Stop(int index)
-{
-    if (index == -1)
-        controller_.Post(WM_QUIT);
-    else
-        fetches_.Abort(index);
-}
-
-void CFindNaturalRankPos::OnFinished(int index)
-{
-    if (fetches_.Contains(index))
-        controller_.Post(WM_PAGE_FETCH_DONE, static_cast<WPARAM>(index));
-}
-
-void CFindNaturalRankPos::OnTimer(int) { controller_.Post(WM_RANKPOS_WATCHDOG); }
+void CFindNaturalRankPos::Stop() { StopCheck(); }
 
 void CFindNaturalRankPos::RunController()
 {
-    if (fetches_.StartFirst(this)) {
-        RunMessageLoop([this](const platform::ThreadMessage& msg) {
-            switch (msg.message) {
-            case WM_PAGE_FETCH_DONE: return OnFetchDone(static_cast<int>(msg.wParam));
-            case WM_RANKPOS_WATCHDOG: fetches_.ProdStaleFetches(); return true;
-            default: return true;
-            }
-        });
-    }
-    controller_.EndLoop();
-    fetches_.EndAll();
+    if (StartFetching())
+        RunFetchLoop();
+    EndCheckLoop();
 }
 
 void CFindNaturalRankPos::Fetch(int index)
@@ -120,20 +82,14 @@ void CFindNaturalRankPos::Fetch(int index)
     record.done = 1;
 }
 
-// A link whose fetch did not run to its end goes again before links further
-// down; once a link leads to the target and every link before it is done,
-// the lowest matching place is settled.
-bool CFindNaturalRankPos::OnFetchDone(int index)
+bool CFindNaturalRankPos::Settled(int index)
 {
-    if (!fetches_.Contains(index))
-        return true;
-    fetches_.EndFetch(index);
-    bool settled = fetches_[index].found != 0;
-    for (int i = 0; settled && i < index; ++i)
-        settled = fetches_[i].done != 0;
-    if (settled)
+    if (!fetches_[index].found)
         return false;
-    return fetches_.StartNext(this) || !fetches_.AllDone();
+    for (int i = 0; i < index; ++i)
+        if (!fetches_[i].done)
+            return false;
+    return true;
 }
 
 } // namespace BAIDUSEARCH_QV

@@ -1,13 +1,8 @@
 #pragma once
 
-#include "Controller.h"
-#include "IRunable.h"
-#include "MMTimer.h"
 #include "MyString.h"
-#include "PageFetchPool.h"
-#include "ThreadMessages.h"
+#include "PageCheck.h"
 
-#include <mutex>
 #include <vector>
 
 namespace BAIDUSEARCH_QV {
@@ -41,7 +36,7 @@ protected:
 // Null when allocation fails.
 IFindNaturalRankPos* CreateFindNaturalRankPos();
 
-class CFindNaturalRankPos final : public IFindNaturalRankPos, public IRunable, public IMMITimerNotify {
+class CFindNaturalRankPos final : public IFindNaturalRankPos, public CPageCheck {
 public:
     static constexpr int kMaxLinks = 20;
     static constexpr int kParallelFetches = 3;
@@ -59,28 +54,20 @@ public:
     int GetMatchIndex() override;
     void Stop() override;
 
-    // IRunable: -1 is the controller, 0..19 the fetch of that link.
-    int Run(int index, int param1, int param2) override;
-    void Stop(int index) override;
-    void OnFinished(int index) override;
-
-    // IMMITimerNotify
-    void OnTimer(int id) override;
+    using CPageCheck::Stop;
 
 private:
     ~CFindNaturalRankPos() = default;
 
-    void RunController();
-    // Fetch i's record is found when link i leads to the target.
-    void Fetch(int index);
-    bool OnFetchDone(int index);
+    void RunController() override;
+    // Fetch i finds its page when link i leads to the target.
+    void Fetch(int index) override;
+    // Once a link leads to the target and every link before it is done, the
+    // lowest matching place is known.
+    bool Settled(int index) override;
 
     std::vector<MYSTRING_QV::CMyString> links_;  // at most kMaxLinks
     MYSTRING_QV::CMyString target_;               // normalised for comparing
-    CPageFetchPool fetches_;
-    CController controller_{IDT_FETCH_WATCHDOG};
-    std::mutex startStopLock_;  // Start on the reader's thread against Stop from any other
-    bool stopped_ = false;      // final, so that a stop before Start is not lost
 };
 
 } // namespace BAIDUSEARCH_QV

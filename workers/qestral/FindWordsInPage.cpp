@@ -19,7 +19,8 @@ constexpr int kFailuresToGiveUp = 2;
 IFindWordsInPage* CreateFindWordsInPage() { return new (std::nothrow) CFindWordsInPage; }
 
 CFindWordsInPage::CFindWordsInPage()
-    : CPageCheck(WM_PAGE_FETCH_DONE, kFetchesAtOnce, kFailuresToGiveUp, ScaledMs(FINDWORDS_STALE_MS), EarlyStop::Final)
+    : CFingerprintCheck({WM_PAGE_FETCH_DONE, WM_FETCH_WATCHDOG}, kFetchesAtOnce, kFailuresToGiveUp,
+                        ScaledMs(FINDWORDS_STALE_MS), EarlyStop::Final)
 {
 }
 

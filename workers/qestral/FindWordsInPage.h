@@ -1,9 +1,9 @@
 #pragma once
 
 #include "FindWordURLCallBack.h"
+#include "FingerprintCheck.h"
 #include "Lock.h"
 #include "MyString.h"
-#include "PageCheck.h"
 
 #include <vector>
 
@@ -42,7 +42,7 @@ protected:
     ~IFindWordsInPage() = default;
 };
 
-class CFindWordsInPage final : public IFindWordsInPage, public CPageCheck {
+class CFindWordsInPage final : public IFindWordsInPage, public CFingerprintCheck {
 public:
     CFindWordsInPage();
     CFindWordsInPage(const CFindWordsInPage&) = delete;

@@ -88,8 +88,8 @@ void C360GetURL::OnFinished(int)
 // A stop before the start has no effect: the keyword job always waits for a
 // check it started, and stops it itself when its own search was stopped.
 C360Search::C360Search()
-    : CPageCheck(WM_360_FETCH_DONE, kFetchesAtOnce, kFailuresToGiveUp, ScaledMs(SEARCH360_STALE_MS),
-                 EarlyStop::Ignored)
+    : CFingerprintCheck({WM_360_FETCH_DONE, WM_FETCH_WATCHDOG}, kFetchesAtOnce, kFailuresToGiveUp,
+                        ScaledMs(SEARCH360_STALE_MS), EarlyStop::Ignored)
 {
 }
 

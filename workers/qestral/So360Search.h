@@ -1,11 +1,11 @@
 #pragma once
 
+#include "FingerprintCheck.h"
 #include "HttpComponent.h"
 #include "IRunable.h"
 #include "IString.h"
 #include "IThread.h"
 #include "MyString.h"
-#include "PageCheck.h"
 
 #include <vector>
 
@@ -97,7 +97,7 @@ protected:
     ~I360Search() = default;
 };
 
-class C360Search final : public I360Search, public CPageCheck, public I360GetURLEvent {
+class C360Search final : public I360Search, public CFingerprintCheck, public I360GetURLEvent {
 public:
     C360Search();
     C360Search(const C360Search&) = delete;

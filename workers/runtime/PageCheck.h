@@ -1,28 +1,30 @@
 #pragma once
 
 #include "Controller.h"
-#include "FingerprintMatcher.h"
 #include "IRunable.h"
 #include "MMTimer.h"
-#include "MyString.h"
 #include "PageFetchPool.h"
 #include "ThreadQueue.h"
 
 #include <atomic>
 #include <functional>
-#include <memory>
 #include <mutex>
-#include <vector>
 
-// What the fingerprint search of the natural result pages and the 360 check
-// share: a controller thread that drives a pool of page fetches under a
-// watchdog, each page read searched for the fingerprints, and a stop that
-// may come from another thread at any moment. Start and stop are
-// serialised, and a stop is final, so none is lost.
+// What the checks that read a list of pages share (the keyword engine's
+// fingerprint search and 360 check, the URL engine's rank resolver): a
+// controller thread that drives a pool of page fetches under a watchdog,
+// and a stop that may come from another thread at any moment. Start and
+// stop are serialised, and a stop is final, so none is lost.
 class CPageCheck : public IRunable, public IMMITimerNotify {
 public:
     // How a stop that comes before the start is taken.
     enum class EarlyStop { Final, Ignored };
+
+    // The check's thread messages to its controller.
+    struct Messages {
+        UINT fetchDone; // wParam: the fetch's index
+        UINT watchdog;
+    };
 
     int Run(int index, int param1, int param2) override;
     void Stop(int index) override;
@@ -30,7 +32,7 @@ public:
     void OnTimer(int id) override;
 
 protected:
-    CPageCheck(UINT fetchDoneMessage, int fetchesAtOnce, int failuresToGiveUp, DWORD staleMs, EarlyStop earlyStop);
+    CPageCheck(Messages messages, int fetchesAtOnce, int failuresToGiveUp, DWORD staleMs, EarlyStop earlyStop);
     ~CPageCheck() = default;
 
     // The controller's work, on its own thread: it starts fetches and runs
@@ -39,15 +41,21 @@ protected:
     // The fetch of page `index`, on a thread of its own.
     virtual void Fetch(int index) = 0;
     // Page `index` was given up after its last failure.
-    virtual void OnGivenUp(int index) = 0;
+    virtual void OnGivenUp(int) {}
+    // After the fetch of page `index` has ended: true when the check needs
+    // no further page.
+    virtual bool Settled(int) { return false; }
 
     // False when the check was started before or stopped for good.
-    bool StartCheck(const std::vector<MYSTRING_QV::CMyString>& fingerprints);
+    // `prepare` runs right before the controller starts, under the start
+    // lock, so what it sets never changes under a running check.
+    bool StartCheck(const std::function<void()>& prepare = {});
     void StopCheck();
     // Waits for the controller; true when the check was not stopped.
     bool WaitForCheck();
     // Stops and waits for a check still running (before the owner is freed).
     void EndCheck();
+    bool Stopped() const { return stopped_; }
     // To the controller, from any thread.
     bool Post(UINT message);
 
@@ -57,19 +65,15 @@ protected:
     void EndCheckLoop();
     // Starts the first fetches, unless stopped; false when none started.
     bool StartFetching();
-    // Reads the page of fetch `index` and searches it; a page not read
-    // leaves the fetch not done, which counts as a failure.
-    void SearchPage(int index, const char* url, const std::function<void(const char* location)>& onRedirect = {});
 
     CPageFetchPool fetches_;
 
 private:
     bool OnFetchDone(int index);
 
-    const UINT fetchDoneMessage_;
+    const Messages messages_;
     const EarlyStop earlyStop_;
     CController controller_;
-    std::unique_ptr<const CFingerprintMatcher> matcher_;
-    std::mutex startStopLock_; // Start on a job's thread against Stop from the engine's
+    std::mutex startStopLock_; // Start on the owner's thread against Stop from any other
     std::atomic<bool> stopped_{false};
 };

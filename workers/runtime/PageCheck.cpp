@@ -1,14 +1,12 @@
 #include "PageCheck.h"
 
-#include "FetchPage.h"
-#include "PageText.h"
 #include "ThreadMessages.h"
 #include "WorkerPattern.h"
 
-CPageCheck::CPageCheck(UINT fetchDoneMessage, int fetchesAtOnce, int failuresToGiveUp, DWORD staleMs,
+CPageCheck::CPageCheck(Messages messages, int fetchesAtOnce, int failuresToGiveUp, DWORD staleMs,
                        EarlyStop earlyStop)
     : fetches_(fetchesAtOnce, failuresToGiveUp, staleMs),
-      fetchDoneMessage_(fetchDoneMessage),
+      messages_(messages),
       earlyStop_(earlyStop),
       controller_(IDT_FETCH_WATCHDOG)
 {
@@ -34,21 +32,22 @@ void CPageCheck::Stop(int index)
 void CPageCheck::OnFinished(int index)
 {
     if (fetches_.Contains(index))
-        controller_.Post(fetchDoneMessage_, static_cast<WPARAM>(index));
+        controller_.Post(messages_.fetchDone, static_cast<WPARAM>(index));
 }
 
 void CPageCheck::OnTimer(int id)
 {
     if (id == IDT_FETCH_WATCHDOG)
-        controller_.Post(WM_FETCH_WATCHDOG);
+        controller_.Post(messages_.watchdog);
 }
 
-bool CPageCheck::StartCheck(const std::vector<MYSTRING_QV::CMyString>& fingerprints)
+bool CPageCheck::StartCheck(const std::function<void()>& prepare)
 {
     std::lock_guard lock(startStopLock_);
     if (stopped_ || controller_.HasThread())
         return false;
-    matcher_ = std::make_unique<const CFingerprintMatcher>(fingerprints);
+    if (prepare)
+        prepare();
     return controller_.Start(this, this);
 }
 
@@ -80,9 +79,9 @@ bool CPageCheck::Post(UINT message) { return controller_.Post(message); }
 void CPageCheck::RunFetchLoop(const std::function<bool(const platform::ThreadMessage&)>& other)
 {
     RunMessageLoop([&](const platform::ThreadMessage& msg) {
-        if (msg.message == fetchDoneMessage_)
+        if (msg.message == messages_.fetchDone)
             return OnFetchDone(static_cast<int>(msg.wParam));
-        if (msg.message == WM_FETCH_WATCHDOG) {
+        if (msg.message == messages_.watchdog) {
             fetches_.ProdStaleFetches();
             return true;
         }
@@ -98,28 +97,15 @@ void CPageCheck::EndCheckLoop()
 
 bool CPageCheck::StartFetching() { return !stopped_ && fetches_.StartFirst(this); }
 
-// A page that failed goes again before pages further down; once stopped no
-// page is started.
+// A page that failed goes again before pages further down; once stopped, or
+// once the check is settled, no page is started.
 bool CPageCheck::OnFetchDone(int index)
 {
     if (!fetches_.Contains(index))
         return true;
     if (fetches_.EndFetch(index))
         OnGivenUp(index);
+    if (Settled(index))
+        return false;
     return (!stopped_ && fetches_.StartNext(this)) || !fetches_.AllDone();
-}
-
-void CPageCheck::SearchPage(int index, const char* url, const std::function<void(const char* location)>& onRedirect)
-{
-    CPageFetchPool::Record& record = fetches_[index];
-    if (stopped_)
-        return;
-    MYSTRING_QV::CMyString page;
-    if (!FetchPage(*record.http, url, page, onRedirect) || stopped_)
-        return;
-    const std::string utf8Page = PageAsUtf8(page);
-    if (stopped_)
-        return;
-    record.found = matcher_->Matches(utf8Page) ? 1 : 0;
-    record.done = 1;
 }

@@ -1,0 +1,24 @@
+#include "FingerprintCheck.h"
+
+#include "FetchPage.h"
+#include "PageText.h"
+
+bool CFingerprintCheck::StartCheck(const std::vector<MYSTRING_QV::CMyString>& fingerprints)
+{
+    return CPageCheck::StartCheck([&] { matcher_ = std::make_unique<const CFingerprintMatcher>(fingerprints); });
+}
+
+void CFingerprintCheck::SearchPage(int index, const char* url, const std::function<void(const char* location)>& onRedirect)
+{
+    CPageFetchPool::Record& record = fetches_[index];
+    if (Stopped())
+        return;
+    MYSTRING_QV::CMyString page;
+    if (!FetchPage(*record.http, url, page, onRedirect) || Stopped())
+        return;
+    const std::string utf8Page = PageAsUtf8(page);
+    if (Stopped())
+        return;
+    record.found = matcher_->Matches(utf8Page) ? 1 : 0;
+    record.done = 1;
+}
