@@ -68,4 +68,14 @@ std::string DataFolder()
     return dir;
 }
 
+std::string ConfigFolder()
+{
+    std::string base = Env("XDG_CONFIG_HOME");
+    if (base.empty())
+        base = Env("HOME") + "/.config";
+    std::string dir = base + "/vorn";
+    MakeFolders(dir);
+    return dir;
+}
+
 } // namespace platform

@@ -19,4 +19,9 @@ std::string ProgramFileName();
 // missing. No trailing '/'.
 std::string DataFolder();
 
+// The folder for the user's own settings (the connection profile, the key
+// that seals saved passwords): $XDG_CONFIG_HOME/vorn, else ~/.config/vorn,
+// created owner-only when missing. No trailing '/'.
+std::string ConfigFolder();
+
 } // namespace platform

@@ -26,4 +26,21 @@ TEST(ProgramFolder, DataFolderFollowsTheVariableAndIsCreated)
     unsetenv("VORN_DATA_DIR");
 }
 
+TEST(ProgramFolder, ConfigFolderIsTheUsersOwnAndOwnerOnly)
+{
+    TempFolder folder;
+    setenv("XDG_CONFIG_HOME", (folder / "xdg").c_str(), 1);
+    EXPECT_EQ(platform::ConfigFolder(), folder / "xdg/vorn");
+    struct stat st {};
+    ASSERT_EQ(stat((folder / "xdg/vorn").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    unsetenv("XDG_CONFIG_HOME");
+    const char* home = std::getenv("HOME");
+    const std::string savedHome = home ? home : "";
+    setenv("HOME", folder.Path().c_str(), 1);
+    EXPECT_EQ(platform::ConfigFolder(), folder / ".config/vorn");
+    setenv("HOME", savedHome.c_str(), 1);
+}
+
 } // namespace
