@@ -1,0 +1,238 @@
+// The saved-account store against real SQLite files, and the sealing of its
+// passwords.
+#include "AccountStore.h"
+#include "PasswordSeal.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <sys/stat.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string& Text(const MYSTRING_QV::CMyString& text)
+{
+    return text;
+}
+
+// The file as another program sees it.
+class RawFile {
+public:
+    explicit RawFile(const std::string& path) { sqlite3_open(path.c_str(), &db_); }
+    ~RawFile() { sqlite3_close(db_); }
+
+    std::vector<std::vector<std::string>> Rows(const char* sql)
+    {
+        std::vector<std::vector<std::string>> rows;
+        sqlite3_stmt* statement = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr), SQLITE_OK) << sqlite3_errmsg(db_);
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            auto& row = rows.emplace_back();
+            for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
+                row.push_back(text ? text : "NULL");
+            }
+        }
+        sqlite3_finalize(statement);
+        return rows;
+    }
+    void Exec(const char* sql) { ASSERT_EQ(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr), SQLITE_OK); }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+unsigned Mode(const std::string& path)
+{
+    struct stat st {};
+    EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 0777;
+}
+
+AccountRecord Account(const char* name, const char* password, const char* group, const char* time = "")
+{
+    return {name, password, group, time};
+}
+
+class Store : public ::testing::Test {
+protected:
+    std::deque<AccountRecord> Load()
+    {
+        std::deque<AccountRecord> accounts;
+        EXPECT_EQ(store.LoadAccounts(accounts), 1);
+        return accounts;
+    }
+
+    TempFolder folder;
+    const std::string file = folder / "Account.db";
+    const std::string key = folder / "account.key";
+    AccountStore store{key};
+};
+
+TEST_F(Store, FirstStartMakesAnOwnerOnlyFileWithTheTableAndASecondListsItsRows)
+{
+    ASSERT_EQ(store.Open(file.c_str()), 1);
+    EXPECT_EQ(Mode(file), 0600u);
+    EXPECT_EQ(RawFile(file).Rows("select sql from sqlite_master where name='AccountManage'"),
+              (std::vector<std::vector<std::string>>{
+                  {"CREATE TABLE AccountManage(Account VARCHAR(50),Password VARCHAR(50),GroupID VARCHAR(50),"
+                   "LastLoginTime VARCHAR(50))"}}));
+    EXPECT_TRUE(Load().empty());
+    ASSERT_EQ(store.AddAccount(Account("admin", "pw", "1", "2014-03-07 09:15:00")), 1);
+
+    AccountStore again(key);
+    ASSERT_EQ(again.Open(file.c_str()), 1);
+    std::deque<AccountRecord> accounts;
+    ASSERT_EQ(again.LoadAccounts(accounts), 1);
+    ASSERT_EQ(accounts.size(), 1u);
+    EXPECT_EQ(Text(accounts[0].Account), "admin");
+    EXPECT_EQ(Text(accounts[0].Password), "pw");
+    EXPECT_EQ(Text(accounts[0].GroupID), "1");
+    EXPECT_EQ(Text(accounts[0].LastLoginTime), "2014-03-07 09:15:00");
+}
+
+TEST_F(Store, AnOlderFileOpenToOthersIsMadeOwnerOnly)
+{
+    RawFile(file).Exec("create table other(x)");
+    ASSERT_EQ(chmod(file.c_str(), 0644), 0);
+    ASSERT_EQ(store.Open(file.c_str()), 1);
+    EXPECT_EQ(Mode(file), 0600u);
+}
+
+TEST_F(Store, AFileThatCannotBeOpenedAnswersZeroAndEveryOperationAfterIt)
+{
+    EXPECT_EQ(store.Open((folder / "missing/Account.db").c_str()), 0);
+    std::deque<AccountRecord> accounts;
+    EXPECT_EQ(store.LoadAccounts(accounts), 0);
+    EXPECT_EQ(store.AddAccount(Account("a", "b", "1")), 0);
+    EXPECT_EQ(store.DeleteAccount("a", "1"), 0);
+}
+
+// Values that would change a statement spliced together from them, and one
+// longer than the statements' old 1022-character limit.
+TEST_F(Store, ValuesAreKeptAsTheyAreWhateverTheyHold)
+{
+    ASSERT_EQ(store.Open(file.c_str()), 1);
+    const std::string longPassword(2000, 'p');
+    const std::vector<AccountRecord> hostile = {
+        Account("o'brien", "it's", "1"),
+        Account("x', 'y', 'z', 'w'); drop table AccountManage; --", "' or '1'='1", "2"),
+        Account("long", longPassword.c_str(), "3"),
+        Account("张丽", "密码'\"\\", "集团"),
+    };
+    for (const AccountRecord& account : hostile)
+        ASSERT_EQ(store.AddAccount(account), 1) << account.Account;
+
+    const auto loaded = Load();
+    ASSERT_EQ(loaded.size(), hostile.size());
+    for (size_t i = 0; i < hostile.size(); ++i) {
+        EXPECT_EQ(Text(loaded[i].Account), Text(hostile[i].Account));
+        EXPECT_EQ(Text(loaded[i].Password), Text(hostile[i].Password));
+        EXPECT_EQ(Text(loaded[i].GroupID), Text(hostile[i].GroupID));
+    }
+
+    // An update with a long value keeps its WHERE: only the named row changes.
+    AccountRecord changed = Account("long", (longPassword + "!").c_str(), "3", "2014-03-08 10:00:00");
+    ASSERT_EQ(store.UpdateAccount(changed, "long", "3"), 1);
+    const auto after = Load();
+    EXPECT_EQ(Text(after[2].Password), longPassword + "!");
+    EXPECT_EQ(Text(after[0].Password), "it's");
+    EXPECT_EQ(Text(after[1].Password), "' or '1'='1");
+    ASSERT_EQ(store.DeleteAccount("o'brien", "1"), 1);
+    EXPECT_EQ(Load().size(), hostile.size() - 1);
+}
+
+TEST_F(Store, PasswordsAreStoredSealedUnderAnOwnerOnlyKey)
+{
+    ASSERT_EQ(store.Open(file.c_str()), 1);
+    ASSERT_EQ(store.AddAccount(Account("admin", "Secret-Pass-1", "1")), 1);
+    ASSERT_EQ(store.AddAccount(Account("other", "Secret-Pass-1", "1")), 1);
+    EXPECT_EQ(Mode(key), 0600u);
+    const auto rows = RawFile(file).Rows("select Password from AccountManage");
+    ASSERT_EQ(rows.size(), 2u);
+    for (const auto& row : rows) {
+        EXPECT_EQ(row[0].find("Secret-Pass-1"), std::string::npos) << row[0];
+        EXPECT_TRUE(CPasswordSeal::IsSealed(row[0])) << row[0];
+    }
+    EXPECT_NE(rows[0][0], rows[1][0]) << "each seal has its own nonce";
+}
+
+TEST_F(Store, ALegacyPlainRowIsReadAsItIsAndSealedOnItsNextSave)
+{
+    {
+        RawFile legacy(file);
+        legacy.Exec("CREATE TABLE AccountManage(Account VARCHAR(50),Password VARCHAR(50),GroupID VARCHAR(50),"
+                    "LastLoginTime VARCHAR(50));");
+        legacy.Exec("INSERT INTO AccountManage VALUES('admin','Plain-Pass-1','1',NULL);");
+    }
+    ASSERT_EQ(store.Open(file.c_str()), 1);
+    auto accounts = Load();
+    ASSERT_EQ(accounts.size(), 1u);
+    EXPECT_EQ(Text(accounts[0].Password), "Plain-Pass-1");
+    EXPECT_EQ(Text(accounts[0].LastLoginTime), "") << "NULL loads as an empty time";
+
+    accounts[0].LastLoginTime = "2014-03-07 09:15:00";
+    ASSERT_EQ(store.UpdateAccount(accounts[0], "admin", "1"), 1);
+    const auto stored = RawFile(file).Rows("select Password, LastLoginTime from AccountManage");
+    EXPECT_TRUE(CPasswordSeal::IsSealed(stored.at(0)[0])) << stored[0][0];
+    EXPECT_EQ(stored[0][1], "2014-03-07 09:15:00");
+    EXPECT_EQ(Text(Load().at(0).Password), "Plain-Pass-1");
+}
+
+TEST_F(Store, APasswordSealedUnderAnotherKeyLoadsEmptyAndTheAccountStaysListed)
+{
+    ASSERT_EQ(store.Open(file.c_str()), 1);
+    ASSERT_EQ(store.AddAccount(Account("admin", "Secret-Pass-1", "1")), 1);
+
+    AccountStore stranger(folder / "other.key");
+    ASSERT_EQ(stranger.Open(file.c_str()), 1);
+    std::deque<AccountRecord> accounts;
+    ASSERT_EQ(stranger.LoadAccounts(accounts), 1);
+    ASSERT_EQ(accounts.size(), 1u);
+    EXPECT_EQ(Text(accounts[0].Account), "admin");
+    EXPECT_EQ(Text(accounts[0].Password), "");
+}
+
+TEST_F(Store, TheSameNameInTwoGroupsIsTwoAccountsAndAnUpdateOfNoRowStillAnswersOne)
+{
+    ASSERT_EQ(store.Open(file.c_str()), 1);
+    ASSERT_EQ(store.AddAccount(Account("admin", "a", "1")), 1);
+    ASSERT_EQ(store.AddAccount(Account("admin", "b", "2")), 1);
+
+    EXPECT_EQ(store.UpdateAccount(Account("nobody", "x", "9"), "nobody", "9"), 1);
+    ASSERT_EQ(store.UpdateAccount(Account("root", "c", "2"), "admin", "2"), 1);
+    auto accounts = Load();
+    ASSERT_EQ(accounts.size(), 2u);
+    EXPECT_EQ(Text(accounts[0].Account), "admin");
+    EXPECT_EQ(Text(accounts[0].Password), "a");
+    EXPECT_EQ(Text(accounts[1].Account), "root");
+
+    ASSERT_EQ(store.DeleteAccount("admin", "1"), 1);
+    accounts = Load();
+    ASSERT_EQ(accounts.size(), 1u);
+    EXPECT_EQ(Text(accounts[0].Account), "root");
+}
+
+TEST(PasswordSeal, OpensOnlyWhatItsKeySealedAndPassesUnmarkedTextThrough)
+{
+    TempFolder folder;
+    CPasswordSeal seal(folder / "k");
+    EXPECT_EQ(seal.Open("plain text").value_or("?"), "plain text") << "nothing is made to read a plain value";
+    const auto sealed = seal.Seal("密码");
+    ASSERT_TRUE(sealed);
+    EXPECT_EQ(seal.Open(*sealed).value_or("?"), "密码");
+
+    std::string damaged = *sealed;
+    damaged.back() = damaged.back() == 'A' ? 'B' : 'A';
+    EXPECT_FALSE(seal.Open(damaged));
+    EXPECT_FALSE(seal.Open("sealed:v1:"));
+    EXPECT_FALSE(CPasswordSeal(folder / "other").Open(*sealed)) << "no key: nothing opens";
+    EXPECT_FALSE(CPasswordSeal(folder / "missing/k").Seal("x")) << "no key can be made";
+}
+
+} // namespace
