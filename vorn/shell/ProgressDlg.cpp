@@ -1,15 +1,15 @@
 #include "ProgressDlg.h"
 
+#include "BusyBar.h"
+
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-CProgressDlg::CProgressDlg(QWidget* parent) : QDialog(parent), bar_(new QProgressBar(this))
+CProgressDlg::CProgressDlg(QWidget* parent) : QDialog(parent), bar_(new CBusyBar(this))
 {
     setWindowTitle(QStringLiteral("下载进度"));
     setModal(false);
-    bar_->setTextVisible(false);
     auto* cancel = new QPushButton(QStringLiteral("取消"), this);
     connect(cancel, &QPushButton::clicked, this, &CProgressDlg::StopBar);
     auto* layout = new QVBoxLayout(this);
@@ -41,11 +41,7 @@ void CProgressDlg::StopBar()
 
 void CProgressDlg::Step()
 {
-    bar_->setRange(0, 100);
-    if (position_ >= 100)
-        position_ = 1;
-    bar_->setValue(position_);
-    ++position_;
+    bar_->Step();
 }
 
 int CProgressDlg::BarValue() const

@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <QTimer>
 
-class QProgressBar;
+class CBusyBar;
 
 // "下载进度": a modeless busy indicator whose bar runs from 1 to 99 and
 // starts again, one step every 100 ms, while its owner works.
@@ -24,7 +24,6 @@ public:
     bool IsRunning() const { return timer_.isActive(); }
 
 private:
-    QProgressBar* bar_;
+    CBusyBar* bar_;
     QTimer timer_;
-    int position_ = 1;
 };
