@@ -61,10 +61,17 @@ AccountRecord Account(const char* name, const char* password, const char* group,
 
 class Store : public ::testing::Test {
 protected:
-    std::deque<AccountRecord> Load()
+    std::deque<AccountRecord> Load() { return Loaded(store); }
+    // What another store (another start, another key) reads from the file.
+    std::deque<AccountRecord> LoadFrom(AccountStore& other)
+    {
+        EXPECT_EQ(other.Open(file.c_str()), 1);
+        return Loaded(other);
+    }
+    static std::deque<AccountRecord> Loaded(AccountStore& from)
     {
         std::deque<AccountRecord> accounts;
-        EXPECT_EQ(store.LoadAccounts(accounts), 1);
+        EXPECT_EQ(from.LoadAccounts(accounts), 1);
         return accounts;
     }
 
@@ -86,9 +93,7 @@ TEST_F(Store, FirstStartMakesAnOwnerOnlyFileWithTheTableAndASecondListsItsRows)
     ASSERT_EQ(store.AddAccount(Account("admin", "pw", "1", "2014-03-07 09:15:00")), 1);
 
     AccountStore again(key);
-    ASSERT_EQ(again.Open(file.c_str()), 1);
-    std::deque<AccountRecord> accounts;
-    ASSERT_EQ(again.LoadAccounts(accounts), 1);
+    const auto accounts = LoadFrom(again);
     ASSERT_EQ(accounts.size(), 1u);
     EXPECT_EQ(Text(accounts[0].Account), "admin");
     EXPECT_EQ(Text(accounts[0].Password), "pw");
@@ -190,9 +195,7 @@ TEST_F(Store, APasswordSealedUnderAnotherKeyLoadsEmptyAndTheAccountStaysListed)
     ASSERT_EQ(store.AddAccount(Account("admin", "Secret-Pass-1", "1")), 1);
 
     AccountStore stranger(folder / "other.key");
-    ASSERT_EQ(stranger.Open(file.c_str()), 1);
-    std::deque<AccountRecord> accounts;
-    ASSERT_EQ(stranger.LoadAccounts(accounts), 1);
+    const auto accounts = LoadFrom(stranger);
     ASSERT_EQ(accounts.size(), 1u);
     EXPECT_EQ(Text(accounts[0].Account), "admin");
     EXPECT_EQ(Text(accounts[0].Password), "");

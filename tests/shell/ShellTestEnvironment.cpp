@@ -1,4 +1,5 @@
-// The shell's tests write their log and profile into a folder of their own.
+// The shell's tests write their log, profile, saved accounts and keys into a
+// folder of their own.
 #include <gtest/gtest.h>
 
 #include <QSettings>
@@ -13,6 +14,7 @@ public:
         folder_ = std::make_unique<QTemporaryDir>();
         ASSERT_TRUE(folder_->isValid());
         qputenv("VORN_DATA_DIR", folder_->filePath("data").toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", folder_->filePath("config").toLocal8Bit());
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder_->filePath("config"));
     }
     void TearDown() override { folder_.reset(); }

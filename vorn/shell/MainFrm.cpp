@@ -1,5 +1,6 @@
 #include "MainFrm.h"
 
+#include "AccountManagerDlg.h"
 #include "CategoryWnd.h"
 #include "CommandIcons.h"
 #include "Log.h"
@@ -93,6 +94,8 @@ bool CMainFrame::OnCreate()
     });
 
     InitLog();
+    signInDialog_ = new CAccountManagerDlg(app_, this, Handle());
+    signInDialog_->OnCreate();
     OnApplicationLook(applicationLook_);
     if (!CreateRibbon())
         return false;
@@ -274,7 +277,9 @@ void CMainFrame::OnCommand(unsigned int id)
         UpdateCommandUI();
         return;
     }
-    if (id >= command::kFirstLook && id <= command::kLastLook) {
+    if (id == command::kLogin) {
+        signInDialog_->ShowCentred();
+    } else if (id >= command::kFirstLook && id <= command::kLastLook) {
         OnApplicationLook(int(id));
     } else if (id == command::kViewCaptionBar || id == command::kViewOutputWnd ||
                id == command::kViewStatusBar) {
@@ -316,6 +321,12 @@ LRESULT CMainFrame::WindowProc(Message& message)
     case WM_INIT_LAYOUT:
         OnInitLayout();
         break;
+    case WM_LOGGED_IN:
+        OnLoggedIn();
+        break;
+    case WM_LOGOUT_RESET:
+        OnLogoutReset();
+        break;
     case WM_RIBBON_CATEGORY_CHANGED:
         OnRibbonCategoryChanged(int(message.wParam));
         break;
@@ -355,6 +366,24 @@ void CMainFrame::OnInitLayout()
     captionBar_->hide();
     ribbon_->ShowCategory(kProjectCategory, false);
     ribbon_->ShowCategory(kAccountCategory, false);
+}
+
+// The session begins: the panes come up, and an administrator gets the
+// account category.
+void CMainFrame::OnLoggedIn()
+{
+    UserRecord user;
+    app_.GetUserInfo(user);
+    administrator_ = user.isadmin != 0;
+    logDock_->show();
+    navigationDock_->show();
+    ribbon_->ShowCategory(kAccountCategory, administrator_);
+}
+
+// A new sign-in begins: the session of the last one ends first.
+void CMainFrame::OnLogoutReset()
+{
+    SetSignedIn(false, false);
 }
 
 void CMainFrame::ShowNavigationPage(int page, bool logPane)

@@ -13,6 +13,7 @@
 #include <map>
 #include <string>
 
+class CAccountManagerDlg;
 class CCategoryWnd;
 class CMyRibbonBar;
 class COutlookBar;
@@ -60,6 +61,7 @@ public:
     // account category is shown to an administrator only.
     void SetSignedIn(bool signedIn, bool administrator);
 
+    CAccountManagerDlg* SignInDialog() const { return signInDialog_; }
     CMyRibbonBar* Ribbon() const { return ribbon_; }
     CCaptionBar* CaptionBar() const { return captionBar_; }
     COutlookBar* NavigationBar() const { return navigation_; }
@@ -92,6 +94,8 @@ private:
     void ToggleView(unsigned int id);
 
     void OnInitLayout();
+    void OnLoggedIn();
+    void OnLogoutReset();
     void OnRibbonCategoryChanged(int index);
     void OnOutlookPageChanged(int page);
     void OnChildFrameActive(LPARAM frame);
@@ -129,6 +133,7 @@ private:
 
     CWorkerThread logThread_;
 
+    CAccountManagerDlg* signInDialog_ = nullptr;
     CMyRibbonBar* ribbon_ = nullptr;
     CCaptionBar* captionBar_ = nullptr;
     QLabel* versionPane_ = nullptr;

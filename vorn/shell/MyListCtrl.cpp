@@ -50,6 +50,22 @@ QString CMyListCtrl::GetItemText(int row, int column) const
     return item ? item->text(column) : QString();
 }
 
+void CMyListCtrl::DeleteItem(int row)
+{
+    delete takeTopLevelItem(row);
+    if (pickedRow_ == row)
+        pickedRow_ = -1;
+    else if (pickedRow_ > row)
+        --pickedRow_;
+}
+
+void CMyListCtrl::ClearPick()
+{
+    ShowPicked(pickedRow_, false);
+    pickedRow_ = -1;
+    setCurrentItem(nullptr);
+}
+
 void CMyListCtrl::DeleteAllItems()
 {
     clear();

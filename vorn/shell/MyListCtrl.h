@@ -18,7 +18,10 @@ public:
     int InsertItem(int row, const QString& text);
     void SetItemText(int row, int column, const QString& text);
     QString GetItemText(int row, int column) const;
+    void DeleteItem(int row);
     void DeleteAllItems();
+    // No row shows as picked or holds the focus any more.
+    void ClearPick();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -45,6 +45,7 @@ bool CVornApp::InitInstance()
     SetMainWindowHandle(mainFrame_->Handle());
     SendMessage(mainFrame_->Handle(), WM_INIT_LAYOUT);
     mainFrame_->showMaximized();
+    mainFrame_->OnCommand(command::kLogin);
     return true;
 }
 

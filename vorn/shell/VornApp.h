@@ -21,16 +21,16 @@ public:
     CVornApp& operator=(const CVornApp&) = delete;
 
     // Makes the media-platform lookup, installs the crash handler, makes the
-    // main frame, lays it out and shows it maximised. False when the program
-    // cannot start.
+    // main frame, lays it out, shows it maximised and brings up the sign-in
+    // dialog. False when the program cannot start.
     bool InitInstance();
     // Ends the tunnel process and lets the lookup go; safe after a start that
     // ended early.
     void ExitInstance();
 
     // The signed-in user, copied whole; all zero before the first sign-in.
-    // Written by the login thread before it reports, read on the UI thread
-    // after that report.
+    // Written and read on the UI thread: the sign-in dialog sets it when its
+    // login thread reports success.
     void SetUserInfo(const UserRecord& user) { currentUser_ = user; }
     void GetUserInfo(UserRecord& user) const { user = currentUser_; }
 
@@ -38,6 +38,8 @@ public:
     LogLineQueue& LogLines() { return logLines_; }
     ChildTemplates& Templates() { return templates_; }
     CMainFrame* MainFrame() const { return mainFrame_.get(); }
+    // The media-platform lookup, loaded at sign-in; null before InitInstance.
+    IFetchMediaLib* MediaLib() const { return mediaLib_; }
 
 private:
     UserRecord currentUser_{};

@@ -1,0 +1,69 @@
+#include "SignInFixtures.h"
+
+#include "LoginDlg.h"
+#include "Session.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+
+bool PumpUntil(const std::function<bool()>& done, int limitMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < limitMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+void UseProfile(const TempFolder& folder, const ConnectionProfile& profile)
+{
+    const std::string path = folder / "connection.ini";
+    {
+        std::ofstream file(path);
+        file << "[default]\n"
+             << "ssh_host = " << profile.sshHost << "\n"
+             << "ssh_user = " << profile.sshUser << "\n"
+             << "ssh_password = " << profile.sshPassword << "\n"
+             << "ssh_host_key = " << profile.hostKey << "\n"
+             << "mysql_user = " << profile.mysqlUser << "\n"
+             << "mysql_password = " << profile.mysqlPassword << "\n"
+             << "mysql_database = " << profile.mysqlDatabase << "\n";
+    }
+    chmod(path.c_str(), 0600);
+    setenv("VORN_PROFILE", path.c_str(), 1);
+}
+
+void MoveTunnelPortAside()
+{
+    static bool moved = false;
+    if (moved)
+        return;
+    moved = true;
+    // 33999 to 39591: above the spots of the data-access tests.
+    for (int step = 3000 + getpid() % 700; step > 0; --step)
+        NextTunnelPort();
+}
+
+EntryDialogAnswer::EntryDialogAnswer(std::function<void(CLoginDlg&)> fill)
+{
+    poll_.setInterval(1);
+    QObject::connect(&poll_, &QTimer::timeout, [this, fill] {
+        auto* entry = dynamic_cast<CLoginDlg*>(QApplication::activeModalWidget());
+        if (!entry)
+            return;
+        ++opened;
+        if (!fill) {
+            entry->reject();
+            return;
+        }
+        fill(*entry);
+        entry->accept();
+    });
+    poll_.start();
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "ConnectionProfile.h"
+#include "TempFolder.h"
+
+#include <QTimer>
+
+#include <functional>
+#include <string>
+
+class CLoginDlg;
+
+// Runs the event loop until `done` holds or `limitMs` have passed.
+bool PumpUntil(const std::function<bool()>& done, int limitMs = 10000);
+
+// Writes the profile as [default] of an owner-only connection.ini in
+// `folder` and points $VORN_PROFILE at it.
+void UseProfile(const TempFolder& folder, const ConnectionProfile& profile);
+
+// Moves the session's tunnel port to a spot of this process's own (as the
+// sign-in moves it), clear of the ports other tests use.
+void MoveTunnelPortAside();
+
+// Answers every entry dialog that opens while it lives: `fill` sets its
+// edits, then OK is pressed (or Cancel, when `fill` is empty).
+class EntryDialogAnswer {
+public:
+    explicit EntryDialogAnswer(std::function<void(CLoginDlg&)> fill = {});
+    int opened = 0;
+
+private:
+    QTimer poll_;
+};

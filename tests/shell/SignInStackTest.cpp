@@ -1,0 +1,211 @@
+// Signing in end to end: the main frame's sign-in dialog, the profile file,
+// Debian's plink to the local stack's sshd and the real MariaDB, each test
+// in a scratch database of its own.
+#include "AccountManagerDlg.h"
+#include "AccoutProgress.h"
+#include "CodePage.h"
+#include "Log.h"
+#include "MainFrm.h"
+#include "MessageBox.h"
+#include "Messages.h"
+#include "MyListCtrl.h"
+#include "MyRibbonBar.h"
+#include "ScratchDatabase.h"
+#include "Session.h"
+#include "SignInFixtures.h"
+#include "Tunnel.h"
+#include "VornApp.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+const std::string& Text(const MYSTRING_QV::CMyString& text)
+{
+    return text;
+}
+
+constexpr int kStackLimitMs = 60000;
+constexpr int kAccountCategory = 6;
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class SignInStack : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_STACK(env);
+        db = std::make_unique<ScratchDatabase>(env);
+        db->Exec("insert into user (userid, pwd, isadmin, realname) values "
+                 "('admin', 'Right-Pass-1', 1, '王建国'), ('staff', 'Staff-Pass-1', 0, '')");
+        profile = {env.Get("VORN_SSH_HOST"),  env.Get("VORN_SSH_USER"),      env.Get("VORN_SSH_PASSWORD"),
+                   env.Get("VORN_SSH_HOSTKEY"), env.Get("VORN_MYSQL_USER"), env.Get("VORN_MYSQL_PASSWORD"),
+                   db->Name()};
+        UseProfile(config, profile);
+        setenv("VORN_DATA_DIR", data.Path().c_str(), 1);
+    }
+    void TearDown() override
+    {
+        frame.reset();
+        unsetenv("VORN_PROFILE");
+    }
+
+    // Saves the accounts, then makes the main frame, whose sign-in dialog
+    // lists them, and brings the dialog up as the start-up does.
+    void Start(std::initializer_list<AccountRecord> accounts)
+    {
+        AccountStore::Instance()->Open((data / "Account.db").c_str());
+        for (const AccountRecord& account : accounts)
+            AccountStore::Instance()->AddAccount(account);
+        frame = std::make_unique<CMainFrame>(app);
+        ASSERT_TRUE(frame->OnCreate());
+        SendMessage(frame->Handle(), WM_INIT_LAYOUT);
+        frame->show();
+        frame->OnCommand(30001);
+        ASSERT_TRUE(Dialog().isVisible());
+    }
+
+    CAccountManagerDlg& Dialog() { return *frame->SignInDialog(); }
+
+    void DoubleClick(int row)
+    {
+        CMyListCtrl& list = *Dialog().List();
+        QTest::mouseDClick(list.viewport(), Qt::LeftButton, {},
+                           list.visualItemRect(list.topLevelItem(row)).center());
+        QCoreApplication::sendPostedEvents();
+    }
+
+    // Signs in with the saved account of `row` and waits for the outcome.
+    bool SignIn(int row)
+    {
+        const size_t before = boxes.Calls().size();
+        DoubleClick(row);
+        return PumpUntil([&] { return AccountCategoryShown() || boxes.Calls().size() > before; },
+                         kStackLimitMs) &&
+               AccountCategoryShown();
+    }
+
+    bool AccountCategoryShown() const { return frame->Ribbon()->IsCategoryVisible(kAccountCategory); }
+
+    std::wstring LastBox() const { return boxes.Calls().empty() ? L"" : boxes.Calls().back().text; }
+
+    std::unique_ptr<ScratchDatabase> db;
+    ConnectionProfile profile;
+    TempFolder config;
+    TempFolder data;
+    MessageBoxRecorder boxes;
+    CVornApp app;
+    std::unique_ptr<CMainFrame> frame;
+};
+
+TEST_F(SignInStack, TheRightAccountSignsInThroughThePinnedTunnelAndTheFrameHearsOfIt)
+{
+    Start({{"admin", "Right-Pass-1", "1", ""}});
+    const unsigned short port = GetTunnelPort();
+    ASSERT_TRUE(SignIn(0)) << codepage::WideToUtf8(LastBox());
+
+    UserRecord user{};
+    app.GetUserInfo(user);
+    EXPECT_STREQ(user.userid, "admin");
+    EXPECT_EQ(user.isadmin, 1);
+    EXPECT_EQ(std::string(user.realname), codepage::WideToAnsi(L"王建国"));
+    EXPECT_TRUE(Dialog().IsSignedIn());
+    EXPECT_TRUE(Dialog().isHidden());
+    EXPECT_FALSE(Dialog().Progress()->isVisible());
+    EXPECT_TRUE(boxes.Calls().empty());
+    EXPECT_EQ(GetTunnelPort(), port) << "the first attempt went through";
+
+    // The last sign-in time is saved and shown.
+    std::deque<AccountRecord> saved;
+    AccountStore::Instance()->LoadAccounts(saved);
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].LastLoginTime.size(), 19u);
+    EXPECT_EQ(Dialog().List()->GetItemText(0, 2).toStdString(), Text(saved[0].LastLoginTime));
+
+    // plink holds the pinned host key and no password in its arguments or
+    // its environment.
+    const pid_t plink = TunnelProcess().ProcessId();
+    ASSERT_GT(plink, 0);
+    std::string arguments = ReadFile("/proc/" + std::to_string(plink) + "/cmdline");
+    for (char& c : arguments)
+        if (c == '\0')
+            c = ' ';
+    const std::string environment = ReadFile("/proc/" + std::to_string(plink) + "/environ");
+    EXPECT_NE(arguments.find("-hostkey " + profile.hostKey), std::string::npos) << arguments;
+    for (const std::string& secret : {profile.sshPassword, profile.mysqlPassword, std::string("Right-Pass-1")}) {
+        EXPECT_EQ(arguments.find(secret), std::string::npos);
+        EXPECT_EQ(environment.find(secret), std::string::npos);
+    }
+}
+
+TEST_F(SignInStack, AWrongPasswordIsRefusedAfterFiveAttemptsWithThePortMovedByForty)
+{
+    Start({{"admin", "Wrong-Pass-1", "1", ""}});
+    const unsigned short port = GetTunnelPort();
+    ASSERT_FALSE(SignIn(0));
+    EXPECT_EQ(LastBox(), L"用户名或者密码错误！");
+    EXPECT_EQ(boxes.Calls().back().caption, L"提示");
+    EXPECT_EQ(GetTunnelPort(), static_cast<unsigned short>(port + 40));
+    EXPECT_TRUE(Dialog().isVisible());
+    EXPECT_FALSE(Dialog().IsSignedIn());
+    UserRecord user{};
+    app.GetUserInfo(user);
+    EXPECT_STREQ(user.userid, "");
+}
+
+TEST_F(SignInStack, APasswordThatWouldWidenTheQueryIsRefused)
+{
+    Start({{"admin", "' or '1'='1", "1", ""}});
+    ASSERT_FALSE(SignIn(0));
+    EXPECT_EQ(LastBox(), L"用户名或者密码错误！");
+}
+
+TEST_F(SignInStack, TheServersErrorTextIsShownAndNeverLogged)
+{
+    profile.mysqlPassword = "not-the-db-password";
+    UseProfile(config, profile);
+    Start({{"admin", "Right-Pass-1", "1", ""}});
+    ASSERT_FALSE(SignIn(0));
+    const std::string shown = codepage::WideToUtf8(LastBox());
+    EXPECT_NE(shown.find("Access denied"), std::string::npos) << shown;
+    EXPECT_EQ(ReadFile(GetLogPath()).find("Access denied"), std::string::npos);
+}
+
+TEST_F(SignInStack, ASecondSignInResetsTheSessionEvenWhenItFails)
+{
+    Start({{"admin", "Right-Pass-1", "1", ""}, {"staff", "Wrong-Pass-1", "1", ""}});
+    ASSERT_TRUE(SignIn(0)) << codepage::WideToUtf8(LastBox());
+    frame->OnCommand(30001);
+    DoubleClick(1);
+    EXPECT_FALSE(AccountCategoryShown()) << "the session was reset before the new sign-in";
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.Calls().empty(); }, kStackLimitMs));
+    EXPECT_EQ(LastBox(), L"用户名或者密码错误！");
+    EXPECT_FALSE(AccountCategoryShown());
+}
+
+TEST_F(SignInStack, ACancelDuringTheCheckStillSignsInWhenTheRunningAttemptSucceeds)
+{
+    Start({{"admin", "Right-Pass-1", "1", ""}});
+    DoubleClick(0);
+    ASSERT_TRUE(PumpUntil([&] { return Dialog().Progress()->Stage() == 1; }, kStackLimitMs));
+    Dialog().Progress()->OnCancel();
+    EXPECT_TRUE(Dialog().isVisible());
+    ASSERT_TRUE(PumpUntil([&] { return AccountCategoryShown(); }, kStackLimitMs))
+        << codepage::WideToUtf8(LastBox());
+    EXPECT_TRUE(Dialog().IsSignedIn());
+    EXPECT_TRUE(Dialog().isVisible()) << "the cancel showed it; the sign-in leaves it";
+}
+
+} // namespace

@@ -1,0 +1,339 @@
+#include "AccountManagerDlg.h"
+
+#include "AccoutProgress.h"
+#include "AppFolder.h"
+#include "CodePage.h"
+#include "LoginDlg.h"
+#include "MediaLib.h"
+#include "MessageBox.h"
+#include "Messages.h"
+#include "MyListCtrl.h"
+#include "MySql.h"
+#include "ProgramFolder.h"
+#include "Session.h"
+#include "VornApp.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <deque>
+
+namespace {
+
+constexpr wchar_t kAppTitle[] = L"Vorn";
+constexpr wchar_t kNotice[] = L"提示";
+
+QString FromUtf8(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+std::string ListText(const CMyListCtrl& list, int row, int column)
+{
+    return row < 0 ? std::string() : WideToUtf8(list.GetItemText(row, column).toStdWString().c_str());
+}
+
+// The dialog's convention: the group id and the account name, byte for
+// byte, name a saved account.
+bool HasPair(const AccountRecord& account, std::string_view groupId, std::string_view name)
+{
+    return std::string_view(account.GroupID) == groupId && std::string_view(account.Account) == name;
+}
+
+std::deque<AccountRecord> SavedAccounts()
+{
+    std::deque<AccountRecord> accounts;
+    AccountStore::Instance()->LoadAccounts(accounts);
+    return accounts;
+}
+
+} // namespace
+
+CAccountManagerDlg::CAccountManagerDlg(CVornApp& app, QWidget* mainFrame, HWND mainFrameHandle)
+    : QDialog(mainFrame), app_(app), mainFrame_(mainFrameHandle),
+      port_(new MessagePort(this, [this](Message& message) { return WindowProc(message); }))
+{
+    setWindowTitle(QStringLiteral("账号管理"));
+    setModal(false);
+}
+
+CAccountManagerDlg::~CAccountManagerDlg()
+{
+    loginThread_.Join(INFINITE);
+}
+
+void CAccountManagerDlg::OnCreate()
+{
+    progress_ = new CAccoutProgress(this, Handle());
+    progress_->hide();
+
+    list_ = new CMyListCtrl(this);
+    list_->SetOwner(Handle());
+    list_->setFixedSize(370, 245);
+    list_->InsertColumn(0, QStringLiteral("集团ID"), 80);
+    list_->InsertColumn(1, QStringLiteral("账户名"), 105);
+    list_->InsertColumn(2, QStringLiteral("最近登陆时间"), 185);
+
+    const std::pair<const char*, void (CAccountManagerDlg::*)()> buttons[] = {
+        {"添加账户", &CAccountManagerDlg::OnAddAccount},   // 1004
+        {"编辑账户", &CAccountManagerDlg::OnEditAccount},  // 1006
+        {"删除账户", &CAccountManagerDlg::OnDeleteAccount},  // 1005
+        {"登录", &CAccountManagerDlg::OnLoginButton},       // 1027
+        {"取消", nullptr},                                  // 1028
+    };
+    auto* row = new QHBoxLayout;
+    for (const auto& [label, handler] : buttons) {
+        auto* button = new QPushButton(QString::fromUtf8(label), this);
+        button->setAutoDefault(false);
+        if (handler)
+            connect(button, &QPushButton::clicked, this, handler);
+        else
+            connect(button, &QPushButton::clicked, this, &QDialog::hide);
+        row->addWidget(button);
+    }
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(10, 7, 10, 7);
+    column->addWidget(list_);
+    column->addLayout(row);
+
+    const std::string path = platform::DataFolder() + "/Account.db";
+    if (!AccountStore::Instance()->Open(codepage::WideToAnsi(codepage::Utf8ToWide(path)).c_str()))
+        ShowMessage(L"无法打开保存账号的文件 " + codepage::Utf8ToWide(path), kNotice);
+    for (const AccountRecord& account : SavedAccounts()) {
+        const int at = list_->InsertItem(list_->topLevelItemCount(), FromUtf8(account.GroupID));
+        list_->SetItemText(at, 1, FromUtf8(account.Account));
+        list_->SetItemText(at, 2, FromUtf8(account.LastLoginTime));
+    }
+}
+
+void CAccountManagerDlg::ShowCentred()
+{
+    adjustSize();
+    if (QWidget* frame = parentWidget())
+        move(frame->geometry().center() - rect().center());
+    show();
+    raise();
+    activateWindow();
+}
+
+void CAccountManagerDlg::ShowMessage(const std::wstring& text, const std::wstring& caption)
+{
+    ShowMessageBox(this, text, caption);
+}
+
+LRESULT CAccountManagerDlg::WindowProc(Message& message)
+{
+    switch (message.id) {
+    case WM_LIST_ROW_PICKED:
+        OnAccountPicked(static_cast<int>(message.wParam), message.lParam == 1);
+        break;
+    case WM_LOGIN_PROFILE:
+        OnLoginProfile(message);
+        break;
+    case WM_LOGIN_RESULT:
+        OnLoginResult(message);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+// ---- saved accounts ----
+
+std::optional<AccountRecord> CAccountManagerDlg::FindSaved(const std::string& groupId,
+                                                           const std::string& account) const
+{
+    for (const AccountRecord& saved : SavedAccounts())
+        if (HasPair(saved, groupId, account))
+            return saved;
+    return std::nullopt;
+}
+
+bool CAccountManagerDlg::RefuseDuplicate(const AccountRecord& account)
+{
+    if (!FindSaved(account.GroupID, account.Account))
+        return false;
+    ShowMessageBox(this, L"用户已存在，请重新输入", kAppTitle);
+    return true;
+}
+
+std::optional<AccountRecord> CAccountManagerDlg::RunEntryDialog(const std::wstring& title,
+                                                                const AccountRecord& record)
+{
+    CLoginDlg entry(this);
+    entry.SetTitle(title);
+    entry.SetRecord(record);
+    if (entry.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return entry.Record();
+}
+
+void CAccountManagerDlg::OnAccountPicked(int row, bool doubleClick)
+{
+    selectedRow_ = row;
+    if (auto saved = FindSaved(ListText(*list_, row, 0), ListText(*list_, row, 1))) {
+        currentAccount_ = *saved;
+        SetSessionGroupId(codepage::Utf8ToWide(saved->GroupID));
+    }
+    if (doubleClick)
+        OnLoginButton();
+}
+
+void CAccountManagerDlg::OnAddAccount()
+{
+    const auto entered = RunEntryDialog(CLoginDlg::kAddTitle, AccountRecord{});
+    if (!entered || RefuseDuplicate(*entered))
+        return;
+    if (AccountStore::Instance()->AddAccount(*entered) == 1) {
+        const int at = list_->InsertItem(list_->topLevelItemCount(), FromUtf8(entered->GroupID));
+        list_->SetItemText(at, 1, FromUtf8(entered->Account));
+    }
+}
+
+void CAccountManagerDlg::OnEditAccount()
+{
+    if (selectedRow_ == -1)
+        return;
+    const auto edited = RunEntryDialog(CLoginDlg::kEditTitle, currentAccount_);
+    if (!edited)
+        return;
+    const auto saved = FindSaved(currentAccount_.GroupID, currentAccount_.Account);
+    if (!saved)
+        return;
+    // A new name must not take the pair of another saved account.
+    if (!HasPair(*edited, saved->GroupID, saved->Account) && RefuseDuplicate(*edited))
+        return;
+    if (AccountStore::Instance()->UpdateAccount(*edited, saved->Account.c_str(), saved->GroupID.c_str()) == 1) {
+        list_->SetItemText(selectedRow_, 0, FromUtf8(edited->GroupID));
+        list_->SetItemText(selectedRow_, 1, FromUtf8(edited->Account));
+        list_->SetItemText(selectedRow_, 2, FromUtf8(edited->LastLoginTime));
+        currentAccount_ = *edited;
+    }
+}
+
+void CAccountManagerDlg::OnDeleteAccount()
+{
+    if (selectedRow_ == -1 || ShowMessageBox(this, L"是不要删除所选账号信息？", kAppTitle, MB_YESNO) != IDYES)
+        return;
+    const auto saved = FindSaved(currentAccount_.GroupID, currentAccount_.Account);
+    if (saved && AccountStore::Instance()->DeleteAccount(saved->Account.c_str(), saved->GroupID.c_str()) == 1) {
+        list_->DeleteItem(selectedRow_);
+        list_->ClearPick();
+        list_->setFocus();
+        selectedRow_ = -1;
+    }
+}
+
+// ---- signing in ----
+
+void CAccountManagerDlg::OnLoginButton()
+{
+    // Two login threads would share the tunnel and the session's account.
+    if (loginRunning_.load()) {
+        ShowMessage(L"上一次登录尚未结束，请稍后再试。", kNotice);
+        return;
+    }
+    if (signedIn_)
+        SendMessage(mainFrame_, WM_LOGOUT_RESET);
+    cancel_ = std::make_shared<std::atomic<bool>>(false);
+    ++attempt_;
+    progress_->Start(attempt_, currentAccount_.GroupID);
+    hide();
+}
+
+void CAccountManagerDlg::OnLoginProfile(Message& message)
+{
+    const ProfileDelivery* delivery = message.Payload<ProfileDelivery>();
+    if (!delivery || delivery->attempt != attempt_)
+        return;
+    if (message.wParam == 3) {
+        show();
+        if (message.lParam == 1) {
+            cancel_->store(true);
+            return;
+        }
+        progress_->SetStage(0);
+        if (!delivery->failure.empty())
+            ShowMessage(delivery->failure, kNotice);
+        return;
+    }
+    // A profile that arrives after the user cancelled starts nothing.
+    if (message.wParam != 1 || progress_->IsCancelled())
+        return;
+
+    profile_ = delivery->profile;
+    if (!profile_.IsComplete()) {
+        ShowMessage(L"服务器返回信息错误！", kNotice);
+        return;
+    }
+    currentAccount_.LastLoginTime = AnsiToUtf8(GetLocalTimeString().c_str());
+    if (const auto saved = FindSaved(currentAccount_.GroupID, currentAccount_.Account);
+        saved &&
+        AccountStore::Instance()->UpdateAccount(currentAccount_, saved->Account.c_str(), saved->GroupID.c_str()) == 1)
+        list_->SetItemText(selectedRow_, 2, FromUtf8(currentAccount_.LastLoginTime));
+    progress_->SetStage(1);
+    SetDbAccount(profile_.mysqlUser.c_str(), profile_.mysqlPassword.c_str(), profile_.mysqlDatabase.c_str());
+    StartLogin();
+}
+
+void CAccountManagerDlg::StartLogin()
+{
+    loginRunning_ = true;
+    LoginRequest request{profile_, currentAccount_.Account, currentAccount_.Password};
+    if (!loginThread_.Start(&CAccountManagerDlg::LoginThread, this, std::move(request), attempt_,
+                            std::shared_ptr<const std::atomic<bool>>(cancel_))) {
+        loginRunning_ = false;
+        progress_->SetStage(0);
+        show();
+    }
+}
+
+void CAccountManagerDlg::LoginThread(LoginRequest request, unsigned attempt,
+                                     std::shared_ptr<const std::atomic<bool>> cancel)
+{
+    const HWND dialog = Handle();
+    LoginOutcome outcome = CheckLogin(request, *cancel);
+    if (outcome.code == kLoginSignedIn) {
+        if (IFetchMediaLib* media = app_.MediaLib()) {
+            try {
+                media->Load();
+            } catch (const CMySQLError&) {
+                // The list stays empty; the keyword results then name no platform.
+            }
+        }
+    }
+    LoginReport report{attempt, outcome.user, std::move(outcome.errorText)};
+    // From here on the dialog may start the next login; only copies are used.
+    loginRunning_ = false;
+    PostMessage(dialog, WM_LOGIN_RESULT, static_cast<WPARAM>(outcome.code), 0, MakePayload(std::move(report)));
+}
+
+void CAccountManagerDlg::OnLoginResult(Message& message)
+{
+    const LoginReport* report = message.Payload<LoginReport>();
+    if (!report || report->attempt != attempt_)
+        return;
+    progress_->SetStage(0);
+    switch (message.wParam) {
+    case kLoginSignedIn:
+        // Set here, on the UI thread that reads it, not on the login thread.
+        app_.SetUserInfo(report->user);
+        signedIn_ = true;
+        PostMessage(mainFrame_, WM_LOGGED_IN);
+        break;
+    case kLoginRefused:
+        show();
+        ShowMessage(L"用户名或者密码错误！", kNotice);
+        break;
+    case kLoginDatabaseError:
+        // Shown, never logged: a server's error text may quote a statement.
+        show();
+        ShowMessage(codepage::Utf8ToWide(report->errorText), kNotice);
+        break;
+    default:
+        show();
+        break;
+    }
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "AccountStore.h"
+#include "ConnectionProfile.h"
+#include "LoginCheck.h"
+#include "MessageLayer.h"
+#include "WorkerThread.h"
+
+#include <QDialog>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+
+class CAccoutProgress;
+class CMyListCtrl;
+class CVornApp;
+
+// What travels with WM_LOGIN_RESULT: the sign-in attempt it answers (a later
+// attempt drops it), the signed-in user's row (code 1) and the last database
+// error (code 2, UTF-8).
+struct LoginReport {
+    unsigned attempt = 0;
+    UserRecord user{};
+    std::string errorText;
+};
+
+// "账号管理": the modeless sign-in dialog. It lists the accounts saved on
+// this computer, lets the user add, edit and delete them, and signs in with
+// the account last picked: the progress dialog fetches the connection
+// profile, then a login thread checks the account through the SSH tunnel.
+// On success the application gets the user's record and the main frame
+// WM_LOGGED_IN.
+class CAccountManagerDlg : public QDialog {
+public:
+    CAccountManagerDlg(CVornApp& app, QWidget* mainFrame, HWND mainFrameHandle);
+    // Waits for a login thread that still runs.
+    ~CAccountManagerDlg() override;
+
+    // Makes the progress dialog and the account list and lists the saved
+    // accounts; a store that cannot be opened is reported.
+    void OnCreate();
+    HWND Handle() const { return port_->Handle(); }
+
+    // The login command: shows the dialog in the middle of the main frame.
+    void ShowCentred();
+
+    void OnLoginButton();
+    void OnAddAccount();
+    void OnEditAccount();
+    void OnDeleteAccount();
+    void OnAccountPicked(int row, bool doubleClick);
+
+    CMyListCtrl* List() const { return list_; }
+    CAccoutProgress* Progress() const { return progress_; }
+    const AccountRecord& CurrentAccount() const { return currentAccount_; }
+    int SelectedRow() const { return selectedRow_; }
+    bool IsSignedIn() const { return signedIn_; }
+    bool IsLoginRunning() const { return loginRunning_.load(); }
+
+private:
+    LRESULT WindowProc(Message& message);
+    void OnLoginProfile(Message& message);
+    void OnLoginResult(Message& message);
+    void StartLogin();
+    void LoginThread(LoginRequest request, unsigned attempt, std::shared_ptr<const std::atomic<bool>> cancel);
+
+    // The first saved account of this group id and account name.
+    std::optional<AccountRecord> FindSaved(const std::string& groupId, const std::string& account) const;
+    // Runs the entry dialog; the record as entered after OK.
+    std::optional<AccountRecord> RunEntryDialog(const std::wstring& title, const AccountRecord& record);
+    // Says "用户已存在，请重新输入" when the pair is saved already.
+    bool RefuseDuplicate(const AccountRecord& account);
+    void ShowMessage(const std::wstring& text, const std::wstring& caption);
+
+    CVornApp& app_;
+    HWND mainFrame_;
+    MessagePort* port_;
+    CMyListCtrl* list_ = nullptr;
+    CAccoutProgress* progress_ = nullptr;
+    int selectedRow_ = -1;
+    AccountRecord currentAccount_;
+    ConnectionProfile profile_;
+    bool signedIn_ = false;
+    // Each sign-in is numbered; what an earlier one still reports is dropped.
+    unsigned attempt_ = 0;
+    std::shared_ptr<std::atomic<bool>> cancel_ = std::make_shared<std::atomic<bool>>(false);
+    std::atomic<bool> loginRunning_{false};
+    CWorkerThread loginThread_;
+};

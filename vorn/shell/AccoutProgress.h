@@ -1,0 +1,50 @@
+#pragma once
+
+#include "MessageLayer.h"
+#include "ProfileProvider.h"
+
+#include <QDialog>
+#include <QTimer>
+
+class QLabel;
+class CBusyBar;
+
+// The sign-in's progress dialog: its bar runs from 1 to 99 and starts again
+// while the connection profile is fetched (stage 0) and then while the
+// account is checked (stage 1). Its cancel button gives the sign-in dialog
+// back to the user.
+class CAccoutProgress : public QDialog {
+public:
+    CAccoutProgress(QWidget* signInDialog, HWND signInHandle);
+
+    // Shows the dialog at stage 0 and starts the profile fetch for the group
+    // id, tagged with the sign-in attempt.
+    void Start(unsigned attempt, const std::string& groupId);
+    // 1: the account check runs; 0: the bar stops and the dialog hides.
+    void SetStage(int stage);
+    // The cancel button: hides the dialog, stops the bar and shows the
+    // sign-in dialog; the running stage is told to end.
+    void OnCancel();
+
+    int Stage() const { return stage_; }
+    bool IsCancelled() const { return cancelled_; }
+    bool IsAnimating() const { return timer_.isActive(); }
+    int BarPosition() const;
+    QString StatusText() const;
+
+    static constexpr int kTimerPeriodMs = 50;
+
+protected:
+    // Escape and the close box cancel like the button.
+    void reject() override { OnCancel(); }
+
+private:
+    HWND signInHandle_;
+    CBusyBar* bar_;
+    QLabel* text_;
+    QTimer timer_;
+    int stage_ = 0;
+    bool cancelled_ = false;
+    unsigned attempt_ = 0;
+    CProfileProvider provider_;
+};

@@ -1,0 +1,66 @@
+#include "LoginCheck.h"
+
+#include "AccountStore.h"
+#include "DBConnection.h"
+#include "MySql.h"
+#include "Session.h"
+#include "Tunnel.h"
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+constexpr auto kPauseAfterFailure = std::chrono::milliseconds(100);
+
+// The text cut to `limit` bytes without splitting a UTF-8 character.
+std::string CutUtf8(std::string text, size_t limit)
+{
+    if (text.size() <= limit)
+        return text;
+    size_t end = limit;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    text.resize(end);
+    return text;
+}
+
+} // namespace
+
+LoginOutcome CheckLogin(const LoginRequest& request, const std::atomic<bool>& cancelled)
+{
+    const ConnectionProfile& profile = request.profile;
+    const std::string account = Utf8ToAnsiString(request.account.c_str());
+    const std::string password = Utf8ToAnsiString(request.password.c_str());
+    LoginOutcome outcome;
+    bool errorSeen = false;
+    for (int attempt = 0; attempt < kLoginAttempts; ++attempt) {
+        // A tunnel that does not open shows as the connect's error below.
+        StartTunnel(profile.sshHost.c_str(), kMySqlServerPort, profile.sshUser.c_str(), profile.sshPassword.c_str(),
+                    GetTunnelPort(), profile.hostKey.c_str());
+        try {
+            CDBConnection db;
+            UserRecord user{};
+            if (db.getUserByLogin(account.c_str(), password.c_str(), &user)) {
+                outcome.code = kLoginSignedIn;
+                outcome.user = user;
+                outcome.errorText.clear();
+                return outcome;
+            }
+        } catch (const CMySQLError& error) {
+            errorSeen = true;
+            outcome.errorText = CutUtf8(AnsiToUtf8(error.message.c_str()), kMaxErrorText);
+        }
+        if (cancelled.load())
+            break;
+        NextTunnelPort();
+        std::this_thread::sleep_for(kPauseAfterFailure);
+    }
+    if (!errorSeen)
+        outcome.code = kLoginRefused;
+    else
+        outcome.code = cancelled.load() ? kLoginCancelled : kLoginDatabaseError;
+    if (outcome.code != kLoginDatabaseError)
+        outcome.errorText.clear();
+    return outcome;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "ConnectionProfile.h"
+#include "DataRecords.h"
+
+#include <atomic>
+#include <string>
+
+// How a sign-in's account check ended: the codes of WM_LOGIN_RESULT.
+enum LoginResultCode {
+    kLoginRefused = 0,        // the account was never accepted, no database error
+    kLoginSignedIn = 1,
+    kLoginDatabaseError = 2,  // not cancelled; the last error's text comes along
+    kLoginCancelled = 3,      // a database error, and the user cancelled
+};
+
+struct LoginRequest {
+    ConnectionProfile profile;
+    std::string account;   // UTF-8
+    std::string password;  // UTF-8
+};
+
+struct LoginOutcome {
+    LoginResultCode code = kLoginRefused;
+    std::string errorText;  // UTF-8, at most kMaxErrorText bytes
+    UserRecord user{};      // the signed-in user's row
+};
+
+inline constexpr int kLoginAttempts = 5;
+inline constexpr int kMySqlServerPort = 3306;
+inline constexpr size_t kMaxErrorText = 1023;
+
+// Checks the account against table user through the SSH tunnel, on the
+// calling (worker) thread. Each attempt starts the tunnel on the session's
+// local port and asks through a fresh connection with the session's MySQL
+// account; a failed attempt moves the port on by 8 and pauses 100 ms. Up to
+// five attempts; a set `cancelled` ends the run after the running one.
+LoginOutcome CheckLogin(const LoginRequest& request, const std::atomic<bool>& cancelled);
