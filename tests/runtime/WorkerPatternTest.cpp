@@ -239,4 +239,28 @@ TEST(SlotRunner, ProdsOnlyAfterTheLimit)
     EXPECT_FALSE(slot.HasRunner());
 }
 
+// A controller is joined by one thread while others may still post to it or
+// ask it to stop: after Join the runner is held until it is released.
+TEST(SlotRunner, JoinKeepsTheRunnerForLateCallers)
+{
+    struct Body : IRunable {
+        Event release{Event::Mode::ManualReset};
+        int Run(int, int, int) override { return static_cast<int>(release.Wait(INFINITE)); }
+        void Stop(int) override {}
+        void OnFinished(int) override {}
+    } body;
+    CSlotRunner slot;
+    ASSERT_TRUE(slot.Start(&body, -1));
+    EXPECT_TRUE(slot.IsRunning());
+    body.release.Set();
+    slot.Join();
+    EXPECT_TRUE(slot.HasRunner());
+    EXPECT_FALSE(slot.IsRunning());
+    EXPECT_FALSE(slot.PostMsg(WM_QUIT, 0, 0));
+    slot.RequestStop();
+    slot.JoinAndRelease();
+    EXPECT_FALSE(slot.HasRunner());
+    EXPECT_FALSE(slot.IsRunning());
+}
+
 } // namespace

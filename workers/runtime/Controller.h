@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IThread.h"
+#include "IRunable.h"
 #include "MMTimer.h"
 #include "WorkerPattern.h"
 
@@ -25,8 +25,8 @@ public:
     // The controller thread, once its loop has ended: removes the entry.
     void EndLoop();
 
-    bool HasThread() const { return runner_ != nullptr; }
-    bool IsRunning() { return runner_ && runner_->IsRunning(); }
+    bool HasThread() const { return runner_.HasRunner(); }
+    bool IsRunning() const { return runner_.IsRunning(); }
     // Any thread; false without a running controller.
     bool Post(UINT message, WPARAM wParam = 0);
     // The body's Stop(-1), on the calling thread.
@@ -39,6 +39,6 @@ public:
 
 private:
     std::mutex armLock_;
-    IThread* runner_ = nullptr;
+    CSlotRunner runner_;
     CWatchdog watchdog_; // after the runner: its timer goes first
 };

@@ -42,6 +42,12 @@ void CSlotRunner::RequestStop()
         runner_->RequestStop();
 }
 
+void CSlotRunner::Join()
+{
+    if (runner_)
+        runner_->Join(INFINITE);
+}
+
 void CSlotRunner::JoinAndRelease()
 {
     if (!runner_)

@@ -28,9 +28,13 @@ public:
     // runner could be made or one is held already.
     bool Start(IRunable* body, int index);
     bool HasRunner() const { return runner_ != nullptr; }
+    bool IsRunning() const { return runner_ && runner_->IsRunning(); }
     // False without a runner.
     bool PostMsg(UINT msg, WPARAM wParam, LPARAM lParam);
     void RequestStop();
+    // Waits without limit for the thread. The runner stays held, so a late
+    // RequestStop or PostMsg from another thread is still safe.
+    void Join();
     // Waits without limit for the thread, then frees the runner.
     void JoinAndRelease();
 
