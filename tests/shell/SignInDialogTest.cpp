@@ -2,6 +2,7 @@
 // profile stage and how results of the login thread are taken.
 #include "AccountManagerDlg.h"
 #include "AccoutProgress.h"
+#include "CodePage.h"
 #include "LoginDlg.h"
 #include "MessageBox.h"
 #include "MessageSink.h"
@@ -115,6 +116,19 @@ TEST_F(SignInDialog, ListsTheSavedAccountsInTheirColumns)
     EXPECT_EQ(list.GetItemText(0, 1), "admin");
     EXPECT_EQ(list.GetItemText(0, 2), "2014-03-07 09:15:00");
     EXPECT_TRUE(boxes.Calls().empty());
+}
+
+TEST_F(SignInDialog, ASavedAccountsFileThatCannotBeOpenedIsReported)
+{
+    TempFolder other;
+    ASSERT_EQ(mkdir((other / "Account.db").c_str(), 0700), 0);
+    setenv("VORN_DATA_DIR", other.Path().c_str(), 1);
+    CAccountManagerDlg second(app, nullptr, frame.Handle());
+    second.OnCreate();
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, L"无法打开保存账号的文件 " + codepage::Utf8ToWide(other / "Account.db"));
+    EXPECT_EQ(boxes.Calls()[0].caption, L"提示");
+    EXPECT_EQ(second.List()->topLevelItemCount(), 0);
 }
 
 TEST_F(SignInDialog, AddThenEditThenDeleteAnAccount)
