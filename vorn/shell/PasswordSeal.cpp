@@ -95,6 +95,8 @@ std::optional<std::string> CPasswordSeal::Open(std::string_view stored)
     if (!HaveKey(false))
         return std::nullopt;
     const std::string_view text = stored.substr(kMark.size());
+    if (text.empty())
+        return std::nullopt;
     std::vector<unsigned char> box(text.size());
     size_t length = 0;
     if (sodium_base642bin(box.data(), box.size(), text.data(), text.size(), nullptr, &length, nullptr, kBase64) !=
