@@ -10,3 +10,9 @@ add_compile_options(-Wall -Wextra -Wpedantic -Wshadow
 if(VORN_WERROR)
   add_compile_options(-Werror)
 endif()
+
+# GCC 12 reports impossible overlaps inside libstdc++'s std::string
+# concatenation at -O3 (GCC bug 105329); the warning is wrong there.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-restrict>)
+endif()
