@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -37,6 +38,20 @@ QUrl LinkTarget(QString href)
     if (!scheme.match(href).hasMatch())
         href.prepend(QStringLiteral("http://"));
     return QUrl(href);
+}
+
+bool IsModifierKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -132,10 +147,15 @@ void CPPToolTip::RelayCellEvent(const QEvent& event)
         if (!isVisible() || !geometry().contains(QCursor::pos()))
             Apply(hover_.MouseOffCells());
         break;
+    case QEvent::KeyPress:
+        // A modifier alone is not yet a key: Ctrl+A and Ctrl+C, which the
+        // owner keeps, leave the tip where it is.
+        if (!IsModifierKey(static_cast<const QKeyEvent&>(event).key()))
+            Apply(hover_.Dismiss());
+        break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
     case QEvent::Wheel:
-    case QEvent::KeyPress:
         Apply(hover_.Dismiss());
         break;
     default:
@@ -188,7 +208,6 @@ void CPPToolTip::ShowTip()
     balloon_ = PlaceBalloon(content, cursor_, area);
     setGeometry(balloon_.window);
     show();
-    raise();
     update();
 }
 
@@ -218,7 +237,7 @@ void CPPToolTip::paintEvent(QPaintEvent* /*event*/)
 
     // A shadow that darkens towards its middle.
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 0, 0, 28));
+    painter.setBrush(QColor(0, 0, 0, 32));
     const QRectF shadow = QRectF(balloon_.body).translated(kShadowOffset, kShadowOffset);
     for (qreal inset : {0.0, 1.5, 3.0})
         painter.drawRoundedRect(shadow.adjusted(inset, inset, -inset, -inset), kCornerRadius,

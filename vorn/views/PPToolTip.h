@@ -48,7 +48,8 @@ public:
 
     // The link under a point of the tip window; empty when there is none.
     QString AnchorAt(QPoint pos) const;
-    QString Html() const { return document_.toHtml(); }
+    // The text of the tip last shown, as the user reads it.
+    QString PlainText() const { return document_.toPlainText(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
