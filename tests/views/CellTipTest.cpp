@@ -153,6 +153,13 @@ TEST_F(CellTip, LeavingTheListHidesTheTip)
     EXPECT_FALSE(Tip()->isVisible());
 }
 
+TEST_F(CellTip, HidingTheListHidesTheTip)
+{
+    ShowTipOf(1, 6);
+    list->hide();
+    EXPECT_FALSE(Tip()->isVisible());
+}
+
 TEST_F(CellTip, ClicksKeysAndTheWheelHideTheTipUntilTheMouseVisitsAnotherCell)
 {
     const std::vector<std::pair<const char*, std::function<void()>>> actions = {

@@ -147,6 +147,9 @@ void CPPToolTip::RelayCellEvent(const QEvent& event)
         if (!isVisible() || !geometry().contains(QCursor::pos()))
             Apply(hover_.MouseOffCells());
         break;
+    case QEvent::Hide:  // the list went out of sight; its tip is a window of its own
+        Apply(hover_.MouseOffCells());
+        break;
     case QEvent::KeyPress:
         // A modifier alone is not yet a key: Ctrl+A and Ctrl+C, which the
         // owner keeps, leave the tip where it is.
