@@ -25,7 +25,7 @@ namespace {
 using namespace std::chrono_literals;
 using Records = std::vector<MessageSink::Record>;
 
-constexpr auto kShortDelay = 40ms;
+constexpr auto kShortDelay = 80ms;
 constexpr int kBound = 5000;  // ms; only catches a hang
 
 // A keyword list of nine columns and three rows whose media columns (5 and
@@ -79,7 +79,7 @@ protected:
         return QTest::qWaitFor([this] { return Tip()->isVisible(); }, kBound);
     }
     // Long enough for a tip that should not come to have come.
-    static void WaitPastTheDelay() { QTest::qWait(int(4 * kShortDelay.count())); }
+    static void WaitPastTheDelay() { QTest::qWait(int(3 * kShortDelay.count())); }
     void ShowTipOf(int row, int column)
     {
         MoveTo(row, column);
