@@ -119,7 +119,7 @@ CSkinListCtrl* CSkinListCtrl::Create(int controlId, QWidget* parent)
 
 CSkinListCtrl::CSkinListCtrl(int controlId, QWidget* parent)
     : QTableView(parent), controlId_(controlId), model_(new OwnerDataModel(this)),
-      header_(new CSkinHeaderCtrl(this))
+      header_(new CSkinHeaderCtrl(this)), cellTip_(new CPPToolTip(this))
 {
     setHorizontalHeader(header_);
     setModel(model_);
@@ -129,6 +129,7 @@ CSkinListCtrl::CSkinListCtrl(int controlId, QWidget* parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setWordWrap(false);
     setFont(SongFont());
+    viewport()->setMouseTracking(true);  // the cell tips follow the mouse
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(kRowHeight);
@@ -156,6 +157,11 @@ void CSkinListCtrl::SetCellTextSource(CellTextSource source)
 {
     model_->SetSource(std::move(source));
     viewport()->update();
+}
+
+void CSkinListCtrl::SetCellTipSource(CellTipSource source)
+{
+    cellTip_->SetTipSource(std::move(source));
 }
 
 void CSkinListCtrl::InsertColumn(int column, const QString& title, int width,
@@ -256,6 +262,12 @@ void CSkinListCtrl::PostToParent(unsigned int message) const
     PostMessage(parentWindow, message, 0, 0);
 }
 
+bool CSkinListCtrl::viewportEvent(QEvent* event)
+{
+    cellTip_->RelayCellEvent(*event);
+    return QTableView::viewportEvent(event);
+}
+
 void CSkinListCtrl::mousePressEvent(QMouseEvent* event)
 {
     QTableView::mousePressEvent(event);
@@ -340,6 +352,7 @@ void CSkinListCtrl::keyPressEvent(QKeyEvent* event)
         PostToParent(WM_LIST_COPY);
         return;
     }
+    cellTip_->RelayCellEvent(*event);
     QTableView::keyPressEvent(event);
 }
 

@@ -2,6 +2,7 @@
 
 #include "ImageStream.h"
 #include "MessageLayer.h"
+#include "PPToolTip.h"
 
 #include <QTableView>
 
@@ -29,6 +30,8 @@ public:
         kInclusionList = 345,
     };
     using CellTextSource = std::function<QString(int row, int column)>;
+    // The HTML tip of a cell, asked when the mouse rests on it; empty for none.
+    using CellTipSource = CPPToolTip::TipSource;
 
     // Null, after telling the user, when a required skin image (accept.PNG,
     // cross.PNG, ArrowDown.PNG) cannot be read.
@@ -44,6 +47,7 @@ public:
     HWND parentWindow = kNoWindow;
 
     void SetCellTextSource(CellTextSource source);
+    void SetCellTipSource(CellTipSource source);
     void InsertColumn(int column, const QString& title, int width,
                       Qt::Alignment titleAlignment = Qt::AlignLeft);
     // The owner's row count changed or its rows were re-sorted.
@@ -53,6 +57,7 @@ public:
     std::vector<int> SelectedRows() const;
 
     CSkinHeaderCtrl* Header() const { return header_; }
+    CPPToolTip* CellTip() const { return cellTip_; }
     const QString& MenuKeyword() const { return menuKeyword_; }
     int MenuRow() const { return menuRow_; }
     bool SortToggle() const { return sortToggle_; }
@@ -67,6 +72,7 @@ public:
                           bool focused);
 
 protected:
+    bool viewportEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -85,6 +91,7 @@ private:
     const int controlId_;
     OwnerDataModel* model_;
     CSkinHeaderCtrl* header_;
+    CPPToolTip* cellTip_;
     QString menuKeyword_;
     int menuRow_ = -1;
     bool sortToggle_ = false;
