@@ -93,6 +93,7 @@ inline constexpr unsigned int WM_COMPETITOR_FRAME_CLOSED = 33005;   // P lParam 
 inline constexpr unsigned int WM_ACCOUNT_WND_CLOSED = 33006;        // P lParam the window
 inline constexpr unsigned int WM_PROJECT_FRAME_CLOSED = 33007;      // P lParam the frame
 inline constexpr unsigned int WM_URLCHECK_FRAME_CLOSED = 33008;     // P lParam the frame
+inline constexpr unsigned int WM_CHILD_SELECTION_CHANGED = 33010;   // P lParam the child frame whose selection changed
 
 // Only here: widgets are touched on the user-interface thread alone, so the
 // log thread hands each line it took to the log pane through this message

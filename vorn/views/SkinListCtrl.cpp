@@ -1,5 +1,6 @@
 #include "SkinListCtrl.h"
 
+#include "AppTitle.h"
 #include "Fonts.h"
 #include "MessageBox.h"
 #include "Messages.h"
@@ -113,7 +114,7 @@ CSkinListCtrl* CSkinListCtrl::Create(int controlId, QWidget* parent)
     if (list->LoadSkins())
         return list;
     delete list;
-    ShowMessageBox(parent, L"找不到列表的皮肤图片，请检查程序目录下的 skin 文件夹。", L"");
+    ShowMessageBox(parent, L"找不到列表的皮肤图片，请检查程序目录下的 skin 文件夹。", kAppTitle);
     return nullptr;
 }
 
