@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_set>
 
 class CSkinHeaderCtrl;
 class OwnerDataModel;
@@ -29,6 +30,8 @@ public:
         kInclusionList = 345,
     };
     using CellTextSource = std::function<QString(int row, int column)>;
+    // The record id (keyword id, user id…) of the row at a display position.
+    using RowIdSource = std::function<int(int row)>;
 
     // Null, after telling the user, when a required skin image (accept.PNG,
     // cross.PNG, ArrowDown.PNG) cannot be read.
@@ -46,11 +49,18 @@ public:
     void SetCellTextSource(CellTextSource source);
     void InsertColumn(int column, const QString& title, int width,
                       Qt::Alignment titleAlignment = Qt::AlignLeft);
-    // The owner's row count changed or its rows were re-sorted.
+    // With an id source the selection follows the records: after every
+    // SetItemCount the rows whose ids were selected are selected again,
+    // wherever the owner's re-sort or reload put them.
+    void SetRowIdSource(RowIdSource source);
+    // The owner's row count changed or its rows were re-sorted or changed.
+    // An unchanged count repaints the rows and keeps the view's state.
     void SetItemCount(int rows);
     int GetItemCount() const;
     QString GetItemText(int row, int column) const;
     std::vector<int> SelectedRows() const;
+    // The ids of the selected rows, in display order (needs an id source).
+    std::vector<int> SelectedIds() const;
 
     CSkinHeaderCtrl* Header() const { return header_; }
     const QString& MenuKeyword() const { return menuKeyword_; }
@@ -80,6 +90,8 @@ private:
     void OnHeaderDragged(int logical, int oldVisual, int newVisual);
     void OnRowClicked(const QModelIndex& index);
     void PostToParent(unsigned int message) const;
+    void RememberSelectedIds();
+    void SelectRememberedIds();
     Qt::Alignment CellAlignment(int column) const;
 
     const int controlId_;
@@ -89,6 +101,9 @@ private:
     int menuRow_ = -1;
     bool sortToggle_ = false;
     int lastSortColumn_ = -1;
+    RowIdSource rowIds_;
+    std::unordered_set<int> selectedIds_;
+    bool reselecting_ = false;
     ImageStream acceptImage_;
     ImageStream crossImage_;
 };
