@@ -136,6 +136,13 @@ TEST_P(SheetReader, FindsSheet1AmongOtherSheets)
     EXPECT_EQ(Texts(*records, L"关键词"), std::vector<std::string>{"right"});
 }
 
+TEST_P(SheetReader, SheetNamesMatchWithoutLetterCase)
+{
+    ADORecordSetPtr records = Query({MakeSheet("sHEET1", {TextColumn(0, {"关键词", "k"})})}, Select(L"关键词"));
+    ASSERT_TRUE(records);
+    EXPECT_EQ(Texts(*records, L"关键词"), std::vector<std::string>{"k"});
+}
+
 TEST_P(SheetReader, WithoutSheet1ThereIsNoRecordSet)
 {
     EXPECT_FALSE(Query({MakeSheet("Keywords", {TextColumn(0, {"关键词", "k"})})}, Select(L"关键词")));

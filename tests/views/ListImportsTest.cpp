@@ -59,7 +59,13 @@ INSTANTIATE_TEST_SUITE_P(
         TextFile{"BlankLinesDropped", "\n  \t \r\n a.example \n\n\tb.example\t\r\n \n", {"a.example", "b.example"}},
         TextFile{"CarriageReturnInsideALineDropped", "a.ex\rample\n", {"a.example"}},
         TextFile{"CodePageBytesKept", Gbk(L"关键词\r\n词一 词二\r\n"), GbkLines({L"关键词", L"词一 词二"})},
-        TextFile{"SignatureNotRecognised", "\xEF\xBB\xBF" "a\n", {"\xEF\xBB\xBF" "a"}},
+        TextFile{"Utf8WithSignature", "\xEF\xBB\xBF" "a\n" + codepage::WideToUtf8(L"关键词\n"), GbkLines({L"a", L"关键词"})},
+        TextFile{"Utf8WithoutSignature", codepage::WideToUtf8(L"种植牙\r\n牙 齿\n"), GbkLines({L"种植牙", L"牙 齿"})},
+        TextFile{"SignatureOnly", "\xEF\xBB\xBF", {}},
+        // GBK bytes that happen to form valid UTF-8 are rare; these do not.
+        TextFile{"CodePageBytesThatAreNoUtf8", Gbk(L"中文网址\n"), GbkLines({L"中文网址"})},
+        TextFile{"Utf8CutMidCharacterIsCodePage", std::string("a\xE4\xB8"), {"a\xE4\xB8"}},
+        TextFile{"OverlongFormIsNoUtf8", std::string("\xC0\xAF\n"), {"\xC0\xAF"}},
         TextFile{"EmptyFileGivesEmptyList", "", {}}),
     [](const auto& test) { return std::string(test.param.name); });
 

@@ -41,7 +41,7 @@ public:
             const auto sheet = static_cast<unsigned short>(index);
             const char* sheetName = nullptr;
             if (freexl_get_worksheet_name(handle_, sheet, &sheetName) == FREEXL_OK && sheetName &&
-                codepage::Utf8ToWide(sheetName) == name)
+                SameSheetName(codepage::Utf8ToWide(sheetName), name))
                 return ReadActive(sheet);
         }
         return std::nullopt;

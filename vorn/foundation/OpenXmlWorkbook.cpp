@@ -260,7 +260,7 @@ public:
     std::optional<SheetCells> ReadSheet(std::wstring_view name) override
     {
         for (const SheetEntry& sheet : sheets_) {
-            if (sheet.name != name)
+            if (!SameSheetName(sheet.name, name))
                 continue;
             const Relationship* part = FindById(sheet.relationshipId);
             const std::vector<std::wstring>* sharedStrings = SharedStrings();

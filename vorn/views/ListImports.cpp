@@ -2,12 +2,15 @@
 
 #include "ADOConnection.h"
 #include "AnsiPath.h"
+#include "CodePage.h"
 #include "MessageBox.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <span>
 #include <stdexcept>
+#include <string_view>
 
 using MYSTRING_QV::CMyString;
 
@@ -69,6 +72,42 @@ bool ReadSheet1Columns(const char* path, std::span<ColumnRead> columns)
     return true;
 }
 
+// UTF-8 when the file says so with a byte-order mark, or when it holds
+// bytes above ASCII that all form valid UTF-8 (GBK text seldom does);
+// otherwise the program's own code page.
+bool IsUtf8(std::string_view bytes)
+{
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        const int trail = lead < 0x80 ? 0 : lead >= 0xC2 && lead <= 0xDF ? 1 : lead >= 0xE0 && lead <= 0xEF ? 2
+                                                                       : lead >= 0xF0 && lead <= 0xF4 ? 3 : -1;
+        if (trail < 0 || bytes.size() - i <= static_cast<std::size_t>(trail))
+            return false;
+        char32_t code = trail == 0 ? lead : lead & (0x3F >> trail);
+        for (int k = 1; k <= trail; ++k) {
+            const auto next = static_cast<unsigned char>(bytes[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            code = code << 6 | (next & 0x3F);
+        }
+        // Overlong forms, surrogates and code points past U+10FFFF.
+        constexpr char32_t kShortest[] = {0, 0x80, 0x800, 0x10000};
+        if (code < kShortest[trail] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
+            return false;
+        i += trail + 1;
+    }
+    return true;
+}
+
+std::string TextFileToAnsi(std::string bytes)
+{
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (bytes.starts_with(kByteOrderMark))
+        return codepage::WideToAnsi(codepage::Utf8ToWide(std::string_view(bytes).substr(kByteOrderMark.size())));
+    const bool aboveAscii = std::any_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) != 0; });
+    return aboveAscii && IsUtf8(bytes) ? codepage::WideToAnsi(codepage::Utf8ToWide(bytes)) : bytes;
+}
+
 void ReportFailure(const wchar_t* text) { ShowMessageBox(nullptr, text, kFailureCaption, MB_OK); }
 
 } // namespace
@@ -82,6 +121,14 @@ void ImportTextLines(const char* path, Lines* out)
         std::fopen(AnsiPathToNative(path).c_str(), "rb"), std::fclose);
     if (!file)
         return;
+    std::string bytes;
+    char buffer[64 * 1024];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;)
+        bytes.append(buffer, got);
+    // A read that broke off (a folder, a failing disk) is no list.
+    if (std::ferror(file.get()))
+        return;
+
     Lines lines;
     CMyString line;
     const auto endLine = [&] {
@@ -90,15 +137,12 @@ void ImportTextLines(const char* path, Lines* out)
             lines.push_back(line);
         line.clear();
     };
-    for (int c = std::fgetc(file.get()); c != EOF; c = std::fgetc(file.get())) {
+    for (char c : TextFileToAnsi(std::move(bytes))) {
         if (c == '\n')
             endLine();
         else if (c != '\r')
-            line.push_back(static_cast<char>(c));
+            line.push_back(c);
     }
-    // A read that broke off (a folder, a failing disk) is no list.
-    if (std::ferror(file.get()))
-        return;
     endLine();
     *out = std::move(lines);
 }

@@ -10,7 +10,9 @@
 // that cannot be read is reported to the user in a message box.
 
 // The non-empty lines of a text file, each trimmed of surrounding blanks;
-// carriage returns are dropped. A file that cannot be read changes nothing.
+// carriage returns are dropped. A file with a UTF-8 byte-order mark, or valid
+// UTF-8 holding bytes above ASCII, is read as UTF-8, any other in the
+// program's code page. A file that cannot be read changes nothing.
 void ImportTextLines(const char* path, std::vector<MYSTRING_QV::CMyString>* out);
 
 // Column "关键词" of sheet Sheet1, empty cells as empty items.
