@@ -1,7 +1,10 @@
 -- Demo data for the local stack: one organisation with a department tree,
 -- an administrator and ordinary staff, two projects with their group URLs,
 -- category trees with keywords of the three importance classes and a few
--- search results, fingerprints, scoring rules and media platforms.
+-- search results, fingerprints, scoring rules and media platforms. Project 3
+-- is the one the fixture search server tells of: its group URLs,
+-- fingerprints and keywords are the ones searchsim serves result pages for,
+-- so a keyword query in the demo finds real ranks and fingerprint places.
 -- The passwords are demo passwords of this stack only.
 
 INSERT INTO department (ID, departmentname, parentid) VALUES
@@ -14,7 +17,7 @@ INSERT INTO department (ID, departmentname, parentid) VALUES
 INSERT INTO user (userid, departmentid, usertype, groupid, pwd, realname, gender, mobile, telephone, qq,
                   birthday, email, address, postcode, disabled, isadmin, projectincharge) VALUES
   ('admin', 1, 1, 1, 'Demo-Admin-2014', '王建国', 0, '13800138000', '021-64001234', '800012345',
-   '1978-03-12', 'admin@example.com', '上海市徐汇区漕溪北路88号', '200030', 0, 1, '1,2'),
+   '1978-03-12', 'admin@example.com', '上海市徐汇区漕溪北路88号', '200030', 0, 1, '1;2;3'),
   ('zhangli', 3, 1, 1, 'Demo-Staff-2014', '张丽', 1, '13912345678', '', '271828182',
    '1988-07-21', 'zhangli@example.com', '上海市闵行区莘庄镇', '201100', 0, 0, '1'),
   ('liqiang', 4, 1, 1, 'Demo-Staff-2014', '李强', 0, '13687654321', '', '314159265',
@@ -23,7 +26,8 @@ INSERT INTO user (userid, departmentid, usertype, groupid, pwd, realname, gender
 INSERT INTO project (projectid, projectname, groupurl, area, shortword, manincharge, comment) VALUES
   (1, '口腔医院品牌推广', 'www.smile-dental.example\nm.smile-dental.example', '上海', '口腔', '张丽',
    '种植牙与正畸两条产品线'),
-  (2, '装修公司网络营销', 'www.homefit.example', '苏州', '装修', '李强', NULL);
+  (2, '装修公司网络营销', 'www.homefit.example', '苏州', '装修', '李强', NULL),
+  (3, '瑞禾口腔', 'ruihekq.com\nruihe-dental.cn', '北京', '瑞禾', '王建国', '演示项目：种植牙与牙齿矫正');
 
 INSERT INTO category (categoryid, projectid, categoryname, parentid, ismenu, arrfingerprint) VALUES
   (1, 1, '口腔医院品牌推广', 0, 1, NULL),
@@ -31,13 +35,19 @@ INSERT INTO category (categoryid, projectid, categoryname, parentid, ismenu, arr
   (3, 1, '牙齿矫正', 1, 1, '1,3'),
   (4, 1, '儿童牙科', 3, 1, '1'),
   (5, 2, '装修公司网络营销', 0, 1, NULL),
-  (6, 2, '家装设计', 5, 1, '4');
+  (6, 2, '家装设计', 5, 1, '4'),
+  (7, 3, '瑞禾口腔', 0, 1, NULL),
+  (8, 3, '种植牙', 7, 1, '5,6,7'),
+  (9, 3, '牙齿矫正', 7, 1, '5,6,7');
 
 INSERT INTO fingerprint (id, name) VALUES
   (1, '021-64001234'),
   (2, '漕溪北路88号'),
   (3, '商务通ID:smile88'),
-  (4, '0512-66881234');
+  (4, '0512-66881234'),
+  (5, '400-660-8765'),
+  (6, '010-65988765'),
+  (7, '建国路88号');
 
 -- wordtype: 2 important, 1 secondary, 0 ordinary.
 INSERT INTO word (wordid, categoryid, wordname, infofingerprint, infofingerprint360, naturalrank, promrank,
@@ -49,7 +59,17 @@ INSERT INTO word (wordid, categoryid, wordname, infofingerprint, infofingerprint
   (5, 3, '成人牙齿矫正', '', '', '-1', '-1', '2014-05-06 09:14:30', 0),
   (6, 4, '儿童牙齿涂氟', NULL, NULL, NULL, NULL, NULL, 1),
   (7, 6, '苏州装修公司排名', '0512-66881234', '', '2', '1', '2014-05-06 10:02:17', 2),
-  (8, 6, '小户型装修效果图', '', '', '-1', '3', '2014-05-06 10:02:51', 0);
+  (8, 6, '小户型装修效果图', '', '', '-1', '3', '2014-05-06 10:02:51', 0),
+  (9, 8, '北京种植牙', NULL, NULL, NULL, NULL, NULL, 2),
+  (10, 8, '种植牙价格', NULL, NULL, NULL, NULL, NULL, 2),
+  (11, 8, '种植牙多少钱一颗', NULL, NULL, NULL, NULL, NULL, 1),
+  (12, 8, '北京种植牙哪家好', NULL, NULL, NULL, NULL, NULL, 1),
+  (13, 8, '半口种植牙', NULL, NULL, NULL, NULL, NULL, 0),
+  (14, 8, '全口种植牙费用', NULL, NULL, NULL, NULL, NULL, 0),
+  (15, 9, '牙齿矫正', NULL, NULL, NULL, NULL, NULL, 2),
+  (16, 9, '牙齿矫正多少钱', NULL, NULL, NULL, NULL, NULL, 1),
+  (17, 9, '隐形矫正价格', NULL, NULL, NULL, NULL, NULL, 1),
+  (18, 9, '北京牙齿矫正哪家好', NULL, NULL, NULL, NULL, NULL, 0);
 
 INSERT INTO urls (wordid, rankposition, grade, baiduurl, rawurl, domain, havefingerprint, urltime, findtime) VALUES
   (1, 0, 1, 'http://www.baidu.com/link?url=a1', 'http://www.smile-dental.example/zhongzhi/', 'www.smile-dental.example', 1, '2014-05-05', '2014-05-06 09:12:40'),

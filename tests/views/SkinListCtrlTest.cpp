@@ -305,3 +305,60 @@ TEST(SkinImagesChild, MakeAList)
 }
 
 } // namespace
+
+namespace {
+
+// A count that stays the same repaints the rows in place: no reset, the
+// view keeps its scroll position. A new count rebuilds.
+TEST_F(SkinList, UnchangedCountRepaintsWithoutReset)
+{
+    Make(CSkinListCtrl::kKeywordList);
+    int resets = 0;
+    int repaints = 0;
+    QObject::connect(list->model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+    QObject::connect(list->model(), &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex& from, const QModelIndex& to) {
+                         ++repaints;
+                         EXPECT_EQ(from.row(), 0);
+                         EXPECT_EQ(to.row(), 2);
+                         EXPECT_EQ(to.column(), 9);
+                     });
+    keywords[0] = QStringLiteral("changed");
+    list->SetItemCount(3);
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(repaints, 1);
+    EXPECT_EQ(list->GetItemText(0, 1), QStringLiteral("changed"));
+
+    list->SetItemCount(2);
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(list->GetItemCount(), 2);
+}
+
+// The owner re-sorts its records; the selection goes with the ids, also
+// when the count changes and when a selected record is gone.
+TEST_F(SkinList, SelectionFollowsRecordIdsAcrossResorts)
+{
+    Make(CSkinListCtrl::kKeywordList);
+    std::vector<int> ids = {10, 20, 30};
+    list->SetRowIdSource([&](int row) { return ids[size_t(row)]; });
+    list->selectRow(0);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, CellCentre(2, 3));
+    EXPECT_EQ(list->SelectedIds(), (std::vector<int>{10, 30}));
+
+    ids = {30, 20, 10};  // reversed by a sort
+    list->SetItemCount(3);
+    EXPECT_EQ(list->SelectedRows(), (std::vector<int>{0, 2}));
+    EXPECT_EQ(list->SelectedIds(), (std::vector<int>{30, 10}));
+
+    ids = {20, 10, 40, 50};  // reloaded: 30 is gone, two are new
+    list->SetItemCount(4);
+    EXPECT_EQ(list->SelectedIds(), (std::vector<int>{10}));
+    EXPECT_EQ(list->SelectedRows(), (std::vector<int>{1}));
+
+    list->selectAll();
+    ids = {50, 40, 20, 10};
+    list->SetItemCount(4);
+    EXPECT_EQ(list->SelectedRows().size(), 4u);
+}
+
+} // namespace

@@ -5,17 +5,30 @@
 #include "EnumPtr.h"
 #include "MediaLib.h"
 
+#include <unordered_map>
+
 using MYSTRING_QV::CMyString;
 
 namespace {
 
-KeywordRow* FindKeyword(std::vector<KeywordRow>& rows, int wordid)
-{
-    for (KeywordRow& row : rows)
-        if (row.wordid == wordid)
-            return &row;
-    return nullptr;
-}
+// The rows by keyword id (the first row of an id), so that a category's URL
+// rows find their keyword without a scan each.
+class KeywordIndex {
+public:
+    explicit KeywordIndex(std::vector<KeywordRow>& rows)
+    {
+        for (KeywordRow& row : rows)
+            rows_.emplace(row.wordid, &row);
+    }
+    KeywordRow* Find(int wordid) const
+    {
+        auto found = rows_.find(wordid);
+        return found == rows_.end() ? nullptr : found->second;
+    }
+
+private:
+    std::unordered_map<int, KeywordRow*> rows_;
+};
 
 // `list` followed by `entry`, comma-separated, cut to the field so that one
 // keyword with very many pages cannot fail the whole load.
@@ -30,7 +43,7 @@ void AppendEntry(char (&field)[N], const std::string& entry)
 
 // Each page that carried a fingerprint in the last seven days: its URL and
 // the day it was found.
-void AddNewMedia(IMySQL& db, const std::vector<int>& ids, std::vector<KeywordRow>& rows)
+void AddNewMedia(IMySQL& db, const std::vector<int>& ids, const KeywordIndex& rows)
 {
     CSqlText sql(db);
     sql << "select wordid,rawurl,urltime from urls where wordid  in (";
@@ -39,14 +52,14 @@ void AddNewMedia(IMySQL& db, const std::vector<int>& ids, std::vector<KeywordRow
         CMyString day(TextField(row, 2));
         day.Replace("00:00:00", "");
         day.Trim();
-        if (KeywordRow* keyword = FindKeyword(rows, IntField(row, 0)))
+        if (KeywordRow* keyword = rows.Find(IntField(row, 0)))
             AppendEntry(keyword->newmedia, TextField(row, 1) + "(" + day + ")");
     });
 }
 
 // Each known media site among the keyword's results without a fingerprint,
 // as "<platform name> <domain>", once.
-void AddRecommendedMedia(IMySQL& db, const std::vector<int>& ids, std::vector<KeywordRow>& rows)
+void AddRecommendedMedia(IMySQL& db, const std::vector<int>& ids, const KeywordIndex& rows)
 {
     IFetchMediaLib* media = CreateFetchMediaLib();
     const std::vector<CMyString> hosts = media->GetHostList();
@@ -63,16 +76,10 @@ void AddRecommendedMedia(IMySQL& db, const std::vector<int>& ids, std::vector<Ke
     }
     sql << ")";
     ForEachRow(db, sql, [&](IMySqlQuery& row) {
-        const int wordid = IntField(row, 0);
+        KeywordRow* keyword = rows.Find(IntField(row, 0));
         const std::string domain = TextField(row, 2);
-        for (KeywordRow& keyword : rows) {
-            if (keyword.wordid != wordid)
-                continue;
-            if (std::string_view(keyword.recommendmedia).find(domain) != std::string_view::npos)
-                continue;
-            AppendEntry(keyword.recommendmedia, media->GetPlatformName(domain.c_str()) + " " + domain);
-            break;
-        }
+        if (keyword && std::string_view(keyword->recommendmedia).find(domain) == std::string_view::npos)
+            AppendEntry(keyword->recommendmedia, media->GetPlatformName(domain.c_str()) + " " + domain);
     });
 }
 
@@ -107,8 +114,9 @@ bool CDBConnection::getKeywords(int categoryid, std::vector<KeywordRow>& rows)
                 ids.push_back(keyword.wordid);
             });
             if (!ids.empty()) {
-                AddNewMedia(db, ids, rows);
-                AddRecommendedMedia(db, ids, rows);
+                const KeywordIndex index(rows);
+                AddNewMedia(db, ids, index);
+                AddRecommendedMedia(db, ids, index);
             }
             return true;
         },

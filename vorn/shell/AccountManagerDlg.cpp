@@ -1,6 +1,7 @@
 #include "AccountManagerDlg.h"
 
 #include "AccoutProgress.h"
+#include "AppTitle.h"
 #include "AppFolder.h"
 #include "CodePage.h"
 #include "LoginDlg.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-constexpr wchar_t kAppTitle[] = L"Vorn";
 constexpr wchar_t kNotice[] = L"提示";
 
 QString FromUtf8(const std::string& text)

@@ -336,6 +336,8 @@ LRESULT CMainFrame::WindowProc(Message& message)
     case WM_CHILD_FRAME_ACTIVE:
         OnChildFrameActive(message.lParam);
         break;
+    case WM_CHILD_SELECTION_CHANGED:  // the rules run below
+        break;
     case WM_LOG_TEXT_QUEUED:
         OnLogTextQueued();
         break;

@@ -1,5 +1,6 @@
 #include "OutputWnd.h"
 
+#include "AppTitle.h"
 #include "CodePage.h"
 #include "MessageBox.h"
 
@@ -22,7 +23,7 @@ std::unique_ptr<QMenu> COutputList::MakeContextMenu()
     menu->setAttribute(Qt::WA_DeleteOnClose);
     // The log is shown, never handed out: the copy command only says so.
     menu->addAction(QStringLiteral("复制(&C)"), this,
-                    [this] { ShowMessageBox(this, L"复制输出", L""); });
+                    [this] { ShowMessageBox(this, L"复制输出", kAppTitle); });
     menu->addAction(QStringLiteral("清除(&C)"), this, &QListWidget::clear);
     menu->addAction(QStringLiteral("隐藏(&H)"), this, [this] {
         if (hide_)

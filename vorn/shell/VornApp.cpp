@@ -1,5 +1,6 @@
 #include "VornApp.h"
 
+#include "ChildFrame.h"
 #include "MainFrm.h"
 #include "MediaLib.h"
 #include "Messages.h"
@@ -24,6 +25,8 @@ CVornApp::CVornApp()
 {
     assert(!theApp);
     theApp = this;
+    templates_.Set(ChildKind::KeywordMonitor,
+                   [this](HWND mainFrame) { return CChildFrame::Create(mainFrame, logLines_, CreateGetWordInfo); });
 }
 
 CVornApp::~CVornApp()

@@ -1,5 +1,6 @@
 #include "SkinListCtrl.h"
 
+#include "AppTitle.h"
 #include "Fonts.h"
 #include "MessageBox.h"
 #include "Messages.h"
@@ -58,10 +59,18 @@ public:
         titles_.insert(titles_.begin() + column, {title, alignment});
         endInsertColumns();
     }
+    // A count that stays the same repaints the rows: the view keeps its
+    // scroll position and nothing is rebuilt.
     void SetRows(int rows)
     {
+        rows = std::max(rows, 0);
+        if (rows == rows_) {
+            if (rows > 0 && !titles_.empty())
+                emit dataChanged(index(0, 0), index(rows - 1, int(titles_.size()) - 1));
+            return;
+        }
         beginResetModel();
-        rows_ = std::max(rows, 0);
+        rows_ = rows;
         endResetModel();
     }
 
@@ -113,7 +122,7 @@ CSkinListCtrl* CSkinListCtrl::Create(int controlId, QWidget* parent)
     if (list->LoadSkins())
         return list;
     delete list;
-    ShowMessageBox(parent, L"找不到列表的皮肤图片，请检查程序目录下的 skin 文件夹。", L"");
+    ShowMessageBox(parent, L"找不到列表的皮肤图片，请检查程序目录下的 skin 文件夹。", kAppTitle);
     return nullptr;
 }
 
@@ -141,6 +150,8 @@ CSkinListCtrl::CSkinListCtrl(int controlId, QWidget* parent)
     connect(header_, &QHeaderView::sectionClicked, this, &CSkinListCtrl::OnColumnClick);
     connect(header_, &QHeaderView::sectionMoved, this, &CSkinListCtrl::OnHeaderDragged);
     connect(this, &QTableView::clicked, this, &CSkinListCtrl::OnRowClicked);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &CSkinListCtrl::RememberSelectedIds);
 }
 
 CSkinListCtrl::~CSkinListCtrl() = default;
@@ -171,9 +182,49 @@ void CSkinListCtrl::InsertColumn(int column, const QString& title, int width,
     setColumnWidth(std::clamp(column, 0, model_->columnCount() - 1), width);
 }
 
+void CSkinListCtrl::SetRowIdSource(RowIdSource source)
+{
+    rowIds_ = std::move(source);
+    RememberSelectedIds();
+}
+
 void CSkinListCtrl::SetItemCount(int rows)
 {
     model_->SetRows(rows);
+    SelectRememberedIds();
+}
+
+void CSkinListCtrl::RememberSelectedIds()
+{
+    if (reselecting_ || !rowIds_)
+        return;
+    const std::vector<int> ids = SelectedIds();
+    selectedIds_ = {ids.begin(), ids.end()};
+}
+
+// One range per run of selected rows, so that selecting all of a long list
+// stays one range.
+void CSkinListCtrl::SelectRememberedIds()
+{
+    if (!rowIds_)
+        return;
+    QItemSelection selection;
+    const int rows = model_->rowCount();
+    const int lastColumn = model_->columnCount() - 1;
+    for (int row = 0; row < rows && !selectedIds_.empty() && lastColumn >= 0;) {
+        if (!selectedIds_.count(rowIds_(row))) {
+            ++row;
+            continue;
+        }
+        const int first = row;
+        while (row < rows && selectedIds_.count(rowIds_(row)))
+            ++row;
+        selection.select(model_->index(first, 0), model_->index(row - 1, lastColumn));
+    }
+    reselecting_ = true;
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    reselecting_ = false;
+    RememberSelectedIds();
 }
 
 int CSkinListCtrl::GetItemCount() const
@@ -193,6 +244,16 @@ std::vector<int> CSkinListCtrl::SelectedRows() const
         rows.push_back(index.row());
     std::sort(rows.begin(), rows.end());
     return rows;
+}
+
+std::vector<int> CSkinListCtrl::SelectedIds() const
+{
+    std::vector<int> ids;
+    if (!rowIds_)
+        return ids;
+    for (int row : SelectedRows())
+        ids.push_back(rowIds_(row));
+    return ids;
 }
 
 Qt::Alignment CSkinListCtrl::CellAlignment(int column) const

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_set>
 
 class CSkinHeaderCtrl;
 class OwnerDataModel;
@@ -32,6 +33,8 @@ public:
     using CellTextSource = std::function<QString(int row, int column)>;
     // The HTML tip of a cell, asked when the mouse rests on it; empty for none.
     using CellTipSource = CPPToolTip::TipSource;
+    // The record id (keyword id, user id…) of the row at a display position.
+    using RowIdSource = std::function<int(int row)>;
 
     // Null, after telling the user, when a required skin image (accept.PNG,
     // cross.PNG, ArrowDown.PNG) cannot be read.
@@ -50,11 +53,18 @@ public:
     void SetCellTipSource(CellTipSource source);
     void InsertColumn(int column, const QString& title, int width,
                       Qt::Alignment titleAlignment = Qt::AlignLeft);
-    // The owner's row count changed or its rows were re-sorted.
+    // With an id source the selection follows the records: after every
+    // SetItemCount the rows whose ids were selected are selected again,
+    // wherever the owner's re-sort or reload put them.
+    void SetRowIdSource(RowIdSource source);
+    // The owner's row count changed or its rows were re-sorted or changed.
+    // An unchanged count repaints the rows and keeps the view's state.
     void SetItemCount(int rows);
     int GetItemCount() const;
     QString GetItemText(int row, int column) const;
     std::vector<int> SelectedRows() const;
+    // The ids of the selected rows, in display order (needs an id source).
+    std::vector<int> SelectedIds() const;
 
     CSkinHeaderCtrl* Header() const { return header_; }
     CPPToolTip* CellTip() const { return cellTip_; }
@@ -86,6 +96,8 @@ private:
     void OnHeaderDragged(int logical, int oldVisual, int newVisual);
     void OnRowClicked(const QModelIndex& index);
     void PostToParent(unsigned int message) const;
+    void RememberSelectedIds();
+    void SelectRememberedIds();
     Qt::Alignment CellAlignment(int column) const;
 
     const int controlId_;
@@ -96,6 +108,9 @@ private:
     int menuRow_ = -1;
     bool sortToggle_ = false;
     int lastSortColumn_ = -1;
+    RowIdSource rowIds_;
+    std::unordered_set<int> selectedIds_;
+    bool reselecting_ = false;
     ImageStream acceptImage_;
     ImageStream crossImage_;
 };

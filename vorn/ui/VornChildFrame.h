@@ -4,9 +4,12 @@
 
 #include <QMdiSubWindow>
 
-// The base of the main frame's child windows: it tells the main frame when
-// it becomes the active one and when it goes, and answers the questions the
-// frame's command rules ask of it.
+class MessagePort;
+
+// The base of the main frame's child windows: it has a message port of its
+// own (posts to a closed frame are refused), tells the main frame when it
+// becomes the active one, when its selection changed and when it goes, and
+// answers the questions the frame's command rules ask of it.
 class CVornChildFrame : public QMdiSubWindow {
 public:
     // closedMessage (0 for none) is posted to the main frame with this frame
@@ -16,6 +19,8 @@ public:
     ~CVornChildFrame() override;
 
     HWND MainFrame() const { return mainFrame_; }
+    // The frame's own handle, for its threads to post their results to.
+    HWND Handle() const;
     void SetFrameTitle(const QString& title);
 
     // The window shows rows and at least one of them is selected.
@@ -27,10 +32,17 @@ public:
     // Stops whatever the window runs and closes it.
     virtual void Shutdown() { close(); }
 
+protected:
+    // Messages posted or sent to Handle(); the base handles none.
+    virtual LRESULT WindowProc(Message& message);
+    // Tells the main frame to run its command rules again.
+    void NotifySelectionChanged() const;
+
 private:
     void ReportActive();
 
     const HWND mainFrame_;
     const unsigned int closedMessage_;
     const bool reportActivation_;
+    MessagePort* port_;
 };

@@ -1,0 +1,151 @@
+#include "CodePage.h"
+#include "KeywordModel.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+std::string Gbk(const char* utf8) { return codepage::WideToAnsi(codepage::Utf8ToWide(utf8)); }
+
+KeywordRow Row(int id, const char* name, const char* baidu, const char* so360, const char* natural, int type,
+               const char* newmedia = "", const char* recommended = "", const char* findtime = "")
+{
+    KeywordRow row{};
+    row.wordid = id;
+    CopyToField(row.wordname, Gbk(name));
+    CopyToField(row.infofingerprint, baidu);
+    CopyToField(row.infofingerprint360, so360);
+    CopyToField(row.naturalrank, natural);
+    CopyToField(row.promrank, "-1");
+    CopyToField(row.findtime, findtime);
+    row.wordtype = type;
+    CopyToField(row.newmedia, newmedia);
+    CopyToField(row.recommendmedia, recommended);
+    return row;
+}
+
+// GBK orders 啊 (B0A1) before 保 (B1A3) before 词 (B4CA); ASCII before all;
+// a prefix before the longer text; ranks as text ("10" before "9").
+std::vector<KeywordRow> Sample()
+{
+    return {
+        Row(1, "词典", "b", "z", "9", 2, "m2", "r3", "2014-05-06"),
+        Row(2, "啊", "a", "y", "10", 0, "m3", "r1", "2014-05-04"),
+        Row(3, "保险", "", "x", "1,4", 1, "m1", "r2", "2014-05-05"),
+        Row(4, "abc", "c", "", "", 3, "", "", ""),
+        Row(5, "ab", "-1", "w", "2", 0, "-1", "-1", "-1"),
+    };
+}
+
+std::vector<int> Ids(const KeywordModel& model)
+{
+    std::vector<int> ids;
+    for (int i = 0; i < model.Count(); ++i)
+        ids.push_back(model.IdAt(i));
+    return ids;
+}
+
+TEST(KeywordModel, SortCodesOrderByTheirColumnInCodePageBytes)
+{
+    const struct {
+        int code;
+        std::vector<int> ids;
+    } cases[] = {
+        {1, {5, 4, 2, 3, 1}},  {11, {1, 3, 2, 4, 5}},  // wordname
+        {2, {3, 5, 2, 1, 4}},  {12, {4, 1, 2, 5, 3}},  // Baidu fingerprint
+        {3, {4, 5, 3, 2, 1}},  {13, {1, 2, 3, 5, 4}},  // 360 fingerprint
+        {4, {4, 3, 2, 5, 1}},  {14, {1, 5, 2, 3, 4}},  // natural rank as text
+        {5, {4, 5, 3, 1, 2}},  {15, {2, 1, 3, 5, 4}},  // new media
+        {6, {4, 5, 2, 3, 1}},  {16, {1, 3, 2, 5, 4}},  // recommended media
+        {7, {4, 5, 2, 3, 1}},  {17, {1, 3, 2, 5, 4}},  // time
+        {8, {2, 5, 3, 1, 4}},  {18, {4, 1, 3, 2, 5}},  // level as a number
+        {9, {1, 2, 3, 4, 5}},  {10, {1, 2, 3, 4, 5}},  {-1, {1, 2, 3, 4, 5}}, {19, {1, 2, 3, 4, 5}},
+    };
+    for (const auto& c : cases) {
+        KeywordModel model;
+        model.SetRows(Sample());
+        model.Sort(c.code);
+        EXPECT_EQ(Ids(model), c.ids) << "code " << c.code;
+        EXPECT_EQ(model.SortCode(), c.code);
+    }
+}
+
+TEST(KeywordModel, CellTextsHideUncheckedResultsAndNameTheLevel)
+{
+    KeywordModel model;
+    model.SetRows(Sample());
+    const struct {
+        int position;
+        int column;
+        std::string text;
+    } cases[] = {
+        {0, 0, "1"},           {4, 0, "5"},           {0, 1, Gbk("词典")},     {0, 2, "b"},
+        {0, 3, "z"},           {0, 4, "9"},           {0, 5, "m2"},           {0, 6, "r3"},
+        {0, 7, "2014-05-06"},  {0, 8, Gbk("重点关键词")}, {1, 8, Gbk("普通关键词")}, {2, 8, Gbk("次重点关键词")},
+        {3, 8, ""},            // level 3 has no name
+        {4, 2, ""},            {4, 5, ""}, {4, 6, ""}, {4, 7, ""},  // "-1": not checked since the start
+        {7, 0, "8"},           {7, 1, ""},            // beyond the rows: only the number
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(model.CellText(c.position, c.column), c.text) << c.position << "," << c.column;
+}
+
+TEST(KeywordModel, ResultsResetAndApplyByIdAcrossSorts)
+{
+    KeywordModel model;
+    model.SetRows(Sample());
+    model.Sort(11);
+    model.ResetResults();
+    for (int column = 2; column <= 7; ++column)
+        EXPECT_EQ(model.CellText(0, column), "") << column;
+    EXPECT_STREQ(model.At(0).promrank, "-1");
+
+    EXPECT_TRUE(model.ApplySummary({3, "p1", "p2", "3", "1", "2014-05-07 10:00:00", std::string(5000, 'u')}));
+    EXPECT_FALSE(model.ApplySummary({99, "x", "", "", "", "", ""}));
+    const KeywordRow& row = model.At(1);  // 保险 under code 11
+    ASSERT_EQ(row.wordid, 3);
+    EXPECT_STREQ(row.infofingerprint, "p1");
+    EXPECT_STREQ(row.naturalrank, "3");
+    EXPECT_EQ(std::strlen(row.newmedia), sizeof row.newmedia - 1);  // cut to the field
+    EXPECT_STREQ(row.recommendmedia, "-1");                          // until the next load
+
+    model.Sort(14);  // "3" above the others' "-1": the update moved the row
+    model.Resort();
+    EXPECT_EQ(model.IdAt(0), 3);
+}
+
+TEST(KeywordModel, LevelsAndDeletesGoByIdAndKeepTheSortOrder)
+{
+    KeywordModel model;
+    model.SetRows(Sample());
+    model.Sort(11);
+    model.SetLevel({4, 5}, 2);
+    EXPECT_EQ(model.At(3).wordtype, 2);
+    EXPECT_EQ(model.At(4).wordtype, 2);
+    EXPECT_EQ(model.At(0).wordtype, 2);  // 词典 was 2 already
+
+    model.Remove({3, 5, 42});
+    EXPECT_EQ(Ids(model), (std::vector<int>{1, 2, 4}));
+    EXPECT_FALSE(model.Contains(3));
+    EXPECT_EQ(model.NamesOf({4, 3, 1}), (std::vector<std::string>{"abc", Gbk("词典")}));
+    model.Resort();
+    EXPECT_EQ(Ids(model), (std::vector<int>{1, 2, 4}));
+}
+
+TEST(KeywordModel, ExportRowsAreTheTitlesThenTheRowsInDisplayOrder)
+{
+    KeywordModel model;
+    model.SetRows(Sample());
+    model.Sort(1);
+    const auto sheet = model.ExportRows();
+    ASSERT_EQ(sheet.size(), 6u);
+    EXPECT_EQ(sheet[0], (std::vector<std::string>{"编号", "关键词", "信息指纹（百度搜索）", "信息指纹（360搜索）",
+                                                   "自然排名", "推广排名", "检测时间", "关键词重要级别"}));
+    EXPECT_EQ(sheet[1], (std::vector<std::string>{"1", "ab", "-1", "w", "2", "-1", "-1", "普通关键词"}));
+    EXPECT_EQ(sheet[2][7], "");  // level 3
+    EXPECT_EQ(sheet[5], (std::vector<std::string>{"5", "词典", "b", "z", "9", "-1", "2014-05-06", "重点关键词"}));
+}
+
+} // namespace

@@ -1,0 +1,336 @@
+// The keyword monitor against the real MariaDB through the real tunnel, with
+// the scripted engine, and once with the real keyword engine against the
+// fixture search server.
+#include "ADOConnection.h"
+#include "CodePage.h"
+#include "DemoScenario.h"
+#include "FileDialog.h"
+#include "MessageBox.h"
+#include "Messages.h"
+#include "MonitorFixture.h"
+#include "MyString.h"
+#include "SearchSim.h"
+#include "SkinListCtrl.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QImage>
+#include <QPixmap>
+#include <QTest>
+
+#include <chrono>
+#include <cstdlib>
+
+namespace {
+
+using Script = ScriptedWordEngine::Script;
+
+std::string Gbk(const std::string& utf8) { return codepage::WideToAnsi(codepage::Utf8ToWide(utf8)); }
+std::string Utf8(const std::string& gbk) { return codepage::WideToUtf8(codepage::AnsiToWide(gbk)); }
+
+std::vector<std::string> Keywords(int count)
+{
+    std::vector<std::string> words;
+    for (int i = 1; i <= count; ++i)
+        words.push_back("关键词" + std::to_string(i));
+    return words;
+}
+
+CChildFrame::EngineFactory Scripted(const std::shared_ptr<Script>& script)
+{
+    return [script] { return new ScriptedWordEngine(script); };
+}
+
+int PositionOf(const CChildFrame& monitor, int wordid)
+{
+    for (int i = 0; i < monitor.Model().Count(); ++i)
+        if (monitor.Model().IdAt(i) == wordid)
+            return i;
+    return -1;
+}
+
+class Monitor : public ::testing::Test {
+protected:
+    void Open(int keywords, std::chrono::microseconds pause = {})
+    {
+        script->pause = pause;
+        fixture = std::make_unique<MonitorFixture>(*env, Keywords(keywords), Scripted(script));
+        ASSERT_TRUE(fixture->Open());
+        ASSERT_EQ(fixture->monitor->Model().Count(), keywords);
+    }
+    void SetUp() override
+    {
+        std::string why;
+        env = StackEnv::Load(&why);
+        if (!env)
+            GTEST_SKIP() << "needs the local stack (VORN_STACK_ENV) " << why;
+    }
+    void SelectIds(const std::vector<int>& ids)
+    {
+        CSkinListCtrl* list = fixture->monitor->List();
+        list->clearSelection();
+        for (int id : ids)
+            list->selectionModel()->select(list->model()->index(PositionOf(*fixture->monitor, id), 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
+    const StackEnv* env = nullptr;
+    std::shared_ptr<Script> script = std::make_shared<Script>();
+    std::unique_ptr<MonitorFixture> fixture;
+};
+
+TEST_F(Monitor, StartChecksStopAtTheFirstMissingPiece)
+{
+    Open(2);
+    const struct {
+        std::string groupUrls;
+        std::vector<std::string> fingerprints;
+        bool clear;
+        const wchar_t* text;
+    } cases[] = {
+        {"", {"400-660-8765"}, false, L"请配置集团网址"},
+        {"ruihekq.com", {}, false, L"请配置信息指纹"},
+        {"ruihekq.com", {"400"}, true, L"请导入关键词！"},
+    };
+    for (const auto& c : cases) {
+        if (c.clear)
+            fixture->monitor->ClearKeywords();
+        MessageBoxRecorder boxes;
+        fixture->Start(c.groupUrls, c.fingerprints);
+        ASSERT_EQ(boxes.Calls().size(), 1u);
+        EXPECT_EQ(boxes.Calls()[0].text, c.text);
+        EXPECT_EQ(boxes.Calls()[0].caption, L"提示");
+        EXPECT_FALSE(fixture->monitor->IsRunning());
+    }
+    EXPECT_EQ(script->runs, 0);
+}
+
+TEST_F(Monitor, WithoutAnEngineTheQueryFails)
+{
+    fixture = std::make_unique<MonitorFixture>(*env, Keywords(1), [] { return nullptr; });
+    ASSERT_TRUE(fixture->Open());
+    MessageBoxRecorder boxes;
+    fixture->Start("ruihekq.com", {"400"});
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, L"关键词查询失败！");
+}
+
+// Every result is stored (summary and URL rows) and the reload after the
+// run shows what MySQL holds.
+TEST_F(Monitor, ARunStoresAndShowsEveryResult)
+{
+    Open(30);
+    fixture->Start("ruihekq.com\nruihe-dental.cn", {"", "400-660-8765"});
+    ASSERT_TRUE(fixture->WaitForReloadAfterRun());
+    {
+        std::lock_guard guard(script->lock);
+        EXPECT_EQ(script->fingerprints, (std::vector<std::string>{"400-660-8765"}));  // empty texts skipped
+        EXPECT_EQ(script->domains, "ruihekq.com\nruihe-dental.cn");
+        EXPECT_TRUE(script->use360);
+    }
+    for (const auto& row : fixture->db.Rows("select wordid, infofingerprint, infofingerprint360, naturalrank, "
+                                            "promrank, findtime from word")) {
+        const int id = std::stoi(row[0]);
+        const std::string trace = ScriptedWordEngine::InfoTrace(id);
+        EXPECT_EQ(row[1], trace.empty() ? "-" : trace) << id;
+        EXPECT_EQ(row[2], ScriptedWordEngine::InfoTrace360(id));
+        EXPECT_EQ(row[3], ScriptedWordEngine::NaturalRank(id));
+        EXPECT_EQ(row[4], ScriptedWordEngine::ContestRank(id));
+        EXPECT_EQ(row[5], ScriptedWordEngine::SearchTime(id));
+    }
+    EXPECT_EQ(fixture->db.One("select count(*) from urls"), "90");
+    EXPECT_EQ(fixture->db.One("select count(distinct wordid) from urls"), "30");
+    const CChildFrame& monitor = *fixture->monitor;
+    const int at = PositionOf(monitor, 3);
+    EXPECT_EQ(monitor.List()->GetItemText(at, 2), QStringLiteral("-"));
+    EXPECT_EQ(monitor.List()->GetItemText(at, 4), QString::fromStdString(ScriptedWordEngine::NaturalRank(3)));
+}
+
+// After a stop the engine sends nothing, every result it handed over is
+// stored, and the reload shows exactly those.
+TEST_F(Monitor, StopStoresWhatCameAndReloads)
+{
+    Open(200, std::chrono::milliseconds(5));
+    fixture->Start("ruihekq.com", {"400"});
+    ASSERT_TRUE(PumpUntil([&] { return script->keywordsDone >= 5; }));
+    fixture->monitor->StopQuery();
+    fixture->monitor->StopQuery();  // acts once
+    ASSERT_TRUE(fixture->WaitForReloadAfterRun());
+    const int fired = script->keywordsDone;
+    EXPECT_LT(fired, 200);
+    EXPECT_EQ(fixture->db.One("select count(*) from word where findtime <> '' and findtime is not null"),
+              std::to_string(fired));
+    int shown = 0;
+    for (int i = 0; i < fixture->monitor->Model().Count(); ++i)
+        shown += !fixture->monitor->List()->GetItemText(i, 7).isEmpty();
+    EXPECT_EQ(shown, fired);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(script->keywordsDone, fired);
+    EXPECT_EQ(Utf8(fixture->log.Pop()), "停止任务------种植牙");
+}
+
+// The level command carries the ids: a re-sort before its answer does not
+// move the level to another keyword.
+TEST_F(Monitor, LevelFollowsTheKeywordAcrossAResort)
+{
+    Open(6);
+    SelectIds({2, 5});
+    PostMessage(fixture->monitor->Handle(), WM_LIST_SET_LEVEL_HIGH);
+    QCoreApplication::sendPostedEvents();  // the command goes out
+    fixture->monitor->List()->clearSelection();
+    PostMessage(fixture->monitor->Handle(), WM_LIST_SORT, 11);
+    ASSERT_TRUE(PumpUntil([&] { return fixture->db.One("select count(*) from word where wordtype=2") == "4"; }));
+    ASSERT_TRUE(PumpUntil([&] {
+        const auto& model = fixture->monitor->Model();
+        return model.At(PositionOf(*fixture->monitor, 5)).wordtype == 2;
+    }));
+    const auto& model = fixture->monitor->Model();
+    EXPECT_EQ(model.At(PositionOf(*fixture->monitor, 2)).wordtype, 2);
+    EXPECT_EQ(model.At(PositionOf(*fixture->monitor, 4)).wordtype, 0);  // the row now at 5's old place
+    EXPECT_EQ(fixture->db.One("select group_concat(wordid order by wordid) from word where wordtype=2"), "2,3,5,6");
+}
+
+TEST_F(Monitor, DeleteCopyAndRecountGoByKeyword)
+{
+    Open(5);
+    SelectIds({4, 1});
+    fixture->monitor->CopySelectedKeywords();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("关键词1\r\n关键词4"));
+    fixture->monitor->DeleteSelected();
+    ASSERT_TRUE(PumpUntil([&] { return fixture->monitor->Model().Count() == 3; }));
+    EXPECT_EQ(fixture->db.One("select group_concat(wordid order by wordid) from word"), "2,3,5");
+    EXPECT_TRUE(PumpUntil([&] {
+        for (const auto& r : fixture->main.records)
+            if (r.id == WM_CATEGORY_RECOUNT)
+                return true;
+        return false;
+    }));
+}
+
+// The export reads back through the program's own reader, in display order.
+TEST_F(Monitor, ExportReadsBackInDisplayOrder)
+{
+    Open(4);
+    {
+        MessageBoxRecorder boxes;
+        fixture->monitor->ClearKeywords();
+        fixture->monitor->ExportKeywords();
+        ASSERT_EQ(boxes.Calls().size(), 1u);
+        EXPECT_EQ(boxes.Calls()[0].text, L"请导入关键词");
+    }
+    PostMessage(fixture->monitor->Handle(), WM_RELOAD_KEYWORDS);
+    ASSERT_TRUE(PumpUntil([&] { return fixture->monitor->Model().Count() == 4; }));
+    PostMessage(fixture->monitor->Handle(), WM_LIST_SORT, 11);
+    QCoreApplication::sendPostedEvents();
+
+    TempFolder folder;
+    const std::string path = folder / "keywords";
+    FileDialogRecorder dialogs(QString::fromStdString(path));
+    fixture->monitor->ExportKeywords();
+    ASSERT_EQ(dialogs.Calls().size(), 1u);
+    EXPECT_TRUE(dialogs.Calls()[0].defaultName.startsWith(QStringLiteral("种植牙_")));
+    EXPECT_TRUE(dialogs.Calls()[0].defaultName.endsWith(QStringLiteral(".xlsx")));
+    ASSERT_TRUE(PumpUntil([&] { return QFile::exists(QString::fromStdString(path + ".xlsx")); }));
+
+    ADOConnectionPtr connection(CreateADOConnection());
+    ASSERT_TRUE(connection->Open(kExcel12XmlConnection, (path + ".xlsx").c_str()));
+    ADORecordSetPtr names(connection->OpenRecordset(Gbk("SELECT 关键词 FROM [Sheet1$]").c_str()));
+    ASSERT_TRUE(names);
+    std::vector<std::string> read;
+    for (; !names->IsEOF(); names->MoveNext())
+        read.push_back(Utf8(names->GetFieldValue(Gbk("关键词").c_str())));
+    EXPECT_EQ(read, (std::vector<std::string>{"关键词4", "关键词3", "关键词2", "关键词1"}));
+}
+
+// Closing never waits on the UI thread for the stores: it returns at once,
+// and the frame goes once its threads have ended.
+TEST_F(Monitor, ShutdownDuringARunADeleteAndAnExport)
+{
+    Open(300, std::chrono::milliseconds(1));
+    fixture->Start("ruihekq.com", {"400"});
+    ASSERT_TRUE(PumpUntil([&] { return script->keywordsDone >= 3; }));
+    SelectIds({7, 8});
+    fixture->monitor->DeleteSelected();
+    TempFolder folder;
+    FileDialogRecorder dialogs(QString::fromStdString(folder / "x.xlsx"));
+    fixture->monitor->ExportKeywords();
+    const auto before = std::chrono::steady_clock::now();
+    fixture->monitor->Shutdown();
+    fixture->monitor->Shutdown();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+    EXPECT_TRUE(fixture->monitor->isHidden());
+    ASSERT_TRUE(PumpUntil([&] { return fixture->monitor.isNull(); }));
+    EXPECT_TRUE(script->released);
+}
+
+// The real keyword engine against the fixture search server: three demo
+// keywords, stored rows equal to the engine's getters, shown in the list.
+TEST_F(Monitor, RealEngineRunAgainstTheSearchServer)
+{
+    const auto today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
+    searchsim::Demo demo = searchsim::MakeDemo(today);
+    searchsim::SearchSim sim(std::move(demo.scenario));
+    setenv("VORN_RESOLVE", sim.ResolveValue().c_str(), 1);
+    const std::vector<std::string> words(demo.organisation.keywords.begin(), demo.organisation.keywords.begin() + 3);
+
+    IGetWordInfo* engine = nullptr;
+    fixture = std::make_unique<MonitorFixture>(*env, words, [&] { return engine = CreateGetWordInfo(); });
+    ASSERT_TRUE(fixture->Open());
+    std::string domains;
+    for (const std::string& domain : demo.organisation.domains)
+        domains += domain + "\n";
+    fixture->Start(domains, demo.organisation.fingerprints);
+    ASSERT_TRUE(fixture->WaitForReloadAfterRun());
+
+    auto text = [&](bool (IGetWordInfo::*getter)(int, IString*), int id) {
+        MYSTRING_QV::CMyString out;
+        (engine->*getter)(id, &out);
+        return Utf8(out);
+    };
+    for (int id = 1; id <= 3; ++id) {
+        const auto row = fixture->db.Rows("select infofingerprint, infofingerprint360, naturalrank, promrank, "
+                                          "findtime from word where wordid=" + std::to_string(id))[0];
+        const std::string trace = text(&IGetWordInfo::GetInfoTrace, id);
+        EXPECT_EQ(row[0], trace.empty() ? "-" : trace) << id;
+        EXPECT_EQ(row[1], text(&IGetWordInfo::GetInfoTrace360, id));
+        EXPECT_EQ(row[2], text(&IGetWordInfo::GetNaturalRank, id));
+        EXPECT_EQ(row[3], text(&IGetWordInfo::GetContestRank, id));
+        EXPECT_EQ(row[4], text(&IGetWordInfo::GetSearchTime, id));
+        EXPECT_FALSE(row[4].empty());
+
+        std::vector<std::vector<std::string>> urls;
+        IEnumPtr* rows = engine->GetUrls(id);
+        for (; rows && !rows->IsEnd(); rows->MoveNext())
+            urls.push_back({Utf8(rows->GetField(1)), Utf8(rows->GetField(2)), Utf8(rows->GetField(4)),
+                            std::to_string(std::atoi(rows->GetField(6)))});  // stored as a number
+        if (rows)
+            rows->Release();
+        std::sort(urls.begin(), urls.end());
+        auto stored = fixture->db.Rows("select rankposition, grade, rawurl, havefingerprint from urls where wordid=" +
+                                       std::to_string(id));
+        std::sort(stored.begin(), stored.end());
+        EXPECT_EQ(stored, urls) << id;
+        EXPECT_FALSE(stored.empty());
+
+        const int at = PositionOf(*fixture->monitor, id);
+        EXPECT_EQ(fixture->monitor->List()->GetItemText(at, 4).toStdString(), row[2]);
+        EXPECT_EQ(fixture->monitor->List()->GetItemText(at, 1).toStdString(), words[size_t(id - 1)]);
+    }
+
+    PostMessage(fixture->monitor->Handle(), WM_LIST_SORT, 4);
+    QCoreApplication::sendPostedEvents();
+    fixture->monitor->List()->selectRow(1);
+    QTest::qWait(50);
+    const QImage shot = fixture->monitor->grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    QDir().mkpath(QStringLiteral(VORN_ARTEFACT_DIR));
+    EXPECT_TRUE(shot.save(QStringLiteral(VORN_ARTEFACT_DIR "/keyword-monitor.png")));
+    fixture.reset();
+    unsetenv("VORN_RESOLVE");
+}
+
+} // namespace

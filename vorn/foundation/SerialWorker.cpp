@@ -1,0 +1,70 @@
+#include "SerialWorker.h"
+
+SerialWorker::~SerialWorker()
+{
+    Join(kDropBacklog);
+}
+
+bool SerialWorker::Start()
+{
+    {
+        std::lock_guard guard(lock_);
+        if (accepting_)
+            return true;
+        accepting_ = true;
+        stopping_ = false;
+    }
+    if (thread_.Start(&SerialWorker::Run, this))
+        return true;
+    std::lock_guard guard(lock_);
+    accepting_ = false;
+    return false;
+}
+
+bool SerialWorker::Post(std::function<void()> task)
+{
+    {
+        std::lock_guard guard(lock_);
+        if (!accepting_)
+            return false;
+        tasks_.push_back(std::move(task));
+    }
+    wake_.notify_one();
+    return true;
+}
+
+void SerialWorker::Stop(Backlog backlog)
+{
+    std::deque<std::function<void()>> dropped;
+    {
+        std::lock_guard guard(lock_);
+        accepting_ = false;
+        stopping_ = true;
+        if (backlog == kDropBacklog)
+            dropped.swap(tasks_);
+    }
+    wake_.notify_one();
+    // `dropped` dies here, outside the lock: a task's values may be large.
+}
+
+void SerialWorker::Join(Backlog backlog)
+{
+    Stop(backlog);
+    thread_.Join(INFINITE);
+}
+
+void SerialWorker::Run()
+{
+    for (;;) {
+        std::function<void()> task;
+        {
+            std::unique_lock guard(lock_);
+            wake_.wait(guard, [this] { return stopping_ || !tasks_.empty(); });
+            if (tasks_.empty())
+                return;
+            task = std::move(tasks_.front());
+            tasks_.pop_front();
+        }
+        task();
+    }
+}

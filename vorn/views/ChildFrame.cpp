@@ -1,0 +1,354 @@
+#include "ChildFrame.h"
+
+#include "AppTitle.h"
+#include "CellTips.h"
+#include "CodePage.h"
+#include "ExcelWriter.h"
+#include "FileDialog.h"
+#include "LogLineQueue.h"
+#include "MessageBox.h"
+#include "Messages.h"
+#include "SkinListCtrl.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QItemSelectionModel>
+
+namespace {
+
+constexpr wchar_t kNotice[] = L"提示";
+
+QString FromAnsi(const std::string& text) { return QString::fromStdWString(codepage::AnsiToWide(text)); }
+
+} // namespace
+
+CChildFrame* CChildFrame::Create(HWND mainFrame, LogLineQueue& log, const EngineFactory& makeEngine)
+{
+    auto* frame = new CChildFrame(mainFrame, log, makeEngine);
+    if (frame->list_)
+        return frame;
+    delete frame;
+    return nullptr;
+}
+
+CChildFrame::CChildFrame(HWND mainFrame, LogLineQueue& log, const EngineFactory& makeEngine)
+    : CVornChildFrame(mainFrame, WM_CATEGORY_FRAME_CLOSED), log_(log),
+      list_(CSkinListCtrl::Create(CSkinListCtrl::kKeywordList, this))
+{
+    if (!list_)
+        return;
+    setWidget(list_);
+    list_->notifyWindow = Handle();
+    list_->parentWindow = Handle();
+    list_->setShowGrid(true);
+    AddColumns();
+    list_->SetCellTextSource([this](int row, int column) { return FromAnsi(model_.CellText(row, column)); });
+    list_->SetRowIdSource([this](int row) { return model_.IdAt(row); });
+    list_->SetCellTipSource([this](int row, int column) {
+        return row < model_.Count() ? BuildMediaTips(model_.At(row), column) : std::wstring();
+    });
+    connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { NotifySelectionChanged(); });
+    jobs_ = std::make_unique<KeywordMonitorJobs>(makeEngine, Handle(), MainFrame(), log_);
+}
+
+// Only at program exit can the closer still run: then waiting for it is
+// what ends the threads before the program goes.
+CChildFrame::~CChildFrame()
+{
+    closer_.Join(INFINITE);
+    if (jobs_)
+        jobs_->Close();
+}
+
+void CChildFrame::AddColumns()
+{
+    static const struct {
+        const char* title;
+        int width;
+    } kColumns[KeywordModel::kColumns] = {
+        {"", 60},          {"关键词", 150},         {"信息指纹(百度搜索)", 150},
+        {"信息指纹(360搜索)", 150}, {"自然排名", 120}, {"本周新上线媒体", 200},
+        {"推荐发送媒体", 200}, {"检测时间", 150},     {"关键词重要级别", 150},
+    };
+    for (int column = 0; column < KeywordModel::kColumns; ++column)
+        list_->InsertColumn(column, QString::fromUtf8(kColumns[column].title), kColumns[column].width);
+}
+
+void CChildFrame::SetCategoryName(const std::wstring& name)
+{
+    title_ = name;
+    SetFrameTitle(QString::fromStdWString(name));
+}
+
+void CChildFrame::SetFingerprintList(const std::vector<std::string>& fingerprints, bool use360)
+{
+    fingerprints_ = fingerprints;
+    use360_ = use360;
+}
+
+// ---- a query ----
+
+bool CChildFrame::PassesStartChecks()
+{
+    const wchar_t* failure = groupUrls_.empty()      ? L"请配置集团网址"
+                             : fingerprints_.empty() ? L"请配置信息指纹"
+                             : model_.Count() == 0   ? L"请导入关键词！"
+                             : !jobs_->HasEngine()   ? L"关键词查询失败！"
+                                                     : nullptr;
+    if (!failure)
+        return true;
+    ShowMessageBox(this, failure, kNotice);
+    running_ = false;
+    return false;
+}
+
+// Results of an earlier run that come in after this start are dropped: the
+// generation tells them apart.
+void CChildFrame::StartQuery()
+{
+    if (!PassesStartChecks())
+        return;
+    model_.ResetResults();
+    ++generation_;
+    Refresh();
+    jobs_->StartRun({generation_, model_.Keywords(), fingerprints_, groupUrls_, use360_});
+}
+
+void CChildFrame::StopQuery()
+{
+    if (!stopEnabled_)
+        return;
+    stopEnabled_ = false;
+    jobs_->StopRun();
+    log_.Push(MYSTRING_QV::CMyString(codepage::WideToAnsi(L"停止任务------" + title_)));
+    PostMessage(MainFrame(), WM_LOG_TEXT_QUEUED, 0, ToLParam(this));
+    running_ = false;
+}
+
+void CChildFrame::OnResultsStored(int generation)
+{
+    if (generation != generation_)
+        return;
+    running_ = false;
+    Reload();
+}
+
+void CChildFrame::Reload()
+{
+    jobs_->Load(categoryid_, generation_);
+}
+
+// ---- rows and repaints ----
+
+void CChildFrame::Refresh()
+{
+    refreshPending_ = false;
+    model_.Resort();
+    list_->SetItemCount(model_.Count());
+}
+
+void CChildFrame::ScheduleRefresh()
+{
+    if (refreshPending_)
+        return;
+    refreshPending_ = PostMessage(Handle(), WM_LIST_REFRESH);
+}
+
+void CChildFrame::OnSort(int code)
+{
+    model_.Sort(code);
+    Refresh();
+}
+
+void CChildFrame::OnRowsUpdated(Message& message)
+{
+    const KeywordSummary* summary = message.Payload<KeywordSummary>();
+    if (!summary || int(message.wParam) != generation_)
+        return;
+    if (model_.ApplySummary(*summary))
+        ScheduleRefresh();
+}
+
+void CChildFrame::OnKeywordsReloaded(Message& message)
+{
+    auto* rows = message.Payload<std::vector<KeywordRow>>();
+    if (!rows || int(message.lParam) != generation_)
+        return;
+    model_.SetRows(std::move(*rows));
+    stopEnabled_ = true;
+    Refresh();
+    PostMessage(MainFrame(), WM_KEYWORDS_LOADED, WPARAM(model_.Count()), ToLParam(this));
+}
+
+void CChildFrame::ClearKeywords()
+{
+    model_.Clear();
+    Refresh();
+}
+
+std::wstring CChildFrame::GetKeywordText() const
+{
+    std::string text;
+    for (const KeywordRow& row : model_.Rows())
+        text.append(row.wordname).append("\n");
+    return codepage::AnsiToWide(text);
+}
+
+// ---- the list's commands, by keyword id ----
+
+bool CChildFrame::HasSelection() const
+{
+    return !list_->SelectedRows().empty();
+}
+
+void CChildFrame::SelectAllRows()
+{
+    list_->selectAll();
+    list_->setFocus();
+}
+
+void CChildFrame::CopySelectedKeywords()
+{
+    QStringList names;
+    for (const std::string& name : model_.NamesOf(list_->SelectedIds()))
+        names << FromAnsi(name);
+    QApplication::clipboard()->setText(names.join(QStringLiteral("\r\n")));
+}
+
+void CChildFrame::SetLevel(int level)
+{
+    std::vector<int> ids = list_->SelectedIds();
+    if (!ids.empty())
+        jobs_->SaveLevel(std::move(ids), level);
+}
+
+void CChildFrame::OnLevelSaved(Message& message)
+{
+    if (const auto* ids = message.Payload<std::vector<int>>()) {
+        model_.SetLevel(*ids, int(message.wParam));
+        Refresh();
+    }
+}
+
+void CChildFrame::DeleteSelected()
+{
+    std::vector<int> ids = list_->SelectedIds();
+    if (!ids.empty())
+        jobs_->Delete(std::move(ids));
+}
+
+void CChildFrame::OnKeywordsDeleted(Message& message)
+{
+    if (const auto* ids = message.Payload<std::vector<int>>()) {
+        model_.Remove(*ids);
+        Refresh();
+        PostMessage(MainFrame(), WM_CATEGORY_RECOUNT, 0, ToLParam(this));
+    }
+}
+
+// The sheet is written from a copy of the rows, on the monitor's task
+// thread.
+void CChildFrame::ExportKeywords()
+{
+    if (model_.Count() == 0) {
+        ShowMessageBox(this, L"请导入关键词", kAppTitle);
+        return;
+    }
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString defaultName = QString::fromStdWString(title_) +
+                                QStringLiteral("_%1-%2-%3 %4：%5：%6.xlsx")
+                                    .arg(now.date().year())
+                                    .arg(now.date().month())
+                                    .arg(now.date().day())
+                                    .arg(now.time().hour())
+                                    .arg(now.time().minute())
+                                    .arg(now.time().second());
+    const QString chosen = GetSaveFileName(this, {}, defaultName,
+                                           QStringLiteral("Microsoft Excel(*.xls *.xlsx);;ALL Files(*)"));
+    if (chosen.isEmpty())
+        return;
+    exportPath_ = XlsxSavePath(chosen.toStdString());
+    jobs_->Export(exportPath_, model_.ExportRows());
+}
+
+void CChildFrame::OnExportDone(Message& message)
+{
+    if (message.wParam == 1)
+        return;
+    const std::string* reason = message.Payload<std::string>();
+    std::wstring text = L"导出关键词失败：" + codepage::Utf8ToWide(exportPath_);
+    if (reason && !reason->empty())
+        text += L"\n" + codepage::Utf8ToWide(*reason);
+    ShowMessageBox(this, text, kAppTitle);
+}
+
+// ---- closing ----
+
+void CChildFrame::closeEvent(QCloseEvent* event)
+{
+    if (jobsEnded_) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    hide();
+    PostMessage(Handle(), WM_FRAME_SHUTDOWN);
+}
+
+// The threads end on a closer thread of the frame's own; the frame goes
+// when it reports back.
+void CChildFrame::Shutdown()
+{
+    if (shuttingDown_)
+        return;
+    shuttingDown_ = true;
+    hide();
+    if (!closer_.Start(&CChildFrame::CloseJobs, this, Handle()))
+        CloseJobs(Handle());
+}
+
+// The frame outlives the closer: it goes only after joining it.
+void CChildFrame::CloseJobs(HWND self)
+{
+    jobs_->Close();
+    PostMessage(self, WM_JOBS_ENDED);
+}
+
+void CChildFrame::OnJobsEnded()
+{
+    closer_.Join(INFINITE);
+    jobsEnded_ = true;
+    close();
+}
+
+LRESULT CChildFrame::WindowProc(Message& message)
+{
+    switch (message.id) {
+    case WM_FRAME_SHUTDOWN: Shutdown(); break;
+    case WM_JOBS_ENDED: OnJobsEnded(); break;
+    case WM_RELOAD_KEYWORDS:
+        if (!running_)
+            Reload();
+        break;
+    case WM_ROWS_UPDATED: OnRowsUpdated(message); break;
+    case WM_LIST_REFRESH: Refresh(); break;
+    case WM_KEYWORDS_RELOADED: OnKeywordsReloaded(message); break;
+    case WM_KEYWORDS_DELETED: OnKeywordsDeleted(message); break;
+    case WM_LEVEL_SAVED: OnLevelSaved(message); break;
+    case WM_RESULTS_STORED: OnResultsStored(int(message.wParam)); break;
+    case WM_EXPORT_DONE: OnExportDone(message); break;
+    case WM_LIST_SORT: OnSort(int(message.wParam)); break;
+    case WM_LIST_SELECT_ALL: SelectAllRows(); break;
+    case WM_LIST_COPY: CopySelectedKeywords(); break;
+    case WM_LIST_DELETE: DeleteSelected(); break;
+    case WM_LIST_EXPORT: ExportKeywords(); break;
+    case WM_LIST_SET_LEVEL_HIGH: SetLevel(2); break;
+    case WM_LIST_SET_LEVEL_MID: SetLevel(1); break;
+    case WM_LIST_SET_LEVEL_LOW: SetLevel(0); break;
+    default: break;
+    }
+    return 0;
+}

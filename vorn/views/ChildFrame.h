@@ -1,0 +1,99 @@
+#pragma once
+
+#include "KeywordModel.h"
+#include "KeywordMonitorJobs.h"
+#include "VornChildFrame.h"
+#include "WorkerThread.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CSkinListCtrl;
+class LogLineQueue;
+
+// The keyword monitor: one window per opened category. It shows the
+// category's keywords (KeywordModel) in result list 335, runs them through
+// its keyword engine and shows each result as it is stored
+// (KeywordMonitorJobs). Its handlers only update the model and repaint:
+// row updates are coalesced into at most one pending repaint.
+class CChildFrame : public CVornChildFrame {
+public:
+    using EngineFactory = KeywordMonitorJobs::EngineFactory;
+
+    // Null, after telling the user, when the result list cannot be made.
+    static CChildFrame* Create(HWND mainFrame, LogLineQueue& log, const EngineFactory& makeEngine);
+    ~CChildFrame() override;
+
+    // The main frame's calls (UI thread). Texts in the program's code page.
+    void SetCategoryId(int categoryid) { categoryid_ = categoryid; }
+    void SetCategoryName(const std::wstring& name);
+    void SetRunning(bool running) { running_ = running; }
+    bool IsRunning() const override { return running_; }
+    void SetGroupUrls(const std::string& lines) { groupUrls_ = lines; }
+    void SetFingerprintList(const std::vector<std::string>& fingerprints, bool use360);
+    void StartQuery();
+    void StopQuery();
+    // Stops everything and closes the window once its threads have ended;
+    // the UI thread does not wait for them. Safe to call again.
+    void Shutdown() override;
+
+    // Every keyword name followed by "\n", and the rows in load order.
+    std::wstring GetKeywordText() const;
+    std::vector<KeywordRow> GetKeywordList() const { return model_.Rows(); }
+    void ClearKeywords();
+
+    void SelectAllRows();
+    void CopySelectedKeywords();
+    void DeleteSelected();
+    void ExportKeywords();
+
+    bool HasSelection() const override;
+    int ResultCount() const override { return model_.Count(); }
+
+    CSkinListCtrl* List() const { return list_; }
+    const KeywordModel& Model() const { return model_; }
+
+protected:
+    LRESULT WindowProc(Message& message) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    CChildFrame(HWND mainFrame, LogLineQueue& log, const EngineFactory& makeEngine);
+    void AddColumns();
+    bool PassesStartChecks();
+
+    void Reload();
+    void Refresh();
+    void ScheduleRefresh();
+    void OnSort(int code);
+    void OnRowsUpdated(Message& message);
+    void OnKeywordsReloaded(Message& message);
+    void OnKeywordsDeleted(Message& message);
+    void OnLevelSaved(Message& message);
+    void OnResultsStored(int generation);
+    void OnExportDone(Message& message);
+    void CloseJobs(HWND self);
+    void OnJobsEnded();
+    void SetLevel(int level);
+
+    LogLineQueue& log_;
+    CSkinListCtrl* list_;
+    KeywordModel model_;
+    std::unique_ptr<KeywordMonitorJobs> jobs_;
+
+    std::wstring title_;
+    std::string groupUrls_;
+    std::vector<std::string> fingerprints_;
+    bool use360_ = false;
+    int categoryid_ = -1;
+    bool running_ = false;
+    bool stopEnabled_ = true;
+    int generation_ = 0;
+    bool refreshPending_ = false;
+    std::string exportPath_;
+
+    bool shuttingDown_ = false;
+    bool jobsEnded_ = false;
+    CWorkerThread closer_;
+};
