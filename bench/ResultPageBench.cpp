@@ -7,55 +7,32 @@
 //
 //   result_page_bench [largest-MiB=16]
 
-#include "BaiduPages.h"
 #include "BaiduResultPage.h"
-#include "DemoScenario.h"
 #include "HtmlTreeCost.h"
 #include "Repeated.h"
+#include "TextBench.h"
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <functional>
 #include <string>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-constexpr std::size_t kMiB = 1 << 20;
-
 void Measure(const char* shape, const std::string& page)
 {
-    const auto start = Clock::now();
-    CBaiduResultPage reader;
-    reader.Parse(page);
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const double ms = BestOfThreeMs([&] { CBaiduResultPage().Parse(page); });
     const HtmlTreeCost cost = HtmlTreeCost::Of(page);
     std::printf("%-34s %9zu bytes  depth %7zu  %-7s %9.1f ms  %8.1f ms/MiB\n", shape, page.size(), cost.depth,
                 cost.Affordable() ? "read" : "refused", ms, ms * kMiB / static_cast<double>(page.size()));
     std::fflush(stdout);
 }
 
-// `unit` repeated to `bytes`, after `prefix`.
-std::string Filled(const std::string& prefix, const std::string& unit, std::size_t bytes)
-{
-    return prefix + Repeated(unit, (std::max(bytes, prefix.size()) - prefix.size()) / unit.size());
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const std::size_t largest = (argc > 1 ? std::max(1, std::atoi(argv[1])) : 16) * kMiB;
-    std::vector<std::size_t> sizes;
-    for (std::size_t size = kMiB / 4; size <= largest; size *= 4)
-        sizes.push_back(size);
-
-    const searchsim::Demo demo = searchsim::MakeDemo(std::chrono::sys_days{std::chrono::year{2014} / 3 / 7});
-    const std::string keywordPage = searchsim::KeywordPage(demo.scenario, demo.organisation.keywords.front());
+    const std::vector<std::size_t> sizes = SizesFromArguments(argc, argv, kMiB / 4);
+    const std::string keywordPage = DemoKeywordPage();
     Measure("fixture keyword page", keywordPage);
     for (const std::size_t size : sizes)
         Measure("fixture keyword pages joined", Filled("", keywordPage, size));
