@@ -149,11 +149,12 @@ TEST_F(HaskerRun, NotIndexedUrlTakesItsOwnPageTitle)
     EXPECT_EQ(row[RANK], "-1");
 }
 
-// Tags that open blocks closed only at the end once took minutes to strip.
+// Two megabytes of blocks that close only at the end took minutes to strip,
+// past the bound of the wait.
 TEST_F(HaskerRun, AHostileOwnPageTitleIsStripped)
 {
     RawHttpServer own;
-    own.Serve("/own.html", OkAnswer("<html><head><title>" + Repeated("<style<script</style>", 50000) +
+    own.Serve("/own.html", OkAnswer("<html><head><title>" + Repeated("<style<script</style>", 100000) +
                                     "</script>Clinic</title></head><body></body></html>"));
     Serve(Scenario{});
 
