@@ -36,43 +36,48 @@ struct Span {
 // Cuts out every span of the given kinds, left to right: the span that
 // starts first goes, and the search goes on where it was cut, as a lazy
 // "open.*?close" alternation matched with the dot taking every byte would.
+// Each kind's searches only move forward: the close found for one opening
+// is also the nearest for any later opening before it. So every byte is
+// looked at a bounded number of times, whatever the text.
 std::string CutSpans(const std::string& text, std::initializer_list<Span> kinds)
 {
-    struct Found {
+    struct Next {
         Span kind;
-        bool known = false;      // start/end hold the next span at or after `from`
-        bool exhausted = false;  // no span of this kind is left
-        size_t start = 0;
-        size_t end = 0;
+        size_t open = 0;        // the kind's next opening at or after the cut
+        size_t close = 0;       // where the nearest close after that opening starts
+        bool searched = false;  // open and close have been looked for
+        bool exhausted = false; // no span of this kind is left
     };
-    std::vector<Found> next;
+    std::vector<Next> next;
     for (const Span& kind : kinds)
         next.push_back({kind});
 
     std::string kept;
+    kept.reserve(text.size());
     size_t from = 0;
     for (;;) {
-        Found* first = nullptr;
-        for (Found& found : next) {
+        Next* first = nullptr;
+        for (Next& found : next) {
             if (found.exhausted)
                 continue;
-            if (!found.known || found.start < from) {
-                const size_t open = text.find(found.kind.open, from);
-                const size_t close =
-                    open == std::string::npos ? open : text.find(found.kind.close, open + found.kind.open.size());
-                if (close == std::string::npos) {
-                    found.exhausted = true;  // a later opening cannot find a close either
+            if (!found.searched || found.open < from) {
+                found.open = text.find(found.kind.open, from);
+                const size_t after = found.open == std::string::npos ? found.open : found.open + found.kind.open.size();
+                if (after != std::string::npos && (!found.searched || found.close < after))
+                    found.close = text.find(found.kind.close, after);
+                found.searched = true;
+                // A later opening cannot find a close either.
+                found.exhausted = after == std::string::npos || found.close == std::string::npos;
+                if (found.exhausted)
                     continue;
-                }
-                found = {found.kind, true, false, open, close + found.kind.close.size()};
             }
-            if (!first || found.start < first->start)
+            if (!first || found.open < first->open)
                 first = &found;
         }
         if (!first)
             break;
-        kept.append(text, from, first->start - from);
-        from = first->end;
+        kept.append(text, from, first->open - from);
+        from = first->close + first->kind.close.size();
     }
     kept.append(text, from, std::string::npos);
     return kept;

@@ -1,6 +1,8 @@
 #include "Hasker.h"
 #include "MyString.h"
+#include "RawHttpServer.h"
 #include "Released.h"
+#include "Repeated.h"
 #include "ServedScenario.h"
 #include "VirtualSlot.h"
 
@@ -145,6 +147,22 @@ TEST_F(HaskerRun, NotIndexedUrlTakesItsOwnPageTitle)
     EXPECT_EQ(row[TITLE], Ansi("牙科 <b>中心</b>"));  // escaped in the page, so the tags are text
     EXPECT_EQ(row[URLTIME], "");
     EXPECT_EQ(row[RANK], "-1");
+}
+
+// Two megabytes of blocks that close only at the end took minutes to strip,
+// past the bound of the wait.
+TEST_F(HaskerRun, AHostileOwnPageTitleIsStripped)
+{
+    RawHttpServer own;
+    own.Serve("/own.html", OkAnswer("<html><head><title>" + Repeated("<style<script</style>", 100000) +
+                                    "</script>Clinic</title></head><body></body></html>"));
+    Serve(Scenario{});
+
+    Start({{1, own.Url("/own.html"), "clinic"}});
+    EXPECT_EQ(events_.WaitFor(1), std::vector<int>{1});
+    const auto row = Result(1);
+    EXPECT_EQ(row[HAVEURL], "0");
+    EXPECT_EQ(row[TITLE], "Clinic");
 }
 
 TEST_F(HaskerRun, RanksAcrossPages)

@@ -1,5 +1,6 @@
 #include "BaiduPages.h"
 #include "BaiduResultPage.h"
+#include "Repeated.h"
 #include "Scenario.h"
 
 #include <gtest/gtest.h>
@@ -148,6 +149,31 @@ TEST(BaiduResultPage, PageWithoutResultsGivesEmptyLists)
         EXPECT_TRUE(page.PromotionLinks1().empty());
         EXPECT_EQ(page.FindNaturalPosition("a.com"), -1);
     }
+}
+
+// The parser would nest each of these as deep as it is long, or walk the
+// whole nesting for every end tag; the page reads as one without results.
+TEST(BaiduResultPage, PagesNestedBeyondAnyResultPageGiveEmptyLists)
+{
+    const std::string result = Natural("1", "http://l/1", "a.com");
+    const std::string pages[] = {
+        Repeated("<a>", 140000) + result,
+        Repeated("<a>", 600000) + result,
+        Repeated("<a>", 999) + Repeated("</b>", 100000) + result,
+    };
+    for (const std::string& text : pages) {
+        CBaiduResultPage page;
+        page.Parse(text);
+        EXPECT_TRUE(page.NaturalLinks().empty());
+        EXPECT_EQ(page.FindNaturalPosition("a.com"), -1);
+    }
+}
+
+TEST(BaiduResultPage, AResultBelowHundredsOfUnclosedTagsIsRead)
+{
+    const CBaiduResultPage page = Parsed(Repeated("<br>", 900) + Natural("1", "http://l/1", "a.com"));
+    EXPECT_EQ(page.NaturalLinks(), (Texts{"http://l/1"}));
+    EXPECT_EQ(page.FindNaturalPosition("a.com"), 1);
 }
 
 // The fixture server's keyword page, as the engine would read it.

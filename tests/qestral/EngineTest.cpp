@@ -1,6 +1,8 @@
 #include "EngineHarness.h"
 #include "LocalTime.h"
 #include "MyString.h"
+#include "RawHttpServer.h"
+#include "Repeated.h"
 
 #include <gtest/gtest.h>
 
@@ -476,6 +478,31 @@ TEST(Engine, SearchHostsAreSettings)
     }
     unsetenv("VORN_BAIDU_HOST");
     unsetenv("VORN_SO360_HOST");
+}
+
+// Result pages nested hundreds of thousands deep read as pages without
+// results: each job ends at once with no rank, and a run can be stopped.
+TEST(Engine, DeeplyNestedResultPagesEndTheirJobs)
+{
+    RawHttpServer baidu;
+    baidu.Serve("/s?wd=deep1", OkAnswer(Repeated("<a>", 140000)));
+    baidu.Serve("/s?wd=deep2", OkAnswer(Repeated("<a>", 600000)));
+    ServedEngine served(searchsim::Scenario{});
+    const std::string resolve = served.sim.scenario().hosts().baidu + "=127.0.0.1:" + std::to_string(baidu.Port());
+    setenv("VORN_RESOLVE", resolve.c_str(), 1);
+
+    served.Run(2, {"deep1", "deep2"}, {kFingerprint}, kOwnHost, false);
+    ASSERT_TRUE(served.events.WaitForAllDone());
+    for (int id : {1, 2}) {
+        EXPECT_EQ(served.Text(&IGetWordInfo::GetNaturalRank, id), "-");
+        EXPECT_EQ(served.Text(&IGetWordInfo::GetContestRank, id), "-");
+        EXPECT_TRUE(served.Urls(id).empty());
+    }
+    EXPECT_EQ(served.events.Of(Event::Done).size(), 2u);
+
+    served.Run(2, {"deep1", "deep2"}, {kFingerprint}, kOwnHost, false);
+    served.engine->Stop(); // returns once the controller and its jobs have ended
+    EXPECT_GE(baidu.Hits("/s?wd=deep1"), 1);
 }
 
 // Release without Stop during a run ends the run first.

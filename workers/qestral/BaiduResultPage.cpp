@@ -1,5 +1,6 @@
 #include "BaiduResultPage.h"
 
+#include "HtmlTreeCost.h"
 #include "PerlRegex.h"
 
 #include <htmlcxx/html/ParserDom.h>
@@ -273,6 +274,10 @@ private:
 
 void CBaiduResultPage::Parse(const std::string& page)
 {
+    // A page too deep or too tangled for the parser reads as a page without
+    // results; its tree is never built.
+    if (!HtmlTreeCost::Of(page).Affordable())
+        return;
     htmlcxx::HTML::ParserDom parser;
     Reader(*this).Read(parser.parseTree(page));
 }

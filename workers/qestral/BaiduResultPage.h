@@ -15,7 +15,8 @@
 class CBaiduResultPage {
 public:
     // Reads a page in the program's code page; a page without the expected
-    // elements leaves every list empty.
+    // elements, or one whose tree would cost more than any result page
+    // (HtmlTreeCost), leaves every list empty.
     void Parse(const std::string& page);
 
     std::vector<MYSTRING_QV::CMyString> NaturalLinks() const;
