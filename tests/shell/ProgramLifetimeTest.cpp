@@ -76,13 +76,14 @@ public:
 
     pid_t Pid() const { return pid_; }
 
-    // True once the program catches the termination signals and crashes,
-    // that is, once its start-up is under way.
+    // True once the program catches the termination signals and SIGABRT
+    // (its crash handler; a sanitizer may catch SIGSEGV from the start), that
+    // is, once its start-up is under way.
     bool WaitUntilUp() const
     {
         const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
         while (std::chrono::steady_clock::now() < deadline) {
-            if (Catches(pid_, SIGTERM) && Catches(pid_, SIGSEGV))
+            if (Catches(pid_, SIGTERM) && Catches(pid_, SIGABRT))
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
@@ -139,8 +140,8 @@ TEST(ProgramCrash, LeavesItsReportAndNoCore)
     TempFolder folder;
     Program program(folder);
     ASSERT_TRUE(program.WaitUntilUp());
-    const int status = program.EndWith(SIGSEGV);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << status;
+    const int status = program.EndWith(SIGABRT);  // what an uncaught exception raises
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT) << status;
     EXPECT_FALSE(WCOREDUMP(status));
     EXPECT_TRUE(HasFileStartingWith(folder / "data", "Vorn.")) << "no crash report";
     EXPECT_FALSE(HasFileStartingWith(folder.Path(), "core"));
