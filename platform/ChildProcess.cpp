@@ -18,9 +18,9 @@ extern char** environ;
 namespace platform {
 namespace {
 
-// What the forked child needs, all made before the fork: in the child of a
-// process with other threads only async-signal-safe calls are allowed, so
-// it allocates nothing.
+// What the child needs, all made beforehand: until exec the child shares
+// our memory and stack (vfork), so it only makes system calls; it allocates
+// nothing and writes nothing of ours.
 struct SpawnRequest {
     const char* program;
     char* const* argv;
@@ -86,7 +86,10 @@ struct SpawnRequest {
     FailInChild(reportFd);
 }
 
-// Forks and execs `request`, and waits until exec has succeeded or failed.
+// Starts `request` and waits until exec has succeeded or failed. vfork, as
+// posix_spawn does inside: fork would copy the page tables of a large
+// program for every start (100 ms at 512 MB) and can fail for memory the
+// child never uses.
 void StartChild(SpawnRequest& request)
 {
     int report[2];
@@ -100,7 +103,7 @@ void StartChild(SpawnRequest& request)
         close(report[1]);
         report[1] = raised;
     }
-    const pid_t pid = report[1] < 0 ? -1 : fork();
+    const pid_t pid = report[1] < 0 ? -1 : vfork();
     if (pid == 0)
         BecomeChild(request, report[1]);
     if (pid < 0) {
@@ -129,7 +132,7 @@ void StartChild(SpawnRequest& request)
 // comes when the thread that forked it ends, not the process: the thread
 // calling Spawn may end long before the child should, this one lives as long
 // as the process. It blocks every signal, so no handler of ours runs in a
-// child before exec.
+// child (on our memory) before exec.
 class Spawner {
 public:
     // The spawner of this process; a forked copy of the process makes its own.
