@@ -2,14 +2,15 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <cstdlib>
+#include <condition_variable>
+#include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 extern char** environ;
@@ -17,75 +18,170 @@ extern char** environ;
 namespace platform {
 namespace {
 
-// Live children, kept where a signal handler can read them without locks.
-constexpr int kMaxChildren = 64;
-std::atomic<pid_t> g_children[kMaxChildren];
+// What the child needs, all made beforehand: until exec the child shares
+// our memory and stack (vfork), so it only makes system calls; it allocates
+// nothing and writes nothing of ours.
+struct SpawnRequest {
+    const char* program;
+    char* const* argv;
+    const ChildProcess::Options& options;
+    pid_t parent;
+    // Set by the spawner.
+    pid_t pid = -1;
+    int error = 0;
+    bool done = false;
+};
 
-void EndChildrenAtExit() { EndChildrenNow(); }
-
-void Remember(pid_t pid)
+// The child's side, up to exec. A failure is reported as its error number
+// through `reportFd`, which closes by itself when exec succeeds.
+[[noreturn]] void FailInChild(int reportFd)
 {
-    static std::once_flag atExit;
-    std::call_once(atExit, [] { std::atexit(EndChildrenAtExit); });
-    for (auto& slot : g_children) {
-        pid_t empty = 0;
-        if (slot.compare_exchange_strong(empty, pid))
-            return;
-    }
+    const int error = errno;
+    (void)!write(reportFd, &error, sizeof error);
+    _exit(127);
 }
 
-void Unremember(pid_t pid)
+[[noreturn]] void BecomeChild(const SpawnRequest& request, int reportFd)
 {
-    for (auto& slot : g_children) {
-        pid_t expected = pid;
-        if (slot.compare_exchange_strong(expected, 0))
-            return;
+    const ChildProcess::Options& options = request.options;
+    if (options.detached) {
+        if (setsid() < 0)
+            FailInChild(reportFd);
+    } else {
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0)
+            FailInChild(reportFd);
+        if (getppid() != request.parent)
+            _exit(127);  // we ended before the parent-death signal was armed
     }
+    if (options.passFd >= 0) {
+        const int moved = options.passFd == ChildProcess::kPassedFd
+                              ? fcntl(options.passFd, F_SETFD, 0)
+                              : dup2(options.passFd, ChildProcess::kPassedFd);
+        if (moved < 0)
+            FailInChild(reportFd);
+    }
+    const struct {
+        int fd;
+        int flags;
+    } nullStreams[] = {{STDIN_FILENO, O_RDONLY}, {STDOUT_FILENO, O_WRONLY}};
+    for (const auto& stream : nullStreams) {
+        const int fd = open("/dev/null", stream.flags);
+        if (fd < 0 || (fd != stream.fd && (dup2(fd, stream.fd) < 0 || close(fd) != 0)))
+            FailInChild(reportFd);
+    }
+    // Close-on-exec rather than closed, so that the report stays open until exec.
+    const unsigned firstUnpassed = ChildProcess::kPassedFd + (options.passFd >= 0 ? 1 : 0);
+    if (close_range(firstUnpassed, ~0U, CLOSE_RANGE_CLOEXEC) != 0)
+        FailInChild(reportFd);
+    if (!options.workDir.empty() && chdir(options.workDir.c_str()) != 0)
+        FailInChild(reportFd);
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    for (int sig = 1; sig < NSIG; ++sig)
+        sigaction(sig, &byDefault, nullptr);  // SIGKILL, SIGSTOP and the C library's own refuse: fine
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    execve(request.program, request.argv, environ);
+    FailInChild(reportFd);
 }
 
-// posix_spawn's C structures, released on every path.
-class SpawnSetup {
+// Starts `request` and waits until exec has succeeded or failed. vfork, as
+// posix_spawn does inside: fork would copy the page tables of a large
+// program for every start (100 ms at 512 MB) and can fail for memory the
+// child never uses.
+void StartChild(SpawnRequest& request)
+{
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        request.error = errno;
+        return;
+    }
+    // Above the passed descriptor, so that moving that one cannot replace it.
+    if (report[1] <= ChildProcess::kPassedFd) {
+        const int raised = fcntl(report[1], F_DUPFD_CLOEXEC, ChildProcess::kPassedFd + 1);
+        close(report[1]);
+        report[1] = raised;
+    }
+    const pid_t pid = report[1] < 0 ? -1 : vfork();
+    if (pid == 0)
+        BecomeChild(request, report[1]);
+    if (pid < 0) {
+        request.error = errno;
+        close(report[0]);
+        if (report[1] >= 0)
+            close(report[1]);
+        return;
+    }
+    close(report[1]);
+    int childError = 0;
+    ssize_t got;
+    while ((got = read(report[0], &childError, sizeof childError)) < 0 && errno == EINTR) {
+    }
+    close(report[0]);
+    if (got == 0) {
+        request.pid = pid;  // exec closed the report unwritten
+        return;
+    }
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    request.error = got == static_cast<ssize_t>(sizeof childError) ? childError : EIO;
+}
+
+// The one thread that forks every child. A child's parent-death signal
+// comes when the thread that forked it ends, not the process: the thread
+// calling Spawn may end long before the child should, this one lives as long
+// as the process. It blocks every signal, so no handler of ours runs in a
+// child (on our memory) before exec.
+class Spawner {
 public:
-    SpawnSetup()
+    // The spawner of this process; a forked copy of the process makes its own.
+    static Spawner& OfThisProcess()
     {
-        posix_spawn_file_actions_init(&actions);
-        posix_spawnattr_init(&attr);
+        static std::mutex creation;
+        static Spawner* spawner = nullptr;
+        static pid_t owner = 0;
+        std::lock_guard guard(creation);
+        if (!spawner || owner != getpid()) {
+            spawner = new Spawner;  // never deleted: its thread waits on it until the process ends
+            owner = getpid();
+        }
+        return *spawner;
     }
-    ~SpawnSetup()
-    {
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attr);
-    }
-    SpawnSetup(const SpawnSetup&) = delete;
-    SpawnSetup& operator=(const SpawnSetup&) = delete;
 
-    int Prepare(const ChildProcess::Options& options)
+    // Returns once the spawner thread has started the request's child or failed.
+    void Run(SpawnRequest& request)
     {
-        sigset_t none;
+        std::unique_lock guard(lock_);
+        pending_.push_back(&request);
+        changed_.notify_all();
+        changed_.wait(guard, [&request] { return request.done; });
+    }
+
+private:
+    Spawner() { std::thread([this] { Serve(); }).detach(); }
+
+    void Serve()
+    {
         sigset_t all;
-        sigemptyset(&none);
         sigfillset(&all);
-        int rc = posix_spawnattr_setsigmask(&attr, &none);
-        if (rc == 0)
-            rc = posix_spawnattr_setsigdefault(&attr, &all);
-        if (rc == 0)
-            rc = posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-        if (rc == 0)
-            rc = posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        if (rc == 0)
-            rc = posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        if (rc == 0 && options.passFd >= 0)
-            rc = posix_spawn_file_actions_adddup2(&actions, options.passFd, ChildProcess::kPassedFd);
-        if (rc == 0)
-            rc = posix_spawn_file_actions_addclosefrom_np(&actions, ChildProcess::kPassedFd +
-                                                                        (options.passFd >= 0 ? 1 : 0));
-        if (rc == 0 && !options.workDir.empty())
-            rc = posix_spawn_file_actions_addchdir_np(&actions, options.workDir.c_str());
-        return rc;
+        pthread_sigmask(SIG_BLOCK, &all, nullptr);
+        std::unique_lock guard(lock_);
+        for (;;) {
+            changed_.wait(guard, [this] { return !pending_.empty(); });
+            SpawnRequest& request = *pending_.front();
+            pending_.pop_front();
+            guard.unlock();
+            StartChild(request);
+            guard.lock();
+            request.done = true;
+            changed_.notify_all();
+        }
     }
 
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attr;
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::deque<SpawnRequest*> pending_;
 };
 
 } // namespace
@@ -95,34 +191,29 @@ ChildProcess::~ChildProcess() { Terminate(); }
 int ChildProcess::Spawn(const std::string& program, const std::vector<std::string>& argv, const Options& options)
 {
     Terminate();
-    SpawnSetup setup;
-    int rc = setup.Prepare(options);
-    if (rc != 0)
-        return rc;
     std::vector<char*> args;
     args.reserve(argv.size() + 1);
     for (const std::string& arg : argv)
         args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
-    pid_t pid = -1;
-    rc = posix_spawn(&pid, program.c_str(), &setup.actions, &setup.attr, args.data(), environ);
-    if (rc != 0)
-        return rc;
-    pid_ = pid;
-    Remember(pid);
-    return 0;
+    SpawnRequest request{program.c_str(), args.data(), options, getpid()};
+    try {
+        Spawner::OfThisProcess().Run(request);
+    } catch (const std::system_error& e) {
+        return e.code().value();  // no thread could be made
+    }
+    if (request.error == 0 && !options.detached)
+        pid_ = request.pid;
+    return request.error;
 }
 
 bool ChildProcess::Running()
 {
     if (pid_ <= 0)
         return false;
-    siginfo_t info{};
-    // WNOWAIT: look without reaping, so the pid cannot be reused while it
-    // is still listed for the crash handler.
-    if (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0)
+    if (waitpid(pid_, nullptr, WNOHANG) == 0)
         return true;
-    Forget();
+    pid_ = -1;
     return false;
 }
 
@@ -134,29 +225,16 @@ void ChildProcess::Terminate(std::chrono::milliseconds grace)
     const auto deadline = std::chrono::steady_clock::now() + grace;
     while (std::chrono::steady_clock::now() < deadline) {
         siginfo_t info{};
+        // WNOWAIT: an ended child stays unreaped, so its pid cannot be reused
+        // by the time SIGKILL goes out below.
         if (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     kill(pid_, SIGKILL);
-    Forget();
-}
-
-void ChildProcess::Forget()
-{
-    Unremember(pid_);
     while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
     }
     pid_ = -1;
-}
-
-void EndChildrenNow() noexcept
-{
-    for (auto& slot : g_children) {
-        pid_t pid = slot.load();
-        if (pid > 0)
-            kill(pid, SIGTERM);
-    }
 }
 
 } // namespace platform

@@ -11,16 +11,19 @@ namespace platform {
 // A program started from an argument vector, never through a shell. The
 // child reads /dev/null, writes its output to /dev/null and its errors to
 // ours, starts with default signal handling and inherits no descriptor of
-// ours except the one passed on purpose. A child still running when this
-// process exits or crashes is ended with it.
+// ours except the one passed on purpose. The kernel kills it (SIGKILL) when
+// this process ends, however it ends: exit, crash or any signal.
 class ChildProcess {
 public:
     // The descriptor number under which the child sees Options::passFd.
     static constexpr int kPassedFd = 3;
 
     struct Options {
-        std::string workDir;  // empty: our current directory
-        int passFd = -1;      // -1: none
+        std::string workDir;    // empty: our current directory
+        int passFd = -1;        // -1: none
+        // A child that must outlive us: it gets a session of its own, is not
+        // killed when we end and is not held (nothing waits for it).
+        bool detached = false;
     };
 
     ChildProcess() = default;
@@ -42,13 +45,7 @@ public:
     pid_t Pid() const { return pid_; }
 
 private:
-    void Forget();
-
     pid_t pid_ = -1;
 };
-
-// Sends SIGTERM to every child still running. Async-signal-safe: the crash
-// handler calls it so that no child outlives a crashed program.
-void EndChildrenNow() noexcept;
 
 } // namespace platform

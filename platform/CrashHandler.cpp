@@ -1,7 +1,5 @@
 #include "CrashHandler.h"
 
-#include "ChildProcess.h"
-
 #include <execinfo.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -158,7 +156,6 @@ void OnFatalSignal(int sig, siginfo_t* info, void*)
             pause();  // another thread is writing its report and will end the process
     }
     WriteReport(sig, info);
-    EndChildrenNow();
     DieOf(sig);
 }
 

@@ -9,7 +9,7 @@ namespace platform {
 // the faulting address, the thread, the uncaught exception if there is one,
 // and a backtrace. It holds no memory image, which would contain passwords.
 // The report is `<reportPrefix>.<seconds since 1970>.dmp`, mode 0600; then
-// the children are ended and the process dies of the same signal. With
+// the process dies of the same signal (its children with it). With
 // `reportFailure`, a report that cannot be written is said on stderr.
 void InstallCrashHandler(const std::string& reportPrefix, bool reportFailure);
 

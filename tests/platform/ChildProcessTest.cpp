@@ -1,12 +1,14 @@
 // Children started from an argument vector: what they inherit, and that
-// they never outlive us.
+// they never outlive us, however we end.
 #include "ChildProcess.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +17,8 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+
+extern char** environ;
 
 using platform::ChildProcess;
 
@@ -129,6 +133,120 @@ TEST(ChildProcess, ChildrenEndWhenTheProgramExits)
     ASSERT_GT(sleeper, 0);
     waitpid(program, nullptr, 0);
     EXPECT_TRUE(StopsRunningWithin(sleeper, std::chrono::seconds(5)));
+}
+
+// A run of the child_keeper helper: it gets a pipe as its descriptor 3 and
+// writes there the pid of the child it keeps.
+class Keeper {
+public:
+    explicit Keeper(const char* mode)
+    {
+        int report[2];
+        if (pipe2(report, O_CLOEXEC) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, report[1], ChildProcess::kPassedFd);
+        char* argv[] = {const_cast<char*>(CHILD_KEEPER), const_cast<char*>(mode), nullptr};
+        if (posix_spawn(&pid_, CHILD_KEEPER, &actions, nullptr, argv, environ) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(report[1]);
+        report_ = report[0];
+    }
+    ~Keeper()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        close(report_);
+    }
+    Keeper(const Keeper&) = delete;
+    Keeper& operator=(const Keeper&) = delete;
+
+    // The kept child's pid; -1 when none came within 10 s.
+    pid_t ChildPid()
+    {
+        std::string line;
+        char c = 0;
+        pollfd readable{report_, POLLIN, 0};
+        while (line.find('\n') == std::string::npos && poll(&readable, 1, 10000) == 1 && read(report_, &c, 1) == 1)
+            line += c;
+        return line.find('\n') == std::string::npos ? -1 : std::stoi(line);
+    }
+
+    // Sends `sig` and returns the wait status once the helper has ended.
+    int EndWith(int sig)
+    {
+        kill(pid_, sig);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return status;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int report_ = -1;
+};
+
+struct Ending {
+    const char* mode;
+    int signal;
+    bool handled;  // the helper ends the normal way, with status 128 + signal
+};
+
+void PrintTo(const Ending& ending, std::ostream* out) { *out << ending.mode << " SIG" << sigabbrev_np(ending.signal); }
+
+std::string NameOf(const ::testing::TestParamInfo<Ending>& info)
+{
+    return std::string(info.param.mode) + "_" + sigabbrev_np(info.param.signal);
+}
+
+class ChildEndsWithTheProgram : public ::testing::TestWithParam<Ending> {};
+
+TEST_P(ChildEndsWithTheProgram, WhateverSignalEndsIt)
+{
+    const Ending ending = GetParam();
+    Keeper keeper(ending.mode);
+    const pid_t child = keeper.ChildPid();
+    ASSERT_GT(child, 0);
+    const int status = keeper.EndWith(ending.signal);
+    if (ending.handled) {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + ending.signal) << status;
+    } else {
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == ending.signal) << status;
+    }
+    EXPECT_TRUE(StopsRunningWithin(child, std::chrono::seconds(5))) << "the child outlived the program";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, ChildEndsWithTheProgram,
+    ::testing::Values(Ending{"plain", SIGTERM, false}, Ending{"plain", SIGHUP, false}, Ending{"plain", SIGINT, false},
+                      Ending{"plain", SIGKILL, false}, Ending{"clean", SIGTERM, true}, Ending{"clean", SIGHUP, true},
+                      Ending{"clean", SIGINT, true}, Ending{"clean", SIGKILL, false}),
+    NameOf);
+
+TEST(ChildProcess, OutlivesTheThreadThatStartedItButNotTheProgram)
+{
+    Keeper keeper("thread");
+    const pid_t child = keeper.ChildPid();
+    ASSERT_GT(child, 0);
+    EXPECT_FALSE(StopsRunningWithin(child, std::chrono::milliseconds(300))) << "ended with the starting thread";
+    keeper.EndWith(SIGKILL);
+    EXPECT_TRUE(StopsRunningWithin(child, std::chrono::seconds(5))) << "the child outlived the program";
+}
+
+TEST(ChildProcess, DetachedChildOutlivesTheProgramInASessionOfItsOwn)
+{
+    Keeper keeper("detached");
+    const pid_t child = keeper.ChildPid();
+    ASSERT_GT(child, 0);
+    keeper.EndWith(SIGKILL);
+    EXPECT_FALSE(StopsRunningWithin(child, std::chrono::milliseconds(300)));
+    EXPECT_EQ(getsid(child), child);
+    kill(child, SIGKILL);
 }
 
 } // namespace

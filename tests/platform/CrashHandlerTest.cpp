@@ -1,6 +1,7 @@
 // A fatal signal writes a text report and the process dies of that signal.
 #include "ChildProcess.h"
 #include "CrashHandler.h"
+#include "ProcessHardening.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +83,18 @@ TEST_F(CrashHandler, SegfaultWritesAPrivateReportAndDiesOfTheSignal)
     address << "address: " << static_cast<const void*>(const_cast<int*>(ForbiddenPage())) << "\n";
     EXPECT_NE(report.text.find(address.str()), std::string::npos) << report.text;
     EXPECT_NE(report.text.find("backtrace:\n"), std::string::npos) << report.text;
+}
+
+TEST_F(CrashHandler, ReportIsWrittenByAProgramThatKeepsNoCore)
+{
+    EXPECT_EXIT(
+        {
+            platform::KeepSecretsOutOfDumps();
+            platform::InstallCrashHandler(Prefix(), true);
+            FaultyWrite();
+        },
+        ::testing::KilledBySignal(SIGSEGV), "");
+    EXPECT_NE(FindReport(folder).text.find("signal: 11 SIGSEGV\n"), std::string::npos);
 }
 
 TEST_F(CrashHandler, UncaughtExceptionOnAThreadIsReportedWithItsText)
