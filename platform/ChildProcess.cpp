@@ -74,6 +74,8 @@ public:
             rc = posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
         if (rc == 0)
             rc = posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        if (rc == 0 && options.errorFd >= 0)
+            rc = posix_spawn_file_actions_adddup2(&actions, options.errorFd, STDERR_FILENO);
         if (rc == 0 && options.passFd >= 0)
             rc = posix_spawn_file_actions_adddup2(&actions, options.passFd, ChildProcess::kPassedFd);
         if (rc == 0)

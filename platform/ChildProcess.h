@@ -10,7 +10,7 @@ namespace platform {
 
 // A program started from an argument vector, never through a shell. The
 // child reads /dev/null, writes its output to /dev/null and its errors to
-// ours, starts with default signal handling and inherits no descriptor of
+// ours (or where Options::errorFd says), starts with default signal handling and inherits no descriptor of
 // ours except the one passed on purpose. A child still running when this
 // process exits or crashes is ended with it.
 class ChildProcess {
@@ -21,6 +21,7 @@ public:
     struct Options {
         std::string workDir;  // empty: our current directory
         int passFd = -1;      // -1: none
+        int errorFd = -1;     // the child's standard error; -1: ours
     };
 
     ChildProcess() = default;
