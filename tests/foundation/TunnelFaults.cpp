@@ -43,7 +43,7 @@ int PlinkChildren()
     return count;
 }
 
-ForeignListener::ForeignListener(unsigned short port, ClearTextAsk ask)
+ForeignListener::ForeignListener(unsigned short port, ClearTextAsk ask) : port_(port)
 {
     const std::vector<std::string> argv = {"fake_mysql_listener", std::to_string(port), folder_ / "received",
                                            ask == ClearTextAsk::InGreeting ? "greeting" : "switch"};

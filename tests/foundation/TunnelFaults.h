@@ -19,10 +19,12 @@ class ForeignListener {
 public:
     ForeignListener(unsigned short port, ClearTextAsk ask);
 
+    unsigned short Port() const { return port_; }
     // Every byte clients have sent it.
     std::string Received() const;
 
 private:
+    unsigned short port_;
     TempFolder folder_;
     platform::ChildProcess process_;
 };
