@@ -10,9 +10,9 @@ namespace platform {
 
 // A program started from an argument vector, never through a shell. The
 // child reads /dev/null, writes its output to /dev/null and its errors to
-// ours (or where Options::errorFd says), starts with default signal handling and inherits no descriptor of
-// ours except the one passed on purpose. A child still running when this
-// process exits or crashes is ended with it.
+// ours (or to Options::errorFd), starts with default signal handling and
+// inherits no descriptor of ours except the one passed on purpose. A child
+// still running when this process exits or crashes is ended with it.
 class ChildProcess {
 public:
     // The descriptor number under which the child sees Options::passFd.
