@@ -53,6 +53,10 @@ struct SpawnRequest {
         if (getppid() != request.parent)
             _exit(127);  // we ended before the parent-death signal was armed
     }
+    // Before the passed descriptor moves to its number, which the error
+    // descriptor may hold.
+    if (options.errorFd >= 0 && dup2(options.errorFd, STDERR_FILENO) < 0)
+        FailInChild(reportFd);
     if (options.passFd >= 0) {
         const int moved = options.passFd == ChildProcess::kPassedFd
                               ? fcntl(options.passFd, F_SETFD, 0)

@@ -10,8 +10,8 @@ namespace platform {
 
 // A program started from an argument vector, never through a shell. The
 // child reads /dev/null, writes its output to /dev/null and its errors to
-// ours, starts with default signal handling and inherits no descriptor of
-// ours except the one passed on purpose. The kernel kills it (SIGKILL) when
+// ours (or to Options::errorFd), starts with default signal handling and
+// inherits no descriptor of ours except the one passed on purpose. The kernel kills it (SIGKILL) when
 // this process ends, however it ends: exit, crash or any signal.
 class ChildProcess {
 public:
@@ -21,6 +21,7 @@ public:
     struct Options {
         std::string workDir;    // empty: our current directory
         int passFd = -1;        // -1: none
+        int errorFd = -1;       // the child's standard error; -1: ours
         // A child that must outlive us: it gets a session of its own, is not
         // killed when we end and is not held (nothing waits for it).
         bool detached = false;

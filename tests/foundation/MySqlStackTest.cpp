@@ -8,6 +8,17 @@
 
 namespace {
 
+// The session's tunnel, counting the restarts asked of it.
+struct CountedTunnel final : ITunnelLink {
+    State Inspect(unsigned short localPort) override { return SessionTunnel().Inspect(localPort); }
+    TunnelStart Restart(unsigned failedGeneration) override
+    {
+        ++restarts;
+        return SessionTunnel().Restart(failedGeneration);
+    }
+    int restarts = 0;
+};
+
 class MySqlStack : public StackDataTest {
 protected:
     void SetUp() override
@@ -15,10 +26,7 @@ protected:
         StackDataTest::SetUp();
         if (IsSkipped() || HasFailure())
             return;
-        mysql = CreateMySQL([this] {
-            ++restarts;
-            return StartTunnel(nullptr, 0, nullptr, nullptr, 0, nullptr);
-        });
+        mysql = CreateMySQL(tunnel);
     }
     void TearDown() override
     {
@@ -32,8 +40,8 @@ protected:
         OpenDatabase(*mysql, account, account.database.c_str());
     }
 
+    CountedTunnel tunnel;
     IMySQL* mysql = nullptr;
-    int restarts = 0;
 };
 
 TEST_F(MySqlStack, ChineseTextGoesInAsUtf8AndComesBackInTheProgramsCodePage)
@@ -87,7 +95,7 @@ TEST_F(MySqlStack, AWrongPasswordIsThrownAtOnceWithoutTouchingTheTunnel)
     } catch (const CMySQLError& e) {
         EXPECT_EQ(e.code, 1045) << e.message;
     }
-    EXPECT_EQ(restarts, 0);
+    EXPECT_EQ(tunnel.restarts, 0);
     EXPECT_EQ(TunnelProcess().ProcessId(), plink);
 }
 
@@ -95,7 +103,7 @@ TEST_F(MySqlStack, AConnectThroughADeadTunnelRestartsItAndGetsThrough)
 {
     TunnelProcess().Stop();
     Open();
-    EXPECT_EQ(restarts, 1);
+    EXPECT_EQ(tunnel.restarts, 1);
     EXPECT_GT(TunnelProcess().ProcessId(), 0);
     CInterfacePtr<IMySqlQuery> query(mysql->Query("select database()"));
     ASSERT_TRUE(query->FetchRow());

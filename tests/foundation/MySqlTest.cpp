@@ -4,6 +4,7 @@
 #include "SqlText.h"
 
 #include "CodePage.h"
+#include "FakeMySqlServer.h"
 
 #include <gtest/gtest.h>
 
@@ -28,31 +29,116 @@ unsigned short ClosedPort()
     return ntohs(address.sin_port);
 }
 
+// A tunnel whose listener is always ours (or, when told, another's),
+// counting the restarts asked of it.
+struct FakeTunnel final : ITunnelLink {
+    State Inspect(unsigned short) override { return {generation, listener}; }
+    TunnelStart Restart(unsigned failedGeneration) override
+    {
+        restartsFor.push_back(failedGeneration);
+        ++generation;
+        return restart;
+    }
+    unsigned generation = 7;
+    PortListener listener = PortListener::Owner;
+    TunnelStart restart = TunnelStart::Running;
+    std::vector<unsigned> restartsFor;
+};
+
 struct Connection {
-    explicit Connection(TunnelRestart restart = [] { return true; }) : db(CreateMySQL(std::move(restart))) {}
+    explicit Connection(ITunnelLink& tunnel) : db(CreateMySQL(tunnel)) {}
     ~Connection() { db->Release(); }
     IMySQL* db;
 };
 
-TEST(MySql, ConnectGivesUpAfterFourAttemptsRestartingTheTunnelAfterEach)
-{
-    int restarts = 0;
-    Connection connection([&] {
-        ++restarts;
-        return true;
-    });
-    try {
-        connection.db->Connect("127.0.0.1", ClosedPort(), "vorn", "secret");
-        FAIL() << "connected to a closed port";
-    } catch (const CMySQLError& e) {
-        EXPECT_TRUE(IsConnectionFailure(e.code)) << e.code << " " << e.message;
+class MySql : public ::testing::Test {
+protected:
+    void TearDown() override { SetMySqlTimeouts(MySqlTimeouts{}); }
+
+    // The error of a Connect that must fail.
+    CMySQLError FailedConnect(unsigned short port, const char* password = "secret")
+    {
+        Connection connection(tunnel);
+        try {
+            connection.db->Connect("127.0.0.1", port, "vorn", password);
+        } catch (const CMySQLError& e) {
+            return e;
+        }
+        ADD_FAILURE() << "connected to port " << port;
+        return CMySQLError("", 0);
     }
-    EXPECT_EQ(restarts, 4);
+
+    FakeTunnel tunnel;
+};
+
+TEST_F(MySql, ConnectGivesUpAfterFourAttemptsRestartingTheTunnelItWentThroughAfterEach)
+{
+    const CMySQLError e = FailedConnect(ClosedPort());
+    EXPECT_TRUE(IsConnectionFailure(e.code)) << e.code << " " << e.message;
+    EXPECT_EQ(tunnel.restartsFor, (std::vector<unsigned>{7, 8, 9, 10}));
 }
 
-TEST(MySql, StatementsOnAHandleThatNeverConnectedFailCleanly)
+TEST_F(MySql, AListenerThatIsNotTheTunnelsGetsNoConnection)
 {
-    Connection connection;
+    FakeMySqlServer other(ClearTextAsk::BySwitch);
+    tunnel.listener = PortListener::Other;
+    const CMySQLError e = FailedConnect(other.Port());
+    EXPECT_EQ(e.message, codepage::WideToAnsi(TunnelRefusalText(TunnelStart::PortTaken, other.Port())));
+    EXPECT_EQ(e.code, 0);
+    EXPECT_TRUE(tunnel.restartsFor.empty());
+    EXPECT_EQ(other.Received(), "");
+}
+
+TEST_F(MySql, ATunnelRefusalEndsTheConnectAtOnceWithItsText)
+{
+    tunnel.restart = TunnelStart::HostKeyRefused;
+    const CMySQLError e = FailedConnect(ClosedPort());
+    EXPECT_EQ(e.message, codepage::WideToAnsi(L"无法验证服务器的身份（主机密钥不符），已停止连接。"));
+    EXPECT_EQ(tunnel.restartsFor.size(), 1u);
+}
+
+TEST_F(MySql, NoTunnelListeningRestartsItWithoutConnecting)
+{
+    tunnel.listener = PortListener::None;
+    FailedConnect(ClosedPort());
+    EXPECT_EQ(tunnel.restartsFor.size(), 4u);
+}
+
+TEST_F(MySql, AListenerThatNeverAnswersFailsTheConnectWithinItsTimeouts)
+{
+    // The kernel accepts for it; no greeting ever comes.
+    int silent = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&address), size), 0);
+    ASSERT_EQ(listen(silent, 8), 0);
+    getsockname(silent, reinterpret_cast<sockaddr*>(&address), &size);
+    SetMySqlTimeouts({1, 1, 1});
+    const CMySQLError e = FailedConnect(ntohs(address.sin_port));
+    EXPECT_TRUE(IsConnectionFailure(e.code)) << e.code << " " << e.message;
+    EXPECT_EQ(tunnel.restartsFor.size(), 4u);
+    close(silent);
+}
+
+TEST_F(MySql, AServerAskingForTheClearTextPasswordGetsNone)
+{
+    for (ClearTextAsk ask : {ClearTextAsk::InGreeting, ClearTextAsk::BySwitch}) {
+        FakeMySqlServer server(ask);
+        const CMySQLError e = FailedConnect(server.Port(), "Clear-Text-Never-1");
+        EXPECT_FALSE(e.message.empty());
+        EXPECT_TRUE(tunnel.restartsFor.empty()) << "a refused exchange is no lost connection";
+        EXPECT_EQ(server.Received().find("Clear-Text-Never-1"), std::string::npos) << e.message;
+        if (ask == ClearTextAsk::BySwitch) {
+            EXPECT_NE(server.Received().find("vorn"), std::string::npos) << "the client answered the greeting";
+        }
+    }
+}
+
+TEST_F(MySql, StatementsOnAHandleThatNeverConnectedFailCleanly)
+{
+    Connection connection(tunnel);
     EXPECT_THROW(connection.db->Execute("delete from word"), CMySQLError);
     EXPECT_THROW(connection.db->Query("select 1"), CMySQLError);
     connection.db->Close();
@@ -60,9 +146,9 @@ TEST(MySql, StatementsOnAHandleThatNeverConnectedFailCleanly)
     EXPECT_THROW(connection.db->SelectDb("vorn"), CMySQLError);
 }
 
-TEST(MySql, ValuesAreQuotedEscapedAndSentAsUtf8)
+TEST_F(MySql, ValuesAreQuotedEscapedAndSentAsUtf8)
 {
-    Connection connection;
+    Connection connection(tunnel);
     const std::string gbkTrailBackslash = "\x81\x5C";  // U+4E57 in GBK
     CSqlText sql(*connection.db);
     sql << "select " << Quote(gbkTrailBackslash + "'") << ", " << -5 << ", " << 4000000000u << ", "
@@ -70,7 +156,7 @@ TEST(MySql, ValuesAreQuotedEscapedAndSentAsUtf8)
     EXPECT_EQ(std::string(sql.c_str()), "select '\xE4\xB9\x97\\'', -5, 4000000000, 'a\\\\b'''");
 }
 
-TEST(MySql, ErrorsCarryProgramTextInItsCodePage)
+TEST_F(MySql, ErrorsCarryProgramTextInItsCodePage)
 {
     CMySQLError error(L"列索引号越界", 0);
     EXPECT_EQ(error.message, codepage::WideToAnsi(L"列索引号越界"));

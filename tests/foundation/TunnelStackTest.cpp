@@ -1,11 +1,11 @@
 // The tunnel through Debian's plink to the local stack's sshd and MariaDB.
 #include "StackEnv.h"
 #include "Tunnel.h"
+#include "TunnelFaults.h"
 
 #include <gtest/gtest.h>
 #include <mysql.h>
 
-#include <dirent.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -72,27 +72,6 @@ std::string QueryOne(const StackEnv& env, unsigned short port, const char* sql)
     return value;
 }
 
-// Our own running plink processes.
-int PlinkChildren()
-{
-    int count = 0;
-    DIR* proc = opendir("/proc");
-    while (dirent* entry = readdir(proc)) {
-        std::string stat = ReadFile(std::string("/proc/") + entry->d_name + "/stat");
-        size_t close = stat.rfind(')');
-        if (stat.find("(plink)") == std::string::npos || close == std::string::npos)
-            continue;
-        std::istringstream rest(stat.substr(close + 2));
-        std::string state;
-        pid_t parent = 0;
-        rest >> state >> parent;
-        if (parent == getpid() && state != "Z")
-            ++count;
-    }
-    closedir(proc);
-    return count;
-}
-
 TEST(TunnelStack, CarriesAMySqlQueryAndKeepsThePasswordOutOfSight)
 {
     REQUIRE_STACK(env);
@@ -117,16 +96,17 @@ TEST(TunnelStack, AWrongHostKeyOrPasswordFailsAndHoldsNothing)
     struct Case {
         std::string TunnelTarget::*field;
         std::string value;
+        TunnelStart outcome;
     };
     const Case wrong[] = {
-        {&TunnelTarget::hostKey, "SHA256:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"},
-        {&TunnelTarget::password, "not-the-password"},
+        {&TunnelTarget::hostKey, "SHA256:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", TunnelStart::HostKeyRefused},
+        {&TunnelTarget::password, "not-the-password", TunnelStart::Failed},
     };
     for (const Case& c : wrong) {
         TunnelTarget t = StackTarget(env, 29102);
         t.*c.field = c.value;
         CPlinkProcess process;
-        EXPECT_FALSE(process.Start(t)) << c.value;
+        EXPECT_EQ(process.Start(t), c.outcome) << c.value;
         EXPECT_EQ(process.ProcessId(), -1) << c.value;
     }
 }
@@ -165,10 +145,12 @@ TEST(TunnelStack, ALocalPortTakenBySomeoneElseIsRefused)
 {
     REQUIRE_STACK(env);
     CPlinkProcess other;
-    ASSERT_TRUE(other.Start(StackTarget(env, 29106)));
+    ASSERT_EQ(other.Start(StackTarget(env, 29106)), TunnelStart::Running);
     CPlinkProcess process;
-    EXPECT_FALSE(process.Start(StackTarget(env, 29106)));
+    EXPECT_EQ(process.Start(StackTarget(env, 29106)), TunnelStart::PortTaken);
     EXPECT_EQ(process.ProcessId(), -1);
+    EXPECT_EQ(other.Listener(29106), PortListener::Owner);
+    EXPECT_EQ(process.Listener(29106), PortListener::Other);
 }
 
 } // namespace

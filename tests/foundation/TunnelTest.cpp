@@ -54,13 +54,58 @@ TEST(Tunnel, RefusesWordsPlinkWouldMisread)
     }
 }
 
-TEST(Tunnel, MissingPlinkGivesFalseAndHoldsNothing)
+TEST(Tunnel, MissingPlinkFailsAndHoldsNothing)
 {
     CPlinkProcess process("/nonexistent/plink");
     TunnelTarget t = Target();
     t.localPort = 29131;
-    EXPECT_FALSE(process.Start(t));
+    EXPECT_EQ(process.Start(t), TunnelStart::Failed);
     EXPECT_EQ(process.ProcessId(), -1);
+}
+
+TEST(Tunnel, AnUnsafeValueIsRefusedBeforePlinkStarts)
+{
+    CPlinkProcess process("/nonexistent/plink");
+    TunnelTarget t = Target();
+    t.host = "-oProxyCommand=sh";
+    EXPECT_EQ(process.Start(t), TunnelStart::TargetRefused);
+}
+
+TEST(Tunnel, APasswordLongerThanThePipeHoldsIsRefusedWithoutWaiting)
+{
+    // Written before plink runs: a blocking write of it would never end.
+    CPlinkProcess process("/bin/sleep");
+    TunnelTarget t = Target();
+    t.localPort = 29132;
+    t.password.assign(100 * 1024, 'p');
+    EXPECT_EQ(process.Start(t), TunnelStart::TargetRefused);
+    EXPECT_EQ(process.ProcessId(), -1);
+}
+
+TEST(Tunnel, RecognisesPlinksHostKeyRefusals)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"Using username \"vorntunnel\".\nFATAL ERROR: Host key not in manually configured list\n", true},
+        {"The host key is not cached for this server:\n  127.0.0.2 (port 9999)\n"
+         "Connection abandoned.\nFATAL ERROR: Cannot confirm a host key in batch mode\n",
+         true},
+        {"Using username \"vorntunnel\".\nAccess denied\nFATAL ERROR: Configured password was not accepted\n", false},
+        {"FATAL ERROR: Network error: Connection refused\nthe host key is fine\n", false},
+        {"", false},
+    };
+    for (const auto& [errors, refusal] : cases)
+        EXPECT_EQ(IsHostKeyRefusal(errors), refusal) << errors;
+}
+
+TEST(Tunnel, OnlyRefusalsEndASignInAndEachHasAText)
+{
+    for (TunnelStart outcome : {TunnelStart::HostKeyRefused, TunnelStart::PortTaken, TunnelStart::TargetRefused}) {
+        EXPECT_TRUE(IsRefusal(outcome));
+        EXPECT_FALSE(TunnelRefusalText(outcome, 9999).empty());
+    }
+    EXPECT_NE(TunnelRefusalText(TunnelStart::PortTaken, 10007).find(L"127.0.0.1:10007"), std::wstring::npos);
+    EXPECT_FALSE(IsRefusal(TunnelStart::Running));
+    EXPECT_FALSE(IsRefusal(TunnelStart::Failed));
 }
 
 TEST(Tunnel, RestartWithoutAnEarlierHostGivesFalse)

@@ -14,6 +14,7 @@
 #include "Session.h"
 #include "SignInFixtures.h"
 #include "Tunnel.h"
+#include "TunnelFaults.h"
 #include "VornApp.h"
 
 #include <gtest/gtest.h>
@@ -193,6 +194,34 @@ TEST_F(SignInStack, ASecondSignInResetsTheSessionEvenWhenItFails)
     ASSERT_TRUE(PumpUntil([&] { return !boxes.Calls().empty(); }, kStackLimitMs));
     EXPECT_EQ(LastBox(), L"用户名或者密码错误！");
     EXPECT_FALSE(AccountCategoryShown());
+}
+
+TEST_F(SignInStack, AHostKeyThatIsNotThePinnedOneEndsTheSignInAfterOnePlinkStart)
+{
+    profile.hostKey = "SHA256:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA";
+    UseProfile(config, profile);
+    Start({{"admin", "Right-Pass-1", "1", ""}});
+    const unsigned starts = SessionTunnel().Generation();
+    ASSERT_FALSE(SignIn(0));
+    EXPECT_EQ(LastBox(), L"无法验证服务器的身份（主机密钥不符），已停止连接。");
+    EXPECT_EQ(SessionTunnel().Generation(), starts + 1) << "neither the attempts nor the connect started it again";
+    EXPECT_EQ(PlinkChildren(), 0);
+    EXPECT_TRUE(Dialog().isVisible());
+}
+
+TEST_F(SignInStack, AListenerOfAnotherUserOnTheTunnelPortIsRefusedAndGetsNoPassword)
+{
+    Start({{"admin", "Right-Pass-1", "1", ""}});
+    TunnelProcess().Stop();
+    const unsigned short port = GetTunnelPort();
+    for (ClearTextAsk ask : {ClearTextAsk::BySwitch, ClearTextAsk::InGreeting}) {
+        ForeignListener other(GetTunnelPort(), ask);
+        ASSERT_FALSE(SignIn(0));
+        EXPECT_EQ(LastBox(), TunnelRefusalText(TunnelStart::PortTaken, other.Port()));
+        EXPECT_EQ(other.Received(), "") << "not even a greeting's answer";
+        EXPECT_EQ(PlinkChildren(), 0);
+    }
+    EXPECT_EQ(GetTunnelPort(), static_cast<unsigned short>(port + 16)) << "the next sign-in tries another port";
 }
 
 TEST_F(SignInStack, ACancelDuringTheCheckStillSignsInWhenTheRunningAttemptSucceeds)

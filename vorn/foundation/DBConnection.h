@@ -10,12 +10,13 @@ class IEnumPtr;
 class IMySQL;
 
 // Data access that connects on first use and keeps its connection for the
-// next call. One thread uses a holder at a time. Every operation: a MySQL
-// failure closes the connection and is thrown on as CMySQLError (the next
-// operation connects again); any other failure closes the connection and
-// gives the operation's failure value, or a CMySQLError with a fixed text
-// where the operation has no failure value. Text values from the caller are
-// escaped, so none can change a statement.
+// next call, opening it again when its server end has gone meanwhile. One
+// thread uses a holder at a time. Every operation: a MySQL failure closes
+// the connection and is thrown on as CMySQLError (the next operation
+// connects again; the failed one is not repeated); any other failure closes
+// the connection and gives the operation's failure value, or a CMySQLError
+// with a fixed text where the operation has no failure value. Text values
+// from the caller are escaped, so none can change a statement.
 class CDBConnection {
 public:
     CDBConnection();

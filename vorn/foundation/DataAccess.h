@@ -115,7 +115,11 @@ auto CDBConnection::Run(Body body, Otherwise otherwise) -> decltype(otherwise())
         [&] {
             if (!mysql_)
                 return otherwise();
-            if (!connected_)
+            // A connection whose server end has gone (the tunnel was
+            // restarted, say) is opened again before the statements, which
+            // would otherwise fail on it; a statement that failed is never
+            // sent again here, so no write is ever doubled.
+            if (!connected_ || !mysql_->IsOpen())
                 connect();
             return body(*mysql_);
         },

@@ -5,7 +5,9 @@
 
 #include <errmsg.h>
 #include <mysql.h>
+#include <poll.h>
 
+#include <mutex>
 #include <new>
 
 using MYSTRING_QV::CMyString;
@@ -24,6 +26,21 @@ bool IsConnectionFailure(int code)
 namespace {
 
 constexpr int kConnectAttempts = 4;
+// The one password exchange the client takes part in: the one the server's
+// accounts use. A listener that asks for another (the clear-text one, say)
+// gets nothing.
+constexpr char kAllowedAuthentication[] = "mysql_native_password";
+
+struct TimeoutSetting {
+    std::mutex lock;
+    MySqlTimeouts timeouts;
+};
+
+TimeoutSetting& Timeouts()
+{
+    static TimeoutSetting setting;
+    return setting;
+}
 
 class CMySQLQuery final : public IMySqlQuery {
 public:
@@ -62,7 +79,7 @@ private:
 
 class CMySQL final : public IMySQL {
 public:
-    explicit CMySQL(TunnelRestart restart) : restart_(std::move(restart)) { mysql_init(&mysql_); }
+    explicit CMySQL(ITunnelLink& tunnel) : tunnel_(tunnel) { mysql_init(&mysql_); }
 
     void Release() override
     {
@@ -74,14 +91,22 @@ public:
     {
         for (int attempt = 1;; ++attempt) {
             Close();
-            if (mysql_real_connect(&mysql_, host, user, password, nullptr, port, nullptr, 0))
-                break;
-            CMySQLError error = LastError();
-            if (!IsConnectionFailure(error.code))
-                throw error;
-            restart_();
+            const ITunnelLink::State tunnel = tunnel_.Inspect(port);
+            if (tunnel.listener == PortListener::Other)
+                throw CMySQLError(TunnelRefusalText(TunnelStart::PortTaken, port).c_str(), 0);
+            CMySQLError failure(L"SSH 隧道没有打开，无法连接数据库。", 0);
+            if (tunnel.listener == PortListener::Owner) {
+                if (ConnectOnce(host, port, user, password))
+                    break;
+                failure = LastError();
+                if (!IsConnectionFailure(failure.code))
+                    throw failure;
+            }
+            const TunnelStart restart = tunnel_.Restart(tunnel.generation);
+            if (IsRefusal(restart))
+                throw CMySQLError(TunnelRefusalText(restart, port).c_str(), 0);
             if (attempt == kConnectAttempts)
-                throw error;
+                throw failure;
         }
         // Also tells the client library the character set, so that Escape
         // works in the one the server reads.
@@ -133,8 +158,31 @@ public:
         return escaped;
     }
 
+    bool IsOpen() override
+    {
+        const my_socket socket = mysql_get_socket(&mysql_);
+        if (socket == MARIADB_INVALID_SOCKET)
+            return false;
+        // Between statements the server sends nothing: anything to read is
+        // the end of the connection (or an error sent before it).
+        pollfd end{socket, POLLIN | POLLRDHUP, 0};
+        return poll(&end, 1, 0) == 0;
+    }
+
 private:
     ~CMySQL() = default;
+
+    bool ConnectOnce(const char* host, unsigned short port, const char* user, const char* password)
+    {
+        const MySqlTimeouts timeouts = GetMySqlTimeouts();
+        const my_bool clearText = 0;
+        mysql_options(&mysql_, MYSQL_OPT_CONNECT_TIMEOUT, &timeouts.connect);
+        mysql_options(&mysql_, MYSQL_OPT_READ_TIMEOUT, &timeouts.read);
+        mysql_options(&mysql_, MYSQL_OPT_WRITE_TIMEOUT, &timeouts.write);
+        mysql_options(&mysql_, MYSQL_ENABLE_CLEARTEXT_PLUGIN, &clearText);
+        mysql_options(&mysql_, MARIADB_OPT_RESTRICTED_AUTH, kAllowedAuthentication);
+        return mysql_real_connect(&mysql_, host, user, password, nullptr, port, nullptr, 0) != nullptr;
+    }
 
     void Send(const char* sql)
     {
@@ -148,14 +196,23 @@ private:
     }
 
     MYSQL mysql_;
-    TunnelRestart restart_;
+    ITunnelLink& tunnel_;
 };
 
 } // namespace
 
-IMySQL* CreateMySQL()
+IMySQL* CreateMySQL() { return CreateMySQL(SessionTunnel()); }
+
+IMySQL* CreateMySQL(ITunnelLink& tunnel) { return new (std::nothrow) CMySQL(tunnel); }
+
+void SetMySqlTimeouts(const MySqlTimeouts& timeouts)
 {
-    return CreateMySQL([] { return StartTunnel(nullptr, 0, nullptr, nullptr, 0, nullptr); });
+    std::lock_guard guard(Timeouts().lock);
+    Timeouts().timeouts = timeouts;
 }
 
-IMySQL* CreateMySQL(TunnelRestart restart) { return new (std::nothrow) CMySQL(std::move(restart)); }
+MySqlTimeouts GetMySqlTimeouts()
+{
+    std::lock_guard guard(Timeouts().lock);
+    return Timeouts().timeouts;
+}

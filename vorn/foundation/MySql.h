@@ -1,6 +1,7 @@
 #pragma once
 
-#include <functional>
+#include "TunnelLink.h"
+
 #include <string>
 #include <string_view>
 
@@ -39,9 +40,14 @@ protected:
 class IMySQL {
 public:
     virtual void Release() = 0;
-    // Connects in up to four attempts; after each attempt that fails for
-    // want of a connection (not, say, for a wrong password) the SSH tunnel is
-    // restarted. Then the connection's character set is set to utf8.
+    // Connects in up to four attempts, each only when the listener on the
+    // port is the tunnel's own plink (a password never goes to another);
+    // after each attempt that fails for want of a connection (not, say, for
+    // a wrong password) the SSH tunnel is restarted, unless another thread
+    // has restarted it since. A tunnel refusal ends it at once. The client
+    // takes part only in the server's own password exchange, never in one
+    // that would send the password in clear. Then the connection's
+    // character set is set to utf8.
     virtual bool Connect(const char* host, unsigned short port, const char* user, const char* password) = 0;
     // Closes the connection; the object can Connect again.
     virtual void Close() = 0;
@@ -54,19 +60,29 @@ public:
     // `utf8` escaped for use between single quotes, in the character set of
     // this connection.
     virtual std::string Escape(std::string_view utf8) = 0;
+    // False when not connected, or when the server's end has gone (the
+    // tunnel ended): a statement sent now would be lost.
+    virtual bool IsOpen() = 0;
 
 protected:
     ~IMySQL() = default;
 };
 
-// Restarts the SSH tunnel with its saved values; true when it runs.
-using TunnelRestart = std::function<bool()>;
-
-// A new connection object that restarts the session's tunnel (StartTunnel
-// with a null host) when a connect attempt fails; null when out of memory.
+// A new connection object through the session's tunnel; null when out of
+// memory.
 IMySQL* CreateMySQL();
-// The same with another way to restart the tunnel.
-IMySQL* CreateMySQL(TunnelRestart restart);
+// The same through another tunnel, which must outlive it.
+IMySQL* CreateMySQL(ITunnelLink& tunnel);
+
+// Time-outs of new connections, in seconds: the connect, and every read and
+// write, so that a hung tunnel fails a call instead of freezing its thread.
+struct MySqlTimeouts {
+    unsigned connect = 10;
+    unsigned read = 60;
+    unsigned write = 60;
+};
+void SetMySqlTimeouts(const MySqlTimeouts& timeouts);
+MySqlTimeouts GetMySqlTimeouts();
 
 // True for the client errors that mean "no connection to the server"
 // (2002, 2003, 2006, 2013), the only ones a tunnel restart can mend.

@@ -2,10 +2,8 @@
 
 #include "ProgramFolder.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +15,8 @@ namespace {
 
 constexpr auto kReadyLimit = std::chrono::milliseconds(3000);
 constexpr auto kReadyPoll = std::chrono::milliseconds(20);
+// Enough of plink's error output to find why it ended.
+constexpr size_t kErrorsKept = 16 * 1024;
 
 bool IsSafeWord(const std::string& word)
 {
@@ -24,18 +24,12 @@ bool IsSafeWord(const std::string& word)
            std::none_of(word.begin(), word.end(), [](unsigned char c) { return std::isspace(c) != 0; });
 }
 
-bool LoopbackPortAccepts(unsigned short port)
+std::string LowerCase(std::string_view text)
 {
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bool accepted = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    close(fd);
-    return accepted;
+    std::string lower(text);
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
 }
 
 // A pipe already holding the password; plink reads it from the read end.
@@ -46,13 +40,11 @@ public:
         if (pipe2(fds_, O_CLOEXEC) != 0)
             return;
         // Written before plink starts, so a plink that dies early cannot
-        // leave us blocked or hit by SIGPIPE; a password fits the buffer.
-        bool written = write(fds_[1], password.data(), password.size()) == static_cast<ssize_t>(password.size());
+        // leave us blocked or hit by SIGPIPE. Without waiting: a password
+        // longer than the pipe holds is refused, never waited for.
+        fits_ = fcntl(fds_[1], F_SETFL, O_NONBLOCK) == 0 &&
+                write(fds_[1], password.data(), password.size()) == static_cast<ssize_t>(password.size());
         close(fds_[1]);
-        if (!written) {
-            close(fds_[0]);
-            fds_[0] = -1;
-        }
     }
     ~PasswordPipe()
     {
@@ -63,12 +55,43 @@ public:
     PasswordPipe& operator=(const PasswordPipe&) = delete;
 
     int ReadEnd() const { return fds_[0]; }
+    bool Fits() const { return fits_; }
 
 private:
     int fds_[2] = {-1, -1};
+    bool fits_ = false;
 };
 
+std::string ReadErrors(int file)
+{
+    std::string text(kErrorsKept, '\0');
+    const ssize_t size = file >= 0 ? pread(file, text.data(), text.size(), 0) : -1;
+    text.resize(size > 0 ? static_cast<size_t>(size) : 0);
+    return text;
+}
+
 } // namespace
+
+bool IsRefusal(TunnelStart outcome)
+{
+    return outcome == TunnelStart::HostKeyRefused || outcome == TunnelStart::PortTaken ||
+           outcome == TunnelStart::TargetRefused;
+}
+
+std::wstring TunnelRefusalText(TunnelStart outcome, unsigned short localPort)
+{
+    switch (outcome) {
+    case TunnelStart::HostKeyRefused:
+        return L"无法验证服务器的身份（主机密钥不符），已停止连接。";
+    case TunnelStart::PortTaken:
+        return L"本机端口 127.0.0.1:" + std::to_wstring(localPort) +
+               L" 正被其他程序监听，为保护密码已停止连接。请稍后重新登录。";
+    case TunnelStart::TargetRefused:
+        return L"服务器连接信息无效（SSH 主机、用户名、主机密钥或密码不可用），已停止连接。";
+    default:
+        return L"";
+    }
+}
 
 std::vector<std::string> PlinkArguments(const TunnelTarget& target, const std::string& passwordPath)
 {
@@ -92,6 +115,20 @@ bool IsSafeTunnelTarget(const TunnelTarget& target)
     return IsSafeWord(target.host) && IsSafeWord(target.user) && IsSafeWord(target.hostKey);
 }
 
+bool IsHostKeyRefusal(std::string_view plinkErrors)
+{
+    // plink ends with "FATAL ERROR: Host key not in manually configured
+    // list" for a key other than the pinned one, and "FATAL ERROR: Cannot
+    // confirm a host key in batch mode" when it has none to compare with.
+    const std::string errors = LowerCase(plinkErrors);
+    for (size_t at = errors.find("fatal error:"); at != std::string::npos; at = errors.find("fatal error:", at + 1)) {
+        const size_t end = errors.find('\n', at);
+        if (errors.substr(at, end == std::string::npos ? end : end - at).find("host key") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
 std::string FindPlink()
 {
     std::string beside = platform::ProgramFolder() + "/plink";
@@ -100,39 +137,68 @@ std::string FindPlink()
 
 CPlinkProcess::CPlinkProcess(std::string plinkPath) : plinkPath_(std::move(plinkPath)) {}
 
-bool CPlinkProcess::Start(const TunnelTarget& target)
+CPlinkProcess::~CPlinkProcess()
+{
+    Stop();
+}
+
+TunnelStart CPlinkProcess::Start(const TunnelTarget& target)
 {
     std::lock_guard guard(lock_);
     process_.Terminate();
-    // A port that already accepts belongs to someone else: plink could not
-    // listen there, and the readiness check below would be fooled.
-    if (!IsSafeTunnelTarget(target) || LoopbackPortAccepts(target.localPort))
-        return false;
+    if (errors_ >= 0)
+        close(errors_);
+    errors_ = -1;
+    if (!IsSafeTunnelTarget(target))
+        return TunnelStart::TargetRefused;
+    // Our own plink has just ended: a listener now is someone else's.
+    if (WhoListens(target.localPort, -1) != PortListener::None)
+        return TunnelStart::PortTaken;
     PasswordPipe password(target.password);
     if (password.ReadEnd() < 0)
-        return false;
+        return TunnelStart::Failed;
+    if (!password.Fits())
+        return TunnelStart::TargetRefused;
+    // A memory file rather than a pipe: plink never blocks on it, however
+    // much it writes in a long session, and nobody has to drain it.
+    errors_ = memfd_create("plink-errors", MFD_CLOEXEC);
     platform::ChildProcess::Options options;
     options.workDir = platform::ProgramFolder();
     options.passFd = password.ReadEnd();
+    options.errorFd = errors_;
     const std::string passwordPath = "/dev/fd/" + std::to_string(platform::ChildProcess::kPassedFd);
     if (process_.Spawn(plinkPath_, PlinkArguments(target, passwordPath), options) != 0)
-        return false;
+        return TunnelStart::Failed;
+    return AwaitListening(target.localPort);
+}
 
+TunnelStart CPlinkProcess::AwaitListening(unsigned short localPort)
+{
     const auto deadline = std::chrono::steady_clock::now() + kReadyLimit;
     while (process_.Running()) {
-        if (LoopbackPortAccepts(target.localPort))
-            return true;
+        switch (WhoListens(localPort, process_.Pid())) {
+        case PortListener::Owner:
+            return TunnelStart::Running;
+        case PortListener::Other:
+            process_.Terminate();
+            return TunnelStart::PortTaken;
+        case PortListener::None:
+            break;
+        }
         if (std::chrono::steady_clock::now() >= deadline)
-            return true;  // still connecting: the MySQL connect will tell
+            return TunnelStart::Running;
         std::this_thread::sleep_for(kReadyPoll);
     }
-    return false;
+    return IsHostKeyRefusal(ReadErrors(errors_)) ? TunnelStart::HostKeyRefused : TunnelStart::Failed;
 }
 
 void CPlinkProcess::Stop()
 {
     std::lock_guard guard(lock_);
     process_.Terminate();
+    if (errors_ >= 0)
+        close(errors_);
+    errors_ = -1;
 }
 
 pid_t CPlinkProcess::ProcessId() const
@@ -141,29 +207,87 @@ pid_t CPlinkProcess::ProcessId() const
     return process_.Pid();
 }
 
+bool CPlinkProcess::Running()
+{
+    std::lock_guard guard(lock_);
+    return process_.Running();
+}
+
+PortListener CPlinkProcess::Listener(unsigned short localPort)
+{
+    std::lock_guard guard(lock_);
+    return WhoListens(localPort, process_.Running() ? process_.Pid() : -1);
+}
+
 CPlinkProcess& TunnelProcess()
 {
     static CPlinkProcess process;
     return process;
 }
 
+CTunnelSession::CTunnelSession(CPlinkProcess& process) : process_(process) {}
+
+TunnelStart CTunnelSession::Open(const TunnelTarget& target)
+{
+    std::lock_guard guard(lock_);
+    saved_ = target;
+    savedRefused_.reset();
+    return StartSaved();
+}
+
+unsigned CTunnelSession::Generation() const
+{
+    std::lock_guard guard(lock_);
+    return generation_;
+}
+
+ITunnelLink::State CTunnelSession::Inspect(unsigned short localPort)
+{
+    // Under the lock, so that no restart replaces the plink while its
+    // listener is being checked (and a check waits for a restart running).
+    std::lock_guard guard(lock_);
+    return {generation_, process_.Listener(localPort)};
+}
+
+TunnelStart CTunnelSession::Restart(unsigned failedGeneration)
+{
+    std::lock_guard guard(lock_);
+    if (!saved_)
+        return TunnelStart::Failed;
+    if (failedGeneration != generation_ && process_.Running())
+        return TunnelStart::Running;
+    if (savedRefused_)
+        return *savedRefused_;
+    return StartSaved();
+}
+
+TunnelStart CTunnelSession::StartSaved()
+{
+    ++generation_;
+    const TunnelStart outcome = process_.Start(*saved_);
+    if (outcome == TunnelStart::HostKeyRefused || outcome == TunnelStart::TargetRefused)
+        savedRefused_ = outcome;
+    return outcome;
+}
+
+CTunnelSession& SessionTunnel()
+{
+    static CTunnelSession session(TunnelProcess());
+    return session;
+}
+
 bool StartTunnel(const char* host, int remotePort, const char* user, const char* password, int localPort,
                  const char* hostKey)
 {
-    // Held for the whole restart: two threads restarting at once take turns
-    // instead of ending each other's plink.
-    static std::mutex lock;
-    static TunnelTarget saved;
-    static bool haveSaved = false;
-    std::lock_guard guard(lock);
-    if (host) {
-        saved.host = host;
-        saved.user = user ? user : "";
-        saved.password = password ? password : "";
-        saved.hostKey = hostKey ? hostKey : "";
-        saved.remotePort = static_cast<unsigned short>(remotePort);
-        saved.localPort = static_cast<unsigned short>(localPort);
-        haveSaved = true;
-    }
-    return haveSaved && TunnelProcess().Start(saved);
+    CTunnelSession& tunnel = SessionTunnel();
+    if (!host)
+        return tunnel.Restart(tunnel.Generation()) == TunnelStart::Running;
+    TunnelTarget target;
+    target.host = host;
+    target.user = user ? user : "";
+    target.password = password ? password : "";
+    target.hostKey = hostKey ? hostKey : "";
+    target.remotePort = static_cast<unsigned short>(remotePort);
+    target.localPort = static_cast<unsigned short>(localPort);
+    return tunnel.Open(target) == TunnelStart::Running;
 }

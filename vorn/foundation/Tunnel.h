@@ -1,9 +1,12 @@
 #pragma once
 
 #include "ChildProcess.h"
+#include "TunnelLink.h"
 
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The SSH tunnel to the organisation's server: Debian's plink forwards
@@ -34,20 +37,25 @@ std::vector<std::string> PlinkArguments(const TunnelTarget& target, const std::s
 // it as an option) or holds white space is refused.
 bool IsSafeTunnelTarget(const TunnelTarget& target);
 
+// True when plink's error output says it would not trust the server's host
+// key (not the pinned one, or none it could confirm).
+bool IsHostKeyRefusal(std::string_view plinkErrors);
+
 // plink beside the program, else Debian's /usr/bin/plink.
 std::string FindPlink();
 
-// Holder of the one tunnel process.
+// Holder of one tunnel process.
 class CPlinkProcess {
 public:
     explicit CPlinkProcess(std::string plinkPath = FindPlink());
+    ~CPlinkProcess();
+    CPlinkProcess(const CPlinkProcess&) = delete;
+    CPlinkProcess& operator=(const CPlinkProcess&) = delete;
 
     // Ends the running plink (if any), starts a new one for `target` and
-    // waits until its local port accepts, plink ends, or 3000 ms have passed.
-    // False when the target is refused, the local port is taken, plink cannot
-    // be started, or it ended before the port opened (a wrong host key or
-    // password, for example).
-    bool Start(const TunnelTarget& target);
+    // waits until it listens on the local port, ends, or 3000 ms have
+    // passed (Running then: the connect will tell).
+    TunnelStart Start(const TunnelTarget& target);
 
     // Ends and reaps the running plink.
     void Stop();
@@ -55,18 +63,57 @@ public:
     // The running plink's process id; -1 when none.
     pid_t ProcessId() const;
 
+    bool Running();
+
+    // Who listens on `localPort`: this plink (Owner), nobody, or another.
+    PortListener Listener(unsigned short localPort);
+
 private:
+    TunnelStart AwaitListening(unsigned short localPort);
+
     mutable std::mutex lock_;
     std::string plinkPath_;
     platform::ChildProcess process_;
+    int errors_ = -1;  // a memory file holding plink's error output
 };
 
 // The program's tunnel holder. The program stops it at exit; a plink still
 // running then is ended with the process anyway.
 CPlinkProcess& TunnelProcess();
 
-// Starts the tunnel with these values and saves them. With a null host it
-// restarts the tunnel with the values saved by the last call that had a host
-// (false when there is none). Concurrent calls are serialised.
+// The session's tunnel: started by the sign-in with its values, restarted
+// with them when a connection fails. Every start is a new generation. A
+// connection that fails names the generation it went through, so when many
+// threads fail at once one of them restarts the tunnel and the others wait
+// for that restart and connect through the new plink, instead of each one
+// ending the plink another has just started.
+class CTunnelSession final : public ITunnelLink {
+public:
+    explicit CTunnelSession(CPlinkProcess& process);
+
+    // Saves the values and starts the tunnel with them.
+    TunnelStart Open(const TunnelTarget& target);
+    unsigned Generation() const;
+
+    State Inspect(unsigned short localPort) override;
+    // A refusal of the saved values themselves (host key, a bad value) is
+    // kept and given again without a new start, until Open saves others.
+    TunnelStart Restart(unsigned failedGeneration) override;
+
+private:
+    TunnelStart StartSaved();
+
+    mutable std::mutex lock_;
+    CPlinkProcess& process_;
+    std::optional<TunnelTarget> saved_;
+    std::optional<TunnelStart> savedRefused_;
+    unsigned generation_ = 0;
+};
+
+CTunnelSession& SessionTunnel();
+
+// Starts the session's tunnel with these values and saves them. With a null
+// host it restarts the tunnel with the values saved by the last call that
+// had a host (false when there is none). True when plink runs.
 bool StartTunnel(const char* host, int remotePort, const char* user, const char* password, int localPort,
                  const char* hostKey);

@@ -1,6 +1,7 @@
 #include "LoginCheck.h"
 
 #include "AccountStore.h"
+#include "CodePage.h"
 #include "DBConnection.h"
 #include "MySql.h"
 #include "Session.h"
@@ -25,6 +26,18 @@ std::string CutUtf8(std::string text, size_t limit)
     return text;
 }
 
+TunnelTarget TunnelTo(const ConnectionProfile& profile)
+{
+    TunnelTarget target;
+    target.host = profile.sshHost;
+    target.user = profile.sshUser;
+    target.password = profile.sshPassword;
+    target.hostKey = profile.hostKey;
+    target.remotePort = kMySqlServerPort;
+    target.localPort = GetTunnelPort();
+    return target;
+}
+
 } // namespace
 
 LoginOutcome CheckLogin(const LoginRequest& request, const std::atomic<bool>& cancelled)
@@ -35,9 +48,16 @@ LoginOutcome CheckLogin(const LoginRequest& request, const std::atomic<bool>& ca
     LoginOutcome outcome;
     bool errorSeen = false;
     for (int attempt = 0; attempt < kLoginAttempts; ++attempt) {
-        // A tunnel that does not open shows as the connect's error below.
-        StartTunnel(profile.sshHost.c_str(), kMySqlServerPort, profile.sshUser.c_str(), profile.sshPassword.c_str(),
-                    GetTunnelPort(), profile.hostKey.c_str());
+        // A tunnel that does not open shows as the connect's error below;
+        // one refused (a host key that is not the pinned one, a port another
+        // program listens on) ends the sign-in, since no attempt would mend it.
+        const TunnelStart tunnel = SessionTunnel().Open(TunnelTo(profile));
+        if (IsRefusal(tunnel)) {
+            errorSeen = true;
+            outcome.errorText = codepage::WideToUtf8(TunnelRefusalText(tunnel, GetTunnelPort()));
+            NextTunnelPort();
+            break;
+        }
         try {
             CDBConnection db;
             UserRecord user{};

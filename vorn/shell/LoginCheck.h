@@ -34,5 +34,7 @@ inline constexpr size_t kMaxErrorText = 1023;
 // calling (worker) thread. Each attempt starts the tunnel on the session's
 // local port and asks through a fresh connection with the session's MySQL
 // account; a failed attempt moves the port on by 8 and pauses 100 ms. Up to
-// five attempts; a set `cancelled` ends the run after the running one.
+// five attempts; a set `cancelled` ends the run after the running one. A
+// tunnel refusal (host key, a port held by another program, unusable
+// values) ends the run at once, as a database error with its text.
 LoginOutcome CheckLogin(const LoginRequest& request, const std::atomic<bool>& cancelled);
