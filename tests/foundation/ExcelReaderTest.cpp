@@ -136,9 +136,9 @@ TEST_P(SheetReader, FindsSheet1AmongOtherSheets)
     EXPECT_EQ(Texts(*records, L"关键词"), std::vector<std::string>{"right"});
 }
 
-TEST_P(SheetReader, SheetNamesMatchWithoutLetterCase)
+TEST_P(SheetReader, SheetNamesIgnoreTheCaseOfLetters)
 {
-    ADORecordSetPtr records = Query({MakeSheet("sHEET1", {TextColumn(0, {"关键词", "k"})})}, Select(L"关键词"));
+    ADORecordSetPtr records = Query({MakeSheet("SHEET1", {TextColumn(0, {"关键词", "k"})})}, Select(L"关键词", L"sheet1"));
     ASSERT_TRUE(records);
     EXPECT_EQ(Texts(*records, L"关键词"), std::vector<std::string>{"k"});
 }
@@ -237,6 +237,43 @@ TEST_F(OpenWorkbook, DamagedOrMissingFilesDoNotOpen)
         EXPECT_FALSE(Opens(kExcel12XmlConnection, dir_ / name)) << name;
     }
     EXPECT_FALSE(Opens(kExcel12XmlConnection, dir_.Path()));
+}
+
+// Files that crashed or stalled the program when FreeXL read them in its
+// own process: now each opens, fails or gives no record set, and the
+// program lives on to read a sound workbook.
+TEST_F(OpenWorkbook, DamagedBinaryWorkbooksFailWithoutHarm)
+{
+    WriteXls(dir_ / "whole.xls", book_);
+    const std::string sound = dir_ / "whole.xls";
+    const std::vector<DamagedFile> damaged = DamagedXlsFiles(ReadFile(sound), 20);
+    for (const DamagedFile& file : damaged) {
+        const std::string path = dir_ / (file.name + ".xls");
+        WriteFile(path, file.bytes);
+        ADOConnectionPtr connection(CreateADOConnection());
+        if (connection->Open(kExcel8Connection, path.c_str()))
+            ADORecordSetPtr(connection->OpenRecordset(Select(L"关键词").c_str()));
+    }
+    for (const char* crasher :
+         {"string-table-reads-past-its-record", "directory-name-longer-than-its-entry", "four-billion-rows"}) {
+        ADOConnectionPtr connection(CreateADOConnection());
+        const bool opened = connection->Open(kExcel8Connection, (dir_ / (std::string(crasher) + ".xls")).c_str());
+        EXPECT_FALSE(opened && ADORecordSetPtr(connection->OpenRecordset(Select(L"关键词").c_str()))) << crasher;
+    }
+
+    ADOConnectionPtr connection(CreateADOConnection());
+    ASSERT_TRUE(connection->Open(kExcel8Connection, sound.c_str()));
+    EXPECT_TRUE(ADORecordSetPtr(connection->OpenRecordset(Select(L"关键词").c_str())));
+}
+
+TEST_F(OpenWorkbook, APathBeginningWithADashIsAPath)
+{
+    WriteXls(dir_ / "-book.xls", book_);
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir_.Path());
+    const bool opened = Opens(kExcel8Connection, "-book.xls");
+    std::filesystem::current_path(before);
+    EXPECT_TRUE(opened);
 }
 
 TEST_F(OpenWorkbook, OtherConnectionTextsDoNotOpen)

@@ -7,10 +7,13 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
+#include <random>
 #include <stdexcept>
 
 extern char** environ;
@@ -98,6 +101,46 @@ void Run(const std::vector<std::string>& arguments)
           arguments[0] + " failed");
 }
 
+// Compound-document and record layout of the binary format, as WriteXls
+// writes it: 512-byte sectors after a 512-byte header, the workbook stream
+// in one run from the first sector.
+constexpr size_t kSector = 512;
+constexpr uint16_t kSharedStrings = 0x00FC;
+constexpr uint16_t kDimensions = 0x0200;
+constexpr uint16_t kContinue = 0x003C;
+
+uint32_t GetLittleEndian(const std::string& bytes, size_t at, int width)
+{
+    Check(at + static_cast<size_t>(width) <= bytes.size(), "no such offset in the workbook");
+    uint32_t value = 0;
+    for (int i = width - 1; i >= 0; --i)
+        value = (value << 8) | static_cast<unsigned char>(bytes[at + static_cast<size_t>(i)]);
+    return value;
+}
+
+void PutLittleEndian(std::string& bytes, size_t at, uint32_t value, int width)
+{
+    Check(at + static_cast<size_t>(width) <= bytes.size(), "no such offset in the workbook");
+    for (int i = 0; i < width; ++i)
+        bytes[at + static_cast<size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// The offset of the header of the first record of `type` in the workbook
+// stream.
+size_t RecordHeader(const std::string& xls, uint16_t type)
+{
+    for (size_t at = kSector; at + 4 <= xls.size(); at += 4 + GetLittleEndian(xls, at + 2, 2))
+        if (GetLittleEndian(xls, at, 2) == type)
+            return at;
+    throw std::runtime_error("no such record in the workbook");
+}
+
+std::string Patched(std::string bytes, const std::function<void(std::string&)>& patch)
+{
+    patch(bytes);
+    return bytes;
+}
+
 } // namespace
 
 std::vector<FixtureCell> TextColumn(unsigned int column, const std::vector<std::string>& texts)
@@ -158,6 +201,42 @@ void WriteZip(const std::string& path, const std::vector<std::pair<std::string, 
               "cannot add " + name);
     }
     Check(zip_close(archive) == 0, "cannot write " + path);
+}
+
+std::vector<DamagedFile> DamagedXlsFiles(const std::string& xls, int randomCopies)
+{
+    const size_t strings = RecordHeader(xls, kSharedStrings) + 4;
+    const size_t sheetSize = RecordHeader(xls, kDimensions) + 4;
+    const size_t directory = kSector * (GetLittleEndian(xls, 0x30, 4) + 1);
+    std::vector<DamagedFile> files = {
+        {"cut-in-the-header", xls.substr(0, 300)},
+        {"cut-in-the-string-table", xls.substr(0, strings + 12)},
+        {"cut-in-half", xls.substr(0, xls.size() / 2)},
+        // The first string claims an extension block of 2 GiB, and a
+        // continuation record follows: FreeXL skips that far to read on.
+        {"string-table-reads-past-its-record", Patched(xls, [&](std::string& bytes) {
+             bytes[strings + 10] = static_cast<char>(bytes[strings + 10] | 0x04);
+             PutLittleEndian(bytes, strings + 11, 0x7FFFFFF0, 4);
+             const size_t next = strings + GetLittleEndian(bytes, strings - 2, 2);
+             PutLittleEndian(bytes, next, kContinue, 2);
+         })},
+        {"directory-name-longer-than-its-entry",
+         Patched(xls, [&](std::string& bytes) { PutLittleEndian(bytes, directory + 64, 0xFFFF, 2); })},
+        {"string-table-of-four-billion",
+         Patched(xls, [&](std::string& bytes) { PutLittleEndian(bytes, strings, 0xFFFFFFFF, 4); })},
+        {"four-billion-rows", Patched(xls, [&](std::string& bytes) {
+             PutLittleEndian(bytes, sheetSize + 4, 0xFFFFFFFF, 4);
+             PutLittleEndian(bytes, sheetSize + 10, 0, 2);
+         })},
+    };
+    std::mt19937 random(20240607);
+    for (int copy = 0; copy < randomCopies; ++copy) {
+        std::string bytes = xls;
+        for (unsigned int changes = 1 + random() % 8; changes > 0; --changes)
+            bytes[kSector + random() % (bytes.size() - kSector)] = static_cast<char>(random() & 0xFF);
+        files.push_back({"random-" + std::to_string(copy), std::move(bytes)});
+    }
+    return files;
 }
 
 void WriteFile(const std::string& path, const std::string& bytes)

@@ -47,5 +47,20 @@ void WriteXls(const std::string& path, const FixtureWorkbook& workbook);
 // A zip of the given (name, content) entries: packages no writer makes.
 void WriteZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries);
 
+// A binary workbook damaged in a way that crashed or stalled FreeXL when it
+// read in the program's own process.
+struct DamagedFile {
+    std::string name;
+    std::string bytes;
+};
+
+// Damaged copies of `xls`, a binary workbook written by WriteXls whose first
+// text cell holds at least two characters: cut short, a string table that
+// reads past its record, a directory name longer than its entry, a string
+// table of four billion strings, a sheet of four billion rows, and
+// `randomCopies` copies with a few random bytes changed (the same ones
+// every run).
+std::vector<DamagedFile> DamagedXlsFiles(const std::string& xls, int randomCopies);
+
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);

@@ -256,6 +256,23 @@ TEST(ExcelImportFile, FilesThatAreNoWorkbookAreReported)
     EXPECT_EQ(boxes.Calls()[1].text, kKeywordsFailure);
 }
 
+TEST(ExcelImportFile, DamagedBinaryWorkbooksAreReportedAndTheProgramLivesOn)
+{
+    TempFolder dir;
+    MessageBoxRecorder boxes;
+    WriteXls(dir / "whole.xls", kBook);
+    for (const DamagedFile& file : DamagedXlsFiles(ReadFile(dir / "whole.xls"), 0))
+        if (file.name == "string-table-reads-past-its-record")  // crashed FreeXL in this process
+            WriteFile(dir / "list.xls", file.bytes);
+    Lines urls = kUntouched;
+
+    ImportExcelUrls((dir / "list.xls").c_str(), &urls);
+
+    EXPECT_EQ(urls, kUntouched);
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, kUrlsFailure);
+}
+
 TEST(ExcelImportFile, PathIsCodePageText)
 {
     TempFolder dir;

@@ -125,10 +125,7 @@ public:
             const std::optional<ColumnQuery> query = ParseColumnQuery(codepage::AnsiToWide(sql));
             if (!query)
                 return nullptr;
-            const std::optional<SheetCells> sheet = workbook_->ReadSheet(query->sheet);
-            if (!sheet)
-                return nullptr;
-            std::optional<std::vector<CellValue>> values = sheet->Column(query->column);
+            std::optional<std::vector<CellValue>> values = workbook_->ReadColumn(query->sheet, query->column);
             if (!values)
                 return nullptr;
             return new CRecordSet(query->column, std::move(*values));

@@ -257,7 +257,14 @@ public:
     {
     }
 
-    std::optional<SheetCells> ReadSheet(std::wstring_view name) override
+    std::optional<std::vector<CellValue>> ReadColumn(std::wstring_view sheet, std::wstring_view title) override
+    {
+        const std::optional<SheetCells> cells = ReadSheet(sheet);
+        return cells ? cells->Column(title) : std::nullopt;
+    }
+
+private:
+    std::optional<SheetCells> ReadSheet(std::wstring_view name)
     {
         for (const SheetEntry& sheet : sheets_) {
             if (!SameSheetName(sheet.name, name))
@@ -272,7 +279,6 @@ public:
         return std::nullopt;
     }
 
-private:
     const Relationship* FindById(const std::string& id) const
     {
         for (const Relationship& relationship : relationships_)

@@ -1,5 +1,6 @@
 #include "SheetCells.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace {
@@ -28,6 +29,13 @@ struct TextOf {
 } // namespace
 
 std::optional<std::wstring> CellText(const CellValue& value) { return std::visit(TextOf{}, value); }
+
+bool SameSheetName(std::wstring_view a, std::wstring_view b)
+{
+    const auto fold = [](wchar_t c) { return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c; };
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [&](wchar_t x, wchar_t y) { return fold(x) == fold(y); });
+}
 
 void SheetCells::Put(unsigned int row, unsigned int column, CellValue value)
 {

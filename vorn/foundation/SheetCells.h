@@ -14,6 +14,10 @@ using CellValue = std::variant<std::monostate, std::wstring, double, bool>;
 // as "TRUE" / "FALSE"; nullopt for an empty cell.
 std::optional<std::wstring> CellText(const CellValue& value);
 
+// Sheet names compare as the workbook application compares them, with
+// letters A-Z in either case alike: "[sheet1$]" names sheet "Sheet1".
+bool SameSheetName(std::wstring_view a, std::wstring_view b);
+
 // The cells of one worksheet that hold a value, read as a table: the first
 // row holding a value gives the column titles, and every row below it down
 // to the last row holding a value is a record, also a row empty in between.

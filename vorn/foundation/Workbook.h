@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // A workbook file opened for reading. Paths here are the file system's
 // (UTF-8); files are only ever opened for reading.
@@ -13,23 +14,12 @@ class Workbook {
 public:
     virtual ~Workbook() = default;
 
-    // The cells of the sheet of this name (see SameSheetName); nullopt when
-    // the workbook has no such sheet or the sheet cannot be read.
-    virtual std::optional<SheetCells> ReadSheet(std::wstring_view name) = 0;
+    // The records of the first column titled `title` on the sheet named
+    // `sheet` (see SheetCells::Column and SameSheetName); nullopt when the
+    // workbook has no such sheet or column, or the sheet cannot be read.
+    virtual std::optional<std::vector<CellValue>> ReadColumn(std::wstring_view sheet,
+                                                             std::wstring_view title) = 0;
 };
-
-// Sheet names are told apart without regard to the case of ASCII letters, as
-// the spreadsheet programs do: an exported "sheet1" is read as [Sheet1$].
-inline bool SameSheetName(std::wstring_view a, std::wstring_view b)
-{
-    auto fold = [](wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; };
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (fold(a[i]) != fold(b[i]))
-            return false;
-    return true;
-}
 
 enum class WorkbookFormat {
     Unknown,
@@ -41,6 +31,8 @@ enum class WorkbookFormat {
 // Unknown also when the file cannot be read.
 WorkbookFormat DetectWorkbookFormat(const std::string& path);
 
-// Null when the file is not a readable workbook of that format.
+// Null when the file is not a readable workbook of that format. Binary
+// workbooks are read by a helper process (see BinaryWorkbook.h), so a
+// damaged file cannot take the program down.
 std::unique_ptr<Workbook> OpenBinaryWorkbook(const std::string& path);
 std::unique_ptr<Workbook> OpenOpenXmlWorkbook(const std::string& path);

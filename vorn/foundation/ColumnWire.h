@@ -1,0 +1,27 @@
+#pragma once
+
+#include "SheetCells.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One column of cell values as the .xls reader process hands it back over
+// its pipe. Cells may hold any bytes, line feeds included, so every value
+// travels with its length: a 4-byte count of cells, then per cell a kind
+// byte ('E' empty, 'T' UTF-8 text, 'N' number in shortest round-trip text,
+// 'B' boolean "0" or "1"), a 4-byte length and the value's bytes. Numbers
+// are little-endian.
+
+// The descriptor the reader process writes its answer to.
+inline constexpr int kReaderAnswerFd = 3;
+
+// The most records a column of the binary format can have: its sheets end
+// at 65,536 rows, and the first of them holds the titles.
+inline constexpr unsigned int kMaxWireCells = 65535;
+
+std::string EncodeColumn(const std::vector<CellValue>& cells);
+
+// Nullopt for anything but one whole, well-formed column.
+std::optional<std::vector<CellValue>> DecodeColumn(std::string_view bytes);
