@@ -32,6 +32,14 @@ void UpdateServer::Stall(const std::string& path)
     entries_[path].stall = true;
 }
 
+void UpdateServer::Clear()
+{
+    std::lock_guard lock(mutex_);
+    entries_.clear();
+    requests_.clear();
+    total_ = 0;
+}
+
 int UpdateServer::Requests() const
 {
     std::lock_guard lock(mutex_);

@@ -25,6 +25,8 @@ public:
     // Puts `manifest` at `path` and its signature by `secretKey` at path + ".sig".
     void PutSigned(const std::string& path, const std::string& manifest, const std::string& secretKey);
     void Stall(const std::string& path);
+    // Forgets everything put on it and every request counted.
+    void Clear();
     int Requests() const;
     int Requests(const std::string& path) const;
 
