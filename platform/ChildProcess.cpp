@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <span>
 #include <system_error>
 #include <thread>
 
@@ -67,8 +68,11 @@ struct SpawnRequest {
     const struct {
         int fd;
         int flags;
-    } nullStreams[] = {{STDIN_FILENO, O_RDONLY}, {STDOUT_FILENO, O_WRONLY}};
-    for (const auto& stream : nullStreams) {
+    } nullStreams[] = {{STDIN_FILENO, O_RDONLY}, {STDOUT_FILENO, O_WRONLY}, {STDERR_FILENO, O_WRONLY}};
+    // A detached child outlives us, and with it whatever reads our errors:
+    // its own go nowhere.
+    const bool quietErrors = options.detached && options.errorFd < 0;
+    for (const auto& stream : std::span(nullStreams).first(quietErrors ? 3 : 2)) {
         const int fd = open("/dev/null", stream.flags);
         if (fd < 0 || (fd != stream.fd && (dup2(fd, stream.fd) < 0 || close(fd) != 0)))
             FailInChild(reportFd);
@@ -239,6 +243,15 @@ void ChildProcess::Terminate(std::chrono::milliseconds grace)
     while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
     }
     pid_ = -1;
+}
+
+int StartDetached(const std::string& program, const std::vector<std::string>& argv)
+{
+    if (program.empty() || program.front() != '/' || argv.empty())
+        return EINVAL;
+    ChildProcess::Options options;
+    options.detached = true;
+    return ChildProcess().Spawn(program, argv, options);
 }
 
 } // namespace platform

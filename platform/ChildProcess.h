@@ -49,4 +49,11 @@ private:
     pid_t pid_ = -1;
 };
 
+// Starts `program` (an absolute path) detached and lets it go: nothing waits
+// for it and it is not ended when this process ends, so it can replace this
+// program and start it again. Its standard streams are /dev/null. Returns 0,
+// or the error number when it could not be started (EINVAL for a relative
+// path or an empty argv, ENOENT for a missing program).
+int StartDetached(const std::string& program, const std::vector<std::string>& argv);
+
 } // namespace platform

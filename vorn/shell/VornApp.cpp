@@ -6,6 +6,9 @@
 #include "Messages.h"
 #include "MiniDumper.h"
 #include "Tunnel.h"
+#include "UpdateCheck.h"
+
+#include <QCoreApplication>
 
 #include <cassert>
 
@@ -37,6 +40,8 @@ CVornApp::~CVornApp()
 
 bool CVornApp::InitInstance()
 {
+    if (UpdateEndsStartup(QCoreApplication::arguments().join(u' ').toStdString()))
+        return false;
     mediaLib_ = CreateFetchMediaLib();  // loaded at sign-in
     CMiniDumper::Install(true);
 

@@ -20,9 +20,10 @@ public:
     CVornApp(const CVornApp&) = delete;
     CVornApp& operator=(const CVornApp&) = delete;
 
-    // Makes the media-platform lookup, installs the crash handler, makes the
-    // main frame, lays it out, shows it maximised and brings up the sign-in
-    // dialog. False when the program cannot start.
+    // Hands over to the updater when a newer version exists; otherwise makes
+    // the media-platform lookup, installs the crash handler, makes the main
+    // frame, lays it out, shows it maximised and brings up the sign-in
+    // dialog. False when the program cannot start or the updater took over.
     bool InitInstance();
     // Ends the tunnel process and lets the lookup go; safe after a start that
     // ended early.

@@ -1,0 +1,91 @@
+#include "Signing.h"
+#include "UpdateManifest.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace {
+
+TEST(ManifestVersionTest, FirstVernumLineTrimmed)
+{
+    const struct {
+        const char* manifest;
+        std::optional<std::string> version;
+    } cases[] = {
+        {"VERNUM=1.1.8", "1.1.8"},
+        {"[vorn]\r\nVERNUM = 1.1.8 \r\nPRODUCT=vorn\r\n", "1.1.8"},
+        {"VERNUM\t=\t1.2.0\nVERNUM=9.9.9\n", "1.2.0"},
+        // The value runs to the end of its line, whatever it holds.
+        {"VERNUM=1.1.8 beta\nSIZE=3\n", "1.1.8 beta"},
+        {"PRODUCT=vorn\nSIZE=3\n", std::nullopt},
+        {"vernum=1.1.8\n", std::nullopt},
+        {"VERNUM 1.1.8\n", std::nullopt},
+        {"VERNUM=\n", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [manifest, version] : cases)
+        EXPECT_EQ(ManifestVersion(manifest), version) << manifest;
+}
+
+TEST(NewerVersionTest, ComparesTrimmedTextsByteByByte)
+{
+    const struct {
+        const char* installed;
+        const char* newest;
+        bool newer;
+    } cases[] = {
+        {"1.1.7", "1.1.8", true},
+        {"1.1.7", "1.2", true},
+        {"1.1.7", "1.1.7", false},
+        {"1.1.8", "1.1.7", false},
+        {"1.1.7", "1.1.10", false}, // '1' sorts before '7'
+        {"1.1.7", "1.1.7.1", true}, // a prefix sorts first
+        {" 1.1.7\t", "1.1.7\r\n", false},
+        {"1.1.7", "", false},
+    };
+    for (const auto& [installed, newest, newer] : cases)
+        EXPECT_EQ(IsNewerVersion(installed, newest), newer) << installed << " -> " << newest;
+}
+
+TEST(ManifestUrlTest, ChannelAndProductUnderTheBase)
+{
+    EXPECT_EQ(ManifestUrl("https://updates.example"), "https://updates.example/stable/vorn/R/version.ini");
+    EXPECT_EQ(ManifestUrl("https://updates.example/x//"), "https://updates.example/x/stable/vorn/R/version.ini");
+}
+
+class SignatureTest : public testing::Test {
+protected:
+    const SigningKeys maker_ = MakeSigningKeys();
+    const std::string manifest_ = "VERNUM=1.1.8\nPRODUCT=vorn\n";
+};
+
+TEST_F(SignatureTest, MakersSignatureOfTheExactBytesChecksOut)
+{
+    const std::string signature = SignManifest(manifest_, maker_.secretKey);
+    EXPECT_TRUE(IsSignedBy(manifest_, signature, maker_.publicKey));
+    EXPECT_TRUE(IsSignedBy(manifest_, signature + "\r\n", maker_.publicKey + "\n"));
+}
+
+TEST_F(SignatureTest, AnythingElseIsRefused)
+{
+    const std::string signature = SignManifest(manifest_, maker_.secretKey);
+    std::string changed = manifest_;
+    changed[8] = '9';
+    EXPECT_FALSE(IsSignedBy(changed, signature, maker_.publicKey));
+    EXPECT_FALSE(IsSignedBy(manifest_ + "\n", signature, maker_.publicKey));
+    EXPECT_FALSE(IsSignedBy(manifest_, SignManifest(manifest_, MakeSigningKeys().secretKey), maker_.publicKey));
+    EXPECT_FALSE(IsSignedBy(manifest_, signature, MakeSigningKeys().publicKey));
+    EXPECT_FALSE(IsSignedBy(manifest_, signature.substr(0, 40), maker_.publicKey));
+    EXPECT_FALSE(IsSignedBy(manifest_, "not base64 at all!", maker_.publicKey));
+    EXPECT_FALSE(IsSignedBy(manifest_, "", maker_.publicKey));
+    EXPECT_FALSE(IsSignedBy(manifest_, signature, ""));
+}
+
+TEST(SigningTest, RefusesAKeyThatIsNotASecretKey)
+{
+    EXPECT_THROW(SignManifest("x", MakeSigningKeys().publicKey), std::invalid_argument);
+}
+
+} // namespace

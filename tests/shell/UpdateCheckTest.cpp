@@ -1,0 +1,205 @@
+#include "ChildProcess.h"
+#include "MessageBox.h"
+#include "TempFolder.h"
+#include "UpdateCheck.h"
+#include "UpdateFixtures.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <stdexcept>
+
+namespace {
+
+constexpr char kManifestPath[] = "/stable/vorn/R/version.ini";
+// Stands in for the updater: writes the arguments it was given, one a line.
+constexpr char kRecordingUpdater[] = "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > \"$0.args.new\" && "
+                                     "mv \"$0.args.new\" \"$0.args\"\n";
+
+class UpdateCheckTest : public testing::Test {
+protected:
+    UpdateCheckTest()
+    {
+        WriteFile(updaterFolder_ / "Novarel", kRecordingUpdater, 0755);
+        settings_ = {server_.BaseUrl(), maker_.publicKey, updaterFolder_.Path(), ""};
+    }
+
+    void Publish(const std::string& manifest) { server_.PutSigned(kManifestPath, manifest, maker_.secretKey); }
+    int Check(const wchar_t* argument = L"") { return CheckForUpdate(argument, "1.1.7", settings_); }
+
+    const SigningKeys maker_ = MakeSigningKeys();
+    UpdateServer server_;
+    TempFolder updaterFolder_;
+    UpdateSettings settings_;
+};
+
+TEST_F(UpdateCheckTest, SignedNewerVersionStartsTheUpdater)
+{
+    Publish("[vorn]\nVERNUM = 1.1.8\n");
+    ASSERT_EQ(Check(), 0);
+    const std::string updater = updaterFolder_ / "Novarel";
+    EXPECT_EQ(ReadWhenPresent(updater + ".args"),
+              updater + "\n-path\n" + server_.BaseUrl() + kManifestPath + "\n-run\nVorn\n");
+}
+
+TEST_F(UpdateCheckTest, NoNewerVersionGoesOn)
+{
+    for (const char* manifest : {"VERNUM=1.1.7\n", "VERNUM=1.1.10\n", "VERNUM=1.0.9\n", "PRODUCT=vorn\n"}) {
+        Publish(manifest);
+        EXPECT_EQ(Check(), 1) << manifest;
+    }
+}
+
+TEST_F(UpdateCheckTest, ManifestWithoutTheMakersSignatureIsIgnored)
+{
+    const std::string manifest = "VERNUM=1.1.8\n";
+    server_.Put(kManifestPath, manifest);
+    EXPECT_EQ(Check(), 1) << "no signature";
+    server_.Put(std::string(kManifestPath) + ".sig", SignManifest(manifest, MakeSigningKeys().secretKey));
+    EXPECT_EQ(Check(), 1) << "someone else's signature";
+    server_.Put(std::string(kManifestPath) + ".sig", SignManifest("VERNUM=1.1.6\n", maker_.secretKey));
+    EXPECT_EQ(Check(), 1) << "the maker's signature of another manifest";
+    server_.Put(std::string(kManifestPath) + ".sig", "garbage");
+    EXPECT_EQ(Check(), 1) << "no signature at all";
+}
+
+TEST_F(UpdateCheckTest, ErrorPageIsNotAManifestEvenWhenSigned)
+{
+    Publish("VERNUM=1.1.8\n");
+    server_.Put(kManifestPath, "VERNUM=1.1.8\n", 404);
+    EXPECT_EQ(Check(), 1);
+}
+
+TEST_F(UpdateCheckTest, OversizedManifestIsRefused)
+{
+    Publish("VERNUM=1.1.8\n" + std::string(70 * 1024, '#'));
+    EXPECT_EQ(Check(), 1);
+}
+
+TEST_F(UpdateCheckTest, MissingUpdaterLetsTheProgramGoOn)
+{
+    Publish("VERNUM=1.1.8\n");
+    unlink((updaterFolder_ / "Novarel").c_str());
+    EXPECT_EQ(Check(), 1);
+}
+
+TEST_F(UpdateCheckTest, RestartAfterAnUpdateAsksNothing)
+{
+    Publish("VERNUM=1.1.8\n");
+    EXPECT_EQ(Check(L"execalways"), 1);
+    EXPECT_EQ(server_.Requests(), 0);
+    // Only the exact argument counts; the caller decides what to pass.
+    EXPECT_EQ(Check(L"execalways2"), 0);
+}
+
+TEST_F(UpdateCheckTest, SettingsThatAllowNoSafeCheckSendNothing)
+{
+    Publish("VERNUM=1.1.8\n");
+    const std::string hostAndPort = server_.BaseUrl().substr(std::string("http://").size());
+    for (const std::string& url : {std::string(), "ftp://" + hostAndPort, "http://user:secret@" + hostAndPort,
+                                   "http://user@" + hostAndPort}) {
+        settings_.baseUrl = url;
+        EXPECT_EQ(Check(), 1) << url;
+    }
+    settings_.baseUrl = server_.BaseUrl();
+    settings_.publicKey.clear();
+    EXPECT_EQ(Check(), 1) << "no key built in";
+    EXPECT_EQ(server_.Requests(), 0);
+}
+
+TEST_F(UpdateCheckTest, StalledServerIsGivenTwoAndAHalfSeconds)
+{
+    server_.Stall(kManifestPath);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Check(), 1);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(2500));
+    EXPECT_LT(waited, std::chrono::milliseconds(3000));
+}
+
+// An https update server with a certificate made for the test; its test
+// authority is what the check is told to trust.
+class HttpsUpdateServer {
+public:
+    HttpsUpdateServer(const char* certificate, const std::string& manifest, const std::string& secretKey)
+    {
+        const std::string www = work_ / "www";
+        for (const std::string& folder : {www, www + "/stable", www + "/stable/vorn", www + "/stable/vorn/R"})
+            mkdir(folder.c_str(), 0700);
+        WriteFile(www + kManifestPath, manifest);
+        WriteFile(www + kManifestPath + ".sig", SignManifest(manifest, secretKey));
+        if (server_.Spawn("/usr/bin/python3", {"python3", VORN_TLS_SERVER, work_.Path(), certificate}, {}) != 0)
+            throw std::runtime_error("python3 cannot start");
+        const std::optional<std::string> port = ReadWhenPresent(work_ / "port", std::chrono::seconds(30));
+        if (!port)
+            throw std::runtime_error("the https server did not start");
+        baseUrl_ = "https://127.0.0.1:" + *port;
+    }
+
+    const std::string& BaseUrl() const { return baseUrl_; }
+    std::string TestAuthority() const { return work_ / "ca.pem"; }
+
+private:
+    TempFolder work_;
+    platform::ChildProcess server_;
+    std::string baseUrl_;
+};
+
+TEST_F(UpdateCheckTest, HttpsServerMustProveItsName)
+{
+    const struct {
+        const char* certificate;
+        int result;
+    } cases[] = {{"trusted", 0}, {"self-signed", 1}, {"wrong-name", 1}};
+    for (const auto& [certificate, result] : cases) {
+        HttpsUpdateServer https(certificate, "VERNUM=1.1.8\n", maker_.secretKey);
+        settings_.baseUrl = https.BaseUrl();
+        settings_.trustedCaFile = https.TestAuthority();
+        EXPECT_EQ(Check(), result) << certificate;
+    }
+}
+
+TEST(UpdateStartupTest, CommandLineHoldingExecalwaysAnywhereSkipsTheCheck)
+{
+    const struct {
+        const char* commandLine;
+        const wchar_t* argument;
+    } cases[] = {{"/opt/vorn/Vorn execalways", L"execalways"},
+                 {"/opt/vorn/Vorn --x=noexecalwaysplease", L"execalways"},
+                 {"/opt/vorn/Vorn", L""},
+                 {"/opt/vorn/Vorn ExecAlways", L""}};
+    for (const auto& [commandLine, expected] : cases) {
+        std::wstring argument;
+        std::string version;
+        EXPECT_FALSE(UpdateEndsStartup(commandLine, [&](const wchar_t* given, const char* programVersion) {
+            argument = given;
+            version = programVersion;
+            return 1;
+        }));
+        EXPECT_EQ(argument, expected) << commandLine;
+        EXPECT_EQ(version, "1.1.7");
+    }
+}
+
+TEST(UpdateStartupTest, HandOverEndsStartupQuietly)
+{
+    MessageBoxRecorder boxes;
+    EXPECT_TRUE(UpdateEndsStartup("Vorn", [](const wchar_t*, const char*) { return 0; }));
+    EXPECT_TRUE(boxes.Calls().empty());
+}
+
+TEST(UpdateStartupTest, FailedCheckTellsTheUserToDownloadByHand)
+{
+    MessageBoxRecorder boxes;
+    EXPECT_TRUE(UpdateEndsStartup("Vorn", [](const wchar_t*, const char*) -> int { throw std::bad_alloc(); }));
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].owner, nullptr);
+    EXPECT_EQ(boxes.Calls()[0].text, L"请手动下载最新版软件");
+    EXPECT_EQ(boxes.Calls()[0].caption, L"升级程序错误");
+    EXPECT_EQ(boxes.Calls()[0].type, MB_OK);
+}
+
+} // namespace

@@ -1,0 +1,102 @@
+#include "UpdateFixtures.h"
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <thread>
+
+UpdateServer::UpdateServer()
+    : server_("127.0.0.1", 0, [this](const searchsim::Request& request) { return Answer(request); })
+{
+}
+
+std::string UpdateServer::BaseUrl() const { return "http://127.0.0.1:" + std::to_string(server_.port()); }
+
+void UpdateServer::Put(const std::string& path, std::string body, int status)
+{
+    std::lock_guard lock(mutex_);
+    entries_[path] = {std::move(body), status, false};
+}
+
+void UpdateServer::PutSigned(const std::string& path, const std::string& manifest, const std::string& secretKey)
+{
+    Put(path, manifest);
+    Put(path + ".sig", SignManifest(manifest, secretKey) + "\n");
+}
+
+void UpdateServer::Stall(const std::string& path)
+{
+    std::lock_guard lock(mutex_);
+    entries_[path].stall = true;
+}
+
+void UpdateServer::Clear()
+{
+    std::lock_guard lock(mutex_);
+    entries_.clear();
+    requests_.clear();
+    total_ = 0;
+}
+
+int UpdateServer::Requests() const
+{
+    std::lock_guard lock(mutex_);
+    return total_;
+}
+
+int UpdateServer::Requests(const std::string& path) const
+{
+    std::lock_guard lock(mutex_);
+    const auto found = requests_.find(path);
+    return found == requests_.end() ? 0 : found->second;
+}
+
+searchsim::Reply UpdateServer::Answer(const searchsim::Request& request)
+{
+    std::lock_guard lock(mutex_);
+    ++total_;
+    ++requests_[request.target];
+    searchsim::Reply reply;
+    reply.response.contentType = "application/octet-stream";
+    const auto found = entries_.find(request.target);
+    if (found == entries_.end()) {
+        reply.response.status = 404;
+        reply.response.body = "not here";
+        return reply;
+    }
+    if (found->second.stall)
+        reply.failure = searchsim::Failure::Stall;
+    reply.response.status = found->second.status;
+    reply.response.body = found->second.body;
+    return reply;
+}
+
+void WriteFile(const std::string& path, const std::string& text, unsigned mode)
+{
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        if (!(out << text).flush())
+            throw std::runtime_error("cannot write " + path);
+    }
+    chmod(path.c_str(), mode);
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::optional<std::string> ReadWhenPresent(const std::string& path, std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    struct stat info {};
+    while (stat(path.c_str(), &info) != 0) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return ReadFile(path);
+}

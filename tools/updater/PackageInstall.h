@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+class UpdateRequest;
+struct UpdatePackage;
+
+// Downloads `package` from `url` into a temporary file in the target's
+// folder, hashing it while it is written, and when its size and SHA-256 are
+// the manifest's, renames it over `target` in one step, executable. On any
+// failure the temporary file goes and `target` stays as it was, byte for
+// byte. Empty when installed, else why not.
+std::string InstallPackage(UpdateRequest& request, const std::string& url, const UpdatePackage& package,
+                           const std::string& target);

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+class UpdateRequest;
+
+// The update description the maker publishes: a text manifest and, at the
+// same URL with ".sig" added, an Ed25519 signature of its exact bytes in
+// base64. Nothing a manifest says counts before its signature checks out
+// against the maker's public key; the program and the updater both read it
+// through these functions, so they always agree on it.
+
+// Where the manifest of this program's stable versions lies under the
+// maker's update server (a base URL; a trailing '/' is ignored).
+inline constexpr char kUpdateProduct[] = "vorn";
+inline constexpr char kUpdateChannel[] = "stable";
+std::string ManifestUrl(std::string baseUrl);
+
+// The maker's public key (base64) built into this program; empty when the
+// build has none, which turns updates off.
+std::string_view BuiltInUpdateKey();
+
+// True when `signature` (base64, surrounding blanks ignored) is a valid
+// signature of `manifest` by `publicKey` (base64).
+bool IsSignedBy(std::string_view manifest, std::string_view signature, std::string_view publicKey);
+
+struct FetchedManifest {
+    enum class Status { Signed, Unavailable, Unsigned };
+    Status status = Status::Unavailable;
+    std::string text; // only when Signed
+};
+
+// Fetches the manifest at `url` and its signature at `url` + ".sig", both
+// with size caps, and checks the signature.
+FetchedManifest FetchSignedManifest(UpdateRequest& request, const std::string& url, std::string_view publicKey);
+
+// The version the manifest names: the first match of "VERNUM\s*=\s*(.+)\s*"
+// (the value runs to the end of its line), trimmed; nullopt without one.
+std::optional<std::string> ManifestVersion(std::string_view manifest);
+
+// True when `newest` sorts after `installed`, both trimmed, compared byte by
+// byte as plain strings. So "1.1.10" is not newer than "1.1.7": the maker's
+// versions have always been compared this way, and published ones follow it.
+bool IsNewerVersion(std::string_view installed, std::string_view newest);
