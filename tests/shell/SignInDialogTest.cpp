@@ -10,6 +10,7 @@
 #include "MyListCtrl.h"
 #include "Session.h"
 #include "SignInFixtures.h"
+#include "TunnelPorts.h"
 #include "VornApp.h"
 
 #include <gtest/gtest.h>
@@ -349,7 +350,7 @@ TEST_F(SignInDialog, CancelDuringTheProfileStageDeliversNoProfile)
 // attempt ends in a database error, whose text the user sees.
 TEST_F(SignInDialog, ADatabaseErrorIsShownAndASecondSignInWaitsForTheFirst)
 {
-    MoveTunnelPortAside();
+    MoveTunnelPortToOwnBlock();
     TempFolder config;
     UseProfile(config, kUnreachable);
     Add("1", "admin", "pw");
