@@ -43,7 +43,7 @@ public:
     explicit CPlinkProcess(std::string plinkPath = FindPlink());
 
     // Ends the running plink (if any), starts a new one for `target` and
-    // waits until its local port accepts, plink ends, or 3000 ms have passed.
+    // waits until its local port accepts, plink ends, or 10 s have passed.
     // False when the target is refused, the local port is taken, plink cannot
     // be started, or it ended before the port opened (a wrong host key or
     // password, for example).
