@@ -366,7 +366,8 @@ TEST_F(SignInDialog, ADatabaseErrorIsShownAndASecondSignInWaitsForTheFirst)
     dialog->OnLoginButton();
     EXPECT_EQ(Texts(), std::vector<std::wstring>{L"上一次登录尚未结束，请稍后再试。"});
 
-    ASSERT_TRUE(PumpUntil([&] { return boxes.Calls().size() == 2; }));
+    // Five attempts of five plink starts each: seconds on a busy machine.
+    ASSERT_TRUE(PumpUntil([&] { return boxes.Calls().size() == 2; }, 60000));
     EXPECT_FALSE(boxes.Calls()[1].text.empty());
     EXPECT_NE(boxes.Calls()[1].text, L"用户名或者密码错误！");
     EXPECT_EQ(boxes.Calls()[1].caption, L"提示");
