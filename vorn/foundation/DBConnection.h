@@ -45,6 +45,7 @@ public:
                              const char* naturalrank, const char* promrank, const char* findtime);
     // Replaces a keyword's result URLs with the rows of the keyword engine's
     // nine-column enumerator, in one transaction: a failure keeps the old.
+    // The rows go in under `wordid`; their own first column is not read.
     bool saveKeywordUrls(unsigned wordid, IEnumPtr* rows);
     // Natural (rankposition 0) or promotion results per domain, most first.
     bool getDomainCounts(bool natural, std::vector<DomainCount>& counts);
