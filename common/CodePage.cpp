@@ -112,4 +112,14 @@ std::string WideToUtf8(std::wstring_view wide)
                               wide.size() * 3);
 }
 
+bool FitsAnsi(std::wstring_view wide)
+{
+    return AnsiToWide(WideToAnsi(wide)) == wide;
+}
+
+bool IsWholeAnsi(std::string_view ansi)
+{
+    return WideToAnsi(AnsiToWide(ansi)) == ansi;
+}
+
 } // namespace codepage

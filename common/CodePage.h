@@ -15,4 +15,10 @@ std::string WideToAnsi(std::wstring_view wide);
 std::wstring Utf8ToWide(std::string_view utf8);
 std::string WideToUtf8(std::wstring_view wide);
 
+// Whether the text goes to the code page and back unchanged, that is holds
+// no character GBK lacks.
+bool FitsAnsi(std::wstring_view wide);
+// Whether the bytes are GBK throughout, none of them read as '?'.
+bool IsWholeAnsi(std::string_view ansi);
+
 } // namespace codepage

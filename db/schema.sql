@@ -16,9 +16,9 @@ CREATE TABLE IF NOT EXISTS user (
   departmentid INT NOT NULL DEFAULT 0,
   usertype INT NOT NULL DEFAULT 0,
   groupid INT NOT NULL DEFAULT 0,
-  -- Compared by the statements of every client; binary, so that the
-  -- comparison minds letter case.
-  pwd VARCHAR(64) CHARACTER SET utf8 COLLATE utf8_bin NOT NULL,
+  -- Compared by the statements of every client, exactly: binary, so that
+  -- letter case counts, and without padding, so that trailing blanks do.
+  pwd VARCHAR(64) CHARACTER SET utf8 COLLATE utf8_nopad_bin NOT NULL,
   realname VARCHAR(64) NOT NULL DEFAULT '',
   gender INT NOT NULL DEFAULT 0,
   mobile VARCHAR(32) NOT NULL DEFAULT '',

@@ -1,3 +1,4 @@
+#include "CodePage.h"
 #include "MyString.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,24 @@ TEST(CodePage, CharacterGbkLacksBecomesQuestionMark)
     };
     for (const Case& c : cases)
         EXPECT_EQ(std::string(CMyString::Utf8ToAnsi(c.utf8)), c.ansi) << c.utf8;
+}
+
+// What would turn into '?' on the way to GBK is told apart from a real '?'.
+TEST(CodePage, TextThatWouldLoseCharactersIsToldApart)
+{
+    const std::pair<const wchar_t*, bool> wide[] = {
+        {L"Pw-?-1", true}, {L"中文€ ", true}, {L"", true},
+        {L"Pw-😀-1", false}, {L"Pw-🙈-1", false}, {L"©", false}, {L"\uFFFD", false},
+    };
+    for (const auto& [text, fits] : wide)
+        EXPECT_EQ(codepage::FitsAnsi(text), fits) << codepage::WideToUtf8(text);
+
+    const std::pair<std::string, bool> ansi[] = {
+        {"Pw-?-1", true}, {kGbk, true}, {"", true},
+        {"Pw-\xFF-1", false}, {"ab\xD6", false}, {"\xD6?", false},
+    };
+    for (const auto& [text, whole] : ansi)
+        EXPECT_EQ(codepage::IsWholeAnsi(text), whole) << text;
 }
 
 TEST(CodePage, BrokenInputKeepsTheRest)

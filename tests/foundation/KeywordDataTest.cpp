@@ -203,6 +203,22 @@ TEST_F(KeywordData, SavedUrlsReplaceTheKeywordsOldOnesOnly)
     EXPECT_EQ(db->One("select count(*) from urls where wordid=7"), "0");
 }
 
+// Rows whose first column names another keyword still belong to the keyword
+// saved: no keyword loses its URLs to another.
+TEST_F(KeywordData, SavedUrlsGoUnderTheSavedKeywordWhateverTheRowsSay)
+{
+    db->Exec("insert into word(wordid, categoryid, wordname) values(7, 1, 'a'), (8, 1, 'b')");
+    db->Exec("insert into urls(wordid, domain) values(7, 'old.example'), (8, 'keep.example')");
+    EngineRows rows;
+    rows.Add({"8", "0", "1", "u1", "r1", "one.example", "0", "", ""})
+        .Add({"", "0", "2", "u2", "r2", "two.example", "0", "", ""})
+        .Add({"x", "0", "3", "u3", "r3", "three.example", "0", "", ""});
+    ASSERT_TRUE(CDBConnection().saveKeywordUrls(7, rows.Get()));
+    EXPECT_EQ(db->Rows("select wordid, group_concat(domain order by grade) from urls group by wordid order by wordid"),
+              (std::vector<std::vector<std::string>>{{"7", "one.example,two.example,three.example"},
+                                                     {"8", "keep.example"}}));
+}
+
 TEST_F(KeywordData, AFailedSaveKeepsTheOldUrlsAndTheHolderConnectsAgain)
 {
     db->Exec("insert into word(wordid, categoryid, wordname) values(7, 1, 'a')");

@@ -2,6 +2,7 @@
 
 #include "Session.h"
 #include "Tunnel.h"
+#include "TunnelPorts.h"
 
 #include <mysql.h>
 #include <unistd.h>
@@ -14,13 +15,11 @@ namespace {
 
 MYSQL* Admin(void* handle) { return static_cast<MYSQL*>(handle); }
 
-// Moves the session's tunnel port to a spot of this process's own (the sign-in
-// moves it the same way), between 25999 and 31599 where no test uses a fixed
-// port, and opens the tunnel there, moving on while a port is taken.
+// Opens the tunnel on a port of this process's own, moving on (as the
+// sign-in does) while a port is taken by something outside the tests.
 void OpenTunnel(const StackEnv& env)
 {
-    for (int step = 2000 + getpid() % 700; step > 0; --step)
-        NextTunnelPort();
+    MoveTunnelPortToOwnBlock();
     for (int attempt = 0; attempt < 10; ++attempt, NextTunnelPort())
         if (StartTunnel(env.Get("VORN_SSH_HOST").c_str(), env.Port("VORN_MYSQL_PORT"),
                         env.Get("VORN_SSH_USER").c_str(), env.Get("VORN_SSH_PASSWORD").c_str(), GetTunnelPort(),

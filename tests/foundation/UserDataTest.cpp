@@ -6,6 +6,7 @@
 #include "StackDataTest.h"
 
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -68,6 +69,63 @@ TEST_F(UserData, WrongOrHostilePasswordsSignNobodyInAndLeaveTheRecordAlone)
     }
     EXPECT_FALSE(SignIn("zhangli' -- ", "anything", nullptr));
     EXPECT_FALSE(SignIn("' or '1'='1", "' or '1'='1", nullptr));
+}
+
+// Stored password against the one entered (in the program's code page):
+// exactly equal, or no sign-in. Account names ignore letter case.
+TEST_F(UserData, PasswordsCompareExactlyAndAccountNamesWithoutLetterCase)
+{
+    struct Pair {
+        const char* stored;  // UTF-8, as the server holds it
+        std::string entered;
+        const char* userid;
+        bool signsIn;
+    };
+    const Pair pairs[] = {
+        {"Pw-1", "Pw-1", "zhangli", true},
+        {"Pw-1", "Pw-1 ", "zhangli", false},
+        {"Pw-1 ", "Pw-1", "zhangli", false},
+        {"Pw-1 ", "Pw-1 ", "zhangli", true},
+        {"Pw-1", "pw-1", "zhangli", false},
+        {"Pw-?-1", "Pw-?-1", "zhangli", true},
+        {"Pw-?-1", "Pw-\xFF-1", "zhangli", false},  // no GBK: would be sent as '?'
+        {"密码-1", Gbk(L"密码-1"), "zhangli", true},
+        {"Pw-1", "Pw-1", "ZhangLi", true},
+    };
+    for (const Pair& pair : pairs) {
+        db->Exec("delete from user");
+        db->Exec(std::string("insert into user(userid, pwd) values('zhangli', '") + pair.stored + "')");
+        EXPECT_EQ(SignIn(pair.userid, pair.entered, nullptr), pair.signsIn)
+            << pair.userid << " '" << pair.stored << "' / '" << pair.entered << "'";
+    }
+}
+
+// A password that would reach the server with '?' in place of some bytes is
+// refused before any connection: the session's MySQL account is wrong here,
+// so a connection would throw its refusal instead.
+TEST_F(UserData, APasswordTheCodePageCannotCarryIsRefusedBeforeConnecting)
+{
+    MYSTRING_QV::CMyString user, password, database;
+    GetDbAccount(&user, &password, &database);
+    SetDbAccount(user.c_str(), "wrong", database.c_str());
+    const std::string bad = "Pw-\xFF-1";
+    EXPECT_FALSE(SignIn("zhangli", bad, nullptr));
+    EXPECT_FALSE(CDBConnection().changeUserPassword("zhangli", "old", bad.c_str()));
+    EXPECT_FALSE(CDBConnection().changeUserPassword("zhangli", bad.c_str(), "new"));
+    const std::pair<const char*, std::function<void()>> writes[] = {
+        {"insertUser", [&] { CDBConnection().insertUser(NewUser("zhangli", bad, 1)); }},
+        {"updateUser", [&] { CDBConnection().updateUser(NewUser("zhangli", bad, 1)); }},
+        {"deleteUser", [&] { CDBConnection().deleteUser("zhangli", bad.c_str()); }},
+    };
+    for (const auto& [name, write] : writes) {
+        try {
+            write();
+            ADD_FAILURE() << name << " took the password";
+        } catch (const CMySQLError& e) {
+            EXPECT_EQ(e.message, Gbk(kUnusablePassword)) << name;
+            EXPECT_EQ(e.code, 0) << name;
+        }
+    }
 }
 
 TEST_F(UserData, HostileTextsAreStoredByteForByte)

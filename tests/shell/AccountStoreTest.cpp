@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,96 @@ unsigned Mode(const std::string& path)
     EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
     return st.st_mode & 0777;
 }
+
+// While it lives, every SQLite file opened through the default VFS goes
+// through this one, which counts the syncs asked of the database files and
+// of their rollback journals: what keeps a saved file whole when the power
+// fails in the middle of a write.
+class SyncCounter {
+public:
+    SyncCounter() : real_(sqlite3_vfs_find(nullptr)), vfs_(*real_)
+    {
+        vfs_.zName = "sync-counter";
+        vfs_.szOsFile = static_cast<int>(sizeof(File)) + real_->szOsFile;
+        vfs_.pAppData = this;
+        vfs_.xOpen = &Open;
+        sqlite3_vfs_register(&vfs_, 1);
+    }
+    ~SyncCounter()
+    {
+        sqlite3_vfs_unregister(&vfs_);
+        sqlite3_vfs_register(real_, 1);
+    }
+    SyncCounter(const SyncCounter&) = delete;
+    SyncCounter& operator=(const SyncCounter&) = delete;
+
+    int databaseSyncs = 0;
+    int journalSyncs = 0;
+
+private:
+    // The real file's state follows this header in the space SQLite gives.
+    struct File {
+        sqlite3_file base;
+        SyncCounter* counter;
+        int flags;
+        sqlite3_file* Real() { return reinterpret_cast<sqlite3_file*>(this + 1); }
+    };
+    static sqlite3_file* Real(sqlite3_file* file) { return reinterpret_cast<File*>(file)->Real(); }
+
+    static int Open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags)
+    {
+        auto* self = static_cast<SyncCounter*>(vfs->pAppData);
+        auto* wrapper = reinterpret_cast<File*>(file);
+        wrapper->base.pMethods = nullptr;
+        wrapper->Real()->pMethods = nullptr;
+        const int rc = self->real_->xOpen(self->real_, name, wrapper->Real(), flags, outFlags);
+        if (wrapper->Real()->pMethods) {
+            wrapper->counter = self;
+            wrapper->flags = flags;
+            wrapper->base.pMethods = &kMethods;
+        }
+        return rc;
+    }
+
+    static int Sync(sqlite3_file* file, int flags)
+    {
+        auto* wrapper = reinterpret_cast<File*>(file);
+        if (wrapper->flags & SQLITE_OPEN_MAIN_DB)
+            ++wrapper->counter->databaseSyncs;
+        if (wrapper->flags & SQLITE_OPEN_MAIN_JOURNAL)
+            ++wrapper->counter->journalSyncs;
+        return Real(file)->pMethods->xSync(Real(file), flags);
+    }
+
+    // Version 1: no shared memory and no memory mapping, so every write and
+    // sync passes here.
+    static constexpr sqlite3_io_methods kMethods = {
+        1,
+        [](sqlite3_file* f) { return Real(f)->pMethods->xClose(Real(f)); },
+        [](sqlite3_file* f, void* to, int n, sqlite3_int64 at) { return Real(f)->pMethods->xRead(Real(f), to, n, at); },
+        [](sqlite3_file* f, const void* from, int n, sqlite3_int64 at) {
+            return Real(f)->pMethods->xWrite(Real(f), from, n, at);
+        },
+        [](sqlite3_file* f, sqlite3_int64 size) { return Real(f)->pMethods->xTruncate(Real(f), size); },
+        &Sync,
+        [](sqlite3_file* f, sqlite3_int64* size) { return Real(f)->pMethods->xFileSize(Real(f), size); },
+        [](sqlite3_file* f, int lock) { return Real(f)->pMethods->xLock(Real(f), lock); },
+        [](sqlite3_file* f, int lock) { return Real(f)->pMethods->xUnlock(Real(f), lock); },
+        [](sqlite3_file* f, int* out) { return Real(f)->pMethods->xCheckReservedLock(Real(f), out); },
+        [](sqlite3_file* f, int op, void* arg) { return Real(f)->pMethods->xFileControl(Real(f), op, arg); },
+        [](sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); },
+        [](sqlite3_file* f) { return Real(f)->pMethods->xDeviceCharacteristics(Real(f)); },
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+    };
+
+    sqlite3_vfs* real_;
+    sqlite3_vfs vfs_;
+};
 
 AccountRecord Account(const char* name, const char* password, const char* group, const char* time = "")
 {
@@ -99,6 +190,28 @@ TEST_F(Store, FirstStartMakesAnOwnerOnlyFileWithTheTableAndASecondListsItsRows)
     EXPECT_EQ(Text(accounts[0].Password), "pw");
     EXPECT_EQ(Text(accounts[0].GroupID), "1");
     EXPECT_EQ(Text(accounts[0].LastLoginTime), "2014-03-07 09:15:00");
+}
+
+// A power cut in the middle of a save must not cost the saved accounts:
+// every change reaches the disk through the journal before it counts.
+TEST_F(Store, EveryChangeIsSyncedThroughItsJournal)
+{
+    SyncCounter syncs;
+    AccountStore opened(key);
+    ASSERT_EQ(opened.Open(file.c_str()), 1);
+    const std::pair<const char*, std::function<int()>> changes[] = {
+        {"add", [&] { return opened.AddAccount(Account("admin", "pw", "1")); }},
+        {"update", [&] { return opened.UpdateAccount(Account("admin", "pw2", "1"), "admin", "1"); }},
+        {"delete", [&] { return opened.DeleteAccount("admin", "1"); }},
+    };
+    for (const auto& [name, change] : changes) {
+        syncs.databaseSyncs = syncs.journalSyncs = 0;
+        ASSERT_EQ(change(), 1) << name;
+        // The journal's content, then its header that makes it count: a
+        // journal synced once may be played back half written after a cut.
+        EXPECT_GE(syncs.journalSyncs, 2) << name;
+        EXPECT_GT(syncs.databaseSyncs, 0) << name;
+    }
 }
 
 TEST_F(Store, AnOlderFileOpenToOthersIsMadeOwnerOnly)

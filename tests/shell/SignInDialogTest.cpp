@@ -3,6 +3,7 @@
 #include "AccountManagerDlg.h"
 #include "AccoutProgress.h"
 #include "CodePage.h"
+#include "DBConnection.h"
 #include "LoginDlg.h"
 #include "MessageBox.h"
 #include "MessageSink.h"
@@ -10,6 +11,7 @@
 #include "MyListCtrl.h"
 #include "Session.h"
 #include "SignInFixtures.h"
+#include "TunnelPorts.h"
 #include "VornApp.h"
 
 #include <gtest/gtest.h>
@@ -345,11 +347,29 @@ TEST_F(SignInDialog, CancelDuringTheProfileStageDeliversNoProfile)
     EXPECT_FALSE(Progress().IsAnimating());
 }
 
+// Sent in the program's code page, the emoji would become '?': the password
+// "Pw-?-1" would do for it. Refused before the profile is even fetched.
+TEST_F(SignInDialog, APasswordWithACharacterGbkLacksIsRefusedBeforeTheSignInStarts)
+{
+    TempFolder config;
+    UseProfile(config, kUnreachable);
+    Add("1", "admin", "Pw-😀-1");
+    Click(0);
+    dialog->OnLoginButton();
+    EXPECT_EQ(Texts(), std::vector<std::wstring>{kUnusablePassword});
+    EXPECT_EQ(boxes.Calls()[0].caption, L"提示");
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(Progress().isVisible());
+    EXPECT_FALSE(Progress().IsAnimating());
+    EXPECT_FALSE(dialog->IsLoginRunning());
+    EXPECT_TRUE(Saved().at(0).LastLoginTime.empty()) << "the sign-in never began";
+}
+
 // Without the stack: the tunnel's SSH server does not answer, so every
 // attempt ends in a database error, whose text the user sees.
 TEST_F(SignInDialog, ADatabaseErrorIsShownAndASecondSignInWaitsForTheFirst)
 {
-    MoveTunnelPortAside();
+    MoveTunnelPortToOwnBlock();
     TempFolder config;
     UseProfile(config, kUnreachable);
     Add("1", "admin", "pw");

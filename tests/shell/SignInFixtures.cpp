@@ -1,13 +1,11 @@
 #include "SignInFixtures.h"
 
 #include "LoginDlg.h"
-#include "Session.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -39,16 +37,6 @@ void UseProfile(const TempFolder& folder, const ConnectionProfile& profile)
     setenv("VORN_PROFILE", path.c_str(), 1);
 }
 
-void MoveTunnelPortAside()
-{
-    static bool moved = false;
-    if (moved)
-        return;
-    moved = true;
-    // 33999 to 39591: above the spots of the data-access tests.
-    for (int step = 3000 + getpid() % 700; step > 0; --step)
-        NextTunnelPort();
-}
 
 EntryDialogAnswer::EntryDialogAnswer(std::function<void(CLoginDlg&)> fill)
 {

@@ -17,10 +17,6 @@ bool PumpUntil(const std::function<bool()>& done, int limitMs = 10000);
 // `folder` and points $VORN_PROFILE at it.
 void UseProfile(const TempFolder& folder, const ConnectionProfile& profile);
 
-// Moves the session's tunnel port to a spot of this process's own (as the
-// sign-in moves it), clear of the ports other tests use.
-void MoveTunnelPortAside();
-
 // Answers every entry dialog that opens while it lives: `fill` sets its
 // edits, then OK is pressed (or Cancel, when `fill` is empty).
 class EntryDialogAnswer {

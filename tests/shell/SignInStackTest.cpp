@@ -4,6 +4,7 @@
 #include "AccountManagerDlg.h"
 #include "AccoutProgress.h"
 #include "CodePage.h"
+#include "DBConnection.h"
 #include "Log.h"
 #include "MainFrm.h"
 #include "MessageBox.h"
@@ -171,6 +172,27 @@ TEST_F(SignInStack, APasswordThatWouldWidenTheQueryIsRefused)
     Start({{"admin", "' or '1'='1", "1", ""}});
     ASSERT_FALSE(SignIn(0));
     EXPECT_EQ(LastBox(), L"用户名或者密码错误！");
+}
+
+// The password "Pw-?-1" against passwords that would reach the server as
+// it: only the real one signs in; the others are refused with a message
+// before any tunnel start or database traffic.
+TEST_F(SignInStack, OnlyTheExactPasswordSignsInAndOnesGbkCannotCarryAreRefusedAtOnce)
+{
+    db->Exec("insert into user (userid, pwd, isadmin) values ('emoji', 'Pw-?-1', 1)");
+    Start({{"emoji", "Pw-😀-1", "1", ""}, {"emoji", "Pw-🙈-1", "2", ""}, {"emoji", "Pw-?-1", "3", ""}});
+    const pid_t plink = TunnelProcess().ProcessId();
+    const unsigned short port = GetTunnelPort();
+    for (int row : {0, 1}) {
+        ASSERT_FALSE(SignIn(row)) << row;
+        EXPECT_EQ(LastBox(), kUnusablePassword) << row;
+        EXPECT_EQ(TunnelProcess().ProcessId(), plink) << row;
+        EXPECT_EQ(GetTunnelPort(), port) << row;
+    }
+    ASSERT_TRUE(SignIn(2)) << codepage::WideToUtf8(LastBox());
+    UserRecord user{};
+    app.GetUserInfo(user);
+    EXPECT_STREQ(user.userid, "emoji");
 }
 
 TEST_F(SignInStack, TheServersErrorTextIsShownAndNeverLogged)

@@ -9,6 +9,10 @@
 class IEnumPtr;
 class IMySQL;
 
+// Why a password is refused before it reaches the server: it holds a
+// character the program's code page (GBK) lacks.
+inline constexpr wchar_t kUnusablePassword[] = L"密码中含有系统不支持的字符（如表情符号），请更换密码。";
+
 // Data access that connects on first use and keeps its connection for the
 // next call, opening it again when its server end has gone meanwhile. One
 // thread uses a holder at a time. Every operation: a MySQL failure closes
@@ -46,12 +50,18 @@ public:
                              const char* naturalrank, const char* promrank, const char* findtime);
     // Replaces a keyword's result URLs with the rows of the keyword engine's
     // nine-column enumerator, in one transaction: a failure keeps the old.
+    // The rows go in under `wordid`; their own first column is not read.
     bool saveKeywordUrls(unsigned wordid, IEnumPtr* rows);
     // Natural (rankposition 0) or promotion results per domain, most first.
     bool getDomainCounts(bool natural, std::vector<DomainCount>& counts);
     bool getDomainRows(const char* domain, bool natural, std::vector<CompetitorRow>& rows);
 
     // Users (each call closes the connection at its end) -------------------
+    //
+    // Passwords compare exactly, byte for byte. One whose bytes are not GBK
+    // throughout would reach the server with '?' in their place, matching
+    // another password, so every operation here refuses it before connecting:
+    // the bool ones answer false, the others throw kUnusablePassword.
 
     // True when the user id and password match a user, whose row then fills
     // `out`; `out` is left alone otherwise.

@@ -237,7 +237,9 @@ bool CDBConnection::saveKeywordUrls(unsigned wordid, IEnumPtr* rows)
                     if (!first)
                         sql << ",";
                     // The engine's numbers go in as numbers, whatever it hands over.
-                    sql << "(" << std::atoi(FieldOrEmpty(*rows, 0)) << "," << std::atoi(FieldOrEmpty(*rows, 1)) << ","
+                    // Every row belongs to the keyword whose URLs were just
+                    // deleted, whatever id its own first column names.
+                    sql << "(" << wordid << "," << std::atoi(FieldOrEmpty(*rows, 1)) << ","
                         << std::atoi(FieldOrEmpty(*rows, 2)) << "," << Quote(FieldOrEmpty(*rows, 3)) << ","
                         << Quote(FieldOrEmpty(*rows, 4)) << "," << Quote(FieldOrEmpty(*rows, 5)) << ","
                         << std::atoi(FieldOrEmpty(*rows, 6)) << "," << Quote(FieldOrEmpty(*rows, 7)) << ","

@@ -13,7 +13,10 @@
 
 namespace {
 
-constexpr auto kReadyLimit = std::chrono::milliseconds(3000);
+// As long as a MySQL connect may take: plink gathers noise from `ps` and
+// `ls` before it dials, which on a busy machine alone can take seconds, and
+// a tunnel given up too early is restarted from scratch.
+constexpr auto kReadyLimit = std::chrono::seconds(10);
 constexpr auto kReadyPoll = std::chrono::milliseconds(20);
 // Enough of plink's error output to find why it ended.
 constexpr size_t kErrorsKept = 16 * 1024;

@@ -53,7 +53,7 @@ public:
     CPlinkProcess& operator=(const CPlinkProcess&) = delete;
 
     // Ends the running plink (if any), starts a new one for `target` and
-    // waits until it listens on the local port, ends, or 3000 ms have
+    // waits until it listens on the local port, ends, or 10 s have
     // passed (Running then: the connect will tell).
     TunnelStart Start(const TunnelTarget& target);
 

@@ -1,4 +1,5 @@
 // Tables user and department: the staff and their department tree.
+#include "CodePage.h"
 #include "DataAccess.h"
 
 #include <cstring>
@@ -38,6 +39,17 @@ QuotedText Field(const char (&field)[N])
     return {std::string_view(field, strnlen(field, N))};
 }
 
+bool Sendable(QuotedText pwd)
+{
+    return codepage::IsWholeAnsi(pwd.ansi);
+}
+
+void RequireSendable(QuotedText pwd)
+{
+    if (!Sendable(pwd))
+        throw CMySQLError(kUnusablePassword, 0);
+}
+
 CSqlText& WhereLogin(CSqlText& sql, const char* userid, const char* pwd)
 {
     return sql << "where userid=" << Quote(userid) << " and pwd=" << Quote(pwd);
@@ -47,6 +59,8 @@ CSqlText& WhereLogin(CSqlText& sql, const char* userid, const char* pwd)
 
 bool CDBConnection::getUserByLogin(const char* userid, const char* pwd, UserRecord* out)
 {
+    if (!Sendable(Quote(pwd)))
+        return false;
     return RunAndClose(
         [&](IMySQL& db) {
             CSqlText count(db);
@@ -65,6 +79,7 @@ bool CDBConnection::getUserByLogin(const char* userid, const char* pwd, UserReco
 
 void CDBConnection::insertUser(const UserRecord& user)
 {
+    RequireSendable(Field(user.pwd));
     RunAndClose(
         [&](IMySQL& db) {
             CSqlText sql(db);
@@ -83,6 +98,7 @@ void CDBConnection::insertUser(const UserRecord& user)
 
 void CDBConnection::updateUser(const UserRecord& user)
 {
+    RequireSendable(Field(user.pwd));
     RunAndClose(
         [&](IMySQL& db) {
             CSqlText sql(db);
@@ -111,6 +127,7 @@ void CDBConnection::updateUser(const UserRecord& user)
 
 void CDBConnection::deleteUser(const char* userid, const char* pwd)
 {
+    RequireSendable(Quote(pwd));
     RunAndClose(
         [&](IMySQL& db) {
             CSqlText sql(db);
@@ -123,7 +140,7 @@ void CDBConnection::deleteUser(const char* userid, const char* pwd)
 
 bool CDBConnection::changeUserPassword(const char* userid, const char* oldPwd, const char* newPwd)
 {
-    if (!userid || !oldPwd || !newPwd)
+    if (!userid || !oldPwd || !newPwd || !Sendable(Quote(oldPwd)) || !Sendable(Quote(newPwd)))
         return false;
     return RunAndClose(
         [&](IMySQL& db) {

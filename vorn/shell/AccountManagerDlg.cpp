@@ -4,6 +4,7 @@
 #include "AppTitle.h"
 #include "AppFolder.h"
 #include "CodePage.h"
+#include "DBConnection.h"
 #include "LoginDlg.h"
 #include "MediaLib.h"
 #include "MessageBox.h"
@@ -233,6 +234,12 @@ void CAccountManagerDlg::OnLoginButton()
     // Two login threads would share the tunnel and the session's account.
     if (loginRunning_.load()) {
         ShowMessage(L"上一次登录尚未结束，请稍后再试。", kNotice);
+        return;
+    }
+    // The check sends the password in the program's code page, where a
+    // character it lacks would become '?' and match another password.
+    if (!codepage::FitsAnsi(codepage::Utf8ToWide(currentAccount_.Password))) {
+        ShowMessage(kUnusablePassword, kNotice);
         return;
     }
     if (signedIn_)

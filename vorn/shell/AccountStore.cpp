@@ -105,7 +105,11 @@ int AccountStore::Open(const char* path)
         CloseDatabase();
         return 0;
     }
-    sqlite3_exec(db_, "PRAGMA synchronous = OFF; ", nullptr, nullptr, nullptr);
+    // Every change is synced, journal and file, before it counts as done: with
+    // syncs off a power cut in the middle of a save can corrupt the file and
+    // lose every saved account. FULL, not NORMAL, since NORMAL is not proof
+    // against that with the rollback journal kept here; saves are few.
+    sqlite3_exec(db_, "PRAGMA synchronous = FULL;", nullptr, nullptr, nullptr);
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
 
     Statement count(db_, "select count(*) from sqlite_master where type='table' and name=?");
