@@ -216,6 +216,12 @@ void KeywordMonitorJobs::Export(std::string path, std::vector<std::vector<std::s
     });
 }
 
+void KeywordMonitorJobs::Discard(std::vector<KeywordRow> rows)
+{
+    if (!rows.empty())
+        tasks_.Post([rows = std::move(rows)] {});
+}
+
 // The feed ends first, so the engine is not started again behind the stop;
 // then the engine, so no event comes any more; then the stores, dropping
 // what they have not begun.

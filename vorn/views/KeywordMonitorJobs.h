@@ -61,6 +61,9 @@ public:
     void Delete(std::vector<int> wordids);
     // WM_EXPORT_DONE.
     void Export(std::string path, std::vector<std::vector<std::string>> rows);
+    // Rows the monitor no longer shows, freed on the task thread: giving
+    // back the memory of 10,000 rows takes the UI thread too long.
+    void Discard(std::vector<KeywordRow> rows);
 
     // Stops the engine and every thread, dropping work not begun, and lets
     // the engine go. Blocks for the tasks in progress; safe to call twice.
