@@ -201,19 +201,72 @@ bool CDBConnection::setKeywordType(int wordid, int wordtype)
         Returning(false));
 }
 
+namespace {
+
+// Statements that run as one transaction in one round trip: a single
+// compound statement, so the server, not the client, rolls back when one of
+// them fails, and that failure comes back as the batch's. Each statement
+// appended ends with "; ".
+class CAtomicBatch {
+public:
+    explicit CAtomicBatch(IMySQL& db) : sql_(db)
+    {
+        sql_ << "begin not atomic declare exit handler for sqlexception begin rollback; resignal; end; "
+                "start transaction; ";
+    }
+    CSqlText& Sql() { return sql_; }
+    void Run(IMySQL& db)
+    {
+        sql_ << "commit; end";
+        db.Execute(sql_.c_str());
+    }
+
+private:
+    CSqlText sql_;
+};
+
+void AppendResultUpdate(CSqlText& sql, int wordid, const char* infofingerprint, const char* infofingerprint360,
+                        const char* naturalrank, const char* promrank, const char* findtime)
+{
+    sql << "update word set "
+        << "infofingerprint=" << Quote(infofingerprint) << ","
+        << "infofingerprint360=" << Quote(infofingerprint360) << ","
+        << "naturalrank=" << Quote(naturalrank) << ", "
+        << "promrank=" << Quote(promrank) << ", "
+        << "findtime=" << Quote(findtime) << " "
+        << "where wordid=" << wordid;
+}
+
+// The delete of the keyword's old rows and one insert of the new ones.
+void AppendUrlReplacement(CSqlText& sql, unsigned wordid, IEnumPtr& rows)
+{
+    sql << "delete from urls where wordid=" << wordid << "; ";
+    rows.MoveFirst();
+    if (rows.IsEnd())
+        return;
+    sql << "insert into urls(wordid, rankposition, grade, baiduurl, rawurl, domain, havefingerprint, "
+           "urltime, findtime) values";
+    for (bool first = true; !rows.IsEnd(); rows.MoveNext(), first = false) {
+        if (!first)
+            sql << ",";
+        // The engine's numbers go in as numbers, whatever it hands over.
+        sql << "(" << wordid << "," << std::atoi(FieldOrEmpty(rows, 1)) << "," << std::atoi(FieldOrEmpty(rows, 2))
+            << "," << Quote(FieldOrEmpty(rows, 3)) << "," << Quote(FieldOrEmpty(rows, 4)) << ","
+            << Quote(FieldOrEmpty(rows, 5)) << "," << std::atoi(FieldOrEmpty(rows, 6)) << ","
+            << Quote(FieldOrEmpty(rows, 7)) << "," << Quote(FieldOrEmpty(rows, 8)) << ")";
+    }
+    sql << "; ";
+}
+
+} // namespace
+
 bool CDBConnection::updateKeywordResult(int wordid, const char* infofingerprint, const char* infofingerprint360,
                                         const char* naturalrank, const char* promrank, const char* findtime)
 {
     return Run(
         [&](IMySQL& db) {
             CSqlText sql(db);
-            sql << "update word set "
-                << "infofingerprint=" << Quote(infofingerprint) << ","
-                << "infofingerprint360=" << Quote(infofingerprint360) << ","
-                << "naturalrank=" << Quote(naturalrank) << ", "
-                << "promrank=" << Quote(promrank) << ", "
-                << "findtime=" << Quote(findtime) << " "
-                << "where wordid=" << wordid;
+            AppendResultUpdate(sql, wordid, infofingerprint, infofingerprint360, naturalrank, promrank, findtime);
             db.Execute(sql.c_str());
             return true;
         },
@@ -226,26 +279,26 @@ bool CDBConnection::saveKeywordUrls(unsigned wordid, IEnumPtr* rows)
         return false;
     return Run(
         [&](IMySQL& db) {
-            CTransaction transaction(db);
-            db.Execute((CSqlText(db) << "delete from urls where wordid=" << wordid).c_str());
-            rows->MoveFirst();
-            if (!rows->IsEnd()) {
-                CSqlText sql(db);
-                sql << "insert into urls(wordid, rankposition, grade, baiduurl, rawurl, domain, havefingerprint, "
-                       "urltime, findtime) values";
-                for (bool first = true; !rows->IsEnd(); rows->MoveNext(), first = false) {
-                    if (!first)
-                        sql << ",";
-                    // The engine's numbers go in as numbers, whatever it hands over.
-                    sql << "(" << std::atoi(FieldOrEmpty(*rows, 0)) << "," << std::atoi(FieldOrEmpty(*rows, 1)) << ","
-                        << std::atoi(FieldOrEmpty(*rows, 2)) << "," << Quote(FieldOrEmpty(*rows, 3)) << ","
-                        << Quote(FieldOrEmpty(*rows, 4)) << "," << Quote(FieldOrEmpty(*rows, 5)) << ","
-                        << std::atoi(FieldOrEmpty(*rows, 6)) << "," << Quote(FieldOrEmpty(*rows, 7)) << ","
-                        << Quote(FieldOrEmpty(*rows, 8)) << ")";
-                }
-                db.Execute(sql.c_str());
-            }
-            transaction.Commit();
+            CAtomicBatch batch(db);
+            AppendUrlReplacement(batch.Sql(), wordid, *rows);
+            batch.Run(db);
+            return true;
+        },
+        Returning(false));
+}
+
+bool CDBConnection::storeKeywordResult(int wordid, const KeywordFindings& findings, IEnumPtr* rows)
+{
+    return Run(
+        [&](IMySQL& db) {
+            CAtomicBatch batch(db);
+            AppendResultUpdate(batch.Sql(), wordid, findings.infofingerprint.c_str(),
+                               findings.infofingerprint360.c_str(), findings.naturalrank.c_str(),
+                               findings.promrank.c_str(), findings.findtime.c_str());
+            batch.Sql() << "; ";
+            if (rows)
+                AppendUrlReplacement(batch.Sql(), unsigned(wordid), *rows);
+            batch.Run(db);
             return true;
         },
         Returning(false));

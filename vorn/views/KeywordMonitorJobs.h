@@ -78,9 +78,9 @@ public:
 
 private:
     void Feed(const Run& run);
-    void StoreUrls(int wordid, int generation);
-    void StoreSummary(int wordid, int generation, bool final);
+    void StoreResult(int wordid, int generation, bool done);
     bool ReadSummary(int wordid, int generation, KeywordSummary& summary);
+    IEnumPtr* ReadUrls(int wordid, int generation);
     void StoreLevels(const std::vector<int>& wordids, int level);
     void ReportStored(int generation);
 
@@ -96,14 +96,12 @@ private:
     std::once_flag closed_;
 
     // Each connection is used on its own thread only.
-    CDBConnection urlConnection_;
-    CDBConnection summaryConnection_;
+    CDBConnection resultConnection_;
     CDBConnection levelConnection_;
     CDBConnection taskConnection_;
 
     SerialWorker engineControl_;  // feed and stop
-    SerialWorker urlStore_;       // result URLs
-    SerialWorker summaryStore_;   // summaries
+    SerialWorker resultStore_;    // summaries and result URLs, in event order
     SerialWorker levelStore_;     // importance levels
     SerialWorker tasks_;          // load, delete, export
 };
