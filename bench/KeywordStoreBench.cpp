@@ -1,6 +1,6 @@
 // Stores the results of 200 keywords (a summary and 20 result URLs each)
 // through the real tunnel into a scratch database of the local stack, the
-// way the keyword monitor does it (a summary update, then the URLs replaced
+// way the keyword monitor does it (the summary updated and the URLs replaced
 // in one transaction), and once more with one multi-row INSERT of the URL
 // rows per keyword. Prints the time per keyword of both and their ratio.
 // Needs the local stack: VORN_STACK_ENV=/tmp/vorn-stack/stack.env.
@@ -46,12 +46,11 @@ double StoreAsTheMonitorDoes(ScratchDatabase& db)
     CDBConnection connection;
     const auto start = std::chrono::steady_clock::now();
     for (int wordid = 1; wordid <= kKeywords; ++wordid) {
-        connection.updateKeywordResult(wordid, "021-64001234", "", "1,4", "2", "2014-05-06 09:12:40");
         CURLArray* rows = new CURLArray(9);
         for (const UrlRow& r : ResultRows(wordid))
             rows->AddRow({r.id.c_str(), r.rank.c_str(), r.grade.c_str(), r.baiduUrl.c_str(), r.rawUrl.c_str(),
                           r.domain.c_str(), r.fingerprint.c_str(), r.urlTime.c_str(), r.searchTime.c_str()});
-        connection.saveKeywordUrls(static_cast<unsigned>(wordid), rows);
+        connection.storeKeywordResult(wordid, {"021-64001234", "", "1,4", "2", "2014-05-06 09:12:40"}, rows);
         rows->Release();
     }
     return Seconds(std::chrono::steady_clock::now() - start);
@@ -107,7 +106,7 @@ int main()
         const double monitor = StoreAsTheMonitorDoes(db);
         const double single = StoreWithOneInsert(db);
         std::printf("%d keywords, %d result URLs each, through the tunnel:\n", kKeywords, kUrlsPerKeyword);
-        std::printf("  summary update + URLs replaced in a transaction: %.3f ms per keyword\n",
+        std::printf("  summary and URLs stored in one transaction:     %.3f ms per keyword\n",
                     1000 * monitor / kKeywords);
         std::printf("  one multi-row INSERT of the URLs per keyword:    %.3f ms per keyword\n",
                     1000 * single / kKeywords);

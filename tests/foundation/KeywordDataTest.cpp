@@ -235,6 +235,53 @@ TEST_F(KeywordData, AFailedSaveKeepsTheOldUrlsAndTheHolderConnectsAgain)
     EXPECT_EQ(keywords.size(), 1u);
 }
 
+// The rows go under the keyword they are saved for, whatever id the
+// enumerator's first column carries.
+TEST_F(KeywordData, SavedUrlsGoUnderTheKeywordTheyAreSavedFor)
+{
+    db->Exec("insert into word(wordid, categoryid, wordname) values(7, 1, 'a'), (8, 1, 'b')");
+    EngineRows rows;
+    rows.Add({"8", "0", "1", "u", "r", "a.example", "0", "", ""});
+    CDBConnection connection;
+    ASSERT_TRUE(connection.saveKeywordUrls(7, rows.Get()));
+    EXPECT_EQ(db->One("select group_concat(concat(wordid, ' ', domain)) from urls"), "7 a.example");
+}
+
+TEST_F(KeywordData, AResultIsStoredWholeOrNotAtAll)
+{
+    db->Exec("insert into word(wordid, categoryid, wordname, naturalrank) values(7, 1, 'a', 'old'), (8, 1, 'b', 'b')");
+    db->Exec("insert into urls(wordid, domain) values(7, 'old.example'), (8, 'keep.example')");
+    // Texts that would end the statement or the batch if they were not values.
+    const KeywordFindings findings{"'; commit; end; delete from word; --", "\\'", "1,4", "-1", "2014-05-06 09:12:40"};
+    EngineRows rows;
+    rows.Add({"7", "0", "1", "u'; delete from urls; --", "r", "a.example", "1", "2014-05-05", ""})
+        .Add({"7", "1", "2", "u", "r", "b.example", "0", "", ""});
+    CDBConnection connection;
+    ASSERT_TRUE(connection.storeKeywordResult(7, findings, rows.Get()));
+    EXPECT_EQ(db->Rows("select infofingerprint, infofingerprint360, naturalrank, promrank, findtime from word "
+                       "where wordid=7")[0],
+              (std::vector<std::string>{findings.infofingerprint, findings.infofingerprint360, "1,4", "-1",
+                                        "2014-05-06 09:12:40"}));
+    EXPECT_EQ(db->One("select group_concat(concat_ws(' ', wordid, domain, baiduurl) order by wordid, grade) from urls"),
+              "7 a.example u'; delete from urls; --,7 b.example u,8 keep.example");
+
+    // Without rows only the summary changes.
+    ASSERT_TRUE(connection.storeKeywordResult(7, {"f", "", "2", "", ""}, nullptr));
+    EXPECT_EQ(db->One("select naturalrank from word where wordid=7"), "2");
+    EXPECT_EQ(db->One("select count(*) from urls where wordid=7"), "2");
+
+    // A row the table refuses fails the store: the summary and the URLs stay
+    // as they were, and the connection goes on.
+    const std::string tooLong(300, 'd');
+    EngineRows refused;
+    refused.Add({"7", "0", "1", "u", "r", tooLong.c_str(), "0", "", ""});
+    EXPECT_THROW(connection.storeKeywordResult(7, {"g", "", "3", "", ""}, refused.Get()), CMySQLError);
+    EXPECT_EQ(db->One("select concat(infofingerprint, naturalrank) from word where wordid=7"), "f2");
+    EXPECT_EQ(db->One("select count(*) from urls where wordid=7"), "2");
+    ASSERT_TRUE(connection.storeKeywordResult(8, {"h", "", "5", "", ""}, nullptr));
+    EXPECT_EQ(db->One("select naturalrank from word where wordid=8"), "5");
+}
+
 TEST_F(KeywordData, CompetitorStatisticsCountNaturalAndPromotionResultsPerDomain)
 {
     db->Exec("insert into word(wordid, categoryid, wordname) values(1, 1, '种植牙'), (2, 1, 'b')");

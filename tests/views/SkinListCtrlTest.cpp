@@ -271,10 +271,10 @@ TEST_P(SkinImages, RequiredImagesDecideWhetherTheListIsMade)
     ASSERT_TRUE(folder.isValid());
     const QString program = folder.filePath("views_tests");
     ASSERT_TRUE(QFile::copy(QCoreApplication::applicationFilePath(), program));
-    // The libraries it may load from its own folder go with it.
-    const QDir programFolder(QCoreApplication::applicationDirPath());
-    for (const QString& library : programFolder.entryList({"*.so"}, QDir::Files))
-        ASSERT_TRUE(QFile::copy(programFolder.filePath(library), folder.filePath(library))) << library.toStdString();
+    // The libraries the program finds beside itself go with it.
+    const QDir programDir(QCoreApplication::applicationDirPath());
+    for (const QString& library : programDir.entryList({"*.so"}, QDir::Files))
+        ASSERT_TRUE(QFile::copy(programDir.filePath(library), folder.filePath(library))) << library.toStdString();
     QDir(folder.path()).mkdir("skin");
     const QString skins = QCoreApplication::applicationDirPath() + "/skin/";
     for (const QString& image : present)

@@ -49,9 +49,12 @@ public:
     bool updateKeywordResult(int wordid, const char* infofingerprint, const char* infofingerprint360,
                              const char* naturalrank, const char* promrank, const char* findtime);
     // Replaces a keyword's result URLs with the rows of the keyword engine's
-    // nine-column enumerator, in one transaction: a failure keeps the old.
-    // The rows go in under `wordid`; their own first column is not read.
+    // nine-column enumerator, stored under `wordid`, in one transaction: a
+    // failure keeps the old.
     bool saveKeywordUrls(unsigned wordid, IEnumPtr* rows);
+    // updateKeywordResult and, unless `rows` is null, saveKeywordUrls as one
+    // transaction: both are stored or neither.
+    bool storeKeywordResult(int wordid, const KeywordFindings& findings, IEnumPtr* rows);
     // Natural (rankposition 0) or promotion results per domain, most first.
     bool getDomainCounts(bool natural, std::vector<DomainCount>& counts);
     bool getDomainRows(const char* domain, bool natural, std::vector<CompetitorRow>& rows);

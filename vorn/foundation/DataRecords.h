@@ -20,6 +20,15 @@ struct KeywordRow {
     char recommendmedia[4096];  // media sites whose results had no fingerprint
 };
 
+// What the keyword engine found for a keyword, as its word row keeps it.
+struct KeywordFindings {
+    std::string infofingerprint;
+    std::string infofingerprint360;
+    std::string naturalrank;
+    std::string promrank;
+    std::string findtime;
+};
+
 // One domain of the competitor statistics and how often it ranks.
 struct DomainCount {
     std::string domain;

@@ -5,6 +5,8 @@
 #include "EnumPtr.h"
 #include "MediaLib.h"
 
+#include <deque>
+#include <string>
 #include <unordered_map>
 
 using MYSTRING_QV::CMyString;
@@ -201,19 +203,84 @@ bool CDBConnection::setKeywordType(int wordid, int wordtype)
         Returning(false));
 }
 
+namespace {
+
+// Statements that run as one transaction: a failure of any of them leaves
+// nothing of the others. On MariaDB they go as one compound statement, one
+// round trip, in which the server rolls back when one fails and that failure
+// comes back as the batch's; other servers run them one by one in a
+// transaction.
+class CAtomicBatch {
+public:
+    explicit CAtomicBatch(IMySQL& db) : db_(db) {}
+
+    CSqlText& Add() { return statements_.emplace_back(db_); }
+
+    void Run()
+    {
+        if (!db_.IsMariaDb()) {
+            CTransaction transaction(db_);
+            for (const CSqlText& statement : statements_)
+                db_.Execute(statement.c_str());
+            transaction.Commit();
+            return;
+        }
+        std::string compound =
+            "begin not atomic declare exit handler for sqlexception begin rollback; resignal; end; "
+            "start transaction; ";
+        for (const CSqlText& statement : statements_)
+            compound.append(statement.c_str()).append("; ");
+        compound += "commit; end";
+        db_.Execute(compound.c_str());
+    }
+
+private:
+    IMySQL& db_;
+    std::deque<CSqlText> statements_;  // a deque keeps handed-out statements in place
+};
+
+void AppendResultUpdate(CSqlText& sql, int wordid, const char* infofingerprint, const char* infofingerprint360,
+                        const char* naturalrank, const char* promrank, const char* findtime)
+{
+    sql << "update word set "
+        << "infofingerprint=" << Quote(infofingerprint) << ","
+        << "infofingerprint360=" << Quote(infofingerprint360) << ","
+        << "naturalrank=" << Quote(naturalrank) << ", "
+        << "promrank=" << Quote(promrank) << ", "
+        << "findtime=" << Quote(findtime) << " "
+        << "where wordid=" << wordid;
+}
+
+// The delete of the keyword's old rows and one insert of the new ones.
+void AddUrlReplacement(CAtomicBatch& batch, unsigned wordid, IEnumPtr& rows)
+{
+    batch.Add() << "delete from urls where wordid=" << wordid;
+    rows.MoveFirst();
+    if (rows.IsEnd())
+        return;
+    CSqlText& sql = batch.Add();
+    sql << "insert into urls(wordid, rankposition, grade, baiduurl, rawurl, domain, havefingerprint, "
+           "urltime, findtime) values";
+    for (bool first = true; !rows.IsEnd(); rows.MoveNext(), first = false) {
+        if (!first)
+            sql << ",";
+        // The engine's numbers go in as numbers, whatever it hands over.
+        sql << "(" << wordid << "," << std::atoi(FieldOrEmpty(rows, 1)) << "," << std::atoi(FieldOrEmpty(rows, 2))
+            << "," << Quote(FieldOrEmpty(rows, 3)) << "," << Quote(FieldOrEmpty(rows, 4)) << ","
+            << Quote(FieldOrEmpty(rows, 5)) << "," << std::atoi(FieldOrEmpty(rows, 6)) << ","
+            << Quote(FieldOrEmpty(rows, 7)) << "," << Quote(FieldOrEmpty(rows, 8)) << ")";
+    }
+}
+
+} // namespace
+
 bool CDBConnection::updateKeywordResult(int wordid, const char* infofingerprint, const char* infofingerprint360,
                                         const char* naturalrank, const char* promrank, const char* findtime)
 {
     return Run(
         [&](IMySQL& db) {
             CSqlText sql(db);
-            sql << "update word set "
-                << "infofingerprint=" << Quote(infofingerprint) << ","
-                << "infofingerprint360=" << Quote(infofingerprint360) << ","
-                << "naturalrank=" << Quote(naturalrank) << ", "
-                << "promrank=" << Quote(promrank) << ", "
-                << "findtime=" << Quote(findtime) << " "
-                << "where wordid=" << wordid;
+            AppendResultUpdate(sql, wordid, infofingerprint, infofingerprint360, naturalrank, promrank, findtime);
             db.Execute(sql.c_str());
             return true;
         },
@@ -226,28 +293,25 @@ bool CDBConnection::saveKeywordUrls(unsigned wordid, IEnumPtr* rows)
         return false;
     return Run(
         [&](IMySQL& db) {
-            CTransaction transaction(db);
-            db.Execute((CSqlText(db) << "delete from urls where wordid=" << wordid).c_str());
-            rows->MoveFirst();
-            if (!rows->IsEnd()) {
-                CSqlText sql(db);
-                sql << "insert into urls(wordid, rankposition, grade, baiduurl, rawurl, domain, havefingerprint, "
-                       "urltime, findtime) values";
-                for (bool first = true; !rows->IsEnd(); rows->MoveNext(), first = false) {
-                    if (!first)
-                        sql << ",";
-                    // The engine's numbers go in as numbers, whatever it hands over.
-                    // Every row belongs to the keyword whose URLs were just
-                    // deleted, whatever id its own first column names.
-                    sql << "(" << wordid << "," << std::atoi(FieldOrEmpty(*rows, 1)) << ","
-                        << std::atoi(FieldOrEmpty(*rows, 2)) << "," << Quote(FieldOrEmpty(*rows, 3)) << ","
-                        << Quote(FieldOrEmpty(*rows, 4)) << "," << Quote(FieldOrEmpty(*rows, 5)) << ","
-                        << std::atoi(FieldOrEmpty(*rows, 6)) << "," << Quote(FieldOrEmpty(*rows, 7)) << ","
-                        << Quote(FieldOrEmpty(*rows, 8)) << ")";
-                }
-                db.Execute(sql.c_str());
-            }
-            transaction.Commit();
+            CAtomicBatch batch(db);
+            AddUrlReplacement(batch, wordid, *rows);
+            batch.Run();
+            return true;
+        },
+        Returning(false));
+}
+
+bool CDBConnection::storeKeywordResult(int wordid, const KeywordFindings& findings, IEnumPtr* rows)
+{
+    return Run(
+        [&](IMySQL& db) {
+            CAtomicBatch batch(db);
+            AppendResultUpdate(batch.Add(), wordid, findings.infofingerprint.c_str(),
+                               findings.infofingerprint360.c_str(), findings.naturalrank.c_str(),
+                               findings.promrank.c_str(), findings.findtime.c_str());
+            if (rows)
+                AddUrlReplacement(batch, unsigned(wordid), *rows);
+            batch.Run();
             return true;
         },
         Returning(false));

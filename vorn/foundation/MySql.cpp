@@ -158,6 +158,12 @@ public:
         return escaped;
     }
 
+    bool IsMariaDb() override
+    {
+        const char* version = mysql_get_server_info(&mysql_);
+        return version && std::string_view(version).find("MariaDB") != std::string_view::npos;
+    }
+
     bool IsOpen() override
     {
         const my_socket socket = mysql_get_socket(&mysql_);

@@ -63,6 +63,10 @@ public:
     // False when not connected, or when the server's end has gone (the
     // tunnel ended): a statement sent now would be lost.
     virtual bool IsOpen() = 0;
+    // True when the connected server is MariaDB, which runs compound
+    // statements outside stored programs; false for MySQL or without a
+    // connection.
+    virtual bool IsMariaDb() = 0;
 
 protected:
     ~IMySQL() = default;

@@ -95,12 +95,10 @@ inline constexpr unsigned int WM_PROJECT_FRAME_CLOSED = 33007;      // P lParam 
 inline constexpr unsigned int WM_URLCHECK_FRAME_CLOSED = 33008;     // P lParam the frame
 inline constexpr unsigned int WM_CHILD_SELECTION_CHANGED = 33010;   // P lParam the child frame whose selection changed
 
-// The keyword monitor's own: its threads report to it, and it coalesces its
-// repaints.
+// The keyword monitor's own: its threads report to it.
 inline constexpr unsigned int WM_RESULTS_STORED = 33011;  // P wParam run generation: its results are all stored
 inline constexpr unsigned int WM_EXPORT_DONE = 33012;     // P wParam 1 written, 0 failed (payload: UTF-8 reason)
 inline constexpr unsigned int WM_JOBS_ENDED = 33013;      // P every thread of the closing monitor has ended
-inline constexpr unsigned int WM_LIST_REFRESH = 33014;    // P the rows changed since the last repaint
 
 // Only here: widgets are touched on the user-interface thread alone, so the
 // log thread hands each line it took to the log pane through this message

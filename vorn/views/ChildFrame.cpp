@@ -19,6 +19,9 @@
 namespace {
 
 constexpr wchar_t kNotice[] = L"提示";
+// A repaint of the list costs the UI thread a few milliseconds or more;
+// results arriving meanwhile wait at most this long to be shown.
+constexpr int kRefreshIntervalMs = 100;
 
 QString FromAnsi(const std::string& text) { return QString::fromStdWString(codepage::AnsiToWide(text)); }
 
@@ -52,6 +55,9 @@ CChildFrame::CChildFrame(HWND mainFrame, LogLineQueue& log, const EngineFactory&
     connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { NotifySelectionChanged(); });
     jobs_ = std::make_unique<KeywordMonitorJobs>(makeEngine, Handle(), MainFrame(), log_);
+    refreshTimer_.setSingleShot(true);
+    refreshTimer_.setInterval(kRefreshIntervalMs);
+    connect(&refreshTimer_, &QTimer::timeout, this, [this] { Refresh(); });
 }
 
 // Only at program exit can the closer still run: then waiting for it is
@@ -145,16 +151,15 @@ void CChildFrame::Reload()
 
 void CChildFrame::Refresh()
 {
-    refreshPending_ = false;
+    refreshTimer_.stop();
     model_.Resort();
     list_->SetItemCount(model_.Count());
 }
 
 void CChildFrame::ScheduleRefresh()
 {
-    if (refreshPending_)
-        return;
-    refreshPending_ = PostMessage(Handle(), WM_LIST_REFRESH);
+    if (!refreshTimer_.isActive())
+        refreshTimer_.start();
 }
 
 void CChildFrame::OnSort(int code)
@@ -177,7 +182,7 @@ void CChildFrame::OnKeywordsReloaded(Message& message)
     auto* rows = message.Payload<std::vector<KeywordRow>>();
     if (!rows || int(message.lParam) != generation_)
         return;
-    model_.SetRows(std::move(*rows));
+    jobs_->Discard(model_.SetRows(std::move(*rows)));
     stopEnabled_ = true;
     Refresh();
     PostMessage(MainFrame(), WM_KEYWORDS_LOADED, WPARAM(model_.Count()), ToLParam(this));
@@ -334,7 +339,6 @@ LRESULT CChildFrame::WindowProc(Message& message)
             Reload();
         break;
     case WM_ROWS_UPDATED: OnRowsUpdated(message); break;
-    case WM_LIST_REFRESH: Refresh(); break;
     case WM_KEYWORDS_RELOADED: OnKeywordsReloaded(message); break;
     case WM_KEYWORDS_DELETED: OnKeywordsDeleted(message); break;
     case WM_LEVEL_SAVED: OnLevelSaved(message); break;

@@ -5,6 +5,8 @@
 #include "VornChildFrame.h"
 #include "WorkerThread.h"
 
+#include <QTimer>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,7 +18,8 @@ class LogLineQueue;
 // category's keywords (KeywordModel) in result list 335, runs them through
 // its keyword engine and shows each result as it is stored
 // (KeywordMonitorJobs). Its handlers only update the model and repaint:
-// row updates are coalesced into at most one pending repaint.
+// row updates are coalesced into one repaint per refresh interval, so a
+// storm of results leaves the UI thread mostly idle.
 class CChildFrame : public CVornChildFrame {
 public:
     using EngineFactory = KeywordMonitorJobs::EngineFactory;
@@ -90,7 +93,7 @@ private:
     bool running_ = false;
     bool stopEnabled_ = true;
     int generation_ = 0;
-    bool refreshPending_ = false;
+    QTimer refreshTimer_;
     std::string exportPath_;
 
     bool shuttingDown_ = false;

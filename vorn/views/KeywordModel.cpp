@@ -37,13 +37,14 @@ const char* ResultText(const KeywordRow& row, int column)
 
 } // namespace
 
-void KeywordModel::SetRows(std::vector<KeywordRow> rows)
+std::vector<KeywordRow> KeywordModel::SetRows(std::vector<KeywordRow> rows)
 {
-    rows_ = std::move(rows);
+    rows_.swap(rows);
     order_.resize(rows_.size());
     std::iota(order_.begin(), order_.end(), size_t{0});
     Reindex();
     Resort();
+    return rows;
 }
 
 void KeywordModel::Clear()

@@ -28,7 +28,9 @@ public:
     static constexpr int kNoSort = -1;
 
     // A load: the records replace the rows, in the remembered sort order.
-    void SetRows(std::vector<KeywordRow> rows);
+    // The rows they replace come back, for the caller to let go of where
+    // that costs nothing (they can be large).
+    std::vector<KeywordRow> SetRows(std::vector<KeywordRow> rows);
     void Clear();
 
     int Count() const { return int(order_.size()); }

@@ -11,8 +11,8 @@ using MYSTRING_QV::CMyString;
 namespace {
 
 constexpr int kEngineWorkers = 4;
-constexpr int kUrlAttempts = 2;
-constexpr int kSummaryAttempts = 3;
+// A failed store is rolled back whole, so storing again doubles nothing.
+constexpr int kStoreAttempts = 3;
 // A level connection dropped while idle fails once; the second attempt
 // connects again.
 constexpr int kLevelAttempts = 2;
@@ -40,7 +40,7 @@ KeywordMonitorJobs::KeywordMonitorJobs(const EngineFactory& makeEngine, HWND mon
 {
     if (engine_)
         engine_->SetEventSink(this, 0);
-    for (SerialWorker* worker : {&engineControl_, &urlStore_, &summaryStore_, &levelStore_, &tasks_})
+    for (SerialWorker* worker : {&engineControl_, &resultStore_, &levelStore_, &tasks_})
         worker->Start();
 }
 
@@ -85,27 +85,23 @@ void KeywordMonitorJobs::StopRun()
     });
 }
 
-// Every result of the run was queued to the URL store before this marker,
-// and the URL store hands the marker on behind its own work to the summary
-// store, so WM_RESULTS_STORED comes after both have stored everything.
+// Every result of the run was queued to the result store before this
+// marker, so WM_RESULTS_STORED comes after it has stored everything.
 void KeywordMonitorJobs::ReportStored(int generation)
 {
-    urlStore_.Post([this, generation] {
-        summaryStore_.Post([this, generation] { PostMessage(monitor_, WM_RESULTS_STORED, WPARAM(generation)); });
-    });
+    resultStore_.Post([this, generation] { PostMessage(monitor_, WM_RESULTS_STORED, WPARAM(generation)); });
 }
 
 void KeywordMonitorJobs::OnKeywordRanked(int keywordId, int /*context*/)
 {
     const int generation = runGeneration_;
-    summaryStore_.Post([this, keywordId, generation] { StoreSummary(keywordId, generation, false); });
+    resultStore_.Post([this, keywordId, generation] { StoreResult(keywordId, generation, false); });
 }
 
 void KeywordMonitorJobs::OnKeywordDone(int keywordId, int /*context*/)
 {
     const int generation = runGeneration_;
-    urlStore_.Post([this, keywordId, generation] { StoreUrls(keywordId, generation); });
-    summaryStore_.Post([this, keywordId, generation] { StoreSummary(keywordId, generation, true); });
+    resultStore_.Post([this, keywordId, generation] { StoreResult(keywordId, generation, true); });
 }
 
 void KeywordMonitorJobs::OnProgress(int /*doneCount*/, int /*totalCount*/, int /*context*/) {}
@@ -121,19 +117,12 @@ void KeywordMonitorJobs::OnMessage(const char* text, int /*context*/)
     PostMessage(mainWindow_, WM_LOG_TEXT_QUEUED, 0, LPARAM(monitor_));
 }
 
-void KeywordMonitorJobs::StoreUrls(int wordid, int generation)
+IEnumPtr* KeywordMonitorJobs::ReadUrls(int wordid, int generation)
 {
-    IEnumPtr* rows = nullptr;
-    {
-        std::shared_lock tables(engineTables_);
-        if (generation != runGeneration_ || !engine_)
-            return;
-        rows = engine_->GetUrls(wordid);
-    }
-    if (!rows)
-        return;
-    WithAttempts(kUrlAttempts, [&] { urlConnection_.saveKeywordUrls(unsigned(wordid), rows); });
-    rows->Release();
+    std::shared_lock tables(engineTables_);
+    if (generation != runGeneration_ || !engine_)
+        return nullptr;
+    return engine_->GetUrls(wordid);
 }
 
 bool KeywordMonitorJobs::ReadSummary(int wordid, int generation, KeywordSummary& summary)
@@ -152,18 +141,20 @@ bool KeywordMonitorJobs::ReadSummary(int wordid, int generation, KeywordSummary&
     return true;
 }
 
-// A keyword whose pages carried no fingerprint shows "-" once it is done.
-void KeywordMonitorJobs::StoreSummary(int wordid, int generation, bool final)
+// A ranked keyword's summary; a done one's with its result URLs, in one
+// store. A keyword whose pages carried no fingerprint shows "-" once done.
+void KeywordMonitorJobs::StoreResult(int wordid, int generation, bool done)
 {
     KeywordSummary summary;
     if (!ReadSummary(wordid, generation, summary))
         return;
-    if (final && summary.infofingerprint.empty())
+    CInterfacePtr<IEnumPtr> rows(done ? ReadUrls(wordid, generation) : nullptr);
+    if (done && summary.infofingerprint.empty())
         summary.infofingerprint = "-";
-    const bool stored = WithAttempts(kSummaryAttempts, [&] {
-        summaryConnection_.updateKeywordResult(wordid, summary.infofingerprint.c_str(),
-                                               summary.infofingerprint360.c_str(), summary.naturalrank.c_str(),
-                                               summary.promrank.c_str(), summary.findtime.c_str());
+    const KeywordFindings findings{summary.infofingerprint, summary.infofingerprint360, summary.naturalrank,
+                                   summary.promrank, summary.findtime};
+    const bool stored = WithAttempts(kStoreAttempts, [&] {
+        resultConnection_.storeKeywordResult(wordid, findings, rows ? &*rows : nullptr);
     });
     if (stored)
         PostMessage(monitor_, WM_ROWS_UPDATED, WPARAM(generation), 0, MakePayload(std::move(summary)));
@@ -216,6 +207,12 @@ void KeywordMonitorJobs::Export(std::string path, std::vector<std::vector<std::s
     });
 }
 
+void KeywordMonitorJobs::Discard(std::vector<KeywordRow> rows)
+{
+    if (!rows.empty())
+        tasks_.Post([rows = std::move(rows)] {});
+}
+
 // The feed ends first, so the engine is not started again behind the stop;
 // then the engine, so no event comes any more; then the stores, dropping
 // what they have not begun.
@@ -225,7 +222,7 @@ void KeywordMonitorJobs::Close()
         engineControl_.Join(SerialWorker::kDropBacklog);
         if (engine_)
             engine_->Stop();
-        for (SerialWorker* worker : {&urlStore_, &summaryStore_, &levelStore_, &tasks_})
+        for (SerialWorker* worker : {&resultStore_, &levelStore_, &tasks_})
             worker->Join(SerialWorker::kDropBacklog);
         if (engine_) {
             engine_->Release();

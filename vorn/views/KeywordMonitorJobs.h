@@ -61,6 +61,9 @@ public:
     void Delete(std::vector<int> wordids);
     // WM_EXPORT_DONE.
     void Export(std::string path, std::vector<std::vector<std::string>> rows);
+    // Rows the monitor no longer shows, freed on the task thread: giving
+    // back the memory of 10,000 rows takes the UI thread too long.
+    void Discard(std::vector<KeywordRow> rows);
 
     // Stops the engine and every thread, dropping work not begun, and lets
     // the engine go. Blocks for the tasks in progress; safe to call twice.
@@ -75,9 +78,9 @@ public:
 
 private:
     void Feed(const Run& run);
-    void StoreUrls(int wordid, int generation);
-    void StoreSummary(int wordid, int generation, bool final);
+    void StoreResult(int wordid, int generation, bool done);
     bool ReadSummary(int wordid, int generation, KeywordSummary& summary);
+    IEnumPtr* ReadUrls(int wordid, int generation);
     void StoreLevels(const std::vector<int>& wordids, int level);
     void ReportStored(int generation);
 
@@ -93,14 +96,12 @@ private:
     std::once_flag closed_;
 
     // Each connection is used on its own thread only.
-    CDBConnection urlConnection_;
-    CDBConnection summaryConnection_;
+    CDBConnection resultConnection_;
     CDBConnection levelConnection_;
     CDBConnection taskConnection_;
 
     SerialWorker engineControl_;  // feed and stop
-    SerialWorker urlStore_;       // result URLs
-    SerialWorker summaryStore_;   // summaries
+    SerialWorker resultStore_;    // summaries and result URLs, in event order
     SerialWorker levelStore_;     // importance levels
     SerialWorker tasks_;          // load, delete, export
 };
