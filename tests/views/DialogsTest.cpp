@@ -27,6 +27,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <memory>
@@ -156,6 +157,39 @@ TEST_F(Dialogs, FingerprintPresetChecksItsRowsAndSaveGivesTheCheckedPositions)
     Check(*again, {});
     again->SaveButton()->click();
     EXPECT_EQ(again->GetFingerprintIds(), "");
+}
+
+// As the main frame runs them: preset, exec(), read back.
+TEST_F(Dialogs, ExecRunsTheDialogModally)
+{
+    // Clicks `button` once `ready` holds; gives up (cancel key) after a minute.
+    const auto clickWhen = [](QDialog& dialog, QPushButton* button, std::function<bool()> ready) {
+        auto* timer = new QTimer(&dialog);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        QObject::connect(timer, &QTimer::timeout, &dialog, [=, &dialog] {
+            if (ready())
+                button->click();
+            else if (std::chrono::steady_clock::now() > deadline)
+                dialog.reject();
+        });
+        timer->start(10);
+    };
+
+    CFingerPrtManager fingerprints(main.Handle());
+    fingerprints.SetFingerprintIds("4");
+    fingerprints.SetUse360(1);
+    clickWhen(fingerprints, fingerprints.SaveButton(), [&] { return fingerprints.IsLoaded(); });
+    EXPECT_EQ(fingerprints.exec(), CFingerPrtManager::kSaved);
+    EXPECT_EQ(fingerprints.GetFingerprintIds(), "4");
+    EXPECT_EQ(fingerprints.GetUse360(), 1);
+
+    CGroupUrlEditDlg keywords;
+    keywords.SetTitle(CGroupUrlEditDlg::kKeywordTitle);
+    keywords.SetText(L"种植牙\n种植牙价格\n");
+    clickWhen(keywords, keywords.OkButton(), [&] { return keywords.isVisible(); });
+    EXPECT_EQ(keywords.exec(), QDialog::Accepted);
+    EXPECT_EQ(keywords.windowTitle(), QStringLiteral("添加关键词"));
+    EXPECT_EQ(keywords.GetText(), L"种植牙\n种植牙价格\n");
 }
 
 TEST_F(Dialogs, FingerprintPresetOutOfRangeIsIgnoredAndCloseLeavesTheSelection)

@@ -105,6 +105,10 @@ CFingerPrtManager::~CFingerPrtManager() = default;
 
 void CFingerPrtManager::OnInitDialog()
 {
+    // One load per dialog: a second one would leave the first thread unheld.
+    if (initialised_)
+        return;
+    initialised_ = true;
     // Baidu is always searched; the box only says so.
     baiduBox_->setChecked(true);
     use360Box_->setChecked(use360_ != 0);

@@ -80,5 +80,6 @@ private:
     int use360_ = 0;
     bool loaded_ = false;
     bool loadEnded_ = false;
+    bool initialised_ = false;
     DialogLoader loader_;
 };

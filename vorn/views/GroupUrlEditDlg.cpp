@@ -62,6 +62,10 @@ CGroupUrlEditDlg::~CGroupUrlEditDlg() = default;
 
 void CGroupUrlEditDlg::OnInitDialog()
 {
+    // One load per dialog: a second one would leave the first thread unheld.
+    if (initialised_)
+        return;
+    initialised_ = true;
     setWindowTitle(QString::fromStdWString(title_));
     if (title_ != kGroupUrlTitle) {
         edit_->setPlainText(QString::fromStdWString(text_));

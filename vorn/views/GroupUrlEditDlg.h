@@ -73,5 +73,6 @@ private:
     std::wstring text_;
     bool loaded_ = true;
     bool loadFailed_ = false;
+    bool initialised_ = false;
     DialogLoader loader_;
 };
