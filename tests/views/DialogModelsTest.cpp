@@ -1,0 +1,93 @@
+// What the fingerprint and group-URL dialogs compute without a window: the
+// rows a category's selection checks, the selection of the checked rows,
+// and which reader a picked file goes to.
+#include "FingerprintSelection.h"
+#include "LineListImport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(FingerprintSelection, PresetChecksThePositionsItNames)
+{
+    const struct {
+        std::string selection;
+        std::size_t rows;
+        std::vector<bool> checked;
+    } cases[] = {
+        {"2,5", 7, {false, true, false, false, true, false, false}},
+        {"", 3, {false, false, false}},
+        {" 3, x,0 ,2,99", 5, {false, true, true, false, false}},
+        {",,1,,", 2, {true, false}},
+        {"3", 2, {false, false}},                          // past the last row
+        {"-1,4294967297,18446744073709551617", 3, {false, false, false}},
+        {"1,1", 1, {true}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CheckedRows(c.selection, c.rows), c.checked) << '"' << c.selection << '"';
+}
+
+TEST(FingerprintSelection, SavedTextJoinsCheckedPositionsWithoutBlanks)
+{
+    const struct {
+        std::vector<bool> checked;
+        std::string text;
+    } cases[] = {
+        {{true, false, true, false}, "1,3"},
+        {{false, false}, ""},
+        {{}, ""},
+        {{false, true}, "2"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SelectionText(c.checked), c.text);
+}
+
+TEST(FingerprintSelection, LongSelectionIsCutBetweenNumbersNeverInsideOne)
+{
+    const std::vector<bool> all(200, true);
+    const std::string text = SelectionText(all);
+    ASSERT_LE(text.size(), kMaxSelectionBytes);
+    // Every position that is there is whole, in order, and the first ones are kept.
+    const std::vector<bool> back = CheckedRows(text, all.size());
+    std::size_t kept = 0;
+    while (kept < back.size() && back[kept])
+        ++kept;
+    for (std::size_t row = kept; row < back.size(); ++row)
+        EXPECT_FALSE(back[row]) << row;
+    EXPECT_EQ(text, SelectionText(std::vector<bool>(kept, true)));
+    EXPECT_GT(kept, 60u);
+    EXPECT_GT(text.size() + 1 + std::to_string(kept + 1).size(), kMaxSelectionBytes);
+}
+
+TEST(LineListImport, ExtensionDecidesTheReader)
+{
+    const struct {
+        std::string path;
+        bool keywordMode;
+        LineListReader reader;
+    } cases[] = {
+        {"/tmp/list.txt", false, LineListReader::TextLines},
+        {"/tmp/LIST.TXT", true, LineListReader::TextLines},
+        {"/tmp/a.xlsx", false, LineListReader::ExcelUrls},
+        {"/tmp/a.XLS", true, LineListReader::ExcelKeywords},
+        {"/tmp/a.xlsx", true, LineListReader::ExcelKeywords},
+        {"/tmp/a.csv", false, LineListReader::WrongType},
+        {"/tmp.d/file", false, LineListReader::WrongType},
+        {"a.tx", false, LineListReader::None},
+        {"/tmp/readme", false, LineListReader::None},
+        {"", false, LineListReader::None},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReaderFor(c.path, c.keywordMode), c.reader) << c.path;
+}
+
+TEST(LineListImport, EveryLineEndsInALineFeed)
+{
+    using MYSTRING_QV::CMyString;
+    EXPECT_EQ(JoinLines({}), L"");
+    EXPECT_EQ(JoinLines({CMyString("a.com"), CMyString("b.com")}), L"a.com\nb.com\n");
+    // Lines are in the program's code page: "种植牙" in GBK.
+    EXPECT_EQ(JoinLines({CMyString("\xD6\xD6\xD6\xB2\xD1\xC0")}), L"种植牙\n");
+}
+
+} // namespace

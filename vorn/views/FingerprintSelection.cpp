@@ -1,0 +1,42 @@
+#include "FingerprintSelection.h"
+
+#include <charconv>
+#include <string_view>
+
+std::vector<bool> CheckedRows(const std::string& selection, std::size_t rowCount)
+{
+    std::vector<bool> checked(rowCount, false);
+    std::string_view rest = selection;
+    while (!rest.empty()) {
+        const std::size_t comma = rest.find(',');
+        std::string_view part = rest.substr(0, comma);
+        rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
+
+        const std::size_t first = part.find_first_not_of(" \t");
+        if (first == std::string_view::npos)
+            continue;
+        part.remove_prefix(first);
+        std::size_t position = 0;
+        const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), position);
+        if (error == std::errc{} && position >= 1 && position <= rowCount)
+            checked[position - 1] = true;
+    }
+    return checked;
+}
+
+std::string SelectionText(const std::vector<bool>& checked)
+{
+    std::string text;
+    for (std::size_t row = 0; row < checked.size(); ++row) {
+        if (!checked[row])
+            continue;
+        const std::string position = std::to_string(row + 1);
+        const std::size_t needed = text.size() + (text.empty() ? 0 : 1) + position.size();
+        if (needed > kMaxSelectionBytes)
+            break;
+        if (!text.empty())
+            text += ',';
+        text += position;
+    }
+    return text;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// A category's fingerprint selection: the 1-based positions of the chosen
+// fingerprint names, joined by "," ("2,5"). Plain text in, plain flags out,
+// so the fingerprint dialog only shows what these compute.
+
+// The longest selection a category record holds; a longer one would be
+// cut inside a number.
+inline constexpr std::size_t kMaxSelectionBytes = 254;
+
+// Which of `rowCount` rows the selection checks. Parts are read as decimal
+// numbers after their blanks; empty parts, parts without a number and
+// positions outside 1..rowCount check nothing.
+std::vector<bool> CheckedRows(const std::string& selection, std::size_t rowCount);
+
+// The positions of the checked rows in row order, joined by "," without
+// blanks; empty when none is checked. Positions that would take the text
+// past kMaxSelectionBytes are left out whole.
+std::string SelectionText(const std::vector<bool>& checked);

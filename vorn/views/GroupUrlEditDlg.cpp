@@ -1,0 +1,147 @@
+#include "GroupUrlEditDlg.h"
+
+#include "AppTitle.h"
+#include "CodePage.h"
+#include "FileDialog.h"
+#include "LineListImport.h"
+#include "MessageBox.h"
+#include "Messages.h"
+#include "Session.h"
+
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const wchar_t kNoGroupUrls[] = L"内容为空，请添加集团网址！";
+const wchar_t kWrongFileType[] = L"请选择正确的文件类型";
+
+const QString kTextFilter = QStringLiteral("Text Files(*.txt)");
+const QString kExcelFilter = QStringLiteral("Microsoft Excel(*.xls *.xlsx);;ALL Files(*)");
+
+} // namespace
+
+CGroupUrlEditDlg::CGroupUrlEditDlg(QWidget* parent)
+    : QDialog(parent),
+      port_(new MessagePort(this, [this](Message& message) { return WindowProc(message); })),
+      edit_(new QPlainTextEdit),
+      excelButton_(new QPushButton(QStringLiteral("导入EXCEL"))),
+      textButton_(new QPushButton(QStringLiteral("导入TXT"))),
+      okButton_(new QPushButton(QStringLiteral("确定"))),
+      cancelButton_(new QPushButton(QStringLiteral("取消")))
+{
+    setWindowTitle(QStringLiteral("集团网址"));
+    edit_->setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+    edit_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    okButton_->setDefault(true);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(excelButton_);
+    buttons->addWidget(textButton_);
+    buttons->addStretch();
+    buttons->addWidget(okButton_);
+    buttons->addWidget(cancelButton_);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("提示：每行输入一条信息")));
+    layout->addWidget(edit_);
+    layout->addLayout(buttons);
+    resize(460, 380);
+
+    connect(excelButton_, &QPushButton::clicked, this, &CGroupUrlEditDlg::OnImportExcel);
+    connect(textButton_, &QPushButton::clicked, this, &CGroupUrlEditDlg::OnImportText);
+    connect(okButton_, &QPushButton::clicked, this, &CGroupUrlEditDlg::accept);
+    connect(cancelButton_, &QPushButton::clicked, this, &CGroupUrlEditDlg::reject);
+}
+
+CGroupUrlEditDlg::~CGroupUrlEditDlg() = default;
+
+void CGroupUrlEditDlg::OnInitDialog()
+{
+    // One load per dialog: a second one would leave the first thread unheld.
+    if (initialised_)
+        return;
+    initialised_ = true;
+    setWindowTitle(QString::fromStdWString(title_));
+    if (title_ != kGroupUrlTitle) {
+        edit_->setPlainText(QString::fromStdWString(text_));
+        return;
+    }
+    loaded_ = false;
+    if (!loader_.LoadGroupUrls(port_->Handle(), GetCurrentProjectId())) {
+        loaded_ = true;
+        loadFailed_ = true;
+        okButton_->setEnabled(false);
+    }
+}
+
+int CGroupUrlEditDlg::exec()
+{
+    OnInitDialog();
+    return QDialog::exec();
+}
+
+LRESULT CGroupUrlEditDlg::WindowProc(Message& message)
+{
+    if (message.id == WM_GROUP_URLS_LOADED)
+        OnGroupUrlsLoaded(message);
+    return 0;
+}
+
+void CGroupUrlEditDlg::OnGroupUrlsLoaded(Message& message)
+{
+    loaded_ = true;
+    const auto* urls = message.Payload<std::string>();
+    if (message.wParam != 1 || !urls) {
+        loadFailed_ = true;
+        okButton_->setEnabled(false);
+        return;
+    }
+    text_ = codepage::AnsiToWide(*urls);
+    if (text_.empty())
+        ShowMessageBox(this, kNoGroupUrls, kAppTitle);
+    else
+        edit_->setPlainText(QString::fromStdWString(text_));
+}
+
+void CGroupUrlEditDlg::OnImportExcel() { ImportChosenFile(kExcelFilter); }
+
+void CGroupUrlEditDlg::OnImportText() { ImportChosenFile(kTextFilter); }
+
+void CGroupUrlEditDlg::ImportChosenFile(const QString& filter)
+{
+    const QString path = GetOpenFileName(this, QString(), filter);
+    if (!path.isEmpty())
+        ImportFile(codepage::WideToAnsi(path.toStdWString()));
+}
+
+void CGroupUrlEditDlg::ImportFile(const std::string& path)
+{
+    const LineListReader reader = ReaderFor(path, title_ == kKeywordTitle);
+    if (reader == LineListReader::None)
+        return;
+    if (reader == LineListReader::WrongType) {
+        ShowMessageBox(this, kWrongFileType, kAppTitle);
+        return;
+    }
+    edit_->setPlainText(QString::fromStdWString(JoinLines(ReadLineList(reader, path))));
+}
+
+void CGroupUrlEditDlg::accept()
+{
+    if (!loaded_ || loadFailed_)
+        return;
+    text_ = edit_->toPlainText().toStdWString();
+    QDialog::accept();
+}
+
+// The cancel key and the close box come here too.
+void CGroupUrlEditDlg::reject()
+{
+    if (loaded_)
+        QDialog::reject();
+}

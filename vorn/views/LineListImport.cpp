@@ -1,0 +1,57 @@
+#include "LineListImport.h"
+
+#include "CodePage.h"
+#include "ListImports.h"
+
+#include <algorithm>
+#include <cctype>
+
+using MYSTRING_QV::CMyString;
+
+LineListReader ReaderFor(const std::string& path, bool keywordMode)
+{
+    const std::size_t dot = path.rfind('.');
+    if (path.size() <= 4 || dot == std::string::npos)
+        return LineListReader::None;
+    std::string extension = path.substr(dot + 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (extension == "xls" || extension == "xlsx")
+        return keywordMode ? LineListReader::ExcelKeywords : LineListReader::ExcelUrls;
+    if (extension == "txt")
+        return LineListReader::TextLines;
+    return LineListReader::WrongType;
+}
+
+std::vector<CMyString> ReadLineList(LineListReader reader, const std::string& path)
+{
+    std::vector<CMyString> lines;
+    try {
+        switch (reader) {
+        case LineListReader::TextLines:
+            ImportTextLines(path.c_str(), &lines);
+            break;
+        case LineListReader::ExcelKeywords:
+            ImportExcelKeywords(path.c_str(), &lines);
+            break;
+        case LineListReader::ExcelUrls:
+            ImportExcelUrls(path.c_str(), &lines);
+            break;
+        case LineListReader::None:
+        case LineListReader::WrongType:
+            break;
+        }
+    } catch (...) {
+        // A reader that could not even start (no workbook reader) imports nothing.
+        lines.clear();
+    }
+    return lines;
+}
+
+std::wstring JoinLines(const std::vector<CMyString>& lines)
+{
+    std::string text;
+    for (const CMyString& line : lines)
+        text += line + "\n";
+    return codepage::AnsiToWide(text);
+}

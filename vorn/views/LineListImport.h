@@ -1,0 +1,27 @@
+#pragma once
+
+#include "MyString.h"
+
+#include <string>
+#include <vector>
+
+// How the group-URL and keyword dialog reads a file the user picked: the
+// file's extension decides, whichever button chose it.
+
+enum class LineListReader {
+    None,           // a path too short to hold a name and an extension
+    TextLines,      // .txt in any letter case
+    ExcelKeywords,  // .xls/.xlsx in the keyword mode
+    ExcelUrls,      // .xls/.xlsx in any other mode
+    WrongType,      // any other extension
+};
+
+// `path` in the program's code page.
+LineListReader ReaderFor(const std::string& path, bool keywordMode);
+
+// Reads the file with the reader; the lines read (none when the file could
+// not be read). Failures of the readers never leave this function.
+std::vector<MYSTRING_QV::CMyString> ReadLineList(LineListReader reader, const std::string& path);
+
+// Every line followed by "\n", as wide text.
+std::wstring JoinLines(const std::vector<MYSTRING_QV::CMyString>& lines);
