@@ -9,6 +9,7 @@
 #include "ScratchDatabase.h"
 #include "Session.h"
 #include "SqlText.h"
+#include "StackBench.h"
 #include "URLArray.h"
 
 #include <chrono>
@@ -90,14 +91,8 @@ double StoreWithOneInsert(ScratchDatabase& db)
 
 int main()
 {
-    std::string why;
-    const StackEnv* env = StackEnv::Load(&why);
-    if (!env) {
-        std::fprintf(stderr, "needs the local stack: set VORN_STACK_ENV (%s)\n", why.c_str());
-        return 1;
-    }
-    try {
-        ScratchDatabase db(*env);
+    return RunWithStack([](const StackEnv& env) {
+        ScratchDatabase db(env);
         std::string words = "insert into word(wordid, categoryid, wordname) values";
         for (int wordid = 1; wordid <= kKeywords; ++wordid)
             words += (wordid > 1 ? ",(" : "(") + std::to_string(wordid) + ", 1, 'keyword " + std::to_string(wordid) + "')";
@@ -111,12 +106,5 @@ int main()
         std::printf("  one multi-row INSERT of the URLs per keyword:    %.3f ms per keyword\n",
                     1000 * single / kKeywords);
         std::printf("  ratio: %.2f\n", monitor / single);
-    } catch (const CMySQLError& e) {
-        std::fprintf(stderr, "MySQL error %d: %s\n", e.code, e.message.c_str());
-        return 1;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
-    return 0;
+    });
 }

@@ -7,6 +7,7 @@
 #include "DBConnection.h"
 #include "Messages.h"
 #include "MonitorFixture.h"
+#include "StackBench.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -106,18 +107,8 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    std::string why;
-    const StackEnv* env = StackEnv::Load(&why);
-    if (!env) {
-        std::fprintf(stderr, "needs the local stack: set VORN_STACK_ENV (%s)\n", why.c_str());
-        return 1;
-    }
-    try {
-        StormFigures(*env);
-        LoadFigures(*env);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
-    return 0;
+    return RunWithStack([](const StackEnv& env) {
+        StormFigures(env);
+        LoadFigures(env);
+    });
 }

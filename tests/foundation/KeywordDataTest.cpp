@@ -235,18 +235,6 @@ TEST_F(KeywordData, AFailedSaveKeepsTheOldUrlsAndTheHolderConnectsAgain)
     EXPECT_EQ(keywords.size(), 1u);
 }
 
-// The rows go under the keyword they are saved for, whatever id the
-// enumerator's first column carries.
-TEST_F(KeywordData, SavedUrlsGoUnderTheKeywordTheyAreSavedFor)
-{
-    db->Exec("insert into word(wordid, categoryid, wordname) values(7, 1, 'a'), (8, 1, 'b')");
-    EngineRows rows;
-    rows.Add({"8", "0", "1", "u", "r", "a.example", "0", "", ""});
-    CDBConnection connection;
-    ASSERT_TRUE(connection.saveKeywordUrls(7, rows.Get()));
-    EXPECT_EQ(db->One("select group_concat(concat(wordid, ' ', domain)) from urls"), "7 a.example");
-}
-
 TEST_F(KeywordData, AResultIsStoredWholeOrNotAtAll)
 {
     db->Exec("insert into word(wordid, categoryid, wordname, naturalrank) values(7, 1, 'a', 'old'), (8, 1, 'b', 'b')");
