@@ -360,8 +360,7 @@ void CategoryCommands::ImportKeywords(HTREEITEM item)
         return;
     Run([words = Lines(codepage::WideToAnsi(dialog.GetText())), id = category->categoryid,
          item](HWND frame, LPARAM generation) {
-        CDBConnection db;  // TEMP until the keeping import lands
-        if (db.deleteCategoryKeywords(id) && db.insertKeywords(id, words))
+        if (CDBConnection().replaceCategoryKeywords(id, words))
             PostMessage(frame, WM_KEYWORDS_IMPORTED, WPARAM(item), generation);
     });
 }
