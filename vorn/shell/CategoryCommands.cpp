@@ -16,6 +16,7 @@
 #include "MySql.h"
 #include "Session.h"
 #include "SerialWorker.h"
+#include "TextPieces.h"
 
 #include <QMdiArea>
 
@@ -32,22 +33,6 @@ bool IsProjectCommand(unsigned int id)
 std::string ToAnsi(const QString& text)
 {
     return codepage::WideToAnsi(text.toStdWString());
-}
-
-// The lines of a text, without empty ones; the others as they stand.
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        if (end > start)
-            lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
 }
 
 } // namespace
@@ -299,17 +284,22 @@ void CategoryCommands::RenameCategory(HTREEITEM item)
     });
 }
 
-void CategoryCommands::DeleteCategory(HTREEITEM item)
+// The category whose keywords are to go, once the user agreed; null when
+// it is no category, a query runs in it or the user said no.
+const CategoryInfo* CategoryCommands::AgreedRemoval(HTREEITEM item, const wchar_t* question) const
 {
     if (!RequireCategory(item))
-        return;
+        return nullptr;
     if (QueryRunsIn(item)) {
         Tell(kQueryRuns);
-        return;
+        return nullptr;
     }
-    if (!Confirm(L"是否要删除所选分类？"))
-        return;
-    const CategoryInfo* category = model_.Find(item);
+    return Confirm(question) ? model_.Find(item) : nullptr;
+}
+
+void CategoryCommands::DeleteCategory(HTREEITEM item)
+{
+    const CategoryInfo* category = AgreedRemoval(item, L"是否要删除所选分类？");
     if (!category)
         return;
     Run([id = category->categoryid, item, projectId = GetCurrentProjectId()](HWND frame, LPARAM generation) {
@@ -320,15 +310,7 @@ void CategoryCommands::DeleteCategory(HTREEITEM item)
 
 void CategoryCommands::ClearKeywords(HTREEITEM item)
 {
-    if (!RequireCategory(item))
-        return;
-    if (QueryRunsIn(item)) {
-        Tell(kQueryRuns);
-        return;
-    }
-    if (!Confirm(L"是否要清空选中分类关键词？"))
-        return;
-    const CategoryInfo* category = model_.Find(item);
+    const CategoryInfo* category = AgreedRemoval(item, L"是否要清空选中分类关键词？");
     if (!category)
         return;
     Run([id = category->categoryid, item](HWND frame, LPARAM generation) {
@@ -358,7 +340,7 @@ void CategoryCommands::ImportKeywords(HTREEITEM item)
     const CategoryInfo* category = model_.Find(item);
     if (!category)
         return;
-    Run([words = Lines(codepage::WideToAnsi(dialog.GetText())), id = category->categoryid,
+    Run([words = NonEmptyPieces<char>(codepage::WideToAnsi(dialog.GetText()), '\n'), id = category->categoryid,
          item](HWND frame, LPARAM generation) {
         if (CDBConnection().replaceCategoryKeywords(id, words))
             PostMessage(frame, WM_KEYWORDS_IMPORTED, WPARAM(item), generation);
@@ -489,41 +471,33 @@ void CategoryCommands::RecountCategory(HTREEITEM item)
 
 bool CategoryCommands::OnMessage(Message& message)
 {
-    const bool current = int(message.lParam) == host_.session.generation;
-    switch (message.id) {
-    case WM_CATEGORY_ADDED:
-        if (current)
-            OnCategoryAdded(message);
+    // The answers of the worker; an answer for an earlier session or
+    // project is dropped.
+    using Handler = void (CategoryCommands::*)(Message&);
+    static constexpr std::pair<unsigned int, Handler> kAnswers[] = {
+        {WM_CATEGORY_ADDED, &CategoryCommands::OnCategoryAdded},
+        {WM_CATEGORY_RENAMED, &CategoryCommands::OnCategoryRenamed},
+        {WM_CATEGORY_DELETED, &CategoryCommands::OnCategoryDeleted},
+        {WM_CATEGORY_KEYWORDS_CLEARED, &CategoryCommands::OnKeywordsCleared},
+        {WM_KEYWORDS_IMPORTED, &CategoryCommands::OnKeywordsImported},
+        {WM_CATEGORY_COUNTED, &CategoryCommands::OnCategoryCounted},
+    };
+    for (const auto& [id, handler] : kAnswers) {
+        if (id != message.id)
+            continue;
+        if (int(message.lParam) == host_.session.generation)
+            (this->*handler)(message);
         return true;
-    case WM_CATEGORY_RENAMED:
-        if (current)
-            OnCategoryRenamed(message);
-        return true;
-    case WM_CATEGORY_DELETED:
-        if (current)
-            OnCategoryDeleted(message);
-        return true;
-    case WM_CATEGORY_KEYWORDS_CLEARED:
-        if (current)
-            OnKeywordsCleared(message);
-        return true;
-    case WM_KEYWORDS_IMPORTED:
-        if (current)
-            OnKeywordsImported(message);
-        return true;
-    case WM_CATEGORY_COUNTED:
-        if (current)
-            OnCategoryCounted(message);
-        return true;
-    case WM_CATEGORY_RECOUNT:
+    }
+    if (message.id == WM_CATEGORY_RECOUNT) {
         RecountCategory(ItemOf(message.lParam));
         return true;
-    case WM_CATEGORY_FRAME_CLOSED:
+    }
+    if (message.id == WM_CATEGORY_FRAME_CLOSED) {
         OnMonitorClosed(message.lParam);
         return true;
-    default:
-        return false;
     }
+    return false;
 }
 
 void CategoryCommands::OnCategoryAdded(Message& message)

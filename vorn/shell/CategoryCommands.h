@@ -98,6 +98,7 @@ private:
     // category at all; true when it is a category.
     bool RequireCategory(HTREEITEM item) const;
     bool Confirm(const wchar_t* question) const;
+    const CategoryInfo* AgreedRemoval(HTREEITEM item, const wchar_t* question) const;
     void Tell(const wchar_t* text, const wchar_t* caption = L"") const;
     // Runs a database task for this session; its answer is tagged with the
     // session's generation.

@@ -1,29 +1,27 @@
 #include "CategoryModel.h"
 
 #include "CodePage.h"
+#include "RecordTree.h"
 
 void CategoryModel::Build(const std::vector<CategoryInfo>& categories)
 {
-    BuildBelow(categories, 0, kNoTreeItem);
-}
-
-void CategoryModel::BuildBelow(const std::vector<CategoryInfo>& categories, int parentId, HTREEITEM parent)
-{
-    for (const CategoryInfo& category : categories) {
-        // A record that names itself as its parent would be walked for ever.
-        if (category.parentid != parentId || category.categoryid == parentId)
-            continue;
-        HTREEITEM item = kNoTreeItem;
-        if (category.ismenu) {
-            item = tree_.InsertItem(ItemText(category, parent == kNoTreeItem), parent);
-            if (item == kNoTreeItem)
-                continue;
-            if (parent == kNoTreeItem)
-                root_ = item;
-        }
-        categories_[item] = category;
-        BuildBelow(categories, category.categoryid, item);
-    }
+    InsertRecordTree(
+        categories, 0, kNoTreeItem, [](const CategoryInfo& category) { return category.categoryid; },
+        [](const CategoryInfo& category) { return category.parentid; },
+        [this](const CategoryInfo& category, HTREEITEM parent) -> std::optional<HTREEITEM> {
+            // A category that is no menu gets no item: its children go to
+            // the top level.
+            HTREEITEM item = kNoTreeItem;
+            if (category.ismenu) {
+                item = tree_.InsertItem(ItemText(category, parent == kNoTreeItem), parent);
+                if (item == kNoTreeItem)
+                    return std::nullopt;
+                if (parent == kNoTreeItem)
+                    root_ = item;
+            }
+            categories_[item] = category;
+            return item;
+        });
 }
 
 void CategoryModel::Clear()

@@ -37,8 +37,6 @@ public:
     static QString ItemText(const CategoryInfo& category, bool topLevel);
 
 private:
-    void BuildBelow(const std::vector<CategoryInfo>& categories, int parentId, HTREEITEM parent);
-
     CMyMFCShellTreeCtrl& tree_;
     std::map<HTREEITEM, CategoryInfo> categories_;
     HTREEITEM root_ = kNoTreeItem;

@@ -1,31 +1,27 @@
 #include "DepartmentPane.h"
 
 #include "CodePage.h"
+#include "RecordTree.h"
 
 void DepartmentPane::Fill(const std::vector<DepartmentRecord>& departments)
 {
     Clear();
     if (!tree_)
         return;
-    FillBelow(departments, 0, kNoTreeItem);
+    InsertRecordTree(
+        departments, 0, kNoTreeItem, [](const DepartmentRecord& department) { return department.ID; },
+        [](const DepartmentRecord& department) { return department.parentid; },
+        [this](const DepartmentRecord& department, HTREEITEM parent) -> std::optional<HTREEITEM> {
+            const HTREEITEM item =
+                tree_->InsertItem(QString::fromStdWString(codepage::AnsiToWide(department.departmentname)), parent);
+            if (item == kNoTreeItem)
+                return std::nullopt;
+            if (parent == kNoTreeItem)
+                root_ = item;
+            departments_[item] = department;
+            return item;
+        });
     tree_->ExpandAll(kNoTreeItem, true);
-}
-
-void DepartmentPane::FillBelow(const std::vector<DepartmentRecord>& departments, int parentId, HTREEITEM parent)
-{
-    for (const DepartmentRecord& department : departments) {
-        // A record that names itself as its parent would be walked for ever.
-        if (department.parentid != parentId || department.ID == parentId)
-            continue;
-        const HTREEITEM item =
-            tree_->InsertItem(QString::fromStdWString(codepage::AnsiToWide(department.departmentname)), parent);
-        if (item == kNoTreeItem)
-            continue;
-        if (parent == kNoTreeItem)
-            root_ = item;
-        departments_[item] = department;
-        FillBelow(departments, department.ID, item);
-    }
 }
 
 void DepartmentPane::Clear()

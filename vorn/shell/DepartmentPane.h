@@ -24,8 +24,6 @@ public:
     HTREEITEM RootItem() const { return root_; }
 
 private:
-    void FillBelow(const std::vector<DepartmentRecord>& departments, int parentId, HTREEITEM parent);
-
     CMyMFCShellTreeCtrl* tree_ = nullptr;
     std::map<HTREEITEM, DepartmentRecord> departments_;
     HTREEITEM root_ = kNoTreeItem;

@@ -1,6 +1,7 @@
 #include "CellTips.h"
 
 #include "CodePage.h"
+#include "TextPieces.h"
 
 #include <cstring>
 #include <string_view>
@@ -39,15 +40,7 @@ std::vector<std::wstring> MediaEntries(std::string_view stored)
     if (stored == "-" || stored == "-1")
         return entries;
     const std::wstring text = codepage::AnsiToWide(stored);
-    for (size_t begin = 0; begin <= text.size();) {
-        size_t end = text.find(L',', begin);
-        if (end == std::wstring::npos)
-            end = text.size();
-        if (end > begin)
-            entries.push_back(text.substr(begin, end - begin));
-        begin = end + 1;
-    }
-    return entries;
+    return NonEmptyPieces<wchar_t>(text, L',');
 }
 
 template <size_t N>
