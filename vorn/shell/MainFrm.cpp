@@ -542,6 +542,10 @@ void CMainFrame::OnProjectsLoaded(Message& message)
     }
     if (session_.allowedProjectIds.empty() || allowedProjects_.empty()) {
         const bool none = session_.allowedProjectIds.empty();
+        // Nothing may go on writing under a project the user lost.
+        NewGeneration();
+        categories_->Clear();
+        SetCurrentProjectId(0);
         progress_->Finish();
         session_.signedIn = !none;
         ShowMessageBox(this, none ? L"分配项目为空，请联系管理员！" : L"请添加集团项目", kAppTitle);
@@ -552,8 +556,13 @@ void CMainFrame::OnProjectsLoaded(Message& message)
         if (allowedProjects_[i].projectid == GetCurrentProjectId())
             chosen = i;
     categoryPane_->SelectProject(int(chosen));
+    // The current project may have gone from the list: the first one
+    // takes its place, with its own data.
+    const bool switched = allowedProjects_[chosen].projectid != GetCurrentProjectId();
     SetCurrentProjectId(allowedProjects_[chosen].projectid);
-    if (reloadCategories_)
+    if (switched && !reloadCategories_)
+        NewGeneration();
+    if (reloadCategories_ || switched)
         ReloadProject();
 }
 
