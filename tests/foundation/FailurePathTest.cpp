@@ -39,6 +39,7 @@ TEST_F(FailurePath, EveryOperationReportsARefusedLoginAsAMySqlError)
         {"getKeywords", [&] { CDBConnection().getKeywords(1, keywords); }},
         {"getKeywordCounts", [&] { CDBConnection().getKeywordCounts(ids, 1, wordCounts); }},
         {"insertKeywords", [&] { CDBConnection().insertKeywords(1, {"k"}); }},
+        {"replaceCategoryKeywords", [&] { CDBConnection().replaceCategoryKeywords(1, {"k"}); }},
         {"deleteCategoryKeywords", [&] { CDBConnection().deleteCategoryKeywords(1); }},
         {"deleteKeywords", [&] { CDBConnection().deleteKeywords(ids, 1); }},
         {"setKeywordType", [&] { CDBConnection().setKeywordType(1, 2); }},

@@ -41,7 +41,15 @@ public:
     bool getKeywords(int categoryid, std::vector<KeywordRow>& rows);
     // counts[i] becomes the number of keywords of categoryIds[i].
     bool getKeywordCounts(const int* categoryIds, int count, int* counts);
+    // Adds the words in their order, all or none.
     bool insertKeywords(int categoryid, const std::vector<std::string>& words);
+    // Makes `words` the category's keyword list, in one transaction: a
+    // keyword whose text (compared byte for byte) is still listed stays as it
+    // is, with its id, level and results; each row answers one line, so a
+    // line listed twice where one row exists keeps it and adds one. The
+    // others go with their result URLs; the unmatched lines are added in
+    // their order. An empty list clears the category.
+    bool replaceCategoryKeywords(int categoryid, const std::vector<std::string>& words);
     // These delete the keywords' result URLs with them, in one transaction.
     bool deleteCategoryKeywords(int categoryid);
     bool deleteKeywords(const int* wordIds, unsigned count);

@@ -139,28 +139,103 @@ bool CDBConnection::getKeywordCounts(const int* categoryIds, int count, int* cou
         Returning(false));
 }
 
+namespace {
+
+void DeleteOrphanedUrls(IMySQL& db) { db.Execute("delete from urls where wordid not in (select wordid from word)"); }
+
+// Lists go to the server in statements of about this size, far below any
+// server's packet limit however long the list is.
+constexpr size_t kStatementBytes = 256 * 1024;
+
+// `head`, the items comma-separated and `tail`, run as several statements
+// when the items would make one longer than kStatementBytes; `append`
+// writes one item.
+template <class Item, class AppendItem>
+void ExecuteInParts(IMySQL& db, SqlPiece head, const std::vector<Item>& items, SqlPiece tail, AppendItem append)
+{
+    for (size_t next = 0; next < items.size();) {
+        CSqlText sql(db);
+        sql << head;
+        const size_t first = next;
+        do {
+            if (next > first)
+                sql << ",";
+            append(sql, items[next++]);
+        } while (next < items.size() && sql.size() < kStatementBytes);
+        db.Execute((sql << tail).c_str());
+    }
+}
+
+void InsertKeywordRows(IMySQL& db, int categoryid, const std::vector<std::string>& words)
+{
+    ExecuteInParts(db, "insert into word(categoryid, wordname) values", words, "",
+                   [&](CSqlText& sql, const std::string& word) { sql << "(" << categoryid << "," << Quote(word) << ")"; });
+}
+
+// The keywords and their result URLs.
+void DeleteKeywordRows(IMySQL& db, const std::vector<int>& ids)
+{
+    const auto appendId = [](CSqlText& sql, int id) { sql << id; };
+    ExecuteInParts(db, "delete from urls where wordid in(", ids, ")", appendId);
+    ExecuteInParts(db, "delete from word where wordid in(", ids, ")", appendId);
+}
+
+// A category's keyword ids by their text, each text's ids highest first so
+// that the lowest is taken first from the back.
+using KeywordIdsByText = std::unordered_map<std::string, std::vector<int>>;
+
+// The words no stored keyword answers, in their order. Each stored keyword
+// answers one word and leaves `stored`.
+std::vector<std::string> TakeMatches(KeywordIdsByText& stored, const std::vector<std::string>& words)
+{
+    std::vector<std::string> unmatched;
+    for (const std::string& word : words) {
+        auto found = stored.find(word);
+        if (found != stored.end() && !found->second.empty())
+            found->second.pop_back();
+        else
+            unmatched.push_back(word);
+    }
+    return unmatched;
+}
+
+} // namespace
+
 bool CDBConnection::insertKeywords(int categoryid, const std::vector<std::string>& words)
 {
     return Run(
         [&](IMySQL& db) {
-            CSqlText sql(db);
-            sql << "insert into word(categoryid, wordname) values";
-            for (size_t i = 0; i < words.size(); ++i) {
-                if (i > 0)
-                    sql << ",";
-                sql << "(" << categoryid << "," << Quote(words[i]) << ")";
-            }
-            db.Execute(sql.c_str());
+            CTransaction transaction(db);
+            InsertKeywordRows(db, categoryid, words);
+            transaction.Commit();
             return true;
         },
         Returning(false));
 }
 
-namespace {
-
-void DeleteOrphanedUrls(IMySQL& db) { db.Execute("delete from urls where wordid not in (select wordid from word)"); }
-
-} // namespace
+bool CDBConnection::replaceCategoryKeywords(int categoryid, const std::vector<std::string>& words)
+{
+    return Run(
+        [&](IMySQL& db) {
+            CTransaction transaction(db);
+            KeywordIdsByText stored;
+            // Locked, so that a second import of the category waits for this
+            // one instead of adding the same lines again.
+            ForEachRow(db,
+                       CSqlText(db) << "select wordid, wordname from word where categoryid=" << categoryid
+                                    << " order by wordid desc for update",
+                       [&](IMySqlQuery& row) { stored[TextField(row, 1)].push_back(IntField(row, 0)); });
+            const std::vector<std::string> added = TakeMatches(stored, words);
+            std::vector<int> removed;
+            for (const auto& [text, ids] : stored)
+                removed.insert(removed.end(), ids.begin(), ids.end());
+            DeleteKeywordRows(db, removed);
+            InsertKeywordRows(db, categoryid, added);
+            transaction.Commit();
+            return true;
+        },
+        Returning(false));
+}
 
 bool CDBConnection::deleteCategoryKeywords(int categoryid)
 {

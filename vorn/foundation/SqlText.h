@@ -34,6 +34,7 @@ public:
     CSqlText& operator<<(QuotedText value);
 
     const char* c_str() const { return text_.c_str(); }
+    size_t size() const { return text_.size(); }
 
 private:
     IMySQL& db_;

@@ -1,6 +1,8 @@
 #include "MainFrm.h"
 
 #include "AccountManagerDlg.h"
+#include "AppTitle.h"
+#include "CategoryCommands.h"
 #include "CategoryWnd.h"
 #include "CommandIcons.h"
 #include "Log.h"
@@ -10,10 +12,15 @@
 #include "OutlookBar.h"
 #include "OutputWnd.h"
 #include "ProfileSettings.h"
+#include "ProgressDlg.h"
+#include "Session.h"
+#include "SessionLoads.h"
 #include "SkinListCtrl.h"
 #include "Version.h"
 #include "VisualStyles.h"
 #include "VornApp.h"
+
+#include "CodePage.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,6 +32,8 @@
 #include <QMdiArea>
 #include <QStatusBar>
 #include <QVBoxLayout>
+
+#include <cstdlib>
 
 namespace {
 
@@ -76,6 +85,7 @@ CMainFrame::~CMainFrame()
     // The child windows go with the widget base; the frame must not hear of it.
     if (mdiArea_)
         disconnect(mdiArea_, nullptr, this, nullptr);
+    database_.Join(SerialWorker::kDropBacklog);
     StopLogThread();
     CloseLog();
 }
@@ -105,8 +115,9 @@ bool CMainFrame::OnCreate()
         return false;
     CreateDockingWindows();
 
-    if (!logThread_.Start(&CMainFrame::LogThread, this))
+    if (!logThread_.Start(&CMainFrame::LogThread, this) || !database_.Start())
         return false;
+    loads_ = std::make_unique<SessionLoads>(database_, Handle());
     UpdateCommandUI();
     return true;
 }
@@ -153,6 +164,9 @@ bool CMainFrame::CreateOutlookBar()
         app_.GetUserInfo(user);
         return user.isadmin != 0;
     });
+    categories_ = std::make_unique<CategoryCommands>(
+        CategoryCommands::Host{this, Handle(), mdiArea_, app_.Templates(), session_, database_},
+        *categoryPane_->Tree());
 
     domainList_ = CSkinListCtrl::Create(CSkinListCtrl::kDomainList, nullptr);
     if (!domainList_)
@@ -195,18 +209,18 @@ void CMainFrame::CreateDockingWindows()
 
 void CMainFrame::SetSignedIn(bool signedIn, bool administrator)
 {
-    signedIn_ = signedIn;
-    administrator_ = signedIn && administrator;
+    session_.signedIn = signedIn;
+    session_.administrator = signedIn && administrator;
     if (!signedIn)
         flags_.category = false;
     ribbon_->ShowCategory(kProjectCategory, false);
-    ribbon_->ShowCategory(kAccountCategory, administrator_);
+    ribbon_->ShowCategory(kAccountCategory, session_.administrator);
     UpdateCommandUI();
 }
 
 void CMainFrame::AddMonitor(HTREEITEM category, CVornChildFrame* monitor)
 {
-    monitors_[category] = monitor;
+    categories_->AddMonitor(category, monitor);
 }
 
 // ---- command states ----
@@ -218,34 +232,28 @@ CVornChildFrame* CMainFrame::ActiveChild() const
 
 CVornChildFrame* CMainFrame::MonitorOf(HTREEITEM category) const
 {
-    auto found = monitors_.find(category);
-    return found == monitors_.end() ? nullptr : found->second.data();
+    return categories_->MonitorOf(category);
 }
 
 bool CMainFrame::IsMonitor(const CVornChildFrame* frame) const
 {
-    if (!frame)
-        return false;
-    for (const auto& [item, monitor] : monitors_)
-        if (monitor == frame)
-            return true;
-    return false;
+    return categories_->IsMonitor(frame);
 }
 
 FrameSnapshot CMainFrame::Snapshot() const
 {
     FrameSnapshot frame;
-    frame.signedIn = signedIn_;
-    frame.administrator = administrator_;
+    frame.signedIn = session_.signedIn;
+    frame.administrator = session_.administrator;
     CVornChildFrame* active = ActiveChild();
     frame.activeChildIsMonitor = IsMonitor(active);
     frame.activeMonitorHasSelection = frame.activeChildIsMonitor && active->HasSelection();
-    frame.departmentItemIsRoot = departmentItem_ != kNoTreeItem && departmentItem_ == departmentRootItem_;
+    frame.departmentItemIsRoot = departmentItem_ != kNoTreeItem && departmentItem_ == departments_.RootItem();
     frame.accountWindowOpen = accountWindow_;
     frame.accountWindowHasSelection = accountWindow_ && accountWindow_->HasSelection();
     frame.projectsWindowOpen = projectsWindow_;
     frame.projectsTreeHasSelection = projectsWindow_ && projectsWindow_->HasSelection();
-    const CVornChildFrame* current = MonitorOf(currentCategoryItem_);
+    const CVornChildFrame* current = MonitorOf(categories_->CurrentItem());
     frame.currentCategoryHasMonitor = current != nullptr;
     frame.currentMonitorRunning = current && current->IsRunning();
     frame.inclusionFrameOpen = inclusionFrame_;
@@ -286,6 +294,22 @@ void CMainFrame::OnCommand(unsigned int id)
         ToggleView(id);
     } else if (id == command::kNaturalRank || id == command::kPromotionRank) {
         rankMode_ = rankMode_ == 1 ? 0 : 1;
+    } else if (id >= 31111 && id <= 31117) {
+        categories_->OnCommand(id);
+    } else if (id == 31199) {
+        categories_->OnFingerprints();
+    } else if (id == 34111) {
+        categories_->OnGroupUrls();
+    } else if (id == 34113) {
+        OnReloadSession();
+    } else if (id == 32111) {
+        categories_->OnStartQuery();
+    } else if (id == 32112) {
+        categories_->OnStopQuery();
+    } else if (id >= 31211 && id <= 31213) {
+        categories_->OnListCommand(id, ActiveChild());
+    } else if (id == 32839) {
+        categories_->OnScoring();
     } else if (id == command::kAbout) {
         ShowMessageBox(this, QString::fromUtf8(kFrameTitle).toStdWString(), L"关于 Vorn");
     } else if (id == command::kExit) {
@@ -356,8 +380,39 @@ LRESULT CMainFrame::WindowProc(Message& message)
     case WM_URLCHECK_FRAME_CLOSED:
         OnChildClosed(inclusionFrame_, message.lParam);
         break;
+    case WM_PROJECTS_LOADED:
+        OnProjectsLoaded(message);
+        break;
+    case WM_PROJECT_SELECTED:
+        OnProjectSelected(int(message.wParam));
+        break;
+    case WM_CATEGORIES_LOADED:
+        OnCategoriesLoaded(message);
+        break;
+    case WM_GROUP_URLS_LOADED:
+        if (const auto* urls = message.Payload<std::string>(); urls && IsCurrent(message))
+            session_.groupUrls = *urls;
+        break;
+    case WM_FINGERPRINT_NAMES_LOADED:
+        if (auto* names = message.Payload<std::vector<std::string>>(); names && IsCurrent(message))
+            session_.fingerprintNames = std::move(*names);
+        break;
+    case WM_DEPARTMENTS_LOADED:
+        if (const auto* list = message.Payload<std::vector<DepartmentRecord>>(); list && IsCurrent(message))
+            departments_.Fill(*list);
+        break;
+    case WM_CATEGORY_TREE_SELECTED:
+        categories_->OnSelected(HTREEITEM(message.wParam));
+        if (message.wParam)
+            flags_.category = true;
+        break;
+    case WM_TREE_MENU_COMMAND:
+        categories_->OnCommand(unsigned(message.wParam));
+        break;
     default:  // WM_KEYWORDS_LOADED among them: nothing to do
-        return 0;
+        if (!categories_->OnMessage(message))
+            return 0;
+        break;
     }
     UpdateCommandUI();
     return 0;
@@ -370,22 +425,185 @@ void CMainFrame::OnInitLayout()
     ribbon_->ShowCategory(kAccountCategory, false);
 }
 
-// The session begins: the panes come up, and an administrator gets the
-// account category.
+// The session begins: the panes come up, an administrator gets the
+// department page and the account category, and the projects load; the
+// current project's data follows them.
 void CMainFrame::OnLoggedIn()
 {
-    UserRecord user;
-    app_.GetUserInfo(user);
-    administrator_ = user.isadmin != 0;
+    if (!progress_)
+        progress_ = new CProgressDlg(this);
+    progress_->Start();
+    categoryPane_->CreateProjectBar();
+    categoryPane_->setEnabled(true);
+    categoryPane_->update();
     logDock_->show();
     navigationDock_->show();
-    ribbon_->ShowCategory(kAccountCategory, administrator_);
+    domainList_->SetItemCount(0);
+
+    app_.GetUserInfo(session_.user);
+    session_.administrator = session_.user.isadmin != 0;
+    session_.allowedProjectIds.clear();
+    for (const QString& id : QString::fromLatin1(session_.user.projectincharge).split(u';', Qt::SkipEmptyParts))
+        session_.allowedProjectIds.push_back(id.toStdString());
+
+    if (session_.administrator) {
+        if (departments_.Tree())
+            departments_.Clear();
+        else
+            CreateDepartmentTree();
+        ribbon_->ShowCategory(kAccountCategory, true);
+        loads_->LoadDepartments(session_.generation);
+    }
+    loads_->LoadProjects(session_.generation);
 }
 
-// A new sign-in begins: the session of the last one ends first.
+void CMainFrame::CreateDepartmentTree()
+{
+    auto* tree = new CMyMFCShellTreeCtrl(CMyMFCShellTreeCtrl::kDepartmentTree);
+    tree->SetNotifyWnd(Handle());
+    tree->EnableContextMenu(false);
+    departments_.SetTree(tree);
+    navigation_->AddPage(tree, QStringLiteral("用户部门管理"), CommandIcon(1, QStringLiteral("部"), 24));
+}
+
+void CMainFrame::RemoveDepartmentTree()
+{
+    departments_.Clear();
+    if (CMyMFCShellTreeCtrl* tree = departments_.Tree()) {
+        navigation_->RemovePage(tree);
+        delete tree;
+        departments_.SetTree(nullptr);
+    }
+}
+
+// A new sign-in begins: the session of the last one ends first, and every
+// member of it returns to its first value.
 void CMainFrame::OnLogoutReset()
 {
-    SetSignedIn(false, false);
+    NewGeneration();
+    categories_->Reset();
+    for (QPointer<CVornChildFrame>* window : {&accountWindow_, &competitorFrame_, &projectsWindow_}) {
+        if (*window)
+            QMetaObject::invokeMethod(window->data(), &QWidget::close, Qt::QueuedConnection);
+        window->clear();
+    }
+    if (inclusionFrame_)
+        inclusionFrame_->Shutdown();
+    inclusionFrame_.clear();
+    domainList_->SetItemCount(0);
+    RemoveDepartmentTree();
+    ribbon_->ShowCategory(kAccountCategory, false);
+    categoryPane_->setEnabled(false);
+    OnApplicationLook(profile::ApplicationLook());
+    if (progress_)
+        progress_->Finish();
+
+    session_.signedIn = false;
+    session_.administrator = false;
+    session_.groupUrls.clear();
+    flags_ = CommandFlags{};
+    ribbonCategory_ = 1;
+    rankMode_ = 1;
+    outlookPage_ = -1;
+    departmentItem_ = kNoTreeItem;
+    reloadCategories_ = true;
+}
+
+// "下载最新数据": the whole session again from the database.
+void CMainFrame::OnReloadSession()
+{
+    OnLogoutReset();
+    OnLoggedIn();
+}
+
+void CMainFrame::NewGeneration()
+{
+    loads_->SetGeneration(++session_.generation);
+}
+
+// The projects arrived: the combo offers the user's own, and the current
+// one's data loads when the session asked for it.
+void CMainFrame::OnProjectsLoaded(Message& message)
+{
+    auto* projects = message.Payload<std::vector<ProjectInfo>>();
+    if (message.wParam != 1 || !projects || !IsCurrent(message))
+        return;
+    projects_ = std::move(*projects);
+    categoryPane_->ResetProjects();
+    allowedProjects_.clear();
+    for (const ProjectInfo& project : projects_) {
+        for (const std::string& allowed : session_.allowedProjectIds) {
+            if (std::atoi(allowed.c_str()) != project.projectid)
+                continue;
+            categoryPane_->AddProject(QString::fromStdWString(codepage::AnsiToWide(project.projectname)));
+            allowedProjects_.push_back(project);
+            break;
+        }
+    }
+    if (session_.allowedProjectIds.empty() || allowedProjects_.empty()) {
+        const bool none = session_.allowedProjectIds.empty();
+        progress_->Finish();
+        session_.signedIn = !none;
+        ShowMessageBox(this, none ? L"分配项目为空，请联系管理员！" : L"请添加集团项目", kAppTitle);
+        return;
+    }
+    std::size_t chosen = 0;
+    for (std::size_t i = 0; i < allowedProjects_.size(); ++i)
+        if (allowedProjects_[i].projectid == GetCurrentProjectId())
+            chosen = i;
+    categoryPane_->SelectProject(int(chosen));
+    SetCurrentProjectId(allowedProjects_[chosen].projectid);
+    if (reloadCategories_)
+        ReloadProject();
+}
+
+// The user picked another of the combo's projects.
+void CMainFrame::OnProjectSelected(int index)
+{
+    if (index < 0 || std::size_t(index) >= allowedProjects_.size())
+        return;
+    const int id = allowedProjects_[std::size_t(index)].projectid;
+    if (id == -1 || id == GetCurrentProjectId())
+        return;
+    progress_->Start();
+    SetCurrentProjectId(id);
+    NewGeneration();
+    reloadCategories_ = true;
+    ReloadProject();
+}
+
+// The current project's categories, group URLs and fingerprint names go and
+// load again.
+void CMainFrame::ReloadProject()
+{
+    session_.fingerprintNames.clear();
+    session_.groupUrls.clear();
+    categories_->Clear();
+    // On the one worker the categories come last: once the tree shows, a
+    // query finds the group URLs and fingerprint names in place.
+    const int project = GetCurrentProjectId();
+    loads_->LoadGroupUrls(session_.generation, project);
+    loads_->LoadFingerprintNames(session_.generation);
+    loads_->LoadCategories(session_.generation, project);
+}
+
+// The categories arrived: the tree shows them and the session is signed in.
+// A failed load leaves the progress dialog up and the session signed out.
+void CMainFrame::OnCategoriesLoaded(Message& message)
+{
+    if (!IsCurrent(message))
+        return;
+    const auto* categories = message.Payload<std::vector<CategoryInfo>>();
+    if (message.wParam != 1 || !categories) {
+        WriteLog("MainFrm", __LINE__, "getCategoryTree failed for project %d", GetCurrentProjectId());
+        return;
+    }
+    categories_->Build(*categories);
+    progress_->Finish();
+    session_.signedIn = true;
+    categoryPane_->update();
+    if (ribbon_->CategoryCount() > 1)
+        ribbon_->SetActiveCategory(kHomeCategory);
 }
 
 void CMainFrame::ShowNavigationPage(int page, bool logPane)
@@ -398,7 +616,7 @@ void CMainFrame::ShowNavigationPage(int page, bool logPane)
 
 void CMainFrame::OnRibbonCategoryChanged(int index)
 {
-    if (!signedIn_)
+    if (!session_.signedIn)
         return;
     switch (index) {
     case kHomeCategory:
@@ -406,12 +624,8 @@ void CMainFrame::OnRibbonCategoryChanged(int index)
         ShowNavigationPage(kCategoryPage, IsMonitor(ActiveChild()));
         break;
     case kKeywordCategory: {
-        auto found = monitors_.find(currentCategoryItem_);
-        if (found != monitors_.end()) {
-            if (!found->second)
-                return;
-            mdiArea_->setActiveSubWindow(found->second);
-        }
+        if (CVornChildFrame* monitor = MonitorOf(categories_->CurrentItem()))
+            mdiArea_->setActiveSubWindow(monitor);
         captionBar_->RemoveText();
         ShowNavigationPage(kCategoryPage, true);
         break;
@@ -446,7 +660,7 @@ void CMainFrame::OnRibbonCategoryChanged(int index)
 
 void CMainFrame::OnOutlookPageChanged(int page)
 {
-    if (page == outlookPage_ || !signedIn_)
+    if (page == outlookPage_ || !session_.signedIn)
         return;
     static constexpr int kCategoryOfPage[] = {kKeywordCategory, kMediaCategory, kAccountCategory};
     if (page >= 0 && page < 3)
@@ -468,12 +682,10 @@ void CMainFrame::OnChildFrameActive(LPARAM frame)
         category = kProjectCategory;
     else if (active == competitorFrame_)
         category = kMediaCategory;
-    for (const auto& [item, monitor] : monitors_) {
-        if (monitor == active) {
-            categoryPane_->Tree()->SelectItem(item);
-            currentCategoryItem_ = item;
-            category = kKeywordCategory;
-        }
+    if (const HTREEITEM item = categories_->ItemOf(active); item != kNoTreeItem) {
+        categoryPane_->Tree()->SelectItem(item);
+        categories_->SetCurrentItem(item);
+        category = kKeywordCategory;
     }
     if (category != 0 && ribbon_->ActiveCategory() != category)
         ribbon_->SetActiveCategory(category);
@@ -519,9 +731,7 @@ void CMainFrame::changeEvent(QEvent* event)
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
-    for (auto& [item, monitor] : monitors_) {
-        if (!monitor)
-            continue;
+    for (CVornChildFrame* monitor : categories_->Monitors()) {
         monitor->hide();
         monitor->Shutdown();
     }

@@ -2,8 +2,11 @@
 
 #include "ChildTemplates.h"
 #include "CommandRules.h"
+#include "DepartmentPane.h"
+#include "FrameSession.h"
 #include "MessageLayer.h"
 #include "MyMFCShellTreeCtrl.h"
+#include "SerialWorker.h"
 #include "VornChildFrame.h"
 #include "WorkerThread.h"
 
@@ -14,7 +17,10 @@
 #include <string>
 
 class CAccountManagerDlg;
+class CategoryCommands;
 class CCategoryWnd;
+class CProgressDlg;
+class SessionLoads;
 class CMyRibbonBar;
 class COutlookBar;
 class COutputWnd;
@@ -60,6 +66,9 @@ public:
     // Enters or leaves the signed-in state: the rules follow it, and the
     // account category is shown to an administrator only.
     void SetSignedIn(bool signedIn, bool administrator);
+    // The session's categories have arrived.
+    bool IsSignedIn() const { return session_.signedIn; }
+    const FrameSession& Session() const { return session_; }
 
     CAccountManagerDlg* SignInDialog() const { return signInDialog_; }
     CMyRibbonBar* Ribbon() const { return ribbon_; }
@@ -71,11 +80,18 @@ public:
     COutputWnd* LogPane() const { return logPane_; }
     QDockWidget* LogDock() const { return logDock_; }
     QMdiArea* MdiArea() const { return mdiArea_; }
+    CProgressDlg* ProgressDialog() const { return progress_; }
+    CMyMFCShellTreeCtrl* DepartmentTree() const { return departments_.Tree(); }
     int RankMode() const { return rankMode_; }
     int RibbonCategory() const { return ribbonCategory_; }
+    // The projects of the project combo, in its order.
+    const std::vector<ProjectInfo>& AllowedProjects() const { return allowedProjects_; }
 
-    // The keyword monitor open for a category.
+    // The keyword monitor open for a category, and the categories' side of
+    // the frame.
     void AddMonitor(HTREEITEM category, CVornChildFrame* monitor);
+    CVornChildFrame* MonitorOf(HTREEITEM category) const;
+    CategoryCommands& Categories() const { return *categories_; }
 
     static constexpr int kMaxLogLines = 500;
 
@@ -96,6 +112,17 @@ private:
     void OnInitLayout();
     void OnLoggedIn();
     void OnLogoutReset();
+    void OnReloadSession();
+    void CreateDepartmentTree();
+    void RemoveDepartmentTree();
+    void OnProjectsLoaded(Message& message);
+    void OnProjectSelected(int index);
+    void ReloadProject();
+    void OnCategoriesLoaded(Message& message);
+    bool IsCurrent(const Message& message) const { return int(message.lParam) == session_.generation; }
+    // Starts a new generation: what is still on its way for the old one is
+    // dropped when it arrives.
+    void NewGeneration();
     void OnRibbonCategoryChanged(int index);
     void OnOutlookPageChanged(int page);
     void OnChildFrameActive(LPARAM frame);
@@ -106,7 +133,6 @@ private:
     CVornChildFrame* OpenSingleInstance(QPointer<CVornChildFrame>& window, ChildKind kind,
                                         const QString& title);
     CVornChildFrame* ActiveChild() const;
-    CVornChildFrame* MonitorOf(HTREEITEM category) const;
     bool IsMonitor(const CVornChildFrame* frame) const;
     // Shows the navigation bar on the page and the log pane or not, and
     // hides the caption bar.
@@ -119,19 +145,26 @@ private:
     CVornApp& app_;
     MessagePort* port_;
 
-    std::map<HTREEITEM, QPointer<CVornChildFrame>> monitors_;
-    HTREEITEM currentCategoryItem_ = kNoTreeItem;
+    FrameSession session_;
+    std::vector<ProjectInfo> projects_;
+    std::vector<ProjectInfo> allowedProjects_;
+    // The next project list also reloads the current project's data.
+    bool reloadCategories_ = true;
     CommandFlags flags_;
     int rankMode_ = 1;
     int ribbonCategory_ = 1;
     int outlookPage_ = -1;
     int applicationLook_;
     HTREEITEM departmentItem_ = kNoTreeItem;
-    HTREEITEM departmentRootItem_ = kNoTreeItem;
-    bool signedIn_ = false;
-    bool administrator_ = false;
 
     CWorkerThread logThread_;
+    // The database work of the session and its commands, one task at a
+    // time; joined before the frame's parts go.
+    SerialWorker database_;
+    std::unique_ptr<SessionLoads> loads_;
+    std::unique_ptr<CategoryCommands> categories_;
+    DepartmentPane departments_;
+    CProgressDlg* progress_ = nullptr;
 
     CAccountManagerDlg* signInDialog_ = nullptr;
     CMyRibbonBar* ribbon_ = nullptr;

@@ -19,7 +19,7 @@ inline constexpr unsigned int WM_LOGIN_RESULT = 30002;   // P wParam 1 ok, 0 wro
 inline constexpr unsigned int WM_LOGGED_IN = 30003;      // P sign-in dialog -> main frame
 
 // Main frame, categories and keyword monitors.
-inline constexpr unsigned int WM_CATEGORIES_LOADED = 30005;         // P wParam 1
+inline constexpr unsigned int WM_CATEGORIES_LOADED = 30005;         // P wParam 1 (payload: the categories), 0 failed; lParam session generation
 inline constexpr unsigned int WM_KEYWORDS_RELOADED = 30006;         // P wParam 1
 inline constexpr unsigned int WM_TREE_MENU_COMMAND = 30007;         // P wParam menu command id
 inline constexpr unsigned int WM_LOG_TEXT_QUEUED = 30009;           // P lParam the monitor that queued a log line
@@ -30,16 +30,16 @@ inline constexpr unsigned int WM_SHOW_LOG_LINE = 30013;             // T to the 
 inline constexpr unsigned int WM_ROWS_UPDATED = 30014;              // P
 inline constexpr unsigned int WM_INIT_LAYOUT = 30015;               // S application -> main frame
 inline constexpr unsigned int WM_LOGOUT_RESET = 30016;              // S sign-in dialog -> main frame
-inline constexpr unsigned int WM_FINGERPRINT_NAMES_LOADED = 30017;  // P
+inline constexpr unsigned int WM_FINGERPRINT_NAMES_LOADED = 30017;  // P wParam 1 (payload: the names), 0 failed; to the main frame lParam session generation
 
 // Projects.
 inline constexpr unsigned int WM_PROJECT_ADDED = 30019;    // P wParam new project id, -1 on failure
-inline constexpr unsigned int WM_PROJECTS_LOADED = 30020;  // P wParam 1 loaded; 0 when the frame hands the list on
+inline constexpr unsigned int WM_PROJECTS_LOADED = 30020;  // P wParam 1 loaded (lParam session generation, payload: the projects); 0 when the frame hands the list on
 inline constexpr unsigned int WM_PROJECT_DELETED = 30022;  // P wParam project id, -1 on failure
 inline constexpr unsigned int WM_PROJECT_UPDATED = 30023;  // P wParam project id
 
 // Departments and users.
-inline constexpr unsigned int WM_DEPARTMENTS_LOADED = 30501;  // P
+inline constexpr unsigned int WM_DEPARTMENTS_LOADED = 30501;  // P lParam session generation, payload: the departments
 inline constexpr unsigned int WM_DEPARTMENT_ADDED = 30502;    // P payload: the new DepartmentRecord, kept by the receiver
 inline constexpr unsigned int WM_DEPARTMENT_RENAMED = 30503;  // P wParam DepartmentRecord owned by the sender
 inline constexpr unsigned int WM_DEPARTMENT_DELETED = 30504;  // P wParam 1 deleted, 2 error
@@ -61,14 +61,14 @@ inline constexpr unsigned int WM_LIST_SET_LEVEL_LOW = 30519;       // P list -> 
 inline constexpr unsigned int WM_SAVE_LEVEL = 30520;               // T wParam 2 high, 1 middle, 0 ordinary
 inline constexpr unsigned int WM_LEVEL_SAVED = 30521;              // P wParam the level
 inline constexpr unsigned int WM_FRAME_SHUTDOWN = 30522;           // P monitor -> itself
-inline constexpr unsigned int WM_CATEGORY_KEYWORDS_CLEARED = 30523;  // P wParam tree item, lParam the monitor or 0
-inline constexpr unsigned int WM_CATEGORY_ADDED = 30524;           // P wParam parent tree item, payload: the new CategoryInfo
-inline constexpr unsigned int WM_CATEGORY_RENAMED = 30525;         // P wParam tree item
-inline constexpr unsigned int WM_CATEGORY_DELETED = 30526;         // P wParam tree item
-inline constexpr unsigned int WM_KEYWORDS_IMPORTED = 30527;        // P wParam tree item
+inline constexpr unsigned int WM_CATEGORY_KEYWORDS_CLEARED = 30523;  // P wParam tree item, lParam session generation
+inline constexpr unsigned int WM_CATEGORY_ADDED = 30524;           // P wParam parent tree item, lParam session generation, payload: the new CategoryInfo
+inline constexpr unsigned int WM_CATEGORY_RENAMED = 30525;         // P wParam tree item, lParam session generation, payload: the new name
+inline constexpr unsigned int WM_CATEGORY_DELETED = 30526;         // P wParam tree item, lParam session generation
+inline constexpr unsigned int WM_KEYWORDS_IMPORTED = 30527;        // P wParam tree item, lParam session generation
 inline constexpr unsigned int WM_LIST_EXPORT = 30528;              // P list -> parent frame
 inline constexpr unsigned int WM_LIST_SORT = 30529;                // P wParam sort code: N ascending, N + 10 descending
-inline constexpr unsigned int WM_GROUP_URLS_LOADED = 30530;        // P
+inline constexpr unsigned int WM_GROUP_URLS_LOADED = 30530;        // P payload: the group URLs; to the main frame lParam session generation
 inline constexpr unsigned int WM_RELOAD_KEYWORDS = 30532;          // P wParam 0, or the category's tree item after an import
 inline constexpr unsigned int WM_URL_CHECKED = 30533;              // P wParam URL id
 inline constexpr unsigned int WM_LIST_DELETE = 30537;              // P list -> parent frame
@@ -99,6 +99,9 @@ inline constexpr unsigned int WM_CHILD_SELECTION_CHANGED = 33010;   // P lParam 
 inline constexpr unsigned int WM_RESULTS_STORED = 33011;  // P wParam run generation: its results are all stored
 inline constexpr unsigned int WM_EXPORT_DONE = 33012;     // P wParam 1 written, 0 failed (payload: UTF-8 reason)
 inline constexpr unsigned int WM_JOBS_ENDED = 33013;      // P every thread of the closing monitor has ended
+
+// The main frame's category counts.
+inline constexpr unsigned int WM_CATEGORY_COUNTED = 33014;  // P wParam tree item, lParam session generation, payload: the word count
 
 // Only here: widgets are touched on the user-interface thread alone, so the
 // log thread hands each line it took to the log pane through this message

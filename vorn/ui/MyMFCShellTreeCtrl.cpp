@@ -119,9 +119,13 @@ HTREEITEM CMyMFCShellTreeCtrl::GetRootItem() const
 std::vector<HTREEITEM> CMyMFCShellTreeCtrl::GetChildItems(HTREEITEM item) const
 {
     std::vector<HTREEITEM> children;
-    if (QTreeWidgetItem* found = Item(item))
+    if (item == kNoTreeItem) {
+        for (int i = 0; i < topLevelItemCount(); ++i)
+            children.push_back(HandleOf(topLevelItem(i)));
+    } else if (QTreeWidgetItem* found = Item(item)) {
         for (int i = 0; i < found->childCount(); ++i)
             children.push_back(HandleOf(found->child(i)));
+    }
     return children;
 }
 

@@ -39,6 +39,7 @@ public:
     HTREEITEM GetParentItem(HTREEITEM item) const;
     HTREEITEM GetSelectedItem() const;
     HTREEITEM GetRootItem() const;
+    // The item's children in order; kNoTreeItem gives the top-level items.
     std::vector<HTREEITEM> GetChildItems(HTREEITEM item) const;
     bool ItemExists(HTREEITEM item) const;
     void SelectItem(HTREEITEM item);

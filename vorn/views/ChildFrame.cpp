@@ -183,6 +183,7 @@ void CChildFrame::OnKeywordsReloaded(Message& message)
     if (!rows || int(message.lParam) != generation_)
         return;
     jobs_->Discard(model_.SetRows(std::move(*rows)));
+    loaded_ = true;
     stopEnabled_ = true;
     Refresh();
     PostMessage(MainFrame(), WM_KEYWORDS_LOADED, WPARAM(model_.Count()), ToLParam(this));

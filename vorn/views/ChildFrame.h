@@ -44,6 +44,8 @@ public:
     // Every keyword name followed by "\n", and the rows in load order.
     std::wstring GetKeywordText() const;
     std::vector<KeywordRow> GetKeywordList() const { return model_.Rows(); }
+    // The category's keywords have arrived at least once.
+    bool HasLoaded() const { return loaded_; }
     void ClearKeywords();
 
     void SelectAllRows();
@@ -91,6 +93,7 @@ private:
     bool use360_ = false;
     int categoryid_ = -1;
     bool running_ = false;
+    bool loaded_ = false;
     bool stopEnabled_ = true;
     int generation_ = 0;
     QTimer refreshTimer_;

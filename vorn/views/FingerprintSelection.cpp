@@ -3,9 +3,9 @@
 #include <charconv>
 #include <string_view>
 
-std::vector<bool> CheckedRows(const std::string& selection, std::size_t rowCount)
+std::vector<std::size_t> SelectedPositions(const std::string& selection, std::size_t rowCount)
 {
-    std::vector<bool> checked(rowCount, false);
+    std::vector<std::size_t> positions;
     std::string_view rest = selection;
     while (!rest.empty()) {
         const std::size_t comma = rest.find(',');
@@ -19,9 +19,25 @@ std::vector<bool> CheckedRows(const std::string& selection, std::size_t rowCount
         std::size_t position = 0;
         const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), position);
         if (error == std::errc{} && position >= 1 && position <= rowCount)
-            checked[position - 1] = true;
+            positions.push_back(position);
     }
+    return positions;
+}
+
+std::vector<bool> CheckedRows(const std::string& selection, std::size_t rowCount)
+{
+    std::vector<bool> checked(rowCount, false);
+    for (std::size_t position : SelectedPositions(selection, rowCount))
+        checked[position - 1] = true;
     return checked;
+}
+
+std::vector<std::string> SelectedNames(const std::string& selection, const std::vector<std::string>& names)
+{
+    std::vector<std::string> chosen;
+    for (std::size_t position : SelectedPositions(selection, names.size()))
+        chosen.push_back(names[position - 1]);
+    return chosen;
 }
 
 std::string SelectionText(const std::vector<bool>& checked)

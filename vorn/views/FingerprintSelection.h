@@ -12,10 +12,17 @@
 // cut inside a number.
 inline constexpr std::size_t kMaxSelectionBytes = 254;
 
-// Which of `rowCount` rows the selection checks. Parts are read as decimal
-// numbers after their blanks; empty parts, parts without a number and
-// positions outside 1..rowCount check nothing.
+// The positions the selection names, in its order. Parts are read as
+// decimal numbers after their blanks; empty parts, parts without a number
+// and positions outside 1..rowCount name nothing.
+std::vector<std::size_t> SelectedPositions(const std::string& selection, std::size_t rowCount);
+
+// Which of `rowCount` rows the selection checks.
 std::vector<bool> CheckedRows(const std::string& selection, std::size_t rowCount);
+
+// The names at the selection's positions, in its order: what a query
+// searches the result pages for.
+std::vector<std::string> SelectedNames(const std::string& selection, const std::vector<std::string>& names);
 
 // The positions of the checked rows in row order, joined by "," without
 // blanks; empty when none is checked. Positions that would take the text

@@ -1,0 +1,103 @@
+#include "SessionFixture.h"
+
+#include "CategoryCommands.h"
+#include "CategoryWnd.h"
+#include "ChildFrame.h"
+#include "Messages.h"
+#include "StackEnv.h"
+
+#include <QCoreApplication>
+
+#include <cstdlib>
+
+void SessionFixture::SetUp()
+{
+    REQUIRE_STACK(env);
+    setenv("VORN_DATA_DIR", data.Path().c_str(), 1);
+    db = std::make_unique<ScratchDatabase>(env);
+    db->Exec("insert into department (ID, departmentname, parentid) values (1, '总经办', 0), (2, '推广部', 1)");
+    db->Exec("insert into user (userid, pwd, isadmin, realname, departmentid, projectincharge) values "
+             "('admin', 'x', 1, '王建国', 1, '1;2'), ('staff', 'x', 0, '张丽', 2, '2'), "
+             "('nobody', 'x', 0, '', 2, '')");
+    db->Exec("insert into project (projectid, projectname, groupurl) values "
+             "(1, '瑞禾口腔', 'ruihekq.com\\nruihe-dental.cn'), (2, '第二项目', 'second.example'), "
+             "(9, '别人的项目', '')");
+    db->Exec("insert into category (categoryid, projectid, categoryname, parentid, ismenu, arrfingerprint) values "
+             "(1, 1, '瑞禾口腔', 0, 1, NULL), (2, 1, '种植牙', 1, 1, '1,2'), (3, 1, '牙齿矫正', 1, 1, '3'), "
+             "(4, 1, '成人矫正', 3, 1, ''), (5, 2, '第二项目', 0, 1, NULL), (6, 2, '家装', 5, 1, '1')");
+    db->Exec("insert into fingerprint (id, name) values (1, '400-660-8765'), (2, '010-65988765'), (3, '建国路88号')");
+    db->Exec("insert into word (wordid, categoryid, wordname, wordtype) values "
+             "(1, 2, '北京种植牙', 2), (2, 2, '种植牙价格', 1), (3, 2, '半口种植牙', 0), (4, 3, '牙齿矫正', 2), "
+             "(5, 6, '装修', 0)");
+    frame = std::make_unique<CMainFrame>(app);
+    ASSERT_TRUE(frame->OnCreate());
+    SendMessage(frame->Handle(), WM_INIT_LAYOUT);
+    frame->resize(1280, 800);
+    frame->show();
+}
+
+void SessionFixture::TearDown()
+{
+    frame.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+bool SessionFixture::SignIn(const std::string& user)
+{
+    const auto rows = db->Rows("select isadmin, projectincharge from user where userid='" + user + "'");
+    if (rows.size() != 1)
+        return false;
+    UserRecord record{};
+    CopyToField(record.userid, user);
+    record.isadmin = std::atoi(rows[0][0].c_str());
+    CopyToField(record.projectincharge, rows[0][1]);
+    app.SetUserInfo(record);
+    const size_t before = boxes.Calls().size();
+    PostMessage(frame->Handle(), WM_LOGGED_IN);
+    return PumpUntil([&] { return frame->IsSignedIn() || boxes.Calls().size() > before; }, 60000) &&
+           boxes.Calls().size() == before;
+}
+
+std::vector<std::string> SessionFixture::TreeTexts() const
+{
+    std::vector<std::string> texts;
+    CMyMFCShellTreeCtrl* tree = frame->CategoryPane()->Tree();
+    auto walk = [&](auto& self, HTREEITEM item, int depth) -> void {
+        texts.push_back(std::string(std::size_t(depth) * 2, ' ') + tree->GetItemText(item).toStdString());
+        for (HTREEITEM child : tree->GetChildItems(item))
+            self(self, child, depth + 1);
+    };
+    for (HTREEITEM top : tree->GetChildItems(kNoTreeItem))
+        walk(walk, top, 0);
+    return texts;
+}
+
+HTREEITEM SessionFixture::Item(const std::string& name) const
+{
+    CMyMFCShellTreeCtrl* tree = frame->CategoryPane()->Tree();
+    HTREEITEM found = kNoTreeItem;
+    auto walk = [&](auto& self, HTREEITEM item) -> void {
+        const std::string text = tree->GetItemText(item).toStdString();
+        if (text == name || text.rfind(name + "(", 0) == 0)
+            found = item;
+        for (HTREEITEM child : tree->GetChildItems(item))
+            self(self, child);
+    };
+    for (HTREEITEM top : tree->GetChildItems(kNoTreeItem))
+        walk(walk, top);
+    return found;
+}
+
+CChildFrame* SessionFixture::OpenMonitor(const std::string& name)
+{
+    const HTREEITEM item = Item(name);
+    if (item == kNoTreeItem)
+        return nullptr;
+    frame->CategoryPane()->Tree()->SelectItem(item);
+    CChildFrame* monitor = nullptr;
+    PumpUntil([&] {
+        monitor = dynamic_cast<CChildFrame*>(frame->MonitorOf(item));
+        return monitor && monitor->HasLoaded();
+    });
+    return monitor && monitor->HasLoaded() ? monitor : nullptr;
+}

@@ -1,0 +1,615 @@
+#include "CategoryCommands.h"
+
+#include "AppTitle.h"
+#include "CategoryEditDlg.h"
+#include "ChildFrame.h"
+#include "ChildTemplates.h"
+#include "CodePage.h"
+#include "DBConnection.h"
+#include "DBSession.h"
+#include "FingerPrtManager.h"
+#include "FingerprintSelection.h"
+#include "FrameSession.h"
+#include "GroupUrlEditDlg.h"
+#include "MessageBox.h"
+#include "Messages.h"
+#include "MySql.h"
+#include "Session.h"
+#include "SerialWorker.h"
+
+#include <QMdiArea>
+
+namespace {
+
+constexpr wchar_t kQueryRuns[] = L"正在查询关键词，请稍候！";
+constexpr wchar_t kChooseCategory[] = L"请选择分类";
+
+bool IsProjectCommand(unsigned int id)
+{
+    return id >= 32787 && id <= 32789;
+}
+
+std::string ToAnsi(const QString& text)
+{
+    return codepage::WideToAnsi(text.toStdWString());
+}
+
+// The lines of a text, without empty ones; the others as they stand.
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        if (end > start)
+            lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+} // namespace
+
+CategoryCommands::CategoryCommands(Host host, CMyMFCShellTreeCtrl& tree)
+    : host_(std::move(host)), tree_(tree), model_(tree)
+{
+}
+
+void CategoryCommands::Build(const std::vector<CategoryInfo>& categories)
+{
+    model_.Build(categories);
+    tree_.ExpandAll(kNoTreeItem, true);
+}
+
+void CategoryCommands::Clear()
+{
+    ShutdownMonitors();
+    model_.Clear();
+    currentItem_ = kNoTreeItem;
+    ready_ = true;
+}
+
+void CategoryCommands::Reset()
+{
+    Clear();
+    use360_ = false;
+}
+
+void CategoryCommands::SetCurrentItem(HTREEITEM item)
+{
+    currentItem_ = item;
+    if (CVornChildFrame* monitor = MonitorOf(item))
+        currentMonitor_ = monitor;
+}
+
+// ---- monitors ----
+
+void CategoryCommands::AddMonitor(HTREEITEM category, CVornChildFrame* monitor)
+{
+    monitors_[category] = monitor;
+}
+
+CVornChildFrame* CategoryCommands::MonitorOf(HTREEITEM category) const
+{
+    auto found = monitors_.find(category);
+    return found == monitors_.end() ? nullptr : found->second.data();
+}
+
+CChildFrame* CategoryCommands::KeywordMonitor(HTREEITEM item) const
+{
+    return dynamic_cast<CChildFrame*>(MonitorOf(item));
+}
+
+HTREEITEM CategoryCommands::ItemOf(const CVornChildFrame* monitor) const
+{
+    return monitor ? ItemOf(ToLParam(monitor)) : kNoTreeItem;
+}
+
+HTREEITEM CategoryCommands::ItemOf(LPARAM monitor) const
+{
+    for (const auto& [item, open] : monitors_)
+        if (open && ToLParam(open.data()) == monitor)
+            return item;
+    return kNoTreeItem;
+}
+
+std::vector<CVornChildFrame*> CategoryCommands::Monitors() const
+{
+    std::vector<CVornChildFrame*> open;
+    for (const auto& [item, monitor] : monitors_)
+        if (monitor)
+            open.push_back(monitor);
+    return open;
+}
+
+void CategoryCommands::ShutdownMonitors()
+{
+    for (CVornChildFrame* monitor : Monitors())
+        monitor->Shutdown();
+    monitors_.clear();
+    currentMonitor_.clear();
+}
+
+bool CategoryCommands::QueryRunsIn(HTREEITEM item) const
+{
+    if (const CVornChildFrame* monitor = MonitorOf(item); monitor && monitor->IsRunning())
+        return true;
+    for (HTREEITEM child : tree_.GetChildItems(item))
+        if (QueryRunsIn(child))
+            return true;
+    return false;
+}
+
+// ---- selection ----
+
+void CategoryCommands::OnSelected(HTREEITEM item)
+{
+    if (item == kNoTreeItem)
+        return;
+    currentItem_ = item;
+    if (tree_.GetParentItem(item) == kNoTreeItem)
+        return;
+    if (CVornChildFrame* monitor = MonitorOf(item)) {
+        host_.mdiArea->setActiveSubWindow(monitor);
+        currentMonitor_ = monitor;
+        return;
+    }
+    monitors_.erase(item);  // an entry whose window has gone counts as none
+    const CategoryInfo* category = model_.Find(item);
+    const std::wstring name = category ? codepage::AnsiToWide(category->categoryname) : std::wstring();
+    CVornChildFrame* monitor = OpenCategoryFrame(name);
+    if (!monitor)
+        return;
+    monitors_[item] = monitor;
+    if (auto* keywords = dynamic_cast<CChildFrame*>(monitor); keywords && category)
+        keywords->SetCategoryId(category->categoryid);
+    PostMessage(monitor->Handle(), WM_RELOAD_KEYWORDS);
+}
+
+CVornChildFrame* CategoryCommands::OpenCategoryFrame(const std::wstring& name)
+{
+    CVornChildFrame* monitor = host_.templates.Create(ChildKind::KeywordMonitor, host_.frame);
+    if (!monitor)
+        return nullptr;
+    host_.mdiArea->addSubWindow(monitor);
+    if (auto* keywords = dynamic_cast<CChildFrame*>(monitor))
+        keywords->SetCategoryName(name);
+    else
+        monitor->SetFrameTitle(QString::fromStdWString(name));
+    currentMonitor_ = monitor;
+    monitor->show();
+    host_.mdiArea->setActiveSubWindow(monitor);
+    return monitor;
+}
+
+// ---- the command queue ----
+
+void CategoryCommands::OnCommand(unsigned int id)
+{
+    const HTREEITEM item = currentItem_;
+    if (!host_.session.signedIn) {
+        Tell(L"请确认账户信息后账号！");
+        return;
+    }
+    if (model_.RootItem() != kNoTreeItem) {
+        if (!IsProjectCommand(id) && (item == kNoTreeItem || !model_.Find(item)))
+            return;
+    } else {
+        Tell(L"没有可用项目列表，请联系管理员！");
+    }
+    if (!ready_)
+        return;
+    ready_ = false;
+    Dispatch(id, item);
+    ready_ = true;
+}
+
+void CategoryCommands::Dispatch(unsigned int id, HTREEITEM item)
+{
+    switch (id) {
+    case 31111: NewCategory(item); break;
+    case 31112: RenameCategory(item); break;
+    case 31114: DeleteCategory(item); break;
+    case 31115: ImportKeywords(item); break;
+    case 31116: ClearKeywords(item); break;
+    case 31117: ExportKeywords(item); break;
+    default:
+        break;  // 31113, moving a category, does nothing; so do the project commands for now
+    }
+}
+
+bool CategoryCommands::RequireCategory(HTREEITEM item) const
+{
+    if (model_.IsCategoryItem(item))
+        return true;
+    Tell(kChooseCategory);
+    return false;
+}
+
+bool CategoryCommands::Confirm(const wchar_t* question) const
+{
+    return ShowMessageBox(host_.owner, question, kAppTitle, MB_YESNO) == IDYES;
+}
+
+void CategoryCommands::Tell(const wchar_t* text, const wchar_t* caption) const
+{
+    ShowMessageBox(host_.owner, text, *caption ? caption : kAppTitle);
+}
+
+void CategoryCommands::Run(std::function<void(HWND frame, LPARAM generation)> task)
+{
+    host_.worker.Post([task = std::move(task), frame = host_.frame, generation = LPARAM(host_.session.generation)] {
+        try {
+            task(frame, generation);
+        } catch (...) {
+            // A failed command changes nothing here; the tree stays as it was.
+        }
+    });
+}
+
+// ---- the commands ----
+
+void CategoryCommands::NewCategory(HTREEITEM item)
+{
+    CCategoryEditDlg dialog(host_.owner);
+    dialog.SetInitialName(QString());
+    dialog.SetCaption(QStringLiteral("新建"));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const HTREEITEM parent = item != kNoTreeItem ? item : model_.RootItem();
+    if (parent == kNoTreeItem) {
+        Tell(L"没有可用工程");
+        return;
+    }
+    const CategoryInfo* parentCategory = model_.Find(parent);
+    if (!parentCategory)
+        return;
+    Run([name = ToAnsi(dialog.GetName()), parentId = parentCategory->categoryid, parent,
+         projectId = GetCurrentProjectId()](HWND frame, LPARAM generation) {
+        const int id = CDBSession().insertCategory(projectId, name.c_str(), parentId);
+        if (id == -1)
+            return;
+        CategoryInfo category{};
+        category.categoryid = id;
+        category.parentid = parentId;
+        category.ismenu = true;
+        CopyToField(category.categoryname, name);
+        PostMessage(frame, WM_CATEGORY_ADDED, WPARAM(parent), generation, MakePayload(category));
+    });
+}
+
+void CategoryCommands::RenameCategory(HTREEITEM item)
+{
+    if (!RequireCategory(item))
+        return;
+    CCategoryEditDlg dialog(host_.owner);
+    dialog.SetInitialName(QString::fromStdWString(codepage::AnsiToWide(model_.Find(item)->categoryname)));
+    dialog.SetCaption(QStringLiteral("编辑"));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const CategoryInfo* category = model_.Find(item);
+    if (!category)
+        return;
+    Run([name = ToAnsi(dialog.GetName()), id = category->categoryid, item,
+         projectId = GetCurrentProjectId()](HWND frame, LPARAM generation) {
+        if (CDBSession().renameCategory(projectId, id, name.c_str()))
+            PostMessage(frame, WM_CATEGORY_RENAMED, WPARAM(item), generation, MakePayload(name));
+    });
+}
+
+void CategoryCommands::DeleteCategory(HTREEITEM item)
+{
+    if (!RequireCategory(item))
+        return;
+    if (QueryRunsIn(item)) {
+        Tell(kQueryRuns);
+        return;
+    }
+    if (!Confirm(L"是否要删除所选分类？"))
+        return;
+    const CategoryInfo* category = model_.Find(item);
+    if (!category)
+        return;
+    Run([id = category->categoryid, item, projectId = GetCurrentProjectId()](HWND frame, LPARAM generation) {
+        if (CDBSession().deleteCategory(projectId, id))
+            PostMessage(frame, WM_CATEGORY_DELETED, WPARAM(item), generation);
+    });
+}
+
+void CategoryCommands::ClearKeywords(HTREEITEM item)
+{
+    if (!RequireCategory(item))
+        return;
+    if (QueryRunsIn(item)) {
+        Tell(kQueryRuns);
+        return;
+    }
+    if (!Confirm(L"是否要清空选中分类关键词？"))
+        return;
+    const CategoryInfo* category = model_.Find(item);
+    if (!category)
+        return;
+    Run([id = category->categoryid, item](HWND frame, LPARAM generation) {
+        CDBConnection().deleteCategoryKeywords(id);
+        PostMessage(frame, WM_CATEGORY_KEYWORDS_CLEARED, WPARAM(item), generation);
+    });
+}
+
+// The user edits the category's whole keyword list; on OK it replaces the
+// stored one in one transaction, keeping the keywords that stay as they are.
+void CategoryCommands::ImportKeywords(HTREEITEM item)
+{
+    CChildFrame* monitor = KeywordMonitor(item);
+    if (!monitor || !model_.Find(item))
+        return;
+    if (monitor->IsRunning()) {
+        Tell(kQueryRuns);
+        return;
+    }
+    if (!monitor->HasLoaded())
+        return;  // its list is still on its way: the dialog would start empty
+    CGroupUrlEditDlg dialog(host_.owner);
+    dialog.SetTitle(CGroupUrlEditDlg::kKeywordTitle);
+    dialog.SetText(monitor->GetKeywordText());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const CategoryInfo* category = model_.Find(item);
+    if (!category)
+        return;
+    Run([words = Lines(codepage::WideToAnsi(dialog.GetText())), id = category->categoryid,
+         item](HWND frame, LPARAM generation) {
+        CDBConnection db;  // TEMP until the keeping import lands
+        if (db.deleteCategoryKeywords(id) && db.insertKeywords(id, words))
+            PostMessage(frame, WM_KEYWORDS_IMPORTED, WPARAM(item), generation);
+    });
+}
+
+void CategoryCommands::ExportKeywords(HTREEITEM item)
+{
+    if (item == kNoTreeItem) {
+        Tell(kChooseCategory);
+        return;
+    }
+    if (CChildFrame* monitor = KeywordMonitor(item))
+        monitor->ExportKeywords();
+}
+
+void CategoryCommands::OnFingerprints()
+{
+    if (!RequireCategory(currentItem_))
+        return;
+    const HTREEITEM item = currentItem_;
+    CFingerPrtManager dialog(host_.frame, host_.owner);
+    dialog.SetFingerprintIds(model_.Find(item)->arrfingerprint);
+    dialog.SetUse360(use360_);
+    if (dialog.exec() != CFingerPrtManager::kSaved)
+        return;
+    use360_ = dialog.GetUse360() != 0;
+    CategoryInfo* category = model_.Find(item);
+    if (!category)
+        return;
+    const std::string selection = dialog.GetFingerprintIds();
+    CopyToField(category->arrfingerprint, selection);
+    Run([id = category->categoryid, selection](HWND, LPARAM) {
+        CDBSession().setCategoryFingerprints(id, selection.c_str());
+    });
+}
+
+void CategoryCommands::OnGroupUrls()
+{
+    if (model_.RootItem() == kNoTreeItem) {
+        Tell(L"没有可操作的项目");
+        return;
+    }
+    CGroupUrlEditDlg dialog(host_.owner);
+    dialog.SetTitle(CGroupUrlEditDlg::kGroupUrlTitle);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    host_.session.groupUrls = codepage::WideToAnsi(dialog.GetText());
+    Run([urls = host_.session.groupUrls, projectId = GetCurrentProjectId()](HWND, LPARAM) {
+        CDBConnection().setGroupUrl(projectId, urls.c_str());
+    });
+}
+
+// ---- queries ----
+
+void CategoryCommands::OnStartQuery()
+{
+    const HTREEITEM item = currentItem_;
+    if (item == kNoTreeItem)
+        return;
+    std::vector<std::string> fingerprints;
+    if (const CategoryInfo* category = model_.Find(item)) {
+        if (tree_.GetParentItem(item) == kNoTreeItem)
+            return;
+        fingerprints = SelectedNames(category->arrfingerprint, host_.session.fingerprintNames);
+    }
+    CChildFrame* monitor = KeywordMonitor(item);
+    if (!monitor)
+        return;
+    monitor->SetGroupUrls(host_.session.groupUrls);
+    monitor->SetFingerprintList(fingerprints, use360_);
+    monitor->SetRunning(true);
+    monitor->StartQuery();
+}
+
+void CategoryCommands::OnStopQuery()
+{
+    if (CChildFrame* monitor = KeywordMonitor(currentItem_))
+        monitor->StopQuery();
+}
+
+void CategoryCommands::OnListCommand(unsigned int id, CVornChildFrame* active)
+{
+    if (id == 31213) {
+        if (auto* monitor = dynamic_cast<CChildFrame*>(active); monitor && IsMonitor(monitor))
+            monitor->SelectAllRows();
+        return;
+    }
+    auto* monitor = dynamic_cast<CChildFrame*>(currentMonitor_.data());
+    if (!monitor)
+        return;
+    if (id == 31211)
+        monitor->CopySelectedKeywords();
+    else if (id == 31212 && Confirm(L"是否要删除选中关键词？"))
+        monitor->DeleteSelected();
+}
+
+void CategoryCommands::OnScoring()
+{
+    constexpr wchar_t kCaption[] = L" 提示";
+    if (currentItem_ == kNoTreeItem) {
+        Tell(L"请选择分类！", kCaption);
+        return;
+    }
+    std::vector<KeywordRow> keywords;
+    if (monitors_.count(currentItem_)) {
+        CChildFrame* monitor = KeywordMonitor(currentItem_);
+        if (!monitor)
+            return;
+        keywords = monitor->GetKeywordList();
+    }
+    if (keywords.empty())
+        Tell(L"请添加关键词！", kCaption);
+}
+
+void CategoryCommands::RecountCategory(HTREEITEM item)
+{
+    if (!model_.IsCategoryItem(item))
+        return;
+    Run([id = model_.Find(item)->categoryid, item](HWND frame, LPARAM generation) {
+        int count = -1;
+        if (CDBConnection().getKeywordCounts(&id, 1, &count) && count >= 0)
+            PostMessage(frame, WM_CATEGORY_COUNTED, WPARAM(item), generation, MakePayload(count));
+    });
+}
+
+// ---- answers ----
+
+bool CategoryCommands::OnMessage(Message& message)
+{
+    const bool current = int(message.lParam) == host_.session.generation;
+    switch (message.id) {
+    case WM_CATEGORY_ADDED:
+        if (current)
+            OnCategoryAdded(message);
+        return true;
+    case WM_CATEGORY_RENAMED:
+        if (current)
+            OnCategoryRenamed(message);
+        return true;
+    case WM_CATEGORY_DELETED:
+        if (current)
+            OnCategoryDeleted(message);
+        return true;
+    case WM_CATEGORY_KEYWORDS_CLEARED:
+        if (current)
+            OnKeywordsCleared(message);
+        return true;
+    case WM_KEYWORDS_IMPORTED:
+        if (current)
+            OnKeywordsImported(message);
+        return true;
+    case WM_CATEGORY_COUNTED:
+        if (current)
+            OnCategoryCounted(message);
+        return true;
+    case WM_CATEGORY_RECOUNT:
+        RecountCategory(ItemOf(message.lParam));
+        return true;
+    case WM_CATEGORY_FRAME_CLOSED:
+        OnMonitorClosed(message.lParam);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CategoryCommands::OnCategoryAdded(Message& message)
+{
+    const CategoryInfo* category = message.Payload<CategoryInfo>();
+    const auto parent = HTREEITEM(message.wParam);
+    if (!category || !tree_.ItemExists(parent))
+        return;
+    const HTREEITEM item = tree_.InsertItem(CategoryModel::ItemText(*category, false), parent);
+    if (item == kNoTreeItem)
+        return;
+    model_.Set(item, *category);
+    RecountCategory(item);
+    tree_.ExpandAll(kNoTreeItem, true);
+}
+
+void CategoryCommands::OnCategoryRenamed(Message& message)
+{
+    const std::string* name = message.Payload<std::string>();
+    const auto item = HTREEITEM(message.wParam);
+    CategoryInfo* category = model_.Find(item);
+    if (!name || !category)
+        return;
+    CopyToField(category->categoryname, *name);
+    model_.ShowItemText(item);
+    RecountCategory(item);
+    if (auto* monitor = KeywordMonitor(item))
+        monitor->SetCategoryName(codepage::AnsiToWide(category->categoryname));
+    else if (CVornChildFrame* other = MonitorOf(item))
+        other->SetFrameTitle(QString::fromStdWString(codepage::AnsiToWide(category->categoryname)));
+}
+
+void CategoryCommands::OnCategoryDeleted(Message& message)
+{
+    const auto item = HTREEITEM(message.wParam);
+    if (CVornChildFrame* monitor = MonitorOf(item))
+        monitor->Shutdown();
+    monitors_.erase(item);
+    model_.Erase(item);
+    if (currentItem_ == item)
+        currentItem_ = kNoTreeItem;
+    tree_.DeleteItem(item);
+    ready_ = true;
+}
+
+void CategoryCommands::OnKeywordsCleared(Message& message)
+{
+    const auto item = HTREEITEM(message.wParam);
+    if (CChildFrame* monitor = KeywordMonitor(item)) {
+        monitor->ClearKeywords();
+        PostMessage(monitor->Handle(), WM_RELOAD_KEYWORDS);
+    }
+    model_.ShowItemText(item);
+    RecountCategory(item);
+}
+
+void CategoryCommands::OnKeywordsImported(Message& message)
+{
+    const auto item = HTREEITEM(message.wParam);
+    if (CVornChildFrame* monitor = MonitorOf(item))
+        PostMessage(monitor->Handle(), WM_RELOAD_KEYWORDS, WPARAM(item));
+    model_.ShowItemText(item);
+    RecountCategory(item);
+}
+
+void CategoryCommands::OnCategoryCounted(Message& message)
+{
+    const int* count = message.Payload<int>();
+    const auto item = HTREEITEM(message.wParam);
+    CategoryInfo* category = model_.Find(item);
+    if (!count || !category || !tree_.ItemExists(item))
+        return;
+    category->wordcount = *count;
+    model_.ShowItemText(item);
+}
+
+void CategoryCommands::OnMonitorClosed(LPARAM monitor)
+{
+    for (auto entry = monitors_.begin(); entry != monitors_.end();) {
+        if (!entry->second || ToLParam(entry->second.data()) == monitor)
+            entry = monitors_.erase(entry);
+        else
+            ++entry;
+    }
+    if (!currentMonitor_ || ToLParam(currentMonitor_.data()) == monitor)
+        currentMonitor_.clear();
+    currentItem_ = tree_.GetSelectedItem();
+}

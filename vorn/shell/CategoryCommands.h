@@ -1,0 +1,126 @@
+#pragma once
+
+#include "CategoryModel.h"
+#include "MessageLayer.h"
+
+#include <QPointer>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+class CChildFrame;
+class ChildTemplates;
+class CVornChildFrame;
+class QMdiArea;
+class QWidget;
+class SerialWorker;
+struct FrameSession;
+
+// The main frame's categories, keywords and queries: the category tree of
+// the current project, the keyword monitor open for each category, and the
+// commands of the ribbon and the tree menu that act on them. Database work
+// runs on the frame's worker with its inputs as values and comes back as
+// messages tagged with the session generation (lParam); only the handlers
+// here change the model.
+class CategoryCommands {
+public:
+    // What the frame lends: the window that owns boxes and dialogs, the
+    // handle the worker answers, the child-window area and factories, the
+    // shared session and the database worker.
+    struct Host {
+        QWidget* owner;
+        HWND frame;
+        QMdiArea* mdiArea;
+        const ChildTemplates& templates;
+        FrameSession& session;
+        SerialWorker& worker;
+    };
+
+    CategoryCommands(Host host, CMyMFCShellTreeCtrl& tree);
+
+    CategoryModel& Model() { return model_; }
+    const CategoryModel& Model() const { return model_; }
+
+    // The session's categories arrived: the tree is built and expanded.
+    void Build(const std::vector<CategoryInfo>& categories);
+    // The model and the tree are emptied and every monitor shut down.
+    void Clear();
+    // The same at the session's end, which also forgets the choices made.
+    void Reset();
+
+    HTREEITEM CurrentItem() const { return currentItem_; }
+    // A monitor came to the front: its category is the current one.
+    void SetCurrentItem(HTREEITEM item);
+
+    void AddMonitor(HTREEITEM category, CVornChildFrame* monitor);
+    CVornChildFrame* MonitorOf(HTREEITEM category) const;
+    HTREEITEM ItemOf(const CVornChildFrame* monitor) const;
+    bool IsMonitor(const CVornChildFrame* frame) const { return ItemOf(frame) != kNoTreeItem; }
+    // Every monitor, open or going.
+    std::vector<CVornChildFrame*> Monitors() const;
+    void ShutdownMonitors();
+
+    // A tree item was chosen: its monitor comes to the front or opens.
+    void OnSelected(HTREEITEM item);
+    // The ribbon's 31111-31117 and every command of the tree menu.
+    void OnCommand(unsigned int id);
+    void OnFingerprints();
+    void OnGroupUrls();
+    void OnStartQuery();
+    void OnStopQuery();
+    // 31211 copy, 31212 delete, 31213 select all, on the given window when
+    // it is one of the monitors.
+    void OnListCommand(unsigned int id, CVornChildFrame* active);
+    void OnScoring();
+    // The word count of the item's category, read on the worker.
+    void RecountCategory(HTREEITEM item);
+
+    // Handles the messages of this group; false for any other.
+    bool OnMessage(Message& message);
+
+private:
+    void Dispatch(unsigned int id, HTREEITEM item);
+    void NewCategory(HTREEITEM item);
+    void RenameCategory(HTREEITEM item);
+    void DeleteCategory(HTREEITEM item);
+    void ClearKeywords(HTREEITEM item);
+    void ImportKeywords(HTREEITEM item);
+    void ExportKeywords(HTREEITEM item);
+
+    CVornChildFrame* OpenCategoryFrame(const std::wstring& name);
+    HTREEITEM ItemOf(LPARAM monitor) const;
+    CChildFrame* KeywordMonitor(HTREEITEM item) const;
+    // Whether a query runs in a monitor of the item or of any item below it.
+    bool QueryRunsIn(HTREEITEM item) const;
+    // Tells the user when the item is the project's top item or no
+    // category at all; true when it is a category.
+    bool RequireCategory(HTREEITEM item) const;
+    bool Confirm(const wchar_t* question) const;
+    void Tell(const wchar_t* text, const wchar_t* caption = L"") const;
+    // Runs a database task for this session; its answer is tagged with the
+    // session's generation.
+    void Run(std::function<void(HWND frame, LPARAM generation)> task);
+
+    void OnCategoryAdded(Message& message);
+    void OnCategoryRenamed(Message& message);
+    void OnCategoryDeleted(Message& message);
+    void OnKeywordsCleared(Message& message);
+    void OnKeywordsImported(Message& message);
+    void OnCategoryCounted(Message& message);
+    void OnMonitorClosed(LPARAM monitor);
+
+    Host host_;
+    CMyMFCShellTreeCtrl& tree_;
+    CategoryModel model_;
+    std::map<HTREEITEM, QPointer<CVornChildFrame>> monitors_;
+    QPointer<CVornChildFrame> currentMonitor_;
+    HTREEITEM currentItem_ = kNoTreeItem;
+    // Whether 360 Search is asked too, as last chosen in the fingerprint
+    // dialog.
+    bool use360_ = false;
+    // False while a command runs its dialogs: one arriving meanwhile (not
+    // from the user: the main window is disabled) is dropped.
+    bool ready_ = true;
+};

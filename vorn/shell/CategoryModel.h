@@ -1,0 +1,45 @@
+#pragma once
+
+#include "DataRecords.h"
+#include "MyMFCShellTreeCtrl.h"
+
+#include <QString>
+
+#include <map>
+#include <vector>
+
+// The current project's categories as the tree shows them: each tree item's
+// category record, and the item of the project's top category. The frame's
+// UI thread is its only writer.
+class CategoryModel {
+public:
+    explicit CategoryModel(CMyMFCShellTreeCtrl& tree) : tree_(tree) {}
+
+    // Fills the tree from the loaded categories (load order), starting with
+    // the top categories. A category that is no menu gets no item: its
+    // children go to the tree's top level.
+    void Build(const std::vector<CategoryInfo>& categories);
+    // Empties the model and the tree.
+    void Clear();
+
+    const CategoryInfo* Find(HTREEITEM item) const;
+    CategoryInfo* Find(HTREEITEM item);
+    void Set(HTREEITEM item, const CategoryInfo& category) { categories_[item] = category; }
+    void Erase(HTREEITEM item) { categories_.erase(item); }
+
+    HTREEITEM RootItem() const { return root_; }
+    // An item below the top level: a category of the project, not the
+    // project's own top item.
+    bool IsCategoryItem(HTREEITEM item) const;
+
+    // Shows the record's name, with its word count below the top level.
+    void ShowItemText(HTREEITEM item);
+    static QString ItemText(const CategoryInfo& category, bool topLevel);
+
+private:
+    void BuildBelow(const std::vector<CategoryInfo>& categories, int parentId, HTREEITEM parent);
+
+    CMyMFCShellTreeCtrl& tree_;
+    std::map<HTREEITEM, CategoryInfo> categories_;
+    HTREEITEM root_ = kNoTreeItem;
+};

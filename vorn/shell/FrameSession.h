@@ -1,0 +1,26 @@
+#pragma once
+
+#include "DataRecords.h"
+
+#include <string>
+#include <vector>
+
+// What the main frame's groups of work share about the signed-in session.
+// Written on the UI thread only; worker threads get copies of what they need
+// when they start.
+struct FrameSession {
+    UserRecord user{};
+    bool administrator = false;
+    // The session's categories have arrived; the ribbon's commands follow it.
+    bool signedIn = false;
+    // Bumped by every reset and project switch: results of loads and commands
+    // started for an older generation are dropped when they arrive.
+    int generation = 0;
+
+    // The user's projectincharge, split at ";".
+    std::vector<std::string> allowedProjectIds;
+    // The session's project data, in the program's code page: group URLs one
+    // per line, and the fingerprint names that a category's positions name.
+    std::string groupUrls;
+    std::vector<std::string> fingerprintNames;
+};

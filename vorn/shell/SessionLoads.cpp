@@ -1,0 +1,98 @@
+#include "SessionLoads.h"
+
+#include "DBConnection.h"
+#include "DBSession.h"
+#include "Log.h"
+#include "Messages.h"
+#include "MySql.h"
+#include "SerialWorker.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// The log's begin and end lines around a load, as the frame writes them.
+template <class Body>
+auto Logged(const char* name, Body body)
+{
+    WriteLog("MainFrm", __LINE__, "begin:%s", name);
+    auto result = body();
+    WriteLog("MainFrm", __LINE__, "end:%s", name);
+    return result;
+}
+
+} // namespace
+
+template <class Body>
+void SessionLoads::Post(int generation, Body body)
+{
+    worker_.Post([this, generation, body] {
+        if (generation != current_)
+            return;
+        try {
+            body(LPARAM(generation));
+        } catch (const CMySQLError&) {
+            // A failed load leaves what the frame holds; the user reloads.
+        } catch (...) {
+        }
+    });
+}
+
+void SessionLoads::LoadProjects(int generation)
+{
+    Post(generation, [frame = frame_](LPARAM tag) {
+        std::vector<ProjectInfo> projects;
+        Logged("getProjectInfo", [&] {
+            CDBConnection().getProjectInfo(projects);
+            return true;
+        });
+        PostMessage(frame, WM_PROJECTS_LOADED, 1, tag, MakePayload(std::move(projects)));
+    });
+}
+
+void SessionLoads::LoadCategories(int generation, int projectId)
+{
+    Post(generation, [frame = frame_, projectId](LPARAM tag) {
+        std::vector<CategoryInfo> categories;
+        const bool loaded = Logged("getCategoryTree", [&] {
+            try {
+                return CDBSession().getCategoryTree(projectId, categories);
+            } catch (...) {
+                return false;
+            }
+        });
+        if (loaded)
+            PostMessage(frame, WM_CATEGORIES_LOADED, 1, tag, MakePayload(std::move(categories)));
+        else
+            PostMessage(frame, WM_CATEGORIES_LOADED, 0, tag);
+    });
+}
+
+void SessionLoads::LoadGroupUrls(int generation, int projectId)
+{
+    Post(generation, [frame = frame_, projectId](LPARAM tag) {
+        PostMessage(frame, WM_GROUP_URLS_LOADED, 0, tag, MakePayload(CDBConnection().getGroupUrl(projectId)));
+    });
+}
+
+void SessionLoads::LoadFingerprintNames(int generation)
+{
+    Post(generation, [frame = frame_](LPARAM tag) {
+        std::vector<std::string> names;
+        CDBSession().getFingerprints(names);
+        PostMessage(frame, WM_FINGERPRINT_NAMES_LOADED, 1, tag, MakePayload(std::move(names)));
+    });
+}
+
+void SessionLoads::LoadDepartments(int generation)
+{
+    Post(generation, [frame = frame_](LPARAM tag) {
+        std::vector<DepartmentRecord> departments;
+        Logged("getDepartment", [&] {
+            CDBSession().getDepartment(departments);
+            return true;
+        });
+        PostMessage(frame, WM_DEPARTMENTS_LOADED, 0, tag, MakePayload(std::move(departments)));
+    });
+}

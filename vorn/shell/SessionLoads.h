@@ -1,0 +1,45 @@
+#pragma once
+
+#include "MessageLayer.h"
+
+#include <atomic>
+
+class SerialWorker;
+
+// The loads that fill a session: the projects, the current project's
+// categories, group URLs and fingerprint names, and an administrator's
+// departments. Each runs as one task on the frame's database worker with its
+// inputs as values and posts what it read to the frame as an owned payload,
+// lParam the generation it was started for. A task whose generation is no
+// longer current when its turn comes is skipped, so a burst of reloads costs
+// one round of queries.
+//
+//   WM_PROJECTS_LOADED      wParam 1, payload std::vector<ProjectInfo>
+//   WM_CATEGORIES_LOADED    wParam 1, payload std::vector<CategoryInfo>; wParam 0 when the load failed
+//   WM_GROUP_URLS_LOADED    payload std::string (the project's group URLs, program code page)
+//   WM_FINGERPRINT_NAMES_LOADED  wParam 1, payload std::vector<std::string>
+//   WM_DEPARTMENTS_LOADED   payload std::vector<DepartmentRecord>
+//
+// A failed projects, group-URL, fingerprint-name or department load posts
+// nothing.
+class SessionLoads {
+public:
+    SessionLoads(SerialWorker& worker, HWND frame) : worker_(worker), frame_(frame) {}
+
+    // The generation the frame now works in; older tasks are skipped.
+    void SetGeneration(int generation) { current_ = generation; }
+
+    void LoadProjects(int generation);
+    void LoadCategories(int generation, int projectId);
+    void LoadGroupUrls(int generation, int projectId);
+    void LoadFingerprintNames(int generation);
+    void LoadDepartments(int generation);
+
+private:
+    template <class Body>
+    void Post(int generation, Body body);
+
+    SerialWorker& worker_;
+    const HWND frame_;
+    std::atomic<int> current_{0};
+};
