@@ -7,10 +7,12 @@
 #include "DemoWorld.h"
 #include "MainFrm.h"
 #include "MessageBox.h"
+#include "MyRibbonBar.h"
 #include "VornApp.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QDir>
 #include <QImage>
 #include <QProcess>
@@ -21,6 +23,8 @@
 namespace {
 
 constexpr int kProgramLimitMs = 12 * 60 * 1000;  // the check's own limits, and some
+constexpr unsigned int kStartQuery = 32111;
+constexpr unsigned int kStopQuery = 32112;
 
 std::vector<std::string> Split(const std::string& line, char separator)
 {
@@ -85,7 +89,12 @@ TEST(DemoQuery, MainWindowAfterAQuery)
         world.ExpectServedFindings(rows);
     }
 
+    // The run is over: the ribbon lets the user start the next one and no
+    // longer offers to stop it.
     CMainFrame& frame = *app.MainFrame();
+    EXPECT_TRUE(frame.Ribbon()->Action(kStartQuery)->isEnabled());
+    EXPECT_FALSE(frame.Ribbon()->Action(kStopQuery)->isEnabled());
+
     frame.setWindowState(Qt::WindowNoState);
     frame.resize(1360, 820);
     QTest::qWait(50);
