@@ -37,35 +37,78 @@ std::vector<std::string> Split(const std::string& line, char separator)
     return fields;
 }
 
-TEST(DemoQuery, TheCheckPrintsTheRowsWithServedRanksAndFingerprintPlaces)
-{
-    REQUIRE_STACK(env);
-    DemoWorld world(env);
+// What a run of the real vorn-demo-check left: its exit code (-1 when it
+// did not end normally) and its output.
+struct CheckRun {
+    int exitCode = -1;
+    std::string out;
+    std::string errors;
+};
 
+// Runs the check with this process's environment (the world's settings),
+// headless, the password on its standard input.
+CheckRun RunCheck(const char* category)
+{
     QProcess check;
     check.setProgram(QStringLiteral(VORN_DEMO_CHECK));
     check.setArguments({DemoWorld::kGroupId, DemoWorld::kAccount, QStringLiteral("--query"),
-                        QString::fromUtf8(DemoWorld::kCategory)});
+                        QString::fromUtf8(category)});
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     check.setProcessEnvironment(environment);
     check.start();
-    ASSERT_TRUE(check.waitForStarted());
+    CheckRun run;
+    if (!check.waitForStarted())
+        return run;
     check.write((std::string(DemoWorld::kPassword) + "\n").c_str());
     check.closeWriteChannel();
-    ASSERT_TRUE(check.waitForFinished(kProgramLimitMs));
-    const std::string errors = check.readAllStandardError().toStdString();
-    ASSERT_EQ(check.exitStatus(), QProcess::NormalExit) << errors;
-    ASSERT_EQ(check.exitCode(), 0) << errors;
+    if (check.waitForFinished(kProgramLimitMs) && check.exitStatus() == QProcess::NormalExit)
+        run.exitCode = check.exitCode();
+    run.out = check.readAllStandardOutput().toStdString();
+    run.errors = check.readAllStandardError().toStdString();
+    return run;
+}
+
+TEST(DemoQuery, TheCheckPrintsTheRowsWithServedRanksAndFingerprintPlaces)
+{
+    REQUIRE_STACK(env);
+    DemoWorld world(env);
+    const CheckRun run = RunCheck(DemoWorld::kCategory);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
 
     std::vector<std::vector<std::string>> rows;
-    std::istringstream out(check.readAllStandardOutput().toStdString());
+    std::istringstream out(run.out);
     std::string line;
     ASSERT_TRUE(std::getline(out, line));
     EXPECT_EQ(line, std::string("demo check: signed in as ") + DemoWorld::kAccount);
     while (std::getline(out, line))
         rows.push_back(Split(line, '\t'));
     world.ExpectServedFindings(rows);
+}
+
+// A step that cannot be taken, or a box the program shows on the way,
+// fails the check with the reason and prints no rows.
+TEST(DemoQuery, TheCheckFailsOnAMissingCategoryAndOnAMessageBox)
+{
+    REQUIRE_STACK(env);
+    const struct {
+        const char* category;
+        const char* sql;  // run on the demo data first
+        const char* reason;
+    } kCases[] = {
+        {"种植", "", "demo check: the tree has no category 种植\n"},
+        {DemoWorld::kCategory, "update category set arrfingerprint = '' where categoryname = '种植牙'",
+         "demo check: the program said: 请配置信息指纹\n"},
+    };
+    for (const auto& failing : kCases) {
+        DemoWorld world(env);
+        if (*failing.sql)
+            world.Database().Exec(failing.sql);
+        const CheckRun run = RunCheck(failing.category);
+        EXPECT_EQ(run.exitCode, 1) << failing.reason;
+        EXPECT_NE(run.errors.find(failing.reason), std::string::npos) << run.errors;
+        EXPECT_EQ(run.out.find('\t'), std::string::npos) << run.out;
+    }
 }
 
 TEST(DemoQuery, MainWindowAfterAQuery)

@@ -28,7 +28,7 @@ public:
     // the served pages give, and at least one real one of each.
     void ExpectServedFindings(const std::vector<std::vector<std::string>>& rows);
 
-    const TempFolder& Folder() const { return folder_; }
+    ScratchDatabase& Database() { return db_; }
 
 private:
     DemoWorld(const StackEnv& env, searchsim::Demo demo);
