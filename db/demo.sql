@@ -4,7 +4,8 @@
 -- search results, fingerprints, scoring rules and media platforms. Project 3
 -- is the one the fixture search server tells of: its group URLs,
 -- fingerprints and keywords are the ones searchsim serves result pages for,
--- so a keyword query in the demo finds real ranks and fingerprint places.
+-- so a keyword query in the demo finds real ranks and fingerprint places;
+-- zhaomin is in charge of it alone, so it is the project she signs in to.
 -- The passwords are demo passwords of this stack only.
 
 INSERT INTO department (ID, departmentname, parentid) VALUES
@@ -21,7 +22,9 @@ INSERT INTO user (userid, departmentid, usertype, groupid, pwd, realname, gender
   ('zhangli', 3, 1, 1, 'Demo-Staff-2014', '张丽', 1, '13912345678', '', '271828182',
    '1988-07-21', 'zhangli@example.com', '上海市闵行区莘庄镇', '201100', 0, 0, '1'),
   ('liqiang', 4, 1, 1, 'Demo-Staff-2014', '李强', 0, '13687654321', '', '314159265',
-   '1990-11-02', 'liqiang@example.com', '上海市浦东新区张江路', '201203', 0, 0, '2');
+   '1990-11-02', 'liqiang@example.com', '上海市浦东新区张江路', '201203', 0, 0, '2'),
+  ('zhaomin', 3, 1, 1, 'Demo-Staff-2014', '赵敏', 1, '13511223344', '', '161803398',
+   '1992-04-15', 'zhaomin@example.com', '北京市朝阳区建国路', '100022', 0, 0, '3');
 
 INSERT INTO project (projectid, projectname, groupurl, area, shortword, manincharge, comment) VALUES
   (1, '口腔医院品牌推广', 'www.smile-dental.example\nm.smile-dental.example', '上海', '口腔', '张丽',

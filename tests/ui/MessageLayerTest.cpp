@@ -201,4 +201,32 @@ TEST(MessageLayer, DialogIdsDoNotReachQtAsEvents)
     EXPECT_GT(int(MessagePort::EventType()), int(QEvent::User));
 }
 
+// An application-wide filter sees what is posted to a window, and nothing
+// else reads as a message.
+TEST(MessageLayer, FiltersReadThePostedMessage)
+{
+    class Watch : public QObject {
+    public:
+        std::vector<Received> seen;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (const Message* message = PostedMessage(event))
+                seen.push_back({message->id, message->wParam, message->lParam});
+            return false;
+        }
+    } watch;
+    Receiver receiver;
+    QCoreApplication::instance()->installEventFilter(&watch);
+    ASSERT_TRUE(PostMessage(receiver.Handle(), WM_KEYWORDS_LOADED, 6, 42));
+    QCoreApplication::postEvent(&receiver.widget_, new QEvent(QEvent::User));
+    Pump();
+    QCoreApplication::instance()->removeEventFilter(&watch);
+    ASSERT_EQ(watch.seen.size(), 1u);
+    EXPECT_EQ(watch.seen[0].id, WM_KEYWORDS_LOADED);
+    EXPECT_EQ(watch.seen[0].wParam, 6u);
+    EXPECT_EQ(watch.seen[0].lParam, 42);
+    EXPECT_EQ(receiver.received.size(), 1u);
+    EXPECT_EQ(PostedMessage(nullptr), nullptr);
+}
+
 } // namespace

@@ -1,66 +1,57 @@
 // The demo's headless check: starts the program as it starts for a user,
-// saves the demo account through the sign-in dialog's add button, signs in
-// with it by a double click on its row, and says whether the main frame
-// heard of the sign-in. Any message box the program would show counts as a
-// failure and is printed instead.
+// saves the account through the sign-in dialog's add button, signs in with
+// it by a double click on its row and waits for the session to load. With
+// --query it then selects the category in the tree, clicks 开始查询, waits
+// for the run to end and prints the monitor's rows as shown, columns 1-8
+// separated by tabs. Any message box the program would show counts as a
+// failure and is printed instead. Connection and search-host settings come
+// from the environment, as for the program.
 //
-//   vorn-demo-check GROUP-ID ACCOUNT < password
-#include "AccountManagerDlg.h"
-#include "LoginDlg.h"
-#include "MainFrm.h"
+//   vorn-demo-check GROUP-ID ACCOUNT [--query CATEGORY] < password
+#include "DemoSteps.h"
 #include "MessageBox.h"
-#include "Messages.h"
-#include "MyListCtrl.h"
-#include "MyRibbonBar.h"
 #include "VornApp.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QLineEdit>
-#include <QTimer>
 
 #include <iostream>
 #include <string>
 
 namespace {
 
-constexpr int kAccountCategory = 6;
-constexpr qint64 kLimitMs = 120000;
+struct Arguments {
+    std::string groupId;
+    std::string account;
+    std::string password;
+    std::string category;  // empty: no query
+};
 
-// Fills the entry dialog of the add button as soon as it is up.
-void AnswerEntryDialog(const std::string& groupId, const std::string& account, const std::string& password)
+bool RunSteps(DemoSteps& steps, const Arguments& arguments)
 {
-    auto* poll = new QTimer(qApp);
-    QObject::connect(poll, &QTimer::timeout, [=] {
-        auto* entry = dynamic_cast<CLoginDlg*>(QApplication::activeModalWidget());
-        if (!entry)
-            return;
-        poll->deleteLater();
-        entry->GroupIdEdit()->setText(QString::fromStdString(groupId));
-        entry->AccountEdit()->setText(QString::fromStdString(account));
-        entry->PasswordEdit()->setText(QString::fromStdString(password));
-        entry->accept();
-    });
-    poll->start(10);
-}
-
-std::string Utf8(const std::wstring& text)
-{
-    return QString::fromStdWString(text).toStdString();
+    if (!steps.SignIn(arguments.groupId, arguments.account, arguments.password))
+        return false;
+    std::cout << "demo check: signed in as " << steps.SignedInAs() << std::endl;
+    if (arguments.category.empty())
+        return true;
+    if (!steps.OpenCategory(QString::fromLocal8Bit(arguments.category)) || !steps.RunQuery())
+        return false;
+    for (const QStringList& row : steps.Rows())
+        std::cout << row.join(QLatin1Char('\t')).toStdString() << "\n";
+    return true;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::cerr << "usage: vorn-demo-check GROUP-ID ACCOUNT < password\n";
+    const bool query = argc == 5 && std::string(argv[3]) == "--query";
+    if (argc != 3 && !query) {
+        std::cerr << "usage: vorn-demo-check GROUP-ID ACCOUNT [--query CATEGORY] < password\n";
         return 2;
     }
-    const std::string groupId = argv[1];
-    const std::string account = argv[2];
-    std::string password;
-    std::getline(std::cin, password);
+    // Read before Qt takes the options it knows out of argv.
+    Arguments arguments{argv[1], argv[2], {}, query ? argv[4] : ""};
+    std::getline(std::cin, arguments.password);
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vorn"));
@@ -70,41 +61,13 @@ int main(int argc, char** argv)
         std::cerr << "demo check: the program did not start\n";
         return 1;
     }
-    CMainFrame& frame = *app.MainFrame();
-    CAccountManagerDlg& signIn = *frame.SignInDialog();
-
-    AnswerEntryDialog(groupId, account, password);
-    signIn.OnAddAccount();
-    const int row = signIn.List()->topLevelItemCount() - 1;
-    if (row < 0 || !boxes.Calls().empty()) {
-        std::cerr << "demo check: the account was not saved\n";
-        app.ExitInstance();
-        return 1;
-    }
-    PostMessage(signIn.Handle(), WM_LIST_ROW_PICKED, WPARAM(row), 1);  // what a double click posts
-
-    QElapsedTimer clock;
-    clock.start();
-    UserRecord user{};
-    while (clock.elapsed() < kLimitMs && boxes.Calls().empty() && !user.userid[0]) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        app.GetUserInfo(user);
-    }
-    QCoreApplication::processEvents();  // WM_LOGGED_IN, posted with the result
-
     int status = 0;
-    if (!boxes.Calls().empty()) {
-        std::cerr << "demo check: the program said: " << Utf8(boxes.Calls().front().text) << "\n";
-        status = 1;
-    } else if (!user.userid[0]) {
-        std::cerr << "demo check: no sign-in within " << kLimitMs / 1000 << " s\n";
-        status = 1;
-    } else if (user.isadmin && !frame.Ribbon()->IsCategoryVisible(kAccountCategory)) {
-        std::cerr << "demo check: signed in, but the main frame did not hear of it\n";
-        status = 1;
-    } else {
-        std::cout << "demo check: signed in as " << user.userid << (user.isadmin ? " (administrator)" : "")
-                  << "\n";
+    {
+        DemoSteps steps(app, boxes);
+        if (!RunSteps(steps, arguments)) {
+            std::cerr << "demo check: " << steps.Failure() << "\n";
+            status = 1;
+        }
     }
     app.ExitInstance();
     return status;

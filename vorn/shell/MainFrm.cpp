@@ -409,7 +409,9 @@ LRESULT CMainFrame::WindowProc(Message& message)
     case WM_TREE_MENU_COMMAND:
         categories_->OnCommand(unsigned(message.wParam));
         break;
-    default:  // WM_KEYWORDS_LOADED among them: nothing to do
+    case WM_KEYWORDS_LOADED:  // a run ends with this reload: the query commands follow it
+        break;
+    default:
         if (!categories_->OnMessage(message))
             return 0;
         break;

@@ -18,6 +18,7 @@ public:
     {
     }
     Message& Get() { return message_; }
+    const Message& Get() const { return message_; }
 
 private:
     Message message_;
@@ -120,6 +121,13 @@ bool IsWindow(HWND window)
     PortRegistry& registry = Registry();
     std::lock_guard guard(registry.lock);
     return registry.ports.count(window) != 0;
+}
+
+const Message* PostedMessage(const QEvent* event)
+{
+    if (!event || event->type() != MessagePort::EventType())
+        return nullptr;
+    return &static_cast<const MessageEvent*>(event)->Get();
 }
 
 HWND MainWindowHandle()

@@ -98,6 +98,11 @@ LRESULT SendMessage(HWND window, unsigned int id, WPARAM wParam = 0, LPARAM lPar
 // True while the handle names a living window.
 bool IsWindow(HWND window);
 
+// The message a posted event carries, null for any other event: for event
+// filters that watch what reaches a window without handling it. The event's
+// receiver is the window's MessagePort.
+const Message* PostedMessage(const QEvent* event);
+
 // The application's main window, for the windows that post to it without
 // being given its handle.
 HWND MainWindowHandle();

@@ -1,0 +1,146 @@
+#include "DemoWorld.h"
+
+#include "Html.h"
+#include "SignInFixtures.h"
+#include "Url.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <utility>
+
+namespace {
+
+const char* const kSettings[] = {"VORN_PROFILE", "VORN_DATA_DIR", "XDG_CONFIG_HOME",
+                                 "VORN_BAIDU_HOST", "VORN_SO360_HOST", "VORN_RESOLVE"};
+
+searchsim::Demo TodaysDemo()
+{
+    return searchsim::MakeDemo(std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()));
+}
+
+// db/demo.sql without its rows of the media platforms: database medialib is
+// shared by every database of the stack and already holds them.
+std::string DemoRows()
+{
+    std::ifstream file(VORN_DEMO_SQL);
+    std::stringstream text;
+    text << file.rdbuf();
+    std::string sql = text.str();
+    const size_t media = sql.find("INSERT INTO medialib.");
+    if (media != std::string::npos)
+        sql.erase(media, sql.find(';', media) + 1 - media);
+    return sql;
+}
+
+bool HasFingerprint(const searchsim::MediaPage& page, const std::vector<std::string>& fingerprints)
+{
+    return std::any_of(fingerprints.begin(), fingerprints.end(), [&](const std::string& fingerprint) {
+        return page.title.find(fingerprint) != std::string::npos ||
+               std::any_of(page.paragraphs.begin(), page.paragraphs.end(), [&](const std::string& paragraph) {
+                   return paragraph.find(fingerprint) != std::string::npos;
+               });
+    });
+}
+
+std::string JoinedOrDash(const std::vector<std::string>& entries)
+{
+    std::string text;
+    for (const std::string& entry : entries)
+        text += (text.empty() ? "" : ",") + entry;
+    return text.empty() ? "-" : text;
+}
+
+// Columns 2 and 4 as a query of the keyword shows them, read off the result
+// page the server hands out: the places among the first page's results
+// whose page carries a fingerprint, and per group URL the first place whose
+// address line names it.
+struct Findings {
+    std::string fingerprintPlaces;
+    std::string naturalRank;
+};
+
+Findings ServedFindings(const searchsim::Scenario& scenario, const searchsim::DemoOrganisation& organisation,
+                        const std::string& keyword)
+{
+    const searchsim::KeywordResults* results = scenario.FindKeyword(keyword);
+    if (!results)
+        return {"(not served)", "(not served)"};
+    const size_t shown = std::min(results->natural.size(), searchsim::Scenario::kResultsPerPage);
+    std::vector<std::string> places;
+    for (size_t i = 0; i < shown; ++i) {
+        const searchsim::MediaPage* page = scenario.FindPage(searchsim::RequestKey(results->natural[i].target));
+        if (page && HasFingerprint(*page, organisation.fingerprints))
+            places.push_back(std::to_string(i + 1));
+    }
+    std::vector<std::string> ranks;
+    for (const std::string& domain : organisation.domains) {
+        for (size_t i = 0; i < shown; ++i) {
+            const searchsim::NaturalResult& result = results->natural[i];
+            const std::string address =
+                result.displayUrl.empty() ? searchsim::DisplayAddress(result.target) : result.displayUrl;
+            if (result.display == searchsim::DisplayMarkup::Text && address.find(domain) != std::string::npos) {
+                ranks.push_back("第" + std::to_string(i + 1));
+                break;
+            }
+        }
+    }
+    return {JoinedOrDash(places), JoinedOrDash(ranks)};
+}
+
+} // namespace
+
+DemoWorld::DemoWorld(const StackEnv& env) : DemoWorld(env, TodaysDemo()) {}
+
+DemoWorld::DemoWorld(const StackEnv& env, searchsim::Demo demo)
+    : db_(env), organisation_(std::move(demo.organisation)), sim_(std::move(demo.scenario))
+{
+    db_.Exec(DemoRows());
+    UseProfile(folder_, {env.Get("VORN_SSH_HOST"), env.Get("VORN_SSH_USER"), env.Get("VORN_SSH_PASSWORD"),
+                         env.Get("VORN_SSH_HOSTKEY"), env.Get("VORN_MYSQL_USER"), env.Get("VORN_MYSQL_PASSWORD"),
+                         db_.Name()});
+    setenv("VORN_DATA_DIR", (folder_ / "data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
+    setenv("VORN_BAIDU_HOST", sim_.scenario().hosts().baidu.c_str(), 1);
+    setenv("VORN_SO360_HOST", sim_.scenario().hosts().so360.c_str(), 1);
+    setenv("VORN_RESOLVE", sim_.ResolveValue().c_str(), 1);
+}
+
+DemoWorld::~DemoWorld()
+{
+    for (const char* setting : kSettings)
+        unsetenv(setting);
+}
+
+void DemoWorld::ExpectServedFindings(const std::vector<std::vector<std::string>>& rows)
+{
+    std::vector<std::string> keywords;
+    for (const auto& row : db_.Rows(std::string("select w.wordname from word w join category c using (categoryid) "
+                                                "where c.categoryname = '") + kCategory + "' and c.projectid = "
+                                    "(select projectincharge from user where userid = '" + kAccount + "')"))
+        keywords.push_back(row[0]);
+    ASSERT_FALSE(keywords.empty());
+
+    std::vector<std::string> shown;
+    int realRanks = 0;
+    int realPlaces = 0;
+    for (const auto& row : rows) {
+        ASSERT_EQ(row.size(), 8u);
+        const Findings expected = ServedFindings(sim_.scenario(), organisation_, row[0]);
+        EXPECT_EQ(row[1], expected.fingerprintPlaces) << row[0];
+        EXPECT_EQ(row[3], expected.naturalRank) << row[0];
+        EXPECT_FALSE(row[6].empty()) << row[0] << ": no time of the check";
+        realRanks += row[3] != "-";
+        realPlaces += row[1] != "-";
+        shown.push_back(row[0]);
+    }
+    std::sort(keywords.begin(), keywords.end());
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, keywords);
+    EXPECT_GT(realRanks, 0);
+    EXPECT_GT(realPlaces, 0);
+}
