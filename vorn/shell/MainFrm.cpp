@@ -41,6 +41,7 @@ namespace {
 constexpr int kCategoryPage = 0;
 constexpr int kDomainPage = 1;
 constexpr int kDepartmentPage = 2;
+constexpr int kNavigationWidth = 240;
 
 enum RibbonCategoryIndex {
     kHomeCategory = 1,
@@ -188,7 +189,10 @@ bool CMainFrame::CreateOutlookBar()
     navigationDock_->setWidget(navigation_);
     navigationDock_->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
     addDockWidget(Qt::LeftDockWidgetArea, navigationDock_);
-    resizeDocks({navigationDock_}, {282}, Qt::Horizontal);
+    // Wide enough for the project combo and category names with their
+    // counts, however the window was laid out before it was first shown.
+    navigation_->setMinimumWidth(kNavigationWidth);
+    resizeDocks({navigationDock_}, {kNavigationWidth}, Qt::Horizontal);
     return true;
 }
 
