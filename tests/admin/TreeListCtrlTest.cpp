@@ -127,7 +127,13 @@ TEST_F(TreeListTest, VariableColumnsFillTheWidthAsTheControlResizes)
     }
     // A width the user dragged stays as far apart from the other's; a later
     // resize fits both to the width again.
-    mixed.header()->resizeSection(1, mixed.GetColumnWidth(1) + 40);
+    QWidget* header = mixed.header()->viewport();
+    const QPoint divider(mixed.header()->sectionViewportPosition(2) - 1, mixed.header()->height() / 2);
+    const int before = mixed.GetColumnWidth(1);
+    QTest::mousePress(header, Qt::LeftButton, {}, divider);
+    QTest::mouseMove(header, divider + QPoint(40, 0));
+    QTest::mouseRelease(header, Qt::LeftButton, {}, divider + QPoint(40, 0));
+    EXPECT_EQ(mixed.GetColumnWidth(1), before + 40);
     const int apart = mixed.GetColumnWidth(1) - mixed.GetColumnWidth(2);
     mixed.resize(mixed.width() + 100, 200);
     QApplication::processEvents();

@@ -31,6 +31,10 @@ class TreeListItem;
 // One cell at a time is selected (the caret cell) and only it shows the
 // selection: the control always selects cells, as TLS_EX_CELLSELECT asks. A
 // text cut off by its cell shows in a tooltip.
+//
+// Items come and go only through these calls, on the UI thread; a loading
+// thread posts its rows and the window adds them with InsertItems, a batch
+// at a time.
 class CTreeListCtrl : public QTreeWidget {
 public:
     // Window styles.
