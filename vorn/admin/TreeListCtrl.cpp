@@ -27,7 +27,7 @@ namespace {
 
 // The button's centre sits this far into its indent cell.
 constexpr int kButtonOffset = 7;
-// Half the width of the plus and minus boxes, less one.
+// The plus and minus boxes reach this far either side of their centre.
 constexpr int kButtonHalf = 4;
 // A wheel notch of 120 moves two rows.
 constexpr int kWheelUnitsPerRow = 60;
