@@ -2,6 +2,7 @@
 
 #include "MessageLayer.h"
 #include "RibbonBar.h"
+#include "TreeItem.h"
 
 #include <QTreeWidget>
 
@@ -10,11 +11,6 @@
 #include <unordered_map>
 
 class QMenu;
-
-// A tree item as the windows name it: a number that stays the same while the
-// item lives and is never given to another item. 0 is no item.
-using HTREEITEM = std::uintptr_t;
-inline constexpr HTREEITEM kNoTreeItem = 0;
 
 // The trees of the main frame and the rule editor: the category tree (341),
 // the department tree (342) and the rule editor's class tree (346). A
