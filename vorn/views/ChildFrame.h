@@ -2,7 +2,7 @@
 
 #include "KeywordModel.h"
 #include "KeywordMonitorJobs.h"
-#include "VornChildFrame.h"
+#include "ResultListFrame.h"
 #include "WorkerThread.h"
 
 #include <QTimer>
@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-class CSkinListCtrl;
 class LogLineQueue;
 
 // The keyword monitor: one window per opened category. It shows the
@@ -20,7 +19,7 @@ class LogLineQueue;
 // (KeywordMonitorJobs). Its handlers only update the model and repaint:
 // row updates are coalesced into one repaint per refresh interval, so a
 // storm of results leaves the UI thread mostly idle.
-class CChildFrame : public CVornChildFrame {
+class CChildFrame : public CResultListFrame {
 public:
     using EngineFactory = KeywordMonitorJobs::EngineFactory;
 
@@ -46,15 +45,12 @@ public:
     std::vector<KeywordRow> GetKeywordList() const { return model_.Rows(); }
     void ClearKeywords();
 
-    void SelectAllRows();
     void CopySelectedKeywords();
     void DeleteSelected();
     void ExportKeywords();
 
-    bool HasSelection() const override;
     int ResultCount() const override { return model_.Count(); }
 
-    CSkinListCtrl* List() const { return list_; }
     const KeywordModel& Model() const { return model_; }
 
 protected:
@@ -81,7 +77,6 @@ private:
     void SetLevel(int level);
 
     LogLineQueue& log_;
-    CSkinListCtrl* list_;
     KeywordModel model_;
     std::unique_ptr<KeywordMonitorJobs> jobs_;
 

@@ -1,18 +1,8 @@
 #include "CompetitorAnalysisFrame.h"
 
-#include "CodePage.h"
 #include "Messages.h"
 #include "SkinListCtrl.h"
 
-#include <QApplication>
-#include <QClipboard>
-#include <QItemSelectionModel>
-
-namespace {
-
-QString FromAnsi(const std::string& text) { return QString::fromStdWString(codepage::AnsiToWide(text)); }
-
-} // namespace
 
 CCompetitorAnalysisFrame* CCompetitorAnalysisFrame::Create(HWND mainFrame)
 {
@@ -24,20 +14,12 @@ CCompetitorAnalysisFrame* CCompetitorAnalysisFrame::Create(HWND mainFrame)
 }
 
 CCompetitorAnalysisFrame::CCompetitorAnalysisFrame(HWND mainFrame)
-    : CVornChildFrame(mainFrame, WM_COMPETITOR_FRAME_CLOSED),
-      list_(CSkinListCtrl::Create(CSkinListCtrl::kCompetitorList, this))
+    : CResultListFrame(mainFrame, WM_COMPETITOR_FRAME_CLOSED, CSkinListCtrl::kCompetitorList)
 {
     if (!list_)
         return;
-    setWidget(list_);
-    list_->notifyWindow = Handle();
-    list_->parentWindow = Handle();
-    list_->setShowGrid(true);
     AddColumns();
-    list_->SetCellTextSource([this](int row, int column) { return FromAnsi(model_.CellText(row, column)); });
-    list_->SetRowIdSource([this](int row) { return model_.IdAt(row); });
-    connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { NotifySelectionChanged(); });
+    list_->ShowModel(model_);
 }
 
 void CCompetitorAnalysisFrame::AddColumns()
@@ -78,23 +60,9 @@ void CCompetitorAnalysisFrame::OnRowsLoaded(Message& message)
         SetRows(std::move(*rows), message.wParam == 1);
 }
 
-bool CCompetitorAnalysisFrame::HasSelection() const
-{
-    return !list_->SelectedRows().empty();
-}
-
-void CCompetitorAnalysisFrame::SelectAllRows()
-{
-    list_->selectAll();
-    list_->setFocus();
-}
-
 void CCompetitorAnalysisFrame::CopySelectedKeywords()
 {
-    QStringList names;
-    for (const std::string& name : model_.NamesOf(list_->SelectedIds()))
-        names << FromAnsi(name);
-    QApplication::clipboard()->setText(names.join(QStringLiteral("\r\n")));
+    list_->CopyLines(model_.NamesOf(list_->SelectedIds()));
 }
 
 LRESULT CCompetitorAnalysisFrame::WindowProc(Message& message)
@@ -103,7 +71,7 @@ LRESULT CCompetitorAnalysisFrame::WindowProc(Message& message)
     case WM_COMPETITOR_ROWS_LOADED: OnRowsLoaded(message); break;
     case WM_LIST_SORT: OnSort(int(message.wParam)); break;
     case WM_COMPETITOR_RESORT: OnSort(model_.SortCode()); break;
-    case WM_LIST_SELECT_ALL: SelectAllRows(); break;
+    case WM_LIST_SELECT_ALL: list_->SelectAllRows(); break;
     case WM_LIST_COPY: CopySelectedKeywords(); break;
     default: break;
     }

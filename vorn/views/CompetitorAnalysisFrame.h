@@ -1,16 +1,14 @@
 #pragma once
 
 #include "CompetitorModel.h"
-#include "VornChildFrame.h"
-
-class CSkinListCtrl;
+#include "ResultListFrame.h"
 
 // The competitor view: for the domain chosen in the main frame's domain
 // list, every keyword for which it ranks (CompetitorModel), in result list
 // 337. It has no thread: the main frame's loader posts each load's rows to
 // its handle (WM_COMPETITOR_ROWS_LOADED), and only the UI thread touches
 // the rows.
-class CCompetitorAnalysisFrame : public CVornChildFrame {
+class CCompetitorAnalysisFrame : public CResultListFrame {
 public:
     // Null, after telling the user, when the result list cannot be made.
     static CCompetitorAnalysisFrame* Create(HWND mainFrame);
@@ -19,14 +17,11 @@ public:
     void SetRows(std::vector<CompetitorRow> rows, bool natural);
     void ClearRows();
 
-    void SelectAllRows();
     // The keywords of the selected rows, one a line, as Unicode text.
     void CopySelectedKeywords();
 
-    bool HasSelection() const override;
     int ResultCount() const override { return model_.Count(); }
 
-    CSkinListCtrl* List() const { return list_; }
     const CompetitorModel& Model() const { return model_; }
 
 protected:
@@ -39,6 +34,5 @@ private:
     void OnSort(int code);
     void OnRowsLoaded(Message& message);
 
-    CSkinListCtrl* list_;
     CompetitorModel model_;
 };
