@@ -58,6 +58,23 @@ ScratchDatabase::~ScratchDatabase()
     mysql_close(Admin(admin_));
 }
 
+void ScratchDatabase::LoadDemo()
+{
+    std::ifstream demo(VORN_DEMO_SQL);
+    std::stringstream text;
+    text << demo.rdbuf();
+    // Statements end at a semicolon that ends a line.
+    const std::string all = text.str();
+    for (size_t begin = 0, end; begin < all.size(); begin = end + 2) {
+        end = all.find(";\n", begin);
+        if (end == std::string::npos)
+            break;
+        const std::string statement = all.substr(begin, end - begin);
+        if (statement.find("INSERT INTO medialib.") == std::string::npos)
+            Exec(statement);
+    }
+}
+
 void ScratchDatabase::Exec(const std::string& sql)
 {
     Rows(sql);

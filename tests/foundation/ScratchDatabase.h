@@ -19,6 +19,10 @@ public:
 
     const std::string& Name() const { return name_; }
 
+    // The demo's rows of db/demo.sql in this database. Its rows for the
+    // stack's shared media-platform database are left out.
+    void LoadDemo();
+
     // Statements and queries of the fixture itself, as the administrator in
     // this database (UTF-8); a failure throws std::runtime_error.
     void Exec(const std::string& sql);

@@ -1,6 +1,8 @@
 #include "VornApp.h"
 
 #include "ChildFrame.h"
+#include "CompetitorAnalysisFrame.h"
+#include "IECtrlFram.h"
 #include "MainFrm.h"
 #include "MediaLib.h"
 #include "Messages.h"
@@ -30,6 +32,9 @@ CVornApp::CVornApp()
     theApp = this;
     templates_.Set(ChildKind::KeywordMonitor,
                    [this](HWND mainFrame) { return CChildFrame::Create(mainFrame, logLines_, CreateGetWordInfo); });
+    templates_.Set(ChildKind::CompetitorView,
+                   [](HWND mainFrame) { return CCompetitorAnalysisFrame::Create(mainFrame); });
+    templates_.Set(ChildKind::WebPage, [](HWND mainFrame) { return new CIECtrlFram(mainFrame); });
 }
 
 CVornApp::~CVornApp()

@@ -18,10 +18,15 @@ ShellOpenRecorder::~ShellOpenRecorder()
     recorder = outer_;
 }
 
-bool ShellOpen(const QUrl& url)
+bool IsWebAddress(const QUrl& url)
 {
     const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+bool ShellOpen(const QUrl& url)
+{
+    if (!IsWebAddress(url))
         return false;
     if (recorder) {
         recorder->opened_.push_back(url);

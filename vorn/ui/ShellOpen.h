@@ -4,6 +4,9 @@
 
 #include <vector>
 
+// An http or https address: the only kind the program opens or shows.
+bool IsWebAddress(const QUrl& url);
+
 // Opens a web address in the user's browser, as the shell's "open" verb
 // would. Only http and https addresses are opened; false for any other.
 bool ShellOpen(const QUrl& url);

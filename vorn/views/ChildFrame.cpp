@@ -10,11 +10,8 @@
 #include "Messages.h"
 #include "SkinListCtrl.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QDateTime>
-#include <QItemSelectionModel>
 
 namespace {
 
@@ -22,8 +19,6 @@ constexpr wchar_t kNotice[] = L"提示";
 // A repaint of the list costs the UI thread a few milliseconds or more;
 // results arriving meanwhile wait at most this long to be shown.
 constexpr int kRefreshIntervalMs = 100;
-
-QString FromAnsi(const std::string& text) { return QString::fromStdWString(codepage::AnsiToWide(text)); }
 
 } // namespace
 
@@ -37,23 +32,15 @@ CChildFrame* CChildFrame::Create(HWND mainFrame, LogLineQueue& log, const Engine
 }
 
 CChildFrame::CChildFrame(HWND mainFrame, LogLineQueue& log, const EngineFactory& makeEngine)
-    : CVornChildFrame(mainFrame, WM_CATEGORY_FRAME_CLOSED), log_(log),
-      list_(CSkinListCtrl::Create(CSkinListCtrl::kKeywordList, this))
+    : CResultListFrame(mainFrame, WM_CATEGORY_FRAME_CLOSED, CSkinListCtrl::kKeywordList), log_(log)
 {
     if (!list_)
         return;
-    setWidget(list_);
-    list_->notifyWindow = Handle();
-    list_->parentWindow = Handle();
-    list_->setShowGrid(true);
     AddColumns();
-    list_->SetCellTextSource([this](int row, int column) { return FromAnsi(model_.CellText(row, column)); });
-    list_->SetRowIdSource([this](int row) { return model_.IdAt(row); });
+    list_->ShowModel(model_);
     list_->SetCellTipSource([this](int row, int column) {
         return row < model_.Count() ? BuildMediaTips(model_.At(row), column) : std::wstring();
     });
-    connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { NotifySelectionChanged(); });
     jobs_ = std::make_unique<KeywordMonitorJobs>(makeEngine, Handle(), MainFrame(), log_);
     refreshTimer_.setSingleShot(true);
     refreshTimer_.setInterval(kRefreshIntervalMs);
@@ -205,23 +192,9 @@ std::wstring CChildFrame::GetKeywordText() const
 
 // ---- the list's commands, by keyword id ----
 
-bool CChildFrame::HasSelection() const
-{
-    return !list_->SelectedRows().empty();
-}
-
-void CChildFrame::SelectAllRows()
-{
-    list_->selectAll();
-    list_->setFocus();
-}
-
 void CChildFrame::CopySelectedKeywords()
 {
-    QStringList names;
-    for (const std::string& name : model_.NamesOf(list_->SelectedIds()))
-        names << FromAnsi(name);
-    QApplication::clipboard()->setText(names.join(QStringLiteral("\r\n")));
+    list_->CopyLines(model_.NamesOf(list_->SelectedIds()));
 }
 
 void CChildFrame::SetLevel(int level)
@@ -346,7 +319,7 @@ LRESULT CChildFrame::WindowProc(Message& message)
     case WM_RESULTS_STORED: OnResultsStored(int(message.wParam)); break;
     case WM_EXPORT_DONE: OnExportDone(message); break;
     case WM_LIST_SORT: OnSort(int(message.wParam)); break;
-    case WM_LIST_SELECT_ALL: SelectAllRows(); break;
+    case WM_LIST_SELECT_ALL: list_->SelectAllRows(); break;
     case WM_LIST_COPY: CopySelectedKeywords(); break;
     case WM_LIST_DELETE: DeleteSelected(); break;
     case WM_LIST_EXPORT: ExportKeywords(); break;

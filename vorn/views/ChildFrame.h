@@ -2,7 +2,7 @@
 
 #include "KeywordModel.h"
 #include "KeywordMonitorJobs.h"
-#include "VornChildFrame.h"
+#include "ResultListFrame.h"
 #include "WorkerThread.h"
 
 #include <QTimer>
@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-class CSkinListCtrl;
 class LogLineQueue;
 
 // The keyword monitor: one window per opened category. It shows the
@@ -20,7 +19,7 @@ class LogLineQueue;
 // (KeywordMonitorJobs). Its handlers only update the model and repaint:
 // row updates are coalesced into one repaint per refresh interval, so a
 // storm of results leaves the UI thread mostly idle.
-class CChildFrame : public CVornChildFrame {
+class CChildFrame : public CResultListFrame {
 public:
     using EngineFactory = KeywordMonitorJobs::EngineFactory;
 
@@ -48,15 +47,12 @@ public:
     bool HasLoaded() const { return loaded_; }
     void ClearKeywords();
 
-    void SelectAllRows();
     void CopySelectedKeywords();
     void DeleteSelected();
     void ExportKeywords();
 
-    bool HasSelection() const override;
     int ResultCount() const override { return model_.Count(); }
 
-    CSkinListCtrl* List() const { return list_; }
     const KeywordModel& Model() const { return model_; }
 
 protected:
@@ -83,7 +79,6 @@ private:
     void SetLevel(int level);
 
     LogLineQueue& log_;
-    CSkinListCtrl* list_;
     KeywordModel model_;
     std::unique_ptr<KeywordMonitorJobs> jobs_;
 

@@ -1,6 +1,7 @@
 #include "SkinListCtrl.h"
 
 #include "AppTitle.h"
+#include "CodePage.h"
 #include "Fonts.h"
 #include "MessageBox.h"
 #include "Messages.h"
@@ -10,6 +11,7 @@
 
 #include <QAbstractTableModel>
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
@@ -254,6 +256,25 @@ std::vector<int> CSkinListCtrl::SelectedIds() const
     for (int row : SelectedRows())
         ids.push_back(rowIds_(row));
     return ids;
+}
+
+void CSkinListCtrl::SelectAllRows()
+{
+    selectAll();
+    setFocus();
+}
+
+QString CSkinListCtrl::FromAnsi(const std::string& text)
+{
+    return QString::fromStdWString(codepage::AnsiToWide(text));
+}
+
+void CSkinListCtrl::CopyLines(const std::vector<std::string>& lines) const
+{
+    QStringList texts;
+    for (const std::string& line : lines)
+        texts << FromAnsi(line);
+    QApplication::clipboard()->setText(texts.join(QStringLiteral("\r\n")));
 }
 
 Qt::Alignment CSkinListCtrl::CellAlignment(int column) const

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <unordered_set>
 
 class CSkinHeaderCtrl;
@@ -50,6 +51,15 @@ public:
     HWND parentWindow = kNoWindow;
 
     void SetCellTextSource(CellTextSource source);
+    // The cells and row ids of a result window's model (CellText in the
+    // program's code page, IdAt), which outlives the list.
+    template <class Model>
+    void ShowModel(const Model& model)
+    {
+        SetCellTextSource([&model](int row, int column) { return FromAnsi(model.CellText(row, column)); });
+        SetRowIdSource([&model](int row) { return model.IdAt(row); });
+    }
+    static QString FromAnsi(const std::string& text);
     void SetCellTipSource(CellTipSource source);
     void InsertColumn(int column, const QString& title, int width,
                       Qt::Alignment titleAlignment = Qt::AlignLeft);
@@ -65,6 +75,12 @@ public:
     std::vector<int> SelectedRows() const;
     // The ids of the selected rows, in display order (needs an id source).
     std::vector<int> SelectedIds() const;
+    bool HasSelection() const { return selectionModel()->hasSelection(); }
+    // Every row selected, and the focus on the list.
+    void SelectAllRows();
+    // The copy command: texts in the program's code page go to the
+    // clipboard as Unicode text, "\r\n" between them.
+    void CopyLines(const std::vector<std::string>& lines) const;
 
     CSkinHeaderCtrl* Header() const { return header_; }
     CPPToolTip* CellTip() const { return cellTip_; }

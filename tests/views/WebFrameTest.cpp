@@ -1,0 +1,203 @@
+// The web-page frame over a loopback HTTP server, offscreen, and the maker's
+// addresses it is opened on.
+#include "IECtrlFram.h"
+#include "MessageSink.h"
+#include "Messages.h"
+#include "RawHttpServer.h"
+#include "SiteAddresses.h"
+
+#include <gtest/gtest.h>
+
+#include <QPointer>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <cstdlib>
+#include <memory>
+#include <unistd.h>
+
+// The browser engine frees some of its own objects through a base of
+// another size, and keeps objects of its own (and of the font and device
+// libraries it calls) until the process ends; AddressSanitizer would fail
+// every test for them. Only those reports go, and only in this program:
+// they cover no code of ours.
+extern "C" __attribute__((used, visibility("default"))) const char* __asan_default_options()
+{
+    return "new_delete_type_mismatch=0";
+}
+extern "C" __attribute__((used, visibility("default"))) const char* __lsan_default_suppressions()
+{
+    return "leak:libQt6WebEngineCore.so\nleak:libfontconfig.so\nleak:libudev.so\n";
+}
+
+namespace {
+
+// Chromium's sandbox cannot run as root; the program itself never turns it
+// off. Set before the engine starts.
+[[maybe_unused]] const bool sandboxChoice = [] {
+    if (geteuid() == 0)
+        setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+    return true;
+}();
+
+constexpr int kLimitMs = 60000;  // only catches a hang
+
+std::string Page(const std::string& title, const std::string& script = "")
+{
+    return OkAnswer("<!doctype html><html><head><meta charset=\"utf-8\"><title>" + title + "</title></head><body>" +
+                        "<p>" + title + "</p><script>" + script + "</script></body></html>",
+                    "Content-Type: text/html; charset=utf-8\r\n");
+}
+
+class WebFrame : public ::testing::Test {
+protected:
+    void Open(const std::string& target)
+    {
+        frame = new CIECtrlFram(main.Handle());
+        frame->resize(640, 480);
+        frame->show();
+        ASSERT_TRUE(frame->Navigate(QUrl(QString::fromStdString(server.Url(target)))));
+        ASSERT_NE(frame->Browser(), nullptr);
+    }
+    bool WaitForTitle(const QString& title)
+    {
+        return QTest::qWaitFor([&] { return frame->Browser()->title() == title; }, kLimitMs);
+    }
+    void TearDown() override { delete frame.data(); }
+
+    RawHttpServer server;
+    MessageSink main;
+    QPointer<CIECtrlFram> frame;
+};
+
+TEST_F(WebFrame, ShowsThePageItIsOpenedOnAndFillsTheFrame)
+{
+    server.Serve("/VornAdmin/salesteam", Page("consulting"));
+    Open("/VornAdmin/salesteam");
+    ASSERT_TRUE(WaitForTitle(QStringLiteral("consulting")));
+    EXPECT_EQ(server.Hits("/VornAdmin/salesteam"), 1);
+
+    // One page per frame: a second address is refused.
+    server.Serve("/other", Page("other"));
+    EXPECT_FALSE(frame->Navigate(QUrl(QString::fromStdString(server.Url("/other")))));
+
+    const QSize before = frame->Browser()->size();
+    frame->resize(500, 300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->Browser()->size() != before; }, kLimitMs));
+    EXPECT_LE(frame->Browser()->width(), 500);
+    EXPECT_GT(frame->Browser()->width(), 450);
+    EXPECT_LE(frame->Browser()->height(), 300);
+    EXPECT_GT(frame->Browser()->height(), 250);
+    EXPECT_EQ(server.Hits("/other"), 0);
+}
+
+TEST_F(WebFrame, OpensNothingButHttpAndHttps)
+{
+    for (const char* address : {"file:///etc/hostname", "ftp://127.0.0.1/x", "data:text/html,x", "javascript:1",
+                                "qrc:/vorn/ribbon.xml"}) {
+        CIECtrlFram refusing(main.Handle());
+        EXPECT_FALSE(refusing.Navigate(QUrl(QString::fromLatin1(address)))) << address;
+        EXPECT_EQ(refusing.Browser(), nullptr) << address;
+    }
+
+    // A page that tries to lead elsewhere stays where it is.
+    server.Serve("/leave", Page("leaving", "setTimeout(function () { location.href = 'file:///etc/hostname'; }, 0);"
+                                           "setTimeout(function () { document.title = 'stayed'; }, 300);"));
+    Open("/leave");
+    ASSERT_TRUE(WaitForTitle(QStringLiteral("stayed")));
+    EXPECT_EQ(frame->Browser()->url().scheme(), QStringLiteral("http"));
+}
+
+TEST_F(WebFrame, GrantsNoPermissionAndOpensNoWindow)
+{
+    server.Serve("/popup", Page("popup"));
+    server.Serve("/ask", Page("asking", "var w = window.open('/popup', '_blank');"
+                                        "Notification.requestPermission().then(function (p) {"
+                                        "  document.title = 'window:' + (w === null) + ' notifications:' + p; });"));
+    Open("/ask");
+    ASSERT_TRUE(WaitForTitle(QStringLiteral("window:true notifications:denied")));
+    QTest::qWait(100);
+    EXPECT_EQ(server.Hits("/popup"), 0);
+    EXPECT_EQ(frame->Browser()->url().path(), QStringLiteral("/ask"));
+}
+
+TEST_F(WebFrame, TellsTheMainFrameWhichPageClosed)
+{
+    for (auto type : {CIECtrlFram::kCustomerCentre, CIECtrlFram::kConsultingPage}) {
+        auto* page = new CIECtrlFram(main.Handle());
+        page->SetPageType(type);
+        const LPARAM closing = ToLParam(page);
+        page->show();
+        page->close();  // deletes on close
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !main.records.empty(); }, kLimitMs));
+        EXPECT_EQ(main.records.back().id, WM_WEB_FRAME_CLOSED);
+        EXPECT_EQ(main.records.back().wParam, WPARAM(type));
+        EXPECT_EQ(main.records.back().lParam, closing);
+        main.records.clear();
+    }
+}
+
+// The maker's addresses under $VORN_SITE_URL.
+class SiteAddresses : public ::testing::Test {
+protected:
+    void Use(const char* site)
+    {
+        if (site)
+            setenv("VORN_SITE_URL", site, 1);
+        else
+            unsetenv("VORN_SITE_URL");
+    }
+    void TearDown() override { unsetenv("VORN_SITE_URL"); }
+};
+
+TEST_F(SiteAddresses, AdministrationPagesAreOnPort8080OfTheSitesHost)
+{
+    Use("https://www.maker.example/products?x=1#top");
+    EXPECT_EQ(site::ConsultingPageUrl().toString(QUrl::FullyEncoded).toStdString(),
+              "https://www.maker.example:8080/VornAdmin/salesteam");
+    EXPECT_EQ(site::CustomerCentreUrl(L"1001").toString(QUrl::FullyEncoded).toStdString(),
+              "https://www.maker.example:8080/VornAdmin/customerInfo/1001");
+    EXPECT_EQ(site::ManualUrl().toString(QUrl::FullyEncoded).toStdString(),
+              "https://www.maker.example/products/stable/doc/Vorn%E6%93%8D%E4%BD%9C%E6%89%8B%E5%86%8C.doc?x=1#top");
+    Use("http://maker.example:81/");
+    EXPECT_EQ(site::ManualUrl().toString(QUrl::FullyEncoded).toStdString(),
+              "http://maker.example:81/stable/doc/Vorn%E6%93%8D%E4%BD%9C%E6%89%8B%E5%86%8C.doc");
+    EXPECT_EQ(site::ConsultingPageUrl().toString(QUrl::FullyEncoded).toStdString(),
+              "http://maker.example:8080/VornAdmin/salesteam");
+}
+
+TEST_F(SiteAddresses, TheGroupIdIsOnePathSegment)
+{
+    Use("http://maker.example");
+    const struct {
+        const wchar_t* groupId;
+        const char* path;
+    } cases[] = {
+        {L"a/../../admin?x=1#f", "/VornAdmin/customerInfo/a%2F..%2F..%2Fadmin%3Fx%3D1%23f"},
+        {L"50% 集团", "/VornAdmin/customerInfo/50%25%20%E9%9B%86%E5%9B%A2"},
+        {L"", "/VornAdmin/customerInfo/"},
+    };
+    for (const auto& c : cases) {
+        const QUrl url = site::CustomerCentreUrl(c.groupId);
+        EXPECT_EQ(url.path(QUrl::FullyEncoded).toStdString(), c.path);
+        EXPECT_EQ(url.host().toStdString(), "maker.example");
+        EXPECT_FALSE(url.hasQuery());
+        EXPECT_FALSE(url.hasFragment());
+    }
+    EXPECT_TRUE(site::CustomerCentreUrl(L"..").isEmpty());
+    EXPECT_TRUE(site::CustomerCentreUrl(L".").isEmpty());
+}
+
+TEST_F(SiteAddresses, NoAddressWithoutAnHttpSite)
+{
+    for (const char* site : {static_cast<const char*>(nullptr), "", "file:///srv/site", "ftp://maker.example",
+                             "maker.example", "http://"}) {
+        Use(site);
+        EXPECT_TRUE(site::ConsultingPageUrl().isEmpty()) << (site ? site : "(unset)");
+        EXPECT_TRUE(site::CustomerCentreUrl(L"1").isEmpty());
+        EXPECT_TRUE(site::ManualUrl().isEmpty());
+    }
+}
+
+} // namespace

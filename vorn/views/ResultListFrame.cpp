@@ -1,0 +1,23 @@
+#include "ResultListFrame.h"
+
+#include "SkinListCtrl.h"
+
+#include <QItemSelectionModel>
+
+CResultListFrame::CResultListFrame(HWND mainFrame, unsigned int closedMessage, int listId)
+    : CVornChildFrame(mainFrame, closedMessage), list_(CSkinListCtrl::Create(listId, this))
+{
+    if (!list_)
+        return;
+    setWidget(list_);
+    list_->notifyWindow = Handle();
+    list_->parentWindow = Handle();
+    list_->setShowGrid(true);
+    connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { NotifySelectionChanged(); });
+}
+
+bool CResultListFrame::HasSelection() const
+{
+    return list_->HasSelection();
+}
