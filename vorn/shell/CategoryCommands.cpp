@@ -16,6 +16,7 @@
 #include "MySql.h"
 #include "Session.h"
 #include "SerialWorker.h"
+#include "SkinListCtrl.h"
 #include "TextPieces.h"
 
 #include <QMdiArea>
@@ -426,7 +427,7 @@ void CategoryCommands::OnListCommand(unsigned int id, CVornChildFrame* active)
 {
     if (id == 31213) {
         if (auto* monitor = dynamic_cast<CChildFrame*>(active); monitor && IsMonitor(monitor))
-            monitor->SelectAllRows();
+            monitor->List()->SelectAllRows();
         return;
     }
     auto* monitor = dynamic_cast<CChildFrame*>(currentMonitor_.data());
