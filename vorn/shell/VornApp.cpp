@@ -5,6 +5,7 @@
 #include "MediaLib.h"
 #include "Messages.h"
 #include "MiniDumper.h"
+#include "StoreUrlManagerFram.h"
 #include "Tunnel.h"
 #include "UpdateCheck.h"
 
@@ -30,6 +31,8 @@ CVornApp::CVornApp()
     theApp = this;
     templates_.Set(ChildKind::KeywordMonitor,
                    [this](HWND mainFrame) { return CChildFrame::Create(mainFrame, logLines_, CreateGetWordInfo); });
+    templates_.Set(ChildKind::InclusionCheck,
+                   [](HWND mainFrame) { return CStoreUrlManagerFram::Create(mainFrame, CreateHasker); });
 }
 
 CVornApp::~CVornApp()

@@ -3,8 +3,7 @@
 #include "AppTitle.h"
 #include "CellTips.h"
 #include "CodePage.h"
-#include "ExcelWriter.h"
-#include "FileDialog.h"
+#include "ExportDialog.h"
 #include "LogLineQueue.h"
 #include "MessageBox.h"
 #include "Messages.h"
@@ -12,8 +11,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QCloseEvent>
-#include <QDateTime>
 #include <QItemSelectionModel>
 
 namespace {
@@ -38,7 +35,8 @@ CChildFrame* CChildFrame::Create(HWND mainFrame, LogLineQueue& log, const Engine
 
 CChildFrame::CChildFrame(HWND mainFrame, LogLineQueue& log, const EngineFactory& makeEngine)
     : CVornChildFrame(mainFrame, WM_CATEGORY_FRAME_CLOSED), log_(log),
-      list_(CSkinListCtrl::Create(CSkinListCtrl::kKeywordList, this))
+      list_(CSkinListCtrl::Create(CSkinListCtrl::kKeywordList, this)),
+      closer_(*this, [this] { jobs_->Close(); })
 {
     if (!list_)
         return;
@@ -60,14 +58,7 @@ CChildFrame::CChildFrame(HWND mainFrame, LogLineQueue& log, const EngineFactory&
     connect(&refreshTimer_, &QTimer::timeout, this, [this] { Refresh(); });
 }
 
-// Only at program exit can the closer still run: then waiting for it is
-// what ends the threads before the program goes.
-CChildFrame::~CChildFrame()
-{
-    closer_.Join(INFINITE);
-    if (jobs_)
-        jobs_->Close();
-}
+CChildFrame::~CChildFrame() = default;
 
 void CChildFrame::AddColumns()
 {
@@ -262,20 +253,10 @@ void CChildFrame::ExportKeywords()
         ShowMessageBox(this, L"请导入关键词", kAppTitle);
         return;
     }
-    const QDateTime now = QDateTime::currentDateTime();
-    const QString defaultName = QString::fromStdWString(title_) +
-                                QStringLiteral("_%1-%2-%3 %4：%5：%6.xlsx")
-                                    .arg(now.date().year())
-                                    .arg(now.date().month())
-                                    .arg(now.date().day())
-                                    .arg(now.time().hour())
-                                    .arg(now.time().minute())
-                                    .arg(now.time().second());
-    const QString chosen = GetSaveFileName(this, {}, defaultName,
-                                           QStringLiteral("Microsoft Excel(*.xls *.xlsx);;ALL Files(*)"));
-    if (chosen.isEmpty())
+    const std::string chosen = ChooseExportPath(this, title_);
+    if (chosen.empty())
         return;
-    exportPath_ = XlsxSavePath(chosen.toStdString());
+    exportPath_ = chosen;
     jobs_->Export(exportPath_, model_.ExportRows());
 }
 
@@ -294,46 +275,19 @@ void CChildFrame::OnExportDone(Message& message)
 
 void CChildFrame::closeEvent(QCloseEvent* event)
 {
-    if (jobsEnded_) {
-        event->accept();
-        return;
-    }
-    event->ignore();
-    hide();
-    PostMessage(Handle(), WM_FRAME_SHUTDOWN);
+    closer_.OnCloseEvent(event);
 }
 
-// The threads end on a closer thread of the frame's own; the frame goes
-// when it reports back.
 void CChildFrame::Shutdown()
 {
-    if (shuttingDown_)
-        return;
-    shuttingDown_ = true;
-    hide();
-    if (!closer_.Start(&CChildFrame::CloseJobs, this, Handle()))
-        CloseJobs(Handle());
-}
-
-// The frame outlives the closer: it goes only after joining it.
-void CChildFrame::CloseJobs(HWND self)
-{
-    jobs_->Close();
-    PostMessage(self, WM_JOBS_ENDED);
-}
-
-void CChildFrame::OnJobsEnded()
-{
-    closer_.Join(INFINITE);
-    jobsEnded_ = true;
-    close();
+    closer_.Shutdown();
 }
 
 LRESULT CChildFrame::WindowProc(Message& message)
 {
     switch (message.id) {
     case WM_FRAME_SHUTDOWN: Shutdown(); break;
-    case WM_JOBS_ENDED: OnJobsEnded(); break;
+    case WM_JOBS_ENDED: closer_.OnJobsEnded(); break;
     case WM_RELOAD_KEYWORDS:
         if (!running_)
             Reload();

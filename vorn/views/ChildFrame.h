@@ -2,8 +2,8 @@
 
 #include "KeywordModel.h"
 #include "KeywordMonitorJobs.h"
+#include "FrameCloser.h"
 #include "VornChildFrame.h"
-#include "WorkerThread.h"
 
 #include <QTimer>
 
@@ -76,8 +76,6 @@ private:
     void OnLevelSaved(Message& message);
     void OnResultsStored(int generation);
     void OnExportDone(Message& message);
-    void CloseJobs(HWND self);
-    void OnJobsEnded();
     void SetLevel(int level);
 
     LogLineQueue& log_;
@@ -96,7 +94,5 @@ private:
     QTimer refreshTimer_;
     std::string exportPath_;
 
-    bool shuttingDown_ = false;
-    bool jobsEnded_ = false;
-    CWorkerThread closer_;
+    FrameCloser closer_;
 };
