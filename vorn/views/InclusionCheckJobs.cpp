@@ -60,25 +60,45 @@ void InclusionCheckJobs::StopRun()
 
 void InclusionCheckJobs::OnUrlDone(int urlId)
 {
-    const int generation = runGeneration_;
-    engineThread_.Post([this, urlId, generation] { ReadResult(urlId, generation); });
+    bool readQueued;
+    {
+        std::lock_guard guard(finishedLock_);
+        readQueued = !finished_.empty();
+        finished_.emplace_back(urlId, runGeneration_);
+    }
+    if (!readQueued)
+        engineThread_.Post([this] { ReadFinished(); });
 }
 
-void InclusionCheckJobs::ReadResult(int urlId, int generation)
+void InclusionCheckJobs::ReadFinished()
 {
-    if (generation != runGeneration_ || !engine_)
-        return;
-    IEnumPtr* row = engine_->GetResult(urlId);
-    std::unique_ptr<MessagePayload> payload;
-    if (row) {
-        row->MoveFirst();
-        if (!row->IsEnd())
-            payload = MakePayload(InclusionResult{urlId, Field(*row, kHaveUrl), Field(*row, kTitle),
-                                                  Field(*row, kUrlTime), Field(*row, kWordName),
-                                                  Field(*row, kRank)});
-        row->Release();
+    std::vector<std::pair<int, int>> finished;
+    {
+        std::lock_guard guard(finishedLock_);
+        finished.swap(finished_);
     }
-    PostMessage(frame_, WM_URL_CHECKED, WPARAM(urlId), LPARAM(generation), std::move(payload));
+    const int generation = runGeneration_;
+    UrlAnswers answers;
+    for (const auto& [urlId, ofRun] : finished)
+        if (ofRun == generation)
+            ReadAnswer(urlId, answers);
+    const size_t count = answers.rows.size() + size_t(answers.withoutRow);
+    if (count > 0)
+        PostMessage(frame_, WM_URL_CHECKED, WPARAM(count), LPARAM(generation), MakePayload(std::move(answers)));
+}
+
+void InclusionCheckJobs::ReadAnswer(int urlId, UrlAnswers& answers)
+{
+    IEnumPtr* row = engine_ ? engine_->GetResult(urlId) : nullptr;
+    if (row)
+        row->MoveFirst();
+    if (!row || row->IsEnd())
+        ++answers.withoutRow;
+    else
+        answers.rows.push_back({urlId, Field(*row, kHaveUrl), Field(*row, kTitle), Field(*row, kUrlTime),
+                                Field(*row, kWordName), Field(*row, kRank)});
+    if (row)
+        row->Release();
 }
 
 void InclusionCheckJobs::Export(std::string path, std::vector<InclusionQueryRow> rows)

@@ -10,15 +10,18 @@
 #include <mutex>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 // The background work of the inclusion check: its URL engine and the
 // export. Every engine call runs on one engine thread, in the order asked;
-// the UI thread never waits for the engine. Each URL the engine finishes is
-// read there and posted to the window as WM_URL_CHECKED (wParam the URL id,
-// lParam the run's generation, payload the InclusionResult, or none when
-// the engine had no row for it). Runs are numbered by the window: an answer
-// of an earlier run that is still queued after a new start is not read.
+// the UI thread never waits for the engine. The URLs the engine finishes
+// are read there and posted to the window as WM_URL_CHECKED (wParam how
+// many, lParam the run's generation, payload their UrlAnswers): all that
+// finished while the last read ran come in one message, so a storm of
+// answers costs the UI thread a few messages, not one per URL. Runs are
+// numbered by the window: an answer of an earlier run that is still queued
+// after a new start is not read.
 class InclusionCheckJobs final : public IHaskerEvents {
 public:
     using EngineFactory = std::function<IHasker*()>;
@@ -51,13 +54,19 @@ public:
 
 private:
     void Feed(int generation, const Queries& queries);
-    void ReadResult(int urlId, int generation);
+    void ReadFinished();
+    void ReadAnswer(int urlId, UrlAnswers& answers);
 
     IHasker* engine_;
     const HWND frame_;
     // Written on the engine thread while no engine thread runs.
     std::atomic<int> runGeneration_{0};
     std::once_flag closed_;
+
+    // URLs finished and not read yet, with the generation of their run; a
+    // read is queued whenever this turns non-empty.
+    std::mutex finishedLock_;
+    std::vector<std::pair<int, int>> finished_;
 
     SerialWorker engineThread_;  // every engine call
     SerialWorker exports_;

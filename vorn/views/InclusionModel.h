@@ -17,6 +17,13 @@ struct InclusionResult {
     std::string rank;
 };
 
+// The answers the engine gave for a number of URLs: a result row for each
+// URL that has one, and how many others it finished without a row.
+struct UrlAnswers {
+    std::vector<InclusionResult> rows;
+    int withoutRow = 0;
+};
+
 // The rows of an inclusion check: the records in the order the query sheet
 // gave them, the display order as a permutation of them and the sort code
 // that made it, the cell texts and the export sheet. Equal sort keys keep

@@ -126,14 +126,20 @@ void CStoreUrlManagerFram::StopQuery()
 // each URL has answered once.
 void CStoreUrlManagerFram::OnUrlChecked(Message& message)
 {
-    if (int(message.lParam) != generation_)
+    const UrlAnswers* answers = message.Payload<UrlAnswers>();
+    if (!answers || int(message.lParam) != generation_)
         return;
-    const InclusionResult* result = message.Payload<InclusionResult>();
-    const bool reached = result && model_.ApplyResult(*result);
-    tally_.Count(reached ? result : nullptr);
-    if (reached)
+    bool changed = false;
+    for (const InclusionResult& result : answers->rows) {
+        const bool reached = model_.ApplyResult(result);
+        tally_.Count(reached ? &result : nullptr);
+        changed |= reached;
+    }
+    for (int i = 0; i < answers->withoutRow; ++i)
+        tally_.Count(nullptr);
+    if (changed)
         ScheduleRefresh();
-    if (tally_.results == model_.Count())
+    if (busy_ && tally_.results >= model_.Count())
         Finish();
 }
 
