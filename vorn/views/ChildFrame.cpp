@@ -40,11 +40,10 @@ CChildFrame::CChildFrame(HWND mainFrame, LogLineQueue& log, const EngineFactory&
 {
     if (!list_)
         return;
-    setWidget(list_);
-    list_->notifyWindow = Handle();
-    list_->parentWindow = Handle();
-    list_->setShowGrid(true);
-    AddColumns();
+    list_->PlaceIn(*this);
+    list_->AppendColumns({{"", 60}, {"关键词", 150}, {"信息指纹(百度搜索)", 150}, {"信息指纹(360搜索)", 150},
+                          {"自然排名", 120}, {"本周新上线媒体", 200}, {"推荐发送媒体", 200}, {"检测时间", 150},
+                          {"关键词重要级别", 150}});
     list_->SetCellTextSource([this](int row, int column) { return FromAnsi(model_.CellText(row, column)); });
     list_->SetRowIdSource([this](int row) { return model_.IdAt(row); });
     list_->SetCellTipSource([this](int row, int column) {
@@ -53,26 +52,9 @@ CChildFrame::CChildFrame(HWND mainFrame, LogLineQueue& log, const EngineFactory&
     connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { NotifySelectionChanged(); });
     jobs_ = std::make_unique<KeywordMonitorJobs>(makeEngine, Handle(), MainFrame(), log_);
-    refreshTimer_.setSingleShot(true);
-    refreshTimer_.setInterval(kRefreshIntervalMs);
-    connect(&refreshTimer_, &QTimer::timeout, this, [this] { Refresh(); });
 }
 
 CChildFrame::~CChildFrame() = default;
-
-void CChildFrame::AddColumns()
-{
-    static const struct {
-        const char* title;
-        int width;
-    } kColumns[KeywordModel::kColumns] = {
-        {"", 60},          {"关键词", 150},         {"信息指纹(百度搜索)", 150},
-        {"信息指纹(360搜索)", 150}, {"自然排名", 120}, {"本周新上线媒体", 200},
-        {"推荐发送媒体", 200}, {"检测时间", 150},     {"关键词重要级别", 150},
-    };
-    for (int column = 0; column < KeywordModel::kColumns; ++column)
-        list_->InsertColumn(column, QString::fromUtf8(kColumns[column].title), kColumns[column].width);
-}
 
 void CChildFrame::SetCategoryName(const std::wstring& name)
 {
@@ -110,7 +92,7 @@ void CChildFrame::StartQuery()
         return;
     model_.ResetResults();
     ++generation_;
-    Refresh();
+    refresh_.Now();
     jobs_->StartRun({generation_, model_.Keywords(), fingerprints_, groupUrls_, use360_});
 }
 
@@ -140,23 +122,17 @@ void CChildFrame::Reload()
 
 // ---- rows and repaints ----
 
-void CChildFrame::Refresh()
+// The rows in the remembered order, repainted.
+void CChildFrame::ShowRows()
 {
-    refreshTimer_.stop();
     model_.Resort();
     list_->SetItemCount(model_.Count());
-}
-
-void CChildFrame::ScheduleRefresh()
-{
-    if (!refreshTimer_.isActive())
-        refreshTimer_.start();
 }
 
 void CChildFrame::OnSort(int code)
 {
     model_.Sort(code);
-    Refresh();
+    refresh_.Now();
 }
 
 void CChildFrame::OnRowsUpdated(Message& message)
@@ -165,7 +141,7 @@ void CChildFrame::OnRowsUpdated(Message& message)
     if (!summary || int(message.wParam) != generation_)
         return;
     if (model_.ApplySummary(*summary))
-        ScheduleRefresh();
+        refresh_.Schedule();
 }
 
 void CChildFrame::OnKeywordsReloaded(Message& message)
@@ -175,14 +151,14 @@ void CChildFrame::OnKeywordsReloaded(Message& message)
         return;
     jobs_->Discard(model_.SetRows(std::move(*rows)));
     stopEnabled_ = true;
-    Refresh();
+    refresh_.Now();
     PostMessage(MainFrame(), WM_KEYWORDS_LOADED, WPARAM(model_.Count()), ToLParam(this));
 }
 
 void CChildFrame::ClearKeywords()
 {
     model_.Clear();
-    Refresh();
+    refresh_.Now();
 }
 
 std::wstring CChildFrame::GetKeywordText() const
@@ -225,7 +201,7 @@ void CChildFrame::OnLevelSaved(Message& message)
 {
     if (const auto* ids = message.Payload<std::vector<int>>()) {
         model_.SetLevel(*ids, int(message.wParam));
-        Refresh();
+        refresh_.Now();
     }
 }
 
@@ -240,7 +216,7 @@ void CChildFrame::OnKeywordsDeleted(Message& message)
 {
     if (const auto* ids = message.Payload<std::vector<int>>()) {
         model_.Remove(*ids);
-        Refresh();
+        refresh_.Now();
         PostMessage(MainFrame(), WM_CATEGORY_RECOUNT, 0, ToLParam(this));
     }
 }

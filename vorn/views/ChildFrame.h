@@ -2,10 +2,9 @@
 
 #include "KeywordModel.h"
 #include "KeywordMonitorJobs.h"
+#include "CoalescedRefresh.h"
 #include "FrameCloser.h"
 #include "VornChildFrame.h"
-
-#include <QTimer>
 
 #include <memory>
 #include <string>
@@ -63,12 +62,10 @@ protected:
 
 private:
     CChildFrame(HWND mainFrame, LogLineQueue& log, const EngineFactory& makeEngine);
-    void AddColumns();
     bool PassesStartChecks();
 
     void Reload();
-    void Refresh();
-    void ScheduleRefresh();
+    void ShowRows();
     void OnSort(int code);
     void OnRowsUpdated(Message& message);
     void OnKeywordsReloaded(Message& message);
@@ -81,6 +78,7 @@ private:
     LogLineQueue& log_;
     CSkinListCtrl* list_;
     KeywordModel model_;
+    CoalescedRefresh refresh_{[this] { ShowRows(); }};
     std::unique_ptr<KeywordMonitorJobs> jobs_;
 
     std::wstring title_;
@@ -91,7 +89,6 @@ private:
     bool running_ = false;
     bool stopEnabled_ = true;
     int generation_ = 0;
-    QTimer refreshTimer_;
     std::string exportPath_;
 
     FrameCloser closer_;

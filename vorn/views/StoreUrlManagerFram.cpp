@@ -13,9 +13,6 @@
 
 namespace {
 
-// A repaint of the list costs the UI thread a few milliseconds or more;
-// answers arriving meanwhile wait at most this long to be shown.
-constexpr int kRefreshIntervalMs = 100;
 constexpr int kUrlColumn = 4;
 
 } // namespace
@@ -36,11 +33,9 @@ CStoreUrlManagerFram::CStoreUrlManagerFram(HWND mainFrame, const EngineFactory& 
 {
     if (!list_)
         return;
-    setWidget(list_);
-    list_->notifyWindow = Handle();
-    list_->parentWindow = Handle();
-    list_->setShowGrid(true);
-    AddColumns();
+    list_->PlaceIn(*this);
+    list_->AppendColumns({{"", 60}, {"网址标题", 300}, {"收录", 40}, {"快照", 150}, {"网址", 300},
+                          {"关键词名称", 150}, {"排名", 120}});
     list_->SetCellTextSource([this](int row, int column) {
         return QString::fromStdWString(codepage::AnsiToWide(model_.CellText(row, column)));
     });
@@ -52,25 +47,9 @@ CStoreUrlManagerFram::CStoreUrlManagerFram(HWND mainFrame, const EngineFactory& 
     connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { NotifySelectionChanged(); });
     jobs_ = std::make_unique<InclusionCheckJobs>(makeEngine, Handle());
-    refreshTimer_.setSingleShot(true);
-    refreshTimer_.setInterval(kRefreshIntervalMs);
-    connect(&refreshTimer_, &QTimer::timeout, this, [this] { Refresh(); });
 }
 
 CStoreUrlManagerFram::~CStoreUrlManagerFram() = default;
-
-void CStoreUrlManagerFram::AddColumns()
-{
-    static const struct {
-        const char* title;
-        int width;
-    } kColumns[InclusionModel::kColumns] = {
-        {"", 60},     {"网址标题", 300},   {"收录", 40}, {"快照", 150},
-        {"网址", 300}, {"关键词名称", 150}, {"排名", 120},
-    };
-    for (int column = 0; column < InclusionModel::kColumns; ++column)
-        list_->InsertColumn(column, QString::fromUtf8(kColumns[column].title), kColumns[column].width);
-}
 
 void CStoreUrlManagerFram::SetTitle(const std::wstring& title)
 {
@@ -86,12 +65,12 @@ void CStoreUrlManagerFram::SetRows(const std::vector<InclusionQueryRow>& rows)
         StopQuery();
     ++generation_;
     model_.SetRows(rows);
-    Refresh();
+    refresh_.Now();
 }
 
 void CStoreUrlManagerFram::RefreshRows()
 {
-    Refresh();
+    refresh_.Now();
 }
 
 // ---- a check ----
@@ -110,7 +89,7 @@ void CStoreUrlManagerFram::StartQuery()
     ++generation_;
     tally_ = {};
     model_.ResetResults();
-    Refresh();
+    refresh_.Now();
     jobs_->StartRun(generation_, model_.Queries());
 }
 
@@ -138,7 +117,7 @@ void CStoreUrlManagerFram::OnUrlChecked(Message& message)
     for (int i = 0; i < answers->withoutRow; ++i)
         tally_.Count(nullptr);
     if (changed)
-        ScheduleRefresh();
+        refresh_.Schedule();
     if (busy_ && tally_.results >= model_.Count())
         Finish();
 }
@@ -146,30 +125,24 @@ void CStoreUrlManagerFram::OnUrlChecked(Message& message)
 void CStoreUrlManagerFram::Finish()
 {
     busy_ = false;
-    Refresh();
+    refresh_.Now();
     summary_ = InclusionSummaryText(tally_);
     PostMessage(MainFrame(), WM_SHOW_CAPTION_TEXT, 0, 0, MakePayload(summary_));
 }
 
 // ---- rows and repaints ----
 
-void CStoreUrlManagerFram::Refresh()
+// The rows in the remembered order, repainted.
+void CStoreUrlManagerFram::ShowRows()
 {
-    refreshTimer_.stop();
     model_.Resort();
     list_->SetItemCount(model_.Count());
-}
-
-void CStoreUrlManagerFram::ScheduleRefresh()
-{
-    if (!refreshTimer_.isActive())
-        refreshTimer_.start();
 }
 
 void CStoreUrlManagerFram::OnSort(int code)
 {
     model_.Sort(code);
-    Refresh();
+    refresh_.Now();
 }
 
 bool CStoreUrlManagerFram::HasSelection() const

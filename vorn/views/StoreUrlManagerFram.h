@@ -1,11 +1,10 @@
 #pragma once
 
+#include "CoalescedRefresh.h"
 #include "FrameCloser.h"
 #include "InclusionCheckJobs.h"
 #include "InclusionModel.h"
 #include "VornChildFrame.h"
-
-#include <QTimer>
 
 #include <memory>
 #include <string>
@@ -64,16 +63,15 @@ protected:
 
 private:
     CStoreUrlManagerFram(HWND mainFrame, const EngineFactory& makeEngine);
-    void AddColumns();
 
-    void Refresh();
-    void ScheduleRefresh();
+    void ShowRows();
     void OnSort(int code);
     void OnUrlChecked(Message& message);
     void Finish();
 
     CSkinListCtrl* list_;
     InclusionModel model_;
+    CoalescedRefresh refresh_{[this] { ShowRows(); }};
     std::unique_ptr<InclusionCheckJobs> jobs_;
 
     std::wstring title_;
@@ -81,7 +79,6 @@ private:
     int generation_ = 0;
     InclusionTally tally_;
     std::wstring summary_;
-    QTimer refreshTimer_;
 
     FrameCloser closer_;
 };
