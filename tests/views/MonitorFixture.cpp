@@ -21,19 +21,6 @@ size_t Count(const MessageSink& sink, unsigned int id)
 
 } // namespace
 
-bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QCoreApplication::sendPostedEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
 MonitorFixture::MonitorFixture(const StackEnv& env, std::vector<std::string> keywordsUtf8,
                                CChildFrame::EngineFactory makeEngine)
     : db(env), makeEngine_(std::move(makeEngine))

@@ -3,6 +3,7 @@
 #include "ChildFrame.h"
 #include "LogLineQueue.h"
 #include "MessageSink.h"
+#include "PumpUntil.h"
 #include "ScratchDatabase.h"
 #include "ScriptedWordEngine.h"
 
@@ -13,10 +14,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-// Delivers what is queued for the UI thread until `done` holds; false when
-// the time ran out first.
-bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(60));
 
 // A keyword monitor on a category of a scratch database, with the scripted
 // engine or any other.

@@ -7,6 +7,7 @@
 #include "MediaLib.h"
 #include "Messages.h"
 #include "MiniDumper.h"
+#include "StoreUrlManagerFram.h"
 #include "Tunnel.h"
 #include "UpdateCheck.h"
 
@@ -35,6 +36,8 @@ CVornApp::CVornApp()
     templates_.Set(ChildKind::CompetitorView,
                    [](HWND mainFrame) { return CCompetitorAnalysisFrame::Create(mainFrame); });
     templates_.Set(ChildKind::WebPage, [](HWND mainFrame) { return new CIECtrlFram(mainFrame); });
+    templates_.Set(ChildKind::InclusionCheck,
+                   [](HWND mainFrame) { return CStoreUrlManagerFram::Create(mainFrame, CreateHasker); });
 }
 
 CVornApp::~CVornApp()

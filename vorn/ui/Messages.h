@@ -60,7 +60,7 @@ inline constexpr unsigned int WM_LIST_SET_LEVEL_MID = 30518;       // P list -> 
 inline constexpr unsigned int WM_LIST_SET_LEVEL_LOW = 30519;       // P list -> parent frame
 inline constexpr unsigned int WM_SAVE_LEVEL = 30520;               // T wParam 2 high, 1 middle, 0 ordinary
 inline constexpr unsigned int WM_LEVEL_SAVED = 30521;              // P wParam the level
-inline constexpr unsigned int WM_FRAME_SHUTDOWN = 30522;           // P monitor -> itself
+inline constexpr unsigned int WM_FRAME_SHUTDOWN = 30522;           // P child frame with threads -> itself
 inline constexpr unsigned int WM_CATEGORY_KEYWORDS_CLEARED = 30523;  // P wParam tree item, lParam session generation
 inline constexpr unsigned int WM_CATEGORY_ADDED = 30524;           // P wParam parent tree item, lParam session generation, payload: the new CategoryInfo
 inline constexpr unsigned int WM_CATEGORY_RENAMED = 30525;         // P wParam tree item, lParam session generation, payload: the new name
@@ -70,7 +70,7 @@ inline constexpr unsigned int WM_LIST_EXPORT = 30528;              // P list -> 
 inline constexpr unsigned int WM_LIST_SORT = 30529;                // P wParam sort code: N ascending, N + 10 descending
 inline constexpr unsigned int WM_GROUP_URLS_LOADED = 30530;        // P payload: the group URLs; to the main frame lParam session generation
 inline constexpr unsigned int WM_RELOAD_KEYWORDS = 30532;          // P wParam 0, or the category's tree item after an import
-inline constexpr unsigned int WM_URL_CHECKED = 30533;              // P wParam URL id
+inline constexpr unsigned int WM_URL_CHECKED = 30533;              // P wParam answers, lParam run generation, payload: UrlAnswers
 inline constexpr unsigned int WM_LIST_DELETE = 30537;              // P list -> parent frame
 inline constexpr unsigned int WM_KEYWORDS_DELETED = 30538;         // P
 inline constexpr unsigned int WM_CATEGORY_RECOUNT = 30539;         // P lParam the monitor
@@ -80,7 +80,7 @@ inline constexpr unsigned int WM_PROJECT_SELECTED = 30542;         // P wParam c
 inline constexpr unsigned int WM_PAGE_ACTIVATED = 30543;           // P
 inline constexpr unsigned int WM_ACCOUNT_EDIT_REQUEST = 30544;     // P user list -> main window
 inline constexpr unsigned int WM_KEYWORDS_LOADED = 30545;          // P wParam keyword count, lParam the monitor
-inline constexpr unsigned int WM_SHOW_CAPTION_TEXT = 30546;        // P payload: the caption bar's text
+inline constexpr unsigned int WM_SHOW_CAPTION_TEXT = 30546;        // P payload: the caption bar's text (std::wstring, bold parts between U+0008 marks)
 inline constexpr unsigned int WM_WEB_FRAME_CLOSED = 30548;         // P wParam 1 customer centre, 2 consulting page
 inline constexpr unsigned int WM_OPEN_SALES_PAGE = 30549;          // P wParam 1
 
@@ -98,7 +98,7 @@ inline constexpr unsigned int WM_CHILD_SELECTION_CHANGED = 33010;   // P lParam 
 // The keyword monitor's own: its threads report to it.
 inline constexpr unsigned int WM_RESULTS_STORED = 33011;  // P wParam run generation: its results are all stored
 inline constexpr unsigned int WM_EXPORT_DONE = 33012;     // P wParam 1 written, 0 failed (payload: UTF-8 reason)
-inline constexpr unsigned int WM_JOBS_ENDED = 33013;      // P every thread of the closing monitor has ended
+inline constexpr unsigned int WM_JOBS_ENDED = 33013;      // P every thread of the closing monitor (or inclusion check) has ended
 
 // The main frame's category counts.
 inline constexpr unsigned int WM_CATEGORY_COUNTED = 33014;  // P wParam tree item, lParam session generation, payload: the word count

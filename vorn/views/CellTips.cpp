@@ -9,23 +9,6 @@
 
 namespace {
 
-std::wstring HtmlEscaped(std::wstring_view text)
-{
-    std::wstring escaped;
-    escaped.reserve(text.size());
-    for (wchar_t c : text) {
-        switch (c) {
-        case L'&': escaped += L"&amp;"; break;
-        case L'<': escaped += L"&lt;"; break;
-        case L'>': escaped += L"&gt;"; break;
-        case L'"': escaped += L"&quot;"; break;
-        case L'\'': escaped += L"&#39;"; break;
-        default: escaped += c;
-        }
-    }
-    return escaped;
-}
-
 std::wstring Link(std::wstring_view address)
 {
     const std::wstring escaped = HtmlEscaped(address);
@@ -100,4 +83,21 @@ std::wstring BuildInclusionTips(const std::string& url)
     if (url.empty() || url == "-" || url == "-1")
         return {};
     return L"收录网址:<br>" + Link(codepage::AnsiToWide(url));
+}
+
+std::wstring HtmlEscaped(std::wstring_view text)
+{
+    std::wstring escaped;
+    escaped.reserve(text.size());
+    for (wchar_t c : text) {
+        switch (c) {
+        case L'&': escaped += L"&amp;"; break;
+        case L'<': escaped += L"&lt;"; break;
+        case L'>': escaped += L"&gt;"; break;
+        case L'"': escaped += L"&quot;"; break;
+        case L'\'': escaped += L"&#39;"; break;
+        default: escaped += c;
+        }
+    }
+    return escaped;
 }

@@ -3,6 +3,7 @@
 #include "DataRecords.h"
 
 #include <string>
+#include <string_view>
 
 // The HTML of the result lists' cell tips, built for one row when the mouse
 // rests on its cell. Every text and address from the row is escaped, so a
@@ -18,3 +19,6 @@ std::wstring BuildMediaTips(const KeywordRow& row, int column);
 // The inclusion list's address column: the address as a link. url is in the
 // program's code page; "", "-" and "-1" have no tip.
 std::wstring BuildInclusionTips(const std::string& url);
+
+// `text` with &, <, >, " and ' written as entities.
+std::wstring HtmlEscaped(std::wstring_view text);

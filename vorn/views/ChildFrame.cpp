@@ -3,15 +3,14 @@
 #include "AppTitle.h"
 #include "CellTips.h"
 #include "CodePage.h"
-#include "ExcelWriter.h"
-#include "FileDialog.h"
+#include "ExportDialog.h"
 #include "LogLineQueue.h"
 #include "MessageBox.h"
 #include "Messages.h"
 #include "SkinListCtrl.h"
 
-#include <QCloseEvent>
-#include <QDateTime>
+#include <QApplication>
+#include <QClipboard>
 
 namespace {
 
@@ -32,43 +31,22 @@ CChildFrame* CChildFrame::Create(HWND mainFrame, LogLineQueue& log, const Engine
 }
 
 CChildFrame::CChildFrame(HWND mainFrame, LogLineQueue& log, const EngineFactory& makeEngine)
-    : CResultListFrame(mainFrame, WM_CATEGORY_FRAME_CLOSED, CSkinListCtrl::kKeywordList), log_(log)
+    : CResultListFrame(mainFrame, WM_CATEGORY_FRAME_CLOSED, CSkinListCtrl::kKeywordList), log_(log),
+      closer_(*this, [this] { jobs_->Close(); })
 {
     if (!list_)
         return;
-    AddColumns();
+    list_->AppendColumns({{"", 60}, {"关键词", 150}, {"信息指纹(百度搜索)", 150}, {"信息指纹(360搜索)", 150},
+                          {"自然排名", 120}, {"本周新上线媒体", 200}, {"推荐发送媒体", 200}, {"检测时间", 150},
+                          {"关键词重要级别", 150}});
     list_->ShowModel(model_);
     list_->SetCellTipSource([this](int row, int column) {
         return row < model_.Count() ? BuildMediaTips(model_.At(row), column) : std::wstring();
     });
     jobs_ = std::make_unique<KeywordMonitorJobs>(makeEngine, Handle(), MainFrame(), log_);
-    refreshTimer_.setSingleShot(true);
-    refreshTimer_.setInterval(kRefreshIntervalMs);
-    connect(&refreshTimer_, &QTimer::timeout, this, [this] { Refresh(); });
 }
 
-// Only at program exit can the closer still run: then waiting for it is
-// what ends the threads before the program goes.
-CChildFrame::~CChildFrame()
-{
-    closer_.Join(INFINITE);
-    if (jobs_)
-        jobs_->Close();
-}
-
-void CChildFrame::AddColumns()
-{
-    static const struct {
-        const char* title;
-        int width;
-    } kColumns[KeywordModel::kColumns] = {
-        {"", 60},          {"关键词", 150},         {"信息指纹(百度搜索)", 150},
-        {"信息指纹(360搜索)", 150}, {"自然排名", 120}, {"本周新上线媒体", 200},
-        {"推荐发送媒体", 200}, {"检测时间", 150},     {"关键词重要级别", 150},
-    };
-    for (int column = 0; column < KeywordModel::kColumns; ++column)
-        list_->InsertColumn(column, QString::fromUtf8(kColumns[column].title), kColumns[column].width);
-}
+CChildFrame::~CChildFrame() = default;
 
 void CChildFrame::SetCategoryName(const std::wstring& name)
 {
@@ -106,7 +84,7 @@ void CChildFrame::StartQuery()
         return;
     model_.ResetResults();
     ++generation_;
-    Refresh();
+    refresh_.Now();
     jobs_->StartRun({generation_, model_.Keywords(), fingerprints_, groupUrls_, use360_});
 }
 
@@ -136,23 +114,17 @@ void CChildFrame::Reload()
 
 // ---- rows and repaints ----
 
-void CChildFrame::Refresh()
+// The rows in the remembered order, repainted.
+void CChildFrame::ShowRows()
 {
-    refreshTimer_.stop();
     model_.Resort();
     list_->SetItemCount(model_.Count());
-}
-
-void CChildFrame::ScheduleRefresh()
-{
-    if (!refreshTimer_.isActive())
-        refreshTimer_.start();
 }
 
 void CChildFrame::OnSort(int code)
 {
     model_.Sort(code);
-    Refresh();
+    refresh_.Now();
 }
 
 void CChildFrame::OnRowsUpdated(Message& message)
@@ -161,7 +133,7 @@ void CChildFrame::OnRowsUpdated(Message& message)
     if (!summary || int(message.wParam) != generation_)
         return;
     if (model_.ApplySummary(*summary))
-        ScheduleRefresh();
+        refresh_.Schedule();
 }
 
 void CChildFrame::OnKeywordsReloaded(Message& message)
@@ -172,14 +144,14 @@ void CChildFrame::OnKeywordsReloaded(Message& message)
     jobs_->Discard(model_.SetRows(std::move(*rows)));
     loaded_ = true;
     stopEnabled_ = true;
-    Refresh();
+    refresh_.Now();
     PostMessage(MainFrame(), WM_KEYWORDS_LOADED, WPARAM(model_.Count()), ToLParam(this));
 }
 
 void CChildFrame::ClearKeywords()
 {
     model_.Clear();
-    Refresh();
+    refresh_.Now();
 }
 
 std::wstring CChildFrame::GetKeywordText() const
@@ -208,7 +180,7 @@ void CChildFrame::OnLevelSaved(Message& message)
 {
     if (const auto* ids = message.Payload<std::vector<int>>()) {
         model_.SetLevel(*ids, int(message.wParam));
-        Refresh();
+        refresh_.Now();
     }
 }
 
@@ -223,7 +195,7 @@ void CChildFrame::OnKeywordsDeleted(Message& message)
 {
     if (const auto* ids = message.Payload<std::vector<int>>()) {
         model_.Remove(*ids);
-        Refresh();
+        refresh_.Now();
         PostMessage(MainFrame(), WM_CATEGORY_RECOUNT, 0, ToLParam(this));
     }
 }
@@ -236,20 +208,10 @@ void CChildFrame::ExportKeywords()
         ShowMessageBox(this, L"请导入关键词", kAppTitle);
         return;
     }
-    const QDateTime now = QDateTime::currentDateTime();
-    const QString defaultName = QString::fromStdWString(title_) +
-                                QStringLiteral("_%1-%2-%3 %4：%5：%6.xlsx")
-                                    .arg(now.date().year())
-                                    .arg(now.date().month())
-                                    .arg(now.date().day())
-                                    .arg(now.time().hour())
-                                    .arg(now.time().minute())
-                                    .arg(now.time().second());
-    const QString chosen = GetSaveFileName(this, {}, defaultName,
-                                           QStringLiteral("Microsoft Excel(*.xls *.xlsx);;ALL Files(*)"));
-    if (chosen.isEmpty())
+    const std::string chosen = ChooseExportPath(this, title_);
+    if (chosen.empty())
         return;
-    exportPath_ = XlsxSavePath(chosen.toStdString());
+    exportPath_ = chosen;
     jobs_->Export(exportPath_, model_.ExportRows());
 }
 
@@ -268,46 +230,19 @@ void CChildFrame::OnExportDone(Message& message)
 
 void CChildFrame::closeEvent(QCloseEvent* event)
 {
-    if (jobsEnded_) {
-        event->accept();
-        return;
-    }
-    event->ignore();
-    hide();
-    PostMessage(Handle(), WM_FRAME_SHUTDOWN);
+    closer_.OnCloseEvent(event);
 }
 
-// The threads end on a closer thread of the frame's own; the frame goes
-// when it reports back.
 void CChildFrame::Shutdown()
 {
-    if (shuttingDown_)
-        return;
-    shuttingDown_ = true;
-    hide();
-    if (!closer_.Start(&CChildFrame::CloseJobs, this, Handle()))
-        CloseJobs(Handle());
-}
-
-// The frame outlives the closer: it goes only after joining it.
-void CChildFrame::CloseJobs(HWND self)
-{
-    jobs_->Close();
-    PostMessage(self, WM_JOBS_ENDED);
-}
-
-void CChildFrame::OnJobsEnded()
-{
-    closer_.Join(INFINITE);
-    jobsEnded_ = true;
-    close();
+    closer_.Shutdown();
 }
 
 LRESULT CChildFrame::WindowProc(Message& message)
 {
     switch (message.id) {
     case WM_FRAME_SHUTDOWN: Shutdown(); break;
-    case WM_JOBS_ENDED: OnJobsEnded(); break;
+    case WM_JOBS_ENDED: closer_.OnJobsEnded(); break;
     case WM_RELOAD_KEYWORDS:
         if (!running_)
             Reload();

@@ -2,10 +2,9 @@
 
 #include "KeywordModel.h"
 #include "KeywordMonitorJobs.h"
+#include "CoalescedRefresh.h"
+#include "FrameCloser.h"
 #include "ResultListFrame.h"
-#include "WorkerThread.h"
-
-#include <QTimer>
 
 #include <memory>
 #include <string>
@@ -61,12 +60,10 @@ protected:
 
 private:
     CChildFrame(HWND mainFrame, LogLineQueue& log, const EngineFactory& makeEngine);
-    void AddColumns();
     bool PassesStartChecks();
 
     void Reload();
-    void Refresh();
-    void ScheduleRefresh();
+    void ShowRows();
     void OnSort(int code);
     void OnRowsUpdated(Message& message);
     void OnKeywordsReloaded(Message& message);
@@ -74,12 +71,11 @@ private:
     void OnLevelSaved(Message& message);
     void OnResultsStored(int generation);
     void OnExportDone(Message& message);
-    void CloseJobs(HWND self);
-    void OnJobsEnded();
     void SetLevel(int level);
 
     LogLineQueue& log_;
     KeywordModel model_;
+    CoalescedRefresh refresh_{[this] { ShowRows(); }};
     std::unique_ptr<KeywordMonitorJobs> jobs_;
 
     std::wstring title_;
@@ -91,10 +87,7 @@ private:
     bool loaded_ = false;
     bool stopEnabled_ = true;
     int generation_ = 0;
-    QTimer refreshTimer_;
     std::string exportPath_;
 
-    bool shuttingDown_ = false;
-    bool jobsEnded_ = false;
-    CWorkerThread closer_;
+    FrameCloser closer_;
 };

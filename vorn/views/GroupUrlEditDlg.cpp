@@ -18,10 +18,6 @@
 namespace {
 
 const wchar_t kNoGroupUrls[] = L"内容为空，请添加集团网址！";
-const wchar_t kWrongFileType[] = L"请选择正确的文件类型";
-
-const QString kTextFilter = QStringLiteral("Text Files(*.txt)");
-const QString kExcelFilter = QStringLiteral("Microsoft Excel(*.xls *.xlsx);;ALL Files(*)");
 
 } // namespace
 
@@ -108,9 +104,9 @@ void CGroupUrlEditDlg::OnGroupUrlsLoaded(Message& message)
         edit_->setPlainText(QString::fromStdWString(text_));
 }
 
-void CGroupUrlEditDlg::OnImportExcel() { ImportChosenFile(kExcelFilter); }
+void CGroupUrlEditDlg::OnImportExcel() { ImportChosenFile(QString::fromUtf8(kExcelFilesFilter)); }
 
-void CGroupUrlEditDlg::OnImportText() { ImportChosenFile(kTextFilter); }
+void CGroupUrlEditDlg::OnImportText() { ImportChosenFile(QString::fromUtf8(kTextFilesFilter)); }
 
 void CGroupUrlEditDlg::ImportChosenFile(const QString& filter)
 {

@@ -48,6 +48,18 @@ std::vector<CMyString> ReadLineList(LineListReader reader, const std::string& pa
     return lines;
 }
 
+void ReadUrlKeywordLists(const std::string& path, std::vector<CMyString>* urls, std::vector<CMyString>* keywords)
+{
+    urls->clear();
+    keywords->clear();
+    try {
+        ImportExcelKeywordUrls(path.c_str(), urls, keywords);
+    } catch (...) {
+        urls->clear();
+        keywords->clear();
+    }
+}
+
 std::wstring JoinLines(const std::vector<CMyString>& lines)
 {
     std::string text;

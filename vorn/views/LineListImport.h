@@ -5,8 +5,14 @@
 #include <string>
 #include <vector>
 
-// How the group-URL and keyword dialog reads a file the user picked: the
-// file's extension decides, whichever button chose it.
+// How the group-URL and keyword dialog and the inclusion query sheet read a
+// file the user picked: the file's extension decides, whichever button
+// chose it.
+
+// The file dialogs' filters and the answer to any other extension.
+inline constexpr char kTextFilesFilter[] = "Text Files(*.txt)";
+inline constexpr char kExcelFilesFilter[] = "Microsoft Excel(*.xls *.xlsx);;ALL Files(*)";
+inline constexpr wchar_t kWrongFileType[] = L"请选择正确的文件类型";
 
 enum class LineListReader {
     None,           // a path too short to hold a name and an extension
@@ -22,6 +28,11 @@ LineListReader ReaderFor(const std::string& path, bool keywordMode);
 // Reads the file with the reader; the lines read (none when the file could
 // not be read). Failures of the readers never leave this function.
 std::vector<MYSTRING_QV::CMyString> ReadLineList(LineListReader reader, const std::string& path);
+
+// Columns "网址" and "关键词" of a workbook, into `urls` and `keywords`;
+// both empty when it could not be read.
+void ReadUrlKeywordLists(const std::string& path, std::vector<MYSTRING_QV::CMyString>* urls,
+                         std::vector<MYSTRING_QV::CMyString>* keywords);
 
 // Every line followed by "\n", as wide text.
 std::wstring JoinLines(const std::vector<MYSTRING_QV::CMyString>& lines);

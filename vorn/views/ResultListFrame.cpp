@@ -9,10 +9,7 @@ CResultListFrame::CResultListFrame(HWND mainFrame, unsigned int closedMessage, i
 {
     if (!list_)
         return;
-    setWidget(list_);
-    list_->notifyWindow = Handle();
-    list_->parentWindow = Handle();
-    list_->setShowGrid(true);
+    list_->PlaceIn(*this);
     connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { NotifySelectionChanged(); });
 }

@@ -8,6 +8,7 @@
 #include "SearchPages.h"
 #include "ShellOpen.h"
 #include "SkinHeaderCtrl.h"
+#include "VornChildFrame.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -182,6 +183,20 @@ void CSkinListCtrl::InsertColumn(int column, const QString& title, int width,
 {
     model_->InsertColumn(column, title, titleAlignment);
     setColumnWidth(std::clamp(column, 0, model_->columnCount() - 1), width);
+}
+
+void CSkinListCtrl::AppendColumns(std::initializer_list<Column> columns)
+{
+    for (const Column& column : columns)
+        InsertColumn(model_->columnCount(), QString::fromUtf8(column.title), column.width);
+}
+
+void CSkinListCtrl::PlaceIn(CVornChildFrame& frame)
+{
+    frame.setWidget(this);
+    notifyWindow = frame.Handle();
+    parentWindow = frame.Handle();
+    setShowGrid(true);
 }
 
 void CSkinListCtrl::SetRowIdSource(RowIdSource source)

@@ -7,11 +7,13 @@
 #include <QTableView>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <unordered_set>
 
 class CSkinHeaderCtrl;
+class CVornChildFrame;
 class OwnerDataModel;
 class QMenu;
 
@@ -63,6 +65,15 @@ public:
     void SetCellTipSource(CellTipSource source);
     void InsertColumn(int column, const QString& title, int width,
                       Qt::Alignment titleAlignment = Qt::AlignLeft);
+    // Left-aligned columns after the last one, titles in UTF-8.
+    struct Column {
+        const char* title;
+        int width;
+    };
+    void AppendColumns(std::initializer_list<Column> columns);
+    // The list becomes the result window's content, with grid lines; the
+    // window receives its messages.
+    void PlaceIn(CVornChildFrame& frame);
     // With an id source the selection follows the records: after every
     // SetItemCount the rows whose ids were selected are selected again,
     // wherever the owner's re-sort or reload put them.

@@ -1,0 +1,85 @@
+#include "ScriptedUrlEngine.h"
+
+#include "URLArray.h"
+
+ScriptedUrlEngine::Answer ScriptedUrlEngine::Derived(int id)
+{
+    return {id % 2 ? "1" : "0", "title " + std::to_string(id), id % 2 ? "2014-05-06" : "",
+            id % 4 == 0 ? std::to_string(id / 4) : "-1"};
+}
+
+void ScriptedUrlEngine::Release()
+{
+    Stop();
+    script_->released = true;
+    delete this;
+}
+
+void ScriptedUrlEngine::Initialize()
+{
+    Stop();
+    std::lock_guard guard(script_->lock);
+    script_->added.clear();
+}
+
+void ScriptedUrlEngine::AddUrl(int id, const char* url, const char* keyword)
+{
+    std::lock_guard guard(script_->lock);
+    script_->added.emplace_back(id, url, keyword);
+}
+
+void ScriptedUrlEngine::Start()
+{
+    std::vector<int> ids;
+    {
+        std::lock_guard guard(script_->lock);
+        for (const auto& added : script_->added)
+            ids.push_back(std::get<0>(added));
+    }
+    if (ids.empty())
+        return;
+    stop_ = false;
+    ++script_->runs;
+    runner_ = std::thread([this, ids = std::move(ids)] { Fire(ids); });
+}
+
+void ScriptedUrlEngine::Stop()
+{
+    stop_ = true;
+    if (runner_.joinable())
+        runner_.join();
+}
+
+void ScriptedUrlEngine::Fire(std::vector<int> ids)
+{
+    for (int id : ids) {
+        if (stop_)
+            return;
+        if (script_->pause.count() > 0)
+            std::this_thread::sleep_for(script_->pause);
+        if (stop_)
+            return;
+        ++script_->reported;
+        if (sink_)
+            sink_->OnUrlDone(id);
+    }
+}
+
+IEnumPtr* ScriptedUrlEngine::GetResult(int id)
+{
+    std::lock_guard guard(script_->lock);
+    if (script_->missing.count(id))
+        return nullptr;
+    for (const auto& [added, url, keyword] : script_->added) {
+        if (added != id)
+            continue;
+        const auto scripted = script_->answers.find(id);
+        const Answer answer = scripted != script_->answers.end() ? scripted->second : Derived(id);
+        auto* rows = new CURLArray(7);
+        rows->AddRow({std::to_string(id).c_str(), answer.included.c_str(), answer.title.c_str(),
+                      answer.snapshotTime.c_str(), url.c_str(), keyword.c_str(), answer.rank.c_str()});
+        rows->MoveFirst();
+        return rows;
+    }
+    return nullptr;
+}

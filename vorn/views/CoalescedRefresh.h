@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QTimer>
+
+#include <functional>
+
+// How a result window shows a storm of row updates: each update asks for a
+// refresh, and the refresh runs at most once per interval (a repaint of the
+// list costs the UI thread a few milliseconds or more; updates arriving
+// meanwhile wait at most the interval to be shown).
+class CoalescedRefresh {
+public:
+    static constexpr int kIntervalMs = 100;
+
+    explicit CoalescedRefresh(std::function<void()> refresh);
+
+    // Refreshes at once; a pending refresh is dropped.
+    void Now();
+    // Refreshes when the interval ends, unless one is pending already.
+    void Schedule();
+
+private:
+    std::function<void()> refresh_;
+    QTimer timer_;
+};

@@ -1,0 +1,22 @@
+#include "ExportDialog.h"
+
+#include "ExcelWriter.h"
+#include "FileDialog.h"
+
+#include <QDateTime>
+
+std::string ChooseExportPath(QWidget* owner, const std::wstring& title)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString defaultName = QString::fromStdWString(title) +
+                                QStringLiteral("_%1-%2-%3 %4：%5：%6.xlsx")
+                                    .arg(now.date().year())
+                                    .arg(now.date().month())
+                                    .arg(now.date().day())
+                                    .arg(now.time().hour())
+                                    .arg(now.time().minute())
+                                    .arg(now.time().second());
+    const QString chosen = GetSaveFileName(owner, {}, defaultName,
+                                           QStringLiteral("Microsoft Excel(*.xls *.xlsx);;ALL Files(*)"));
+    return chosen.isEmpty() ? std::string() : XlsxSavePath(chosen.toStdString());
+}

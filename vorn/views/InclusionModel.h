@@ -1,0 +1,88 @@
+#pragma once
+
+#include "InclusionQueryRow.h"
+
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+// The engine's answer for one URL, as its result row gives it.
+struct InclusionResult {
+    int id = 0;
+    std::string included;
+    std::string title;
+    std::string snapshotTime;
+    std::string keyword;
+    std::string rank;
+};
+
+// The answers the engine gave for a number of URLs: a result row for each
+// URL that has one, and how many others it finished without a row.
+struct UrlAnswers {
+    std::vector<InclusionResult> rows;
+    int withoutRow = 0;
+};
+
+// The rows of an inclusion check: the records in the order the query sheet
+// gave them, the display order as a permutation of them and the sort code
+// that made it, the cell texts and the export sheet. Equal sort keys keep
+// the sheet's order, so the display order depends only on the rows and the
+// code: results applied one by one or many at once look the same. Texts are
+// in the program's code page. No widget.
+class InclusionModel {
+public:
+    static constexpr int kColumns = 7;
+    static constexpr int kNoSort = -1;
+
+    void SetRows(std::vector<InclusionQueryRow> rows);
+
+    int Count() const { return int(order_.size()); }
+    const InclusionQueryRow& At(int position) const { return rows_[order_[size_t(position)]]; }
+    int IdAt(int position) const { return At(position).id; }
+
+    // Column 0 the position + 1; an answer not come yet ("-1") empty; an
+    // empty title, snapshot or rank "-". A position past the rows shows its
+    // number and "-" in those three columns.
+    std::string CellText(int position, int column) const;
+
+    // Codes 1-6 sort ascending by that column, 11-16 descending: texts by
+    // their code-page bytes, the rank by its number with the URLs without a
+    // rank after the ranked ones. Any other code keeps the order. The code
+    // is remembered either way.
+    void Sort(int code);
+    void Resort() { Sort(sortCode_); }
+    int SortCode() const { return sortCode_; }
+
+    // A start: every answer reads "-1".
+    void ResetResults();
+    // The answer for one URL; false when no row has its id. A rank of -1 is
+    // kept as "-".
+    bool ApplyResult(const InclusionResult& result);
+
+    // What the engine checks, in display order: id, url, keyword.
+    std::vector<std::tuple<int, std::string, std::string>> Queries() const;
+    // A copy of the rows in display order.
+    std::vector<InclusionQueryRow> DisplayRows() const;
+
+private:
+    std::vector<InclusionQueryRow> rows_;
+    std::vector<size_t> order_;
+    std::unordered_map<int, size_t> index_;
+    int sortCode_ = kNoSort;
+};
+
+// Counts of one check, kept as the answers come.
+struct InclusionTally {
+    int results = 0;    // answers received, also those that brought nothing
+    int included = 0;   // of them indexed
+    int firstPage = 0;  // of them ranked 1 to 10
+
+    // One answer; `reached` is what it brought to a row, null when it
+    // brought nothing or matched no row.
+    void Count(const InclusionResult* reached);
+};
+
+// The natural rank of a rank text: leading blanks and a sign allowed, 0
+// without digits.
+int RankNumber(const std::string& rank);

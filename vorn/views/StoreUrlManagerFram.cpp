@@ -1,0 +1,177 @@
+#include "StoreUrlManagerFram.h"
+
+#include "AppTitle.h"
+#include "CellTips.h"
+#include "CodePage.h"
+#include "ExportDialog.h"
+#include "InclusionSummary.h"
+#include "MessageBox.h"
+#include "Messages.h"
+#include "SkinListCtrl.h"
+
+#include <QItemSelectionModel>
+
+namespace {
+
+constexpr int kUrlColumn = 4;
+
+} // namespace
+
+CStoreUrlManagerFram* CStoreUrlManagerFram::Create(HWND mainFrame, const EngineFactory& makeEngine)
+{
+    auto* frame = new CStoreUrlManagerFram(mainFrame, makeEngine);
+    if (frame->list_)
+        return frame;
+    delete frame;
+    return nullptr;
+}
+
+CStoreUrlManagerFram::CStoreUrlManagerFram(HWND mainFrame, const EngineFactory& makeEngine)
+    : CResultListFrame(mainFrame, WM_URLCHECK_FRAME_CLOSED, CSkinListCtrl::kInclusionList),
+      closer_(*this, [this] { jobs_->Close(); })
+{
+    if (!list_)
+        return;
+    list_->AppendColumns({{"", 60}, {"网址标题", 300}, {"收录", 40}, {"快照", 150}, {"网址", 300},
+                          {"关键词名称", 150}, {"排名", 120}});
+    list_->ShowModel(model_);
+    list_->SetCellTipSource([this](int row, int column) {
+        return column == kUrlColumn && row < model_.Count() ? BuildInclusionTips(model_.At(row).url)
+                                                            : std::wstring();
+    });
+    jobs_ = std::make_unique<InclusionCheckJobs>(makeEngine, Handle());
+}
+
+CStoreUrlManagerFram::~CStoreUrlManagerFram() = default;
+
+void CStoreUrlManagerFram::SetTitle(const std::wstring& title)
+{
+    title_ = title;
+    SetFrameTitle(QString::fromStdWString(title));
+}
+
+// Answers keep coming for the rows they were asked for: a new generation
+// drops them, so they never land on a new row with the same id.
+void CStoreUrlManagerFram::SetRows(const std::vector<InclusionQueryRow>& rows)
+{
+    if (busy_)
+        StopQuery();
+    ++generation_;
+    model_.SetRows(rows);
+    refresh_.Now();
+}
+
+void CStoreUrlManagerFram::RefreshRows()
+{
+    refresh_.Now();
+}
+
+// ---- a check ----
+
+void CStoreUrlManagerFram::StartQuery()
+{
+    if (model_.Count() == 0) {
+        ShowMessageBox(this, L"请导入收录网址", kAppTitle);
+        return;
+    }
+    if (!jobs_->HasEngine()) {
+        ShowMessageBox(this, L"关键词查询失败", L"提示");
+        return;
+    }
+    busy_ = true;
+    ++generation_;
+    tally_ = {};
+    model_.ResetResults();
+    refresh_.Now();
+    jobs_->StartRun(generation_, model_.Queries());
+}
+
+void CStoreUrlManagerFram::StopQuery()
+{
+    if (!jobs_->HasEngine())
+        return;
+    jobs_->StopRun();
+    busy_ = false;
+}
+
+// Every answer counts, also one that brought nothing: the check ends when
+// each URL has answered once.
+void CStoreUrlManagerFram::OnUrlChecked(Message& message)
+{
+    const UrlAnswers* answers = message.Payload<UrlAnswers>();
+    if (!answers || int(message.lParam) != generation_)
+        return;
+    bool changed = false;
+    for (const InclusionResult& result : answers->rows) {
+        const bool reached = model_.ApplyResult(result);
+        tally_.Count(reached ? &result : nullptr);
+        changed |= reached;
+    }
+    for (int i = 0; i < answers->withoutRow; ++i)
+        tally_.Count(nullptr);
+    if (changed)
+        refresh_.Schedule();
+    if (busy_ && tally_.results >= model_.Count())
+        Finish();
+}
+
+void CStoreUrlManagerFram::Finish()
+{
+    busy_ = false;
+    refresh_.Now();
+    summary_ = InclusionSummaryText(tally_);
+    PostMessage(MainFrame(), WM_SHOW_CAPTION_TEXT, 0, 0, MakePayload(summary_));
+}
+
+// ---- rows and repaints ----
+
+// The rows in the remembered order, repainted.
+void CStoreUrlManagerFram::ShowRows()
+{
+    model_.Resort();
+    list_->SetItemCount(model_.Count());
+}
+
+void CStoreUrlManagerFram::OnSort(int code)
+{
+    model_.Sort(code);
+    refresh_.Now();
+}
+
+// ---- the report ----
+
+// Written from a copy of the rows, on the export thread.
+void CStoreUrlManagerFram::ExportReport()
+{
+    if (model_.Count() == 0) {
+        ShowMessageBox(this, L"请导入链接", kAppTitle);
+        return;
+    }
+    std::string path = ChooseExportPath(this, title_);
+    if (!path.empty())
+        jobs_->Export(std::move(path), model_.DisplayRows());
+}
+
+// ---- closing ----
+
+void CStoreUrlManagerFram::closeEvent(QCloseEvent* event)
+{
+    closer_.OnCloseEvent(event);
+}
+
+void CStoreUrlManagerFram::Shutdown()
+{
+    closer_.Shutdown();
+}
+
+LRESULT CStoreUrlManagerFram::WindowProc(Message& message)
+{
+    switch (message.id) {
+    case WM_FRAME_SHUTDOWN: Shutdown(); break;
+    case WM_JOBS_ENDED: closer_.OnJobsEnded(); break;
+    case WM_URL_CHECKED: OnUrlChecked(message); break;
+    case WM_LIST_SORT: OnSort(int(message.wParam)); break;
+    default: break;
+    }
+    return 0;
+}

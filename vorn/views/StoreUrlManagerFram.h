@@ -1,0 +1,81 @@
+#pragma once
+
+#include "CoalescedRefresh.h"
+#include "FrameCloser.h"
+#include "InclusionCheckJobs.h"
+#include "InclusionModel.h"
+#include "ResultListFrame.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CSkinListCtrl;
+
+// The inclusion check, "收录": a list of URLs (result list 345), each
+// optionally with a keyword, checked by the URL engine for whether Baidu
+// has indexed it, its indexed title and date, and its natural rank for the
+// keyword. Answers are applied as they come and shown once per refresh
+// interval. When every URL has answered, the summary goes to the main frame
+// as WM_SHOW_CAPTION_TEXT (payload: the text as a std::wstring, bold parts
+// between U+0008 marks; CaptionBarHtml turns it into the bar's rich text).
+//
+//   auto* frame = CStoreUrlManagerFram::Create(mainFrame, CreateHasker);
+//   frame->SetTitle(L"收录");
+//   frame->SetRows(rows);        // from the query sheet's BuildQueryRows
+//   frame->RefreshRows();
+//   frame->StartQuery();         // IsRunning() until the summary
+//   frame->StopQuery();
+//   frame->ExportReport();
+class CStoreUrlManagerFram : public CResultListFrame {
+public:
+    using EngineFactory = InclusionCheckJobs::EngineFactory;
+
+    // Null, after telling the user, when the result list cannot be made.
+    static CStoreUrlManagerFram* Create(HWND mainFrame, const EngineFactory& makeEngine);
+    ~CStoreUrlManagerFram() override;
+
+    // The main frame's calls (UI thread).
+    void SetTitle(const std::wstring& title);
+    // Replaces the rows. A check still running for the rows before is
+    // stopped and its answers are dropped.
+    void SetRows(const std::vector<InclusionQueryRow>& rows);
+    void RefreshRows();
+    void StartQuery();
+    void StopQuery();
+    void ExportReport();
+    void Shutdown() override;
+
+    bool IsRunning() const override { return busy_; }
+    bool HasResults() const { return tally_.results > 0; }
+    // Answers received since the last start.
+    int ResultCount() const override { return tally_.results; }
+    // The summary of the last finished check; empty before one.
+    const std::wstring& Summary() const { return summary_; }
+
+    const InclusionModel& Model() const { return model_; }
+
+protected:
+    LRESULT WindowProc(Message& message) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    CStoreUrlManagerFram(HWND mainFrame, const EngineFactory& makeEngine);
+
+    void ShowRows();
+    void OnSort(int code);
+    void OnUrlChecked(Message& message);
+    void Finish();
+
+    InclusionModel model_;
+    CoalescedRefresh refresh_{[this] { ShowRows(); }};
+    std::unique_ptr<InclusionCheckJobs> jobs_;
+
+    std::wstring title_;
+    bool busy_ = false;
+    int generation_ = 0;
+    InclusionTally tally_;
+    std::wstring summary_;
+
+    FrameCloser closer_;
+};
