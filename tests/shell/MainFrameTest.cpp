@@ -123,16 +123,17 @@ TEST_F(MainFrame, StartsWithTheHiddenCategoriesAndCaptionBarOfTheLayout)
     EXPECT_EQ(frame->windowTitle(), "Telmar外推管理平台 Ver:1.1.7");
 }
 
-TEST_F(MainFrame, AccountCategoryIsShownToAnAdministratorOnly)
+TEST_F(MainFrame, ProjectAndAccountCategoriesAreShownToAnAdministratorOnly)
 {
     SignIn(false);
     EXPECT_FALSE(frame->Ribbon()->IsCategoryVisible(6));
     EXPECT_FALSE(frame->Ribbon()->IsCategoryVisible(5));
     SignIn(true);
     EXPECT_TRUE(frame->Ribbon()->IsCategoryVisible(6));
-    EXPECT_FALSE(frame->Ribbon()->IsCategoryVisible(5));
+    EXPECT_TRUE(frame->Ribbon()->IsCategoryVisible(5));
     frame->SetSignedIn(false, true);
     EXPECT_FALSE(frame->Ribbon()->IsCategoryVisible(6));
+    EXPECT_FALSE(frame->Ribbon()->IsCategoryVisible(5));
 }
 
 TEST_F(MainFrame, BeforeSignInTheRibbonOffersOnlyHelpAndNavigationChangesNothing)

@@ -202,7 +202,9 @@ void CategoryCommands::Dispatch(unsigned int id, HTREEITEM item)
     case 31116: ClearKeywords(item); break;
     case 31117: ExportKeywords(item); break;
     default:
-        break;  // 31113, moving a category, does nothing; so do the project commands for now
+        if (IsProjectCommand(id))
+            host_.projectCommand(id);
+        break;  // 31113, moving a category, does nothing
     }
 }
 

@@ -36,6 +36,8 @@ public:
         const ChildTemplates& templates;
         FrameSession& session;
         SerialWorker& worker;
+        // Runs a project command of the tree menu (32787-32789).
+        std::function<void(unsigned int id)> projectCommand;
     };
 
     CategoryCommands(Host host, CMyMFCShellTreeCtrl& tree);

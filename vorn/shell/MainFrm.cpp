@@ -12,6 +12,8 @@
 #include "OutlookBar.h"
 #include "OutputWnd.h"
 #include "ProfileSettings.h"
+#include "ProjectCommands.h"
+#include "ProjectManagerFram.h"
 #include "ProgressDlg.h"
 #include "Session.h"
 #include "SessionLoads.h"
@@ -166,8 +168,10 @@ bool CMainFrame::CreateOutlookBar()
         return user.isadmin != 0;
     });
     categories_ = std::make_unique<CategoryCommands>(
-        CategoryCommands::Host{this, Handle(), mdiArea_, app_.Templates(), session_, database_},
+        CategoryCommands::Host{this, Handle(), mdiArea_, app_.Templates(), session_, database_,
+                               [this](unsigned int id) { OnProjectCommand(id, GetCurrentProjectId()); }},
         *categoryPane_->Tree());
+    projectCommands_ = std::make_unique<ProjectCommands>(ProjectCommands::Host{this, Handle(), session_, database_});
 
     domainList_ = CSkinListCtrl::Create(CSkinListCtrl::kDomainList, nullptr);
     if (!domainList_)
@@ -217,8 +221,7 @@ void CMainFrame::SetSignedIn(bool signedIn, bool administrator)
     session_.administrator = signedIn && administrator;
     if (!signedIn)
         flags_.category = false;
-    ribbon_->ShowCategory(kProjectCategory, false);
-    ribbon_->ShowCategory(kAccountCategory, session_.administrator);
+    ShowAdministratorCategories(session_.administrator);
     UpdateCommandUI();
 }
 
@@ -314,6 +317,10 @@ void CMainFrame::OnCommand(unsigned int id)
         categories_->OnListCommand(id, ActiveChild());
     } else if (id == 32839) {
         categories_->OnScoring();
+    } else if (id == 32787) {
+        projectCommands_->OnNew();
+    } else if (id == 32788 || id == 32789) {
+        OnProjectCommand(id, SelectedProjectId());
     } else if (id == command::kAbout) {
         ShowMessageBox(this, QString::fromUtf8(kFrameTitle).toStdWString(), L"关于 Vorn");
     } else if (id == command::kExit) {
@@ -390,6 +397,12 @@ LRESULT CMainFrame::WindowProc(Message& message)
     case WM_PROJECT_SELECTED:
         OnProjectSelected(int(message.wParam));
         break;
+    case WM_PROJECT_ADDED:
+    case WM_PROJECT_UPDATED:
+    case WM_PROJECT_DELETED:
+        if (IsCurrent(message))
+            OnProjectChanged(message.id, int(message.wParam));
+        break;
     case WM_CATEGORIES_LOADED:
         OnCategoriesLoaded(message);
         break;
@@ -427,8 +440,15 @@ LRESULT CMainFrame::WindowProc(Message& message)
 void CMainFrame::OnInitLayout()
 {
     captionBar_->hide();
-    ribbon_->ShowCategory(kProjectCategory, false);
-    ribbon_->ShowCategory(kAccountCategory, false);
+    ShowAdministratorCategories(false);
+}
+
+// Projects and accounts are the administrator's: their ribbon categories
+// show for one alone.
+void CMainFrame::ShowAdministratorCategories(bool show)
+{
+    ribbon_->ShowCategory(kProjectCategory, show);
+    ribbon_->ShowCategory(kAccountCategory, show);
 }
 
 // The session begins: the panes come up, an administrator gets the
@@ -457,7 +477,7 @@ void CMainFrame::OnLoggedIn()
             departments_.Clear();
         else
             CreateDepartmentTree();
-        ribbon_->ShowCategory(kAccountCategory, true);
+        ShowAdministratorCategories(true);
         loads_->LoadDepartments(session_.generation);
     }
     loads_->LoadProjects(session_.generation);
@@ -498,7 +518,7 @@ void CMainFrame::OnLogoutReset()
     inclusionFrame_.clear();
     domainList_->SetItemCount(0);
     RemoveDepartmentTree();
-    ribbon_->ShowCategory(kAccountCategory, false);
+    ShowAdministratorCategories(false);
     categoryPane_->setEnabled(false);
     OnApplicationLook(profile::ApplicationLook());
     if (progress_)
@@ -534,10 +554,11 @@ void CMainFrame::OnProjectsLoaded(Message& message)
     auto* projects = message.Payload<std::vector<ProjectInfo>>();
     if (message.wParam != 1 || !projects || !IsCurrent(message))
         return;
-    projects_ = std::move(*projects);
+    projectList_ = std::move(*projects);
+    ShowProjectsInWindow();
     categoryPane_->ResetProjects();
     allowedProjects_.clear();
-    for (const ProjectInfo& project : projects_) {
+    for (const ProjectInfo& project : projectList_) {
         for (const std::string& allowed : session_.allowedProjectIds) {
             if (std::atoi(allowed.c_str()) != project.projectid)
                 continue;
@@ -585,6 +606,52 @@ void CMainFrame::OnProjectSelected(int index)
     NewGeneration();
     reloadCategories_ = true;
     ReloadProject();
+}
+
+// A project command on the given project: from the ribbon the projects
+// window's selected row, from the tree menu the current project.
+void CMainFrame::OnProjectCommand(unsigned int id, int projectId)
+{
+    if (id == 32787)
+        projectCommands_->OnNew();
+    else if (id == 32788)
+        projectCommands_->OnEdit(projectId, FindProject(projectId));
+    else if (id == 32789)
+        projectCommands_->OnDelete(projectId, categories_->Model().RootItem() != kNoTreeItem);
+}
+
+const ProjectInfo* CMainFrame::FindProject(int projectId) const
+{
+    for (const ProjectInfo& project : projectList_)
+        if (project.projectid == projectId)
+            return &project;
+    return nullptr;
+}
+
+int CMainFrame::SelectedProjectId() const
+{
+    auto* window = dynamic_cast<CProjectManagerFram*>(projectsWindow_.data());
+    return window ? window->SelectedProjectId() : -1;
+}
+
+// A project was added, changed or deleted: the projects load again, and
+// with them the current project's data when it was the one.
+void CMainFrame::OnProjectChanged(unsigned int message, int projectId)
+{
+    if (projectId <= 0)
+        return;
+    reloadCategories_ = message != WM_PROJECT_ADDED && projectId == GetCurrentProjectId();
+    if (reloadCategories_)
+        progress_->Start();
+    loads_->LoadProjects(session_.generation);
+}
+
+void CMainFrame::ShowProjectsInWindow()
+{
+    if (auto* window = dynamic_cast<CProjectManagerFram*>(projectsWindow_.data())) {
+        window->SetProjectList(projectList_);
+        PostMessage(window->Handle(), WM_PROJECTS_LOADED);
+    }
 }
 
 // The current project's categories, group URLs and fingerprint names go and
@@ -659,7 +726,8 @@ void CMainFrame::OnRibbonCategoryChanged(int index)
         break;
     }
     case kProjectCategory:
-        OpenSingleInstance(projectsWindow_, ChildKind::ProjectsWindow, QStringLiteral("集团项目设置"));
+        if (OpenSingleInstance(projectsWindow_, ChildKind::ProjectsWindow, QStringLiteral("集团项目设置")))
+            ShowProjectsInWindow();
         ShowNavigationPage(kCategoryPage, false);
         break;
     case kAccountCategory:

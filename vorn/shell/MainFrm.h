@@ -20,6 +20,7 @@ class CAccountManagerDlg;
 class CategoryCommands;
 class CCategoryWnd;
 class CProgressDlg;
+class ProjectCommands;
 class SessionLoads;
 class CMyRibbonBar;
 class COutlookBar;
@@ -117,6 +118,12 @@ private:
     void RemoveDepartmentTree();
     void OnProjectsLoaded(Message& message);
     void OnProjectSelected(int index);
+    void OnProjectCommand(unsigned int id, int projectId);
+    void OnProjectChanged(unsigned int message, int projectId);
+    const ProjectInfo* FindProject(int projectId) const;
+    int SelectedProjectId() const;
+    void ShowProjectsInWindow();
+    void ShowAdministratorCategories(bool show);
     void ReloadProject();
     void OnCategoriesLoaded(Message& message);
     bool IsCurrent(const Message& message) const { return int(message.lParam) == session_.generation; }
@@ -146,7 +153,7 @@ private:
     MessagePort* port_;
 
     FrameSession session_;
-    std::vector<ProjectInfo> projects_;
+    std::vector<ProjectInfo> projectList_;
     std::vector<ProjectInfo> allowedProjects_;
     // The next project list also reloads the current project's data.
     bool reloadCategories_ = true;
@@ -163,6 +170,7 @@ private:
     SerialWorker database_;
     std::unique_ptr<SessionLoads> loads_;
     std::unique_ptr<CategoryCommands> categories_;
+    std::unique_ptr<ProjectCommands> projectCommands_;
     DepartmentPane departments_;
     CProgressDlg* progress_ = nullptr;
 

@@ -4,6 +4,7 @@
 #include "CompetitorAnalysisFrame.h"
 #include "IECtrlFram.h"
 #include "MainFrm.h"
+#include "ProjectManagerFram.h"
 #include "MediaLib.h"
 #include "Messages.h"
 #include "MiniDumper.h"
@@ -36,6 +37,7 @@ CVornApp::CVornApp()
     templates_.Set(ChildKind::CompetitorView,
                    [](HWND mainFrame) { return CCompetitorAnalysisFrame::Create(mainFrame); });
     templates_.Set(ChildKind::WebPage, [](HWND mainFrame) { return new CIECtrlFram(mainFrame); });
+    templates_.Set(ChildKind::ProjectsWindow, [](HWND mainFrame) { return new CProjectManagerFram(mainFrame); });
     templates_.Set(ChildKind::InclusionCheck,
                    [](HWND mainFrame) { return CStoreUrlManagerFram::Create(mainFrame, CreateHasker); });
 }
