@@ -292,9 +292,23 @@ TEST_F(CategoryStack, ProjectCommandsOfTheTreeMenuDoNothingForAnOrdinaryUser)
 TEST_F(CategoryStack, ACommandArrivingDuringADialogIsHandledOnce)
 {
     Select("种植牙");
-    int posted = 0;
-    ModalAnswer<CCategoryEditDlg> dialog([&](CCategoryEditDlg& edit) {
-        if (posted++ == 0) {
+    // A dialog of a command that got through would open inside the first
+    // one; it is counted and closed, so the fault fails the test instead of
+    // hanging it.
+    CCategoryEditDlg* first = nullptr;
+    int nested = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* dialog = dynamic_cast<CCategoryEditDlg*>(QApplication::activeModalWidget());
+        if (dialog && first && dialog != first) {
+            ++nested;
+            dialog->reject();
+        }
+    });
+    watch.start(5);
+    ModalAnswer<CCategoryEditDlg> answer([&](CCategoryEditDlg& edit) {
+        if (!first) {
+            first = &edit;
             ChooseFromTreeMenu(31111);
             QCoreApplication::sendPostedEvents();
             Press(31111);
@@ -304,7 +318,8 @@ TEST_F(CategoryStack, ACommandArrivingDuringADialogIsHandledOnce)
     });
     Press(31111);
     ASSERT_TRUE(TreeShows("种植牙费用(0)"));
-    EXPECT_EQ(dialog.opened, 1);
+    EXPECT_EQ(nested, 0);
+    EXPECT_EQ(answer.opened, 1);
     EXPECT_EQ(Sql("select count(*) from category where categoryname='种植牙费用'"), "1");
 }
 
