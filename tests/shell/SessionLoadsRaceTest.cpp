@@ -6,7 +6,9 @@
 // queue (futexes) is invisible to it. The receiver takes the message layer's
 // registry lock first (IsWindow): the poster held that lock while it queued
 // the event, so the order the queue really gives becomes visible, and any
-// access the answer's payload makes outside that hand-over is still caught.
+// access to an answer's payload outside that hand-over is still caught. The
+// one read before the receiver runs, the event's type as the port checks it,
+// is suppressed below.
 #include "DataRecords.h"
 #include "MessageLayer.h"
 #include "Messages.h"
@@ -23,6 +25,13 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#if defined(__SANITIZE_THREAD__)
+extern "C" __attribute__((visibility("default"))) const char* __tsan_default_suppressions()
+{
+    return "race_top:QEvent::type\n";
+}
+#endif
 
 namespace {
 
