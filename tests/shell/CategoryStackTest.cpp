@@ -194,6 +194,21 @@ TEST_F(CategoryStack, AFailedImportChangesNothing)
     EXPECT_EQ(monitor->Model().Count(), 3) << "no reload was asked for";
 }
 
+// A monitor asks for its category's recount while the word table is
+// locked: the UI thread goes on, and the count shows once the table is free.
+TEST_F(CategoryStack, TheRecountWaitsOffTheUiThread)
+{
+    CChildFrame* monitor = OpenMonitor("种植牙");
+    ASSERT_TRUE(monitor);
+    db->Exec("insert into word (categoryid, wordname) values (2, '种植牙医院')");
+    db->Exec("lock tables word write");
+    SendMessage(frame->Handle(), WM_CATEGORY_RECOUNT, 0, ToLParam(monitor));
+    Select("牙齿矫正");
+    EXPECT_TRUE(TreeShows("种植牙(3)"));
+    db->Exec("unlock tables");
+    EXPECT_TRUE(TreeShows("种植牙(4)"));
+}
+
 // While the monitor's list is still on its way (the word table is locked),
 // the import dialog does not open: it would offer an empty list to save.
 TEST_F(CategoryStack, TheImportDialogWaitsForTheLoadedList)
