@@ -61,6 +61,43 @@ protected:
             return false;
         });
     }
+    // Runs 31111 on the current item; once `ready` holds while its dialog
+    // is up, 31111 arrives again from the tree menu and the ribbon, then
+    // the dialog is answered with `name`. A dialog of a command that got
+    // through would open inside the first one: it is counted (the result)
+    // and closed, so the fault fails the test instead of hanging it.
+    int NestedDialogs(const std::function<bool()>& ready, const QString& name)
+    {
+        CCategoryEditDlg* first = nullptr;
+        int nested = 0;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* dialog = dynamic_cast<CCategoryEditDlg*>(QApplication::activeModalWidget());
+            if (dialog && first && dialog != first) {
+                ++nested;
+                dialog->reject();
+            }
+        });
+        watch.start(5);
+        bool sent = false;
+        ModalAnswer<CCategoryEditDlg> answer([&](CCategoryEditDlg& edit) {
+            first = &edit;
+            if (!sent) {
+                if (!ready())
+                    return;
+                ChooseFromTreeMenu(31111);
+                QCoreApplication::sendPostedEvents();
+                Press(31111);
+                sent = true;
+                return;
+            }
+            NameIt(name)(edit);
+        });
+        Press(31111);
+        EXPECT_TRUE(TreeShows(name.toStdString() + "(0)"));
+        EXPECT_EQ(answer.opened, 1);
+        return nested;
+    }
     std::vector<std::wstring> BoxTexts() const
     {
         std::vector<std::wstring> texts;
@@ -307,34 +344,28 @@ TEST_F(CategoryStack, ProjectCommandsOfTheTreeMenuDoNothingForAnOrdinaryUser)
 TEST_F(CategoryStack, ACommandArrivingDuringADialogIsHandledOnce)
 {
     Select("种植牙");
-    // A dialog of a command that got through would open inside the first
-    // one; it is counted and closed, so the fault fails the test instead of
-    // hanging it.
-    CCategoryEditDlg* first = nullptr;
-    int nested = 0;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        auto* dialog = dynamic_cast<CCategoryEditDlg*>(QApplication::activeModalWidget());
-        if (dialog && first && dialog != first) {
-            ++nested;
-            dialog->reject();
-        }
-    });
-    watch.start(5);
-    ModalAnswer<CCategoryEditDlg> answer([&](CCategoryEditDlg& edit) {
-        if (!first) {
-            first = &edit;
-            ChooseFromTreeMenu(31111);
-            QCoreApplication::sendPostedEvents();
-            Press(31111);
-            return;
-        }
-        NameIt(QStringLiteral("种植牙费用"))(edit);
-    });
-    Press(31111);
-    ASSERT_TRUE(TreeShows("种植牙费用(0)"));
+    EXPECT_EQ(NestedDialogs([] { return true; }, QStringLiteral("种植牙费用")), 0);
+    EXPECT_EQ(Sql("select count(*) from category where categoryname='种植牙费用'"), "1");
+}
+
+// The same when a delete's answer came in while the dialog was up.
+TEST_F(CategoryStack, ACommandArrivingAfterADeleteAnsweredDuringADialogIsDropped)
+{
+    Select("成人矫正");
+    db->Exec("lock tables category write");
+    boxes.SetAnswer(IDYES);
+    Press(31114);
+    Select("种植牙");
+    bool unlocked = false;
+    const int nested = NestedDialogs(
+        [&] {
+            if (!unlocked)
+                db->Exec("unlock tables");
+            unlocked = true;
+            return Item("成人矫正") == kNoTreeItem;
+        },
+        QStringLiteral("种植牙费用"));
     EXPECT_EQ(nested, 0);
-    EXPECT_EQ(answer.opened, 1);
     EXPECT_EQ(Sql("select count(*) from category where categoryname='种植牙费用'"), "1");
 }
 

@@ -68,7 +68,6 @@ void CategoryCommands::Clear()
     ShutdownMonitors();
     model_.Clear();
     currentItem_ = kNoTreeItem;
-    ready_ = true;
 }
 
 void CategoryCommands::Reset()
@@ -571,7 +570,6 @@ void CategoryCommands::OnCategoryDeleted(Message& message)
     if (currentItem_ == item)
         currentItem_ = kNoTreeItem;
     tree_.DeleteItem(item);
-    ready_ = true;
 }
 
 void CategoryCommands::OnKeywordsCleared(Message& message)
