@@ -265,7 +265,7 @@ TEST_F(CategoryStack, TheImportDialogWaitsForTheLoadedList)
 }
 
 // A query runs in the category or below it: deleting or clearing it is
-// refused before anything is asked.
+// refused before anything is asked; so is importing into the category.
 TEST_F(CategoryStack, DeletingOrClearingWhileAQueryRunsIsRefused)
 {
     CChildFrame* running = OpenMonitor("成人矫正");
@@ -275,8 +275,8 @@ TEST_F(CategoryStack, DeletingOrClearingWhileAQueryRunsIsRefused)
         const char* category;
         unsigned int command;
     };
-    for (const Case& refused : {Case{"成人矫正", 31114}, Case{"成人矫正", 31116}, Case{"牙齿矫正", 31114},
-                                Case{"牙齿矫正", 31116}}) {
+    for (const Case& refused : {Case{"成人矫正", 31114}, Case{"成人矫正", 31116}, Case{"成人矫正", 31115},
+                                Case{"牙齿矫正", 31114}, Case{"牙齿矫正", 31116}}) {
         Select(refused.category);
         MessageBoxRecorder answers(IDYES);
         ChooseFromTreeMenu(refused.command);
