@@ -4,11 +4,15 @@
 #include "CategoryWnd.h"
 #include "ChildFrame.h"
 #include "Messages.h"
+#include "MyRibbonBar.h"
 #include "StackEnv.h"
 
+#include <QAction>
 #include <QCoreApplication>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 void SessionFixture::SetUp()
 {
@@ -42,18 +46,27 @@ void SessionFixture::TearDown()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-bool SessionFixture::SignIn(const std::string& user)
+void SessionFixture::SetUser(const std::string& user)
 {
     const auto rows = db->Rows("select isadmin, projectincharge from user where userid='" + user + "'");
-    if (rows.size() != 1)
-        return false;
+    ASSERT_EQ(rows.size(), 1u) << user;
     UserRecord record{};
     CopyToField(record.userid, user);
     record.isadmin = std::atoi(rows[0][0].c_str());
     CopyToField(record.projectincharge, rows[0][1]);
     app.SetUserInfo(record);
-    const size_t before = boxes.Calls().size();
+}
+
+void SessionFixture::BeginSignIn(const std::string& user)
+{
+    SetUser(user);
     PostMessage(frame->Handle(), WM_LOGGED_IN);
+}
+
+bool SessionFixture::SignIn(const std::string& user)
+{
+    const size_t before = boxes.Calls().size();
+    BeginSignIn(user);
     return PumpUntil([&] { return frame->IsSignedIn() || boxes.Calls().size() > before; }, 60000) &&
            boxes.Calls().size() == before;
 }
@@ -100,4 +113,35 @@ CChildFrame* SessionFixture::OpenMonitor(const std::string& name)
         return monitor && monitor->HasLoaded();
     });
     return monitor && monitor->HasLoaded() ? monitor : nullptr;
+}
+
+void SessionFixture::Select(const std::string& name)
+{
+    const HTREEITEM item = Item(name);
+    ASSERT_NE(item, kNoTreeItem) << name;
+    frame->CategoryPane()->Tree()->SelectItem(item);
+    ASSERT_TRUE(PumpUntil([&] { return frame->Categories().CurrentItem() == item; })) << name;
+}
+
+void SessionFixture::Press(unsigned int command)
+{
+    QAction* button = frame->Ribbon()->Action(command);
+    ASSERT_NE(button, nullptr) << command << " is no ribbon command";
+    button->trigger();
+}
+
+void SessionFixture::ChooseFromTreeMenu(unsigned int command)
+{
+    PostMessage(frame->Handle(), WM_TREE_MENU_COMMAND, command);
+}
+
+bool SessionFixture::LogHas(const std::string& text) const
+{
+    for (const auto& file : std::filesystem::directory_iterator(data / "log")) {
+        std::ifstream in(file.path());
+        for (std::string line; std::getline(in, line);)
+            if (line.find(text) != std::string::npos)
+                return true;
+    }
+    return false;
 }

@@ -9,9 +9,42 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTimer>
+
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+// Answers the modal dialogs of type D that open while it lives: `answer`
+// runs on every poll while one is up (it may wait for the dialog to load
+// before it closes it), `opened` counts the dialogs met.
+template <class D>
+class ModalAnswer {
+public:
+    explicit ModalAnswer(std::function<void(D&)> answer)
+    {
+        poll_.setInterval(1);
+        QObject::connect(&poll_, &QTimer::timeout, [this, answer = std::move(answer)] {
+            auto* dialog = dynamic_cast<D*>(QApplication::activeModalWidget());
+            if (!dialog) {
+                answering_ = false;
+                return;
+            }
+            if (!answering_)
+                ++opened;
+            answering_ = true;
+            answer(*dialog);
+        });
+        poll_.start();
+    }
+    int opened = 0;
+
+private:
+    QTimer poll_;
+    bool answering_ = false;
+};
 
 // A main frame on a scratch database holding two projects of one
 // organisation: project 1 "瑞禾口腔" with the categories 种植牙 (three
@@ -28,6 +61,9 @@ protected:
     // Signs `user` in and waits until the session's categories arrived;
     // false when they did not or a message box came up.
     bool SignIn(const std::string& user);
+    // Sets the user as the sign-in dialog does; and tells the frame.
+    void SetUser(const std::string& user);
+    void BeginSignIn(const std::string& user);
     // Every item of the category tree in tree order, indented by two blanks
     // per level.
     std::vector<std::string> TreeTexts() const;
@@ -36,6 +72,14 @@ protected:
     // Selects the item as a click does and waits until its monitor has
     // loaded its keywords; null when it did not.
     class CChildFrame* OpenMonitor(const std::string& name);
+    // Selects the item as a click does and waits until the frame took it.
+    void Select(const std::string& name);
+    // What a click on the ribbon's button does (nothing while disabled).
+    void Press(unsigned int command);
+    // The category tree's context menu chose the command.
+    void ChooseFromTreeMenu(unsigned int command);
+    // Whether the program's log holds a line with the text.
+    bool LogHas(const std::string& text) const;
 
     std::unique_ptr<ScratchDatabase> db;
     TempFolder data;

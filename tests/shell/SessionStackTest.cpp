@@ -6,18 +6,33 @@
 #include "CategoryCommands.h"
 #include "CategoryWnd.h"
 #include "ChildFrame.h"
+#include "Messages.h"
 #include "MyRibbonBar.h"
 #include "OutlookBar.h"
 #include "ProgressDlg.h"
+#include "Session.h"
 #include "ToolBarForCombox.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QMdiArea>
+#include <QPointer>
 
 namespace {
 
-using SessionStack = SessionFixture;
+class SessionStack : public SessionFixture {
+protected:
+    // The user picks the project at the index of the project combo.
+    void PickProject(int index)
+    {
+        QComboBox* combo = frame->CategoryPane()->ProjectBar()->Combo();
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    }
+};
 
 TEST_F(SessionStack, AnAdministratorsSignInLoadsTheProjectTreeWithCountsAndTheDepartments)
 {
@@ -34,6 +49,153 @@ TEST_F(SessionStack, AnAdministratorsSignInLoadsTheProjectTreeWithCountsAndTheDe
     ASSERT_EQ(combo->count(), 2) << "project 9 is nobody's";
     EXPECT_EQ(combo->currentText(), "瑞禾口腔");
     EXPECT_TRUE(boxes.Calls().empty());
+}
+
+TEST_F(SessionStack, AnOrdinaryUserGetsNeitherDepartmentsNorTheAccountCategory)
+{
+    ASSERT_TRUE(SignIn("staff"));
+    EXPECT_EQ(TreeTexts(), (std::vector<std::string>{"第二项目", "  家装(1)"}));
+    EXPECT_FALSE(frame->Ribbon()->IsCategoryVisible(6));
+    EXPECT_EQ(frame->NavigationBar()->PageCount(), 2);
+    EXPECT_EQ(frame->DepartmentTree(), nullptr);
+    EXPECT_FALSE(frame->Session().administrator);
+    EXPECT_EQ(frame->CategoryPane()->ProjectBar()->Combo()->count(), 1);
+    EXPECT_EQ(frame->Session().groupUrls, "second.example");
+}
+
+TEST_F(SessionStack, AUserWithoutProjectsIsToldSoAndNotSignedIn)
+{
+    EXPECT_FALSE(SignIn("nobody"));
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, L"分配项目为空，请联系管理员！");
+    EXPECT_FALSE(frame->IsSignedIn());
+    EXPECT_FALSE(frame->ProgressDialog()->isVisible());
+    EXPECT_TRUE(TreeTexts().empty());
+}
+
+TEST_F(SessionStack, SigningInTwiceLeavesOneDepartmentTreeAndOnePageTwo)
+{
+    ASSERT_TRUE(SignIn("admin"));
+    // Once as the sign-in dialog does it, with the reset first; once more
+    // without it.
+    SendMessage(frame->Handle(), WM_LOGOUT_RESET);
+    ASSERT_TRUE(SignIn("admin"));
+    ASSERT_TRUE(SignIn("admin"));
+    ASSERT_EQ(frame->NavigationBar()->PageCount(), 3);
+    EXPECT_EQ(frame->NavigationBar()->PageLabel(2), "用户部门管理");
+    ASSERT_TRUE(PumpUntil([&] { return frame->DepartmentTree()->topLevelItemCount() == 1; }));
+    EXPECT_EQ(frame->DepartmentTree()->topLevelItem(0)->childCount(), 1);
+    EXPECT_EQ(TreeTexts().size(), 4u);
+}
+
+TEST_F(SessionStack, AResetEndsTheSessionAndClosesItsMonitors)
+{
+    ASSERT_TRUE(SignIn("admin"));
+    QPointer<CChildFrame> monitor = OpenMonitor("种植牙");
+    ASSERT_TRUE(monitor);
+    SendMessage(frame->Handle(), WM_LOGOUT_RESET);
+    EXPECT_FALSE(frame->IsSignedIn());
+    EXPECT_FALSE(frame->Ribbon()->IsCategoryVisible(6));
+    EXPECT_FALSE(frame->CategoryPane()->isEnabled());
+    EXPECT_EQ(frame->NavigationBar()->PageCount(), 2);
+    EXPECT_EQ(frame->DepartmentTree(), nullptr);
+    EXPECT_TRUE(TreeTexts().empty());
+    EXPECT_FALSE(frame->Ribbon()->Action(31111)->isEnabled());
+    EXPECT_TRUE(PumpUntil([&] { return monitor.isNull(); }));
+}
+
+// "下载最新数据" reads everything again: what changed in the database shows,
+// and the monitors of the old tree are closed.
+TEST_F(SessionStack, ReloadingTheSessionShowsTheDatabaseOfNowAndClosesMonitors)
+{
+    ASSERT_TRUE(SignIn("admin"));
+    QPointer<CChildFrame> monitor = OpenMonitor("种植牙");
+    ASSERT_TRUE(monitor);
+    db->Exec("insert into word (categoryid, wordname) values (2, '种植牙医院')");
+    db->Exec("insert into category (categoryid, projectid, categoryname, parentid, ismenu) values (7, 1, '烤瓷牙', 1, 1)");
+    db->Exec("insert into fingerprint (id, name) values (4, '朝阳区')");
+    db->Exec("update project set groupurl='ruihekq.com' where projectid=1");
+    Press(34113);
+    ASSERT_TRUE(PumpUntil([&] { return frame->IsSignedIn(); }, 60000));
+    EXPECT_EQ(TreeTexts(), (std::vector<std::string>{"瑞禾口腔", "  种植牙(4)", "  牙齿矫正(1)", "    成人矫正(0)",
+                                                     "  烤瓷牙(0)"}));
+    EXPECT_EQ(frame->Session().groupUrls, "ruihekq.com");
+    EXPECT_EQ(frame->Session().fingerprintNames.size(), 4u);
+    EXPECT_TRUE(PumpUntil([&] { return monitor.isNull(); }));
+    EXPECT_EQ(frame->MonitorOf(Item("种植牙")), nullptr);
+    EXPECT_TRUE(boxes.Calls().empty());
+}
+
+// The category table is gone: the load fails for real, the progress dialog
+// stays up and only the help commands work.
+TEST_F(SessionStack, AFailedCategoryLoadLeavesTheSessionSignedOut)
+{
+    db->Exec("rename table category to category_gone");
+    BeginSignIn("admin");
+    ASSERT_TRUE(PumpUntil([&] { return LogHas("getCategoryTree failed"); }, 60000));
+    EXPECT_FALSE(frame->IsSignedIn());
+    EXPECT_TRUE(frame->ProgressDialog()->isVisible());
+    EXPECT_TRUE(TreeTexts().empty());
+    for (unsigned int command : {31111u, 31114u, 32111u, 34111u, 34113u})
+        EXPECT_FALSE(frame->Ribbon()->Action(command)->isEnabled()) << command;
+    EXPECT_TRUE(frame->Ribbon()->Action(command::kAbout)->isEnabled());
+    EXPECT_TRUE(boxes.Calls().empty());
+}
+
+// Three reloads in a row cost one tree: the loads of the older sessions
+// are dropped, whichever order they finish in.
+TEST_F(SessionStack, QuickReloadsBuildOneTree)
+{
+    ASSERT_TRUE(SignIn("admin"));
+    for (int i = 0; i < 3; ++i)
+        Press(34113);
+    ASSERT_TRUE(PumpUntil([&] { return frame->IsSignedIn(); }, 60000));
+    ASSERT_TRUE(PumpUntil([&] { return frame->DepartmentTree()->topLevelItemCount() == 1; }));
+    EXPECT_EQ(TreeTexts(), (std::vector<std::string>{"瑞禾口腔", "  种植牙(3)", "  牙齿矫正(1)", "    成人矫正(0)"}));
+    EXPECT_EQ(frame->NavigationBar()->PageCount(), 3);
+    EXPECT_EQ(frame->DepartmentTree()->topLevelItemCount(), 1);
+}
+
+// The user picks the second project while the first one's categories are
+// still loading (the table is locked): the late answer for the first
+// project is dropped and the tree is the second project's alone.
+TEST_F(SessionStack, AProjectSwitchDropsTheSlowLoadOfTheProjectBefore)
+{
+    SetUser("admin");
+    db->Exec("lock tables category write");
+    PostMessage(frame->Handle(), WM_LOGGED_IN);
+    const bool loading = PumpUntil([&] { return LogHas("begin:getCategoryTree"); }, 60000);
+    ASSERT_EQ(frame->AllowedProjects().size(), 2u);
+    PickProject(1);
+    ASSERT_TRUE(PumpUntil([] { return GetCurrentProjectId() == 2; }));
+    db->Exec("unlock tables");
+    ASSERT_TRUE(loading);
+    ASSERT_TRUE(PumpUntil([&] { return frame->IsSignedIn(); }, 60000));
+    EXPECT_EQ(TreeTexts(), (std::vector<std::string>{"第二项目", "  家装(1)"}));
+    EXPECT_EQ(GetCurrentProjectId(), 2);
+    EXPECT_EQ(frame->CategoryPane()->ProjectBar()->Combo()->currentIndex(), 1);
+    EXPECT_EQ(frame->Session().groupUrls, "second.example");
+    EXPECT_FALSE(frame->ProgressDialog()->isVisible());
+}
+
+// Switching from a signed-in project closes its monitors and loads the other
+// one's tree; picking the current project again does nothing.
+TEST_F(SessionStack, AProjectSwitchLoadsTheOtherProjectsTree)
+{
+    ASSERT_TRUE(SignIn("admin"));
+    QPointer<CChildFrame> monitor = OpenMonitor("种植牙");
+    ASSERT_TRUE(monitor);
+    PickProject(0);
+    QCoreApplication::sendPostedEvents();  // the pick's message is handled
+    EXPECT_TRUE(frame->IsSignedIn());
+    EXPECT_FALSE(frame->ProgressDialog()->isVisible());
+    EXPECT_FALSE(monitor.isNull());
+
+    PickProject(1);
+    ASSERT_TRUE(PumpUntil([&] { return TreeTexts() == std::vector<std::string>{"第二项目", "  家装(1)"}; }, 60000));
+    EXPECT_TRUE(PumpUntil([&] { return monitor.isNull(); }));
+    EXPECT_EQ(frame->Session().groupUrls, "second.example");
+    EXPECT_FALSE(frame->ProgressDialog()->isVisible());
 }
 
 } // namespace

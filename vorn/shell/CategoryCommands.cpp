@@ -54,7 +54,6 @@ void CategoryCommands::Clear()
     ShutdownMonitors();
     model_.Clear();
     currentItem_ = kNoTreeItem;
-    ready_ = true;
 }
 
 void CategoryCommands::Reset()
@@ -80,7 +79,12 @@ void CategoryCommands::AddMonitor(HTREEITEM category, CVornChildFrame* monitor)
 CVornChildFrame* CategoryCommands::MonitorOf(HTREEITEM category) const
 {
     auto found = monitors_.find(category);
-    return found == monitors_.end() ? nullptr : found->second.data();
+    if (found == monitors_.end())
+        return nullptr;
+    // A monitor on its way out (closed, its threads still ending) is its
+    // category's no more: picking the category again opens a new one.
+    auto* keywords = dynamic_cast<CChildFrame*>(found->second.data());
+    return keywords && keywords->IsShuttingDown() ? nullptr : found->second.data();
 }
 
 CChildFrame* CategoryCommands::KeywordMonitor(HTREEITEM item) const
@@ -543,7 +547,6 @@ void CategoryCommands::OnCategoryDeleted(Message& message)
     if (currentItem_ == item)
         currentItem_ = kNoTreeItem;
     tree_.DeleteItem(item);
-    ready_ = true;
 }
 
 void CategoryCommands::OnKeywordsCleared(Message& message)

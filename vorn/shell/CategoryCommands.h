@@ -124,6 +124,7 @@ private:
     // dialog.
     bool use360_ = false;
     // False while a command runs its dialogs: one arriving meanwhile (not
-    // from the user: the main window is disabled) is dropped.
+    // from the user: the main window is disabled) is dropped. Only the
+    // dispatch sets it back, so no answer coming in meanwhile reopens it.
     bool ready_ = true;
 };

@@ -38,6 +38,8 @@ public:
     // Stops everything and closes the window once its threads have ended;
     // the UI thread does not wait for them. Safe to call again.
     void Shutdown() override;
+    // Closed or shut down, and only waiting for its threads to end.
+    bool IsShuttingDown() const { return shuttingDown_; }
 
     // Every keyword name followed by "\n", and the rows in load order.
     std::wstring GetKeywordText() const;
