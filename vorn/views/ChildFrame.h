@@ -39,7 +39,7 @@ public:
     // the UI thread does not wait for them. Safe to call again.
     void Shutdown() override;
     // Closed or shut down, and only waiting for its threads to end.
-    bool IsShuttingDown() const { return shuttingDown_; }
+    bool IsShuttingDown() const { return closer_.IsShuttingDown(); }
 
     // Every keyword name followed by "\n", and the rows in load order.
     std::wstring GetKeywordText() const;

@@ -30,6 +30,8 @@ public:
     void Shutdown();
     // WM_JOBS_ENDED.
     void OnJobsEnded();
+    // A shutdown was asked for: the window is on its way out.
+    bool IsShuttingDown() const { return shuttingDown_; }
 
 private:
     void EndJobs(HWND frame);
