@@ -19,6 +19,7 @@
 class CAccountManagerDlg;
 class CategoryCommands;
 class CCategoryWnd;
+class CompetitorPane;
 class CProgressDlg;
 class SessionLoads;
 class CMyRibbonBar;
@@ -30,6 +31,7 @@ class QDockWidget;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
+class WebPages;
 
 // The caption bar below the ribbon: one line of text on a pale background.
 class CCaptionBar : public QWidget {
@@ -132,6 +134,7 @@ private:
 
     CVornChildFrame* OpenSingleInstance(QPointer<CVornChildFrame>& window, ChildKind kind,
                                         const QString& title);
+    CVornChildFrame* OpenCompetitorFrame();
     CVornChildFrame* ActiveChild() const;
     bool IsMonitor(const CVornChildFrame* frame) const;
     // Shows the navigation bar on the page and the log pane or not, and
@@ -163,6 +166,8 @@ private:
     SerialWorker database_;
     std::unique_ptr<SessionLoads> loads_;
     std::unique_ptr<CategoryCommands> categories_;
+    std::unique_ptr<CompetitorPane> competitor_;
+    std::unique_ptr<WebPages> webPages_;
     DepartmentPane departments_;
     CProgressDlg* progress_ = nullptr;
 
@@ -181,8 +186,6 @@ private:
     // The single-instance child windows; each is cleared by its closed message.
     QPointer<CVornChildFrame> accountWindow_;
     QPointer<CVornChildFrame> competitorFrame_;
-    QPointer<CVornChildFrame> customerCentreFrame_;
-    QPointer<CVornChildFrame> consultingFrame_;
     QPointer<CVornChildFrame> projectsWindow_;
     QPointer<CVornChildFrame> inclusionFrame_;
 };
