@@ -42,8 +42,6 @@ public:
     // The session ends or begins: the list shows nothing.
     void Clear();
 
-    const DomainCountModel& Model() const { return model_; }
-
     // WM_DOMAIN_STATS_LOADED, and WM_LIST_SORT and WM_LIST_ITEM_CLICKED
     // of the domain list; false for any other message.
     bool OnMessage(Message& message);

@@ -45,11 +45,6 @@ bool WebPages::OnMessage(const Message& message)
     return message.id == WM_OPEN_SALES_PAGE || message.id == WM_WEB_FRAME_CLOSED;
 }
 
-CIECtrlFram* WebPages::Page(CIECtrlFram::PageType type) const
-{
-    return dynamic_cast<CIECtrlFram*>(frames_[Index(type)].data());
-}
-
 // An open page comes to the front as it is; a new frame is navigated once,
 // to the address of the moment.
 void WebPages::Open(CIECtrlFram::PageType type)

@@ -30,9 +30,6 @@ public:
     // WM_OPEN_SALES_PAGE and WM_WEB_FRAME_CLOSED; false for any other.
     bool OnMessage(const Message& message);
 
-    // The open frame of the page; null while it is closed.
-    CIECtrlFram* Page(CIECtrlFram::PageType type) const;
-
 private:
     void Open(CIECtrlFram::PageType type);
     static std::size_t Index(CIECtrlFram::PageType type) { return type == CIECtrlFram::kCustomerCentre ? 0 : 1; }
