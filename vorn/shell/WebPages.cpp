@@ -25,14 +25,14 @@ QString TitleOf(CIECtrlFram::PageType type)
 
 } // namespace
 
-bool WebPages::OnCommand(unsigned int id)
+void WebPages::OnCommand(unsigned int id)
 {
     switch (id) {
-    case kCustomerCentre: Open(CIECtrlFram::kCustomerCentre); return true;
+    case kCustomerCentre: Open(CIECtrlFram::kCustomerCentre); break;
     case kConsulting:
-    case kConsultingButton: Open(CIECtrlFram::kConsultingPage); return true;
-    case kManual: ShellOpen(site::ManualUrl()); return true;
-    default: return false;
+    case kConsultingButton: Open(CIECtrlFram::kConsultingPage); break;
+    case kManual: ShellOpen(site::ManualUrl()); break;
+    default: break;
     }
 }
 

@@ -25,8 +25,8 @@ public:
     explicit WebPages(OpenWindow open) : open_(std::move(open)) {}
 
     // 32899 the customer centre, 32900 the manual, 32901 and 32903 the
-    // consulting page; false for any other command.
-    bool OnCommand(unsigned int id);
+    // consulting page; any other command does nothing.
+    void OnCommand(unsigned int id);
     // WM_OPEN_SALES_PAGE and WM_WEB_FRAME_CLOSED; false for any other.
     bool OnMessage(const Message& message);
 
