@@ -50,11 +50,10 @@ TEST(Screenshot, MainWindowShowsItsChineseText)
     tree->ExpandAll(kNoTreeItem, true);
     tree->SelectItem(tree->GetChildItems(root).front());
 
-    const QStringList domains = {"www.example.cn", "news.example.com", "baike.example.org"};
-    frame.DomainList()->SetCellTextSource([&](int row, int column) {
-        return column == 1 ? domains[row] : column == 2 ? QString::number(40 - 9 * row) : QString();
-    });
-    frame.DomainList()->SetItemCount(int(domains.size()));
+    PostMessage(frame.Handle(), WM_DOMAIN_STATS_LOADED, 1, frame.Session().generation,
+                MakePayload(std::vector<DomainCount>{{"www.example.cn", 40}, {"news.example.com", 31},
+                                                     {"baike.example.org", 22}}));
+    QCoreApplication::sendPostedEvents();
 
     for (const char* line : {"begin:LoadCategories", "end:LoadCategories", "\xb2\xe9\xd1\xaf\xcd\xea\xb3\xc9"})
         frame.LogPane()->AppendLine(line);

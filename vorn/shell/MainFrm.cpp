@@ -5,6 +5,7 @@
 #include "CategoryCommands.h"
 #include "CategoryWnd.h"
 #include "CommandIcons.h"
+#include "CompetitorPane.h"
 #include "Log.h"
 #include "MessageBox.h"
 #include "Messages.h"
@@ -21,6 +22,7 @@
 #include "Version.h"
 #include "VisualStyles.h"
 #include "VornApp.h"
+#include "WebPages.h"
 
 #include "CodePage.h"
 
@@ -43,7 +45,7 @@ namespace {
 constexpr int kCategoryPage = 0;
 constexpr int kDomainPage = 1;
 constexpr int kDepartmentPage = 2;
-constexpr int kNavigationWidth = 240;
+constexpr int kNavigationWidth = 282;
 
 enum RibbonCategoryIndex {
     kHomeCategory = 1,
@@ -121,6 +123,10 @@ bool CMainFrame::OnCreate()
     if (!logThread_.Start(&CMainFrame::LogThread, this) || !database_.Start())
         return false;
     loads_ = std::make_unique<SessionLoads>(database_, Handle());
+    webPages_ = std::make_unique<WebPages>(
+        [this](QPointer<CVornChildFrame>& window, ChildKind kind, const QString& title) {
+            return OpenSingleInstance(window, kind, title);
+        });
     UpdateCommandUI();
     return true;
 }
@@ -182,6 +188,10 @@ bool CMainFrame::CreateOutlookBar()
     domainList_->InsertColumn(0, QString(), 60);
     domainList_->InsertColumn(1, QStringLiteral("域名"), 150);
     domainList_->InsertColumn(2, QStringLiteral("总数"), 60);
+    competitor_ = std::make_unique<CompetitorPane>(
+        CompetitorPane::Host{Handle(), session_, rankMode_, competitorFrame_,
+                             [this] { return OpenCompetitorFrame(); }},
+        *domainList_);
 
     navigation_->AddPage(categoryPane_, QStringLiteral("分类列表"),
                          CommandIcon(2, QStringLiteral("分"), 24));
@@ -193,8 +203,9 @@ bool CMainFrame::CreateOutlookBar()
     navigationDock_->setWidget(navigation_);
     navigationDock_->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
     addDockWidget(Qt::LeftDockWidgetArea, navigationDock_);
-    // Wide enough for the project combo and category names with their
-    // counts, however the window was laid out before it was first shown.
+    // Wide enough for the project combo, category names with their counts
+    // and the domain list's three columns, however the window was laid out
+    // before it was first shown.
     navigation_->setMinimumWidth(kNavigationWidth);
     resizeDocks({navigationDock_}, {kNavigationWidth}, Qt::Horizontal);
     return true;
@@ -323,8 +334,12 @@ void CMainFrame::OnCommand(unsigned int id)
         OnProjectCommand(id, SelectedProjectId());
     } else if (id == command::kAbout) {
         ShowMessageBox(this, QString::fromUtf8(kFrameTitle).toStdWString(), L"关于 Vorn");
+    } else if (id == 34199) {
+        competitor_->CountDomains();
     } else if (id == command::kExit) {
         close();
+    } else {
+        webPages_->OnCommand(id);
     }
     UpdateCommandUI();
 }
@@ -429,7 +444,8 @@ LRESULT CMainFrame::WindowProc(Message& message)
     case WM_KEYWORDS_LOADED:  // a run ends with this reload: the query commands follow it
         break;
     default:
-        if (!categories_->OnMessage(message))
+        if (!categories_->OnMessage(message) && !competitor_->OnMessage(message) &&
+            !webPages_->OnMessage(message))
             return 0;
         break;
     }
@@ -464,7 +480,7 @@ void CMainFrame::OnLoggedIn()
     categoryPane_->update();
     logDock_->show();
     navigationDock_->show();
-    domainList_->SetItemCount(0);
+    competitor_->Clear();
 
     app_.GetUserInfo(session_.user);
     session_.administrator = session_.user.isadmin != 0;
@@ -516,7 +532,7 @@ void CMainFrame::OnLogoutReset()
     if (inclusionFrame_)
         inclusionFrame_->Shutdown();
     inclusionFrame_.clear();
-    domainList_->SetItemCount(0);
+    competitor_->Clear();
     RemoveDepartmentTree();
     ShowAdministratorCategories(false);
     categoryPane_->setEnabled(false);
@@ -713,7 +729,7 @@ void CMainFrame::OnRibbonCategoryChanged(int index)
         break;
     }
     case kMediaCategory:
-        OpenSingleInstance(competitorFrame_, ChildKind::CompetitorView, QStringLiteral("推广关键词"));
+        OpenCompetitorFrame();
         ShowNavigationPage(kDomainPage, false);
         break;
     case kInclusionCategory: {
@@ -795,6 +811,11 @@ CVornChildFrame* CMainFrame::OpenSingleInstance(QPointer<CVornChildFrame>& windo
     frame->SetFrameTitle(title);
     frame->show();
     return frame;
+}
+
+CVornChildFrame* CMainFrame::OpenCompetitorFrame()
+{
+    return OpenSingleInstance(competitorFrame_, ChildKind::CompetitorView, QStringLiteral("推广关键词"));
 }
 
 void CMainFrame::UpdateTitle()

@@ -19,6 +19,7 @@
 class CAccountManagerDlg;
 class CategoryCommands;
 class CCategoryWnd;
+class CompetitorPane;
 class CProgressDlg;
 class ProjectCommands;
 class SessionLoads;
@@ -31,6 +32,7 @@ class QDockWidget;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
+class WebPages;
 
 // The caption bar below the ribbon: one line of text on a pale background.
 class CCaptionBar : public QWidget {
@@ -139,6 +141,7 @@ private:
 
     CVornChildFrame* OpenSingleInstance(QPointer<CVornChildFrame>& window, ChildKind kind,
                                         const QString& title);
+    CVornChildFrame* OpenCompetitorFrame();
     CVornChildFrame* ActiveChild() const;
     bool IsMonitor(const CVornChildFrame* frame) const;
     // Shows the navigation bar on the page and the log pane or not, and
@@ -171,6 +174,8 @@ private:
     std::unique_ptr<SessionLoads> loads_;
     std::unique_ptr<CategoryCommands> categories_;
     std::unique_ptr<ProjectCommands> projectCommands_;
+    std::unique_ptr<CompetitorPane> competitor_;
+    std::unique_ptr<WebPages> webPages_;
     DepartmentPane departments_;
     CProgressDlg* progress_ = nullptr;
 
@@ -189,8 +194,6 @@ private:
     // The single-instance child windows; each is cleared by its closed message.
     QPointer<CVornChildFrame> accountWindow_;
     QPointer<CVornChildFrame> competitorFrame_;
-    QPointer<CVornChildFrame> customerCentreFrame_;
-    QPointer<CVornChildFrame> consultingFrame_;
     QPointer<CVornChildFrame> projectsWindow_;
     QPointer<CVornChildFrame> inclusionFrame_;
 };

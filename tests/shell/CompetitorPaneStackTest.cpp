@@ -1,0 +1,264 @@
+// The domain list and the competitor view on the main frame, against the
+// demo data in a scratch database: "查看平台", the list's sorts, a click on a
+// domain, and what a session reset leaves of them.
+#include "CompetitorAnalysisFrame.h"
+#include "MainFrm.h"
+#include "MessageBox.h"
+#include "Messages.h"
+#include "MyRibbonBar.h"
+#include "OutlookBar.h"
+#include "ScratchDatabase.h"
+#include "SignInFixtures.h"
+#include "SkinListCtrl.h"
+#include "StackEnv.h"
+#include "VornApp.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QImage>
+#include <QMdiArea>
+#include <QPointer>
+#include <QTest>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+// Counts the messages of one id posted to any window, as they arrive.
+class ArrivalCount : public QObject {
+public:
+    explicit ArrivalCount(unsigned int id) : id_(id) { QCoreApplication::instance()->installEventFilter(this); }
+    ~ArrivalCount() override { QCoreApplication::instance()->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* /*receiver*/, QEvent* event) override
+    {
+        if (const Message* message = PostedMessage(event); message && message->id == id_)
+            ++count;
+        return false;
+    }
+
+private:
+    const unsigned int id_;
+};
+
+Rows Texts(const CSkinListCtrl& list, int columns)
+{
+    Rows rows;
+    for (int row = 0; row < list.GetItemCount(); ++row) {
+        std::vector<std::string>& cells = rows.emplace_back();
+        for (int column = 0; column < columns; ++column)
+            cells.push_back(list.GetItemText(row, column).toStdString());
+    }
+    return rows;
+}
+
+// Column `column` of every row, in display order.
+std::vector<std::string> Column(const CSkinListCtrl& list, int column)
+{
+    std::vector<std::string> texts;
+    for (int row = 0; row < list.GetItemCount(); ++row)
+        texts.push_back(list.GetItemText(row, column).toStdString());
+    return texts;
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> texts)
+{
+    std::sort(texts.begin(), texts.end());
+    return texts;
+}
+
+const Rows kNaturalByDomain = {
+    {"1", "health.sohu.com", "2"},
+    {"2", "news.163.com", "1"},
+    {"3", "www.dentalcompare.example", "1"},
+    {"4", "www.homefit.example", "1"},
+    {"5", "www.smile-dental.example", "1"},
+};
+
+class CompetitorPaneStack : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_STACK(env);
+        db = std::make_unique<ScratchDatabase>(env);
+        db->LoadDemo();
+        frame = std::make_unique<CMainFrame>(app);
+        ASSERT_TRUE(frame->OnCreate());
+        SendMessage(frame->Handle(), WM_INIT_LAYOUT);
+        frame->resize(1280, 800);
+        frame->show();
+        frame->SetSignedIn(true, false);
+    }
+    void TearDown() override
+    {
+        frame.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    CSkinListCtrl& DomainList() const { return *frame->DomainList(); }
+    void Command(unsigned int id)
+    {
+        QAction* action = frame->Ribbon()->Action(id);
+        ASSERT_TRUE(action->isEnabled()) << id;
+        action->trigger();
+    }
+    // "查看平台", until the list shows `rows` domains.
+    bool CountDomains(int rows)
+    {
+        Command(34199);
+        return PumpUntil([&] { return DomainList().GetItemCount() == rows; });
+    }
+    void Sort(int code)
+    {
+        PostMessage(frame->Handle(), WM_LIST_SORT, WPARAM(code));
+        QCoreApplication::sendPostedEvents();
+    }
+    CCompetitorAnalysisFrame* View() const
+    {
+        return dynamic_cast<CCompetitorAnalysisFrame*>(frame->MdiArea()->activeSubWindow());
+    }
+    // Waits until the view shows these keywords (any order).
+    bool ViewShows(const std::vector<std::string>& keywords)
+    {
+        return PumpUntil([&] { return View() && Sorted(Column(*View()->List(), 1)) == Sorted(keywords); });
+    }
+    // Clicks the domain list's row as a user does.
+    void Click(int row)
+    {
+        frame->NavigationBar()->SetActivePage(1);
+        QTest::qWait(20);
+        const QRect cell = DomainList().visualRect(DomainList().model()->index(row, 1));
+        QTest::mouseClick(DomainList().viewport(), Qt::LeftButton, {}, cell.center());
+    }
+
+    MessageBoxRecorder boxes;
+    std::unique_ptr<ScratchDatabase> db;
+    CVornApp app;
+    std::unique_ptr<CMainFrame> frame;
+};
+
+TEST_F(CompetitorPaneStack, ViewPlatformsCountsTheRankingsOfTheChosenModePerDomain)
+{
+    EXPECT_EQ(DomainList().GetItemCount(), 0) << "nothing until the user asks";
+    ASSERT_TRUE(CountDomains(5));
+    Sort(1);
+    EXPECT_EQ(Texts(DomainList(), 3), kNaturalByDomain);
+
+    Command(34115);  // promotion rankings
+    ASSERT_TRUE(CountDomains(4));
+    EXPECT_EQ(Texts(DomainList(), 3), (Rows{{"1", "www.dentalcompare.example", "1"},
+                                            {"2", "www.homefit.example", "1"},
+                                            {"3", "www.smile-dental.example", "1"},
+                                            {"4", "www.zxrival.example", "1"}}))
+        << "a load keeps the list's sort";
+    EXPECT_TRUE(boxes.Calls().empty());
+}
+
+TEST_F(CompetitorPaneStack, HeaderCodesSortByDomainOrCountAndOthersKeepTheOrder)
+{
+    ASSERT_TRUE(CountDomains(5));
+    Sort(1);
+    ASSERT_EQ(Texts(DomainList(), 3), kNaturalByDomain);
+    Sort(11);
+    EXPECT_EQ(Column(DomainList(), 1),
+              (std::vector<std::string>{"www.smile-dental.example", "www.homefit.example", "www.dentalcompare.example",
+                                        "news.163.com", "health.sohu.com"}));
+    EXPECT_EQ(Column(DomainList(), 0), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+    const auto descending = Column(DomainList(), 1);
+    Sort(3);
+    EXPECT_EQ(Column(DomainList(), 1), descending);
+    EXPECT_EQ(DomainList().GetItemCount(), 5);
+    Sort(12);
+    EXPECT_EQ(DomainList().GetItemText(0, 1), "health.sohu.com");
+    Sort(2);
+    EXPECT_EQ(DomainList().GetItemText(4, 1), "health.sohu.com");
+}
+
+TEST_F(CompetitorPaneStack, AClickedDomainShowsItsRowsOfTheRankModeInTheCompetitorView)
+{
+    ASSERT_TRUE(CountDomains(5));
+    Sort(1);
+    Click(0);  // health.sohu.com
+    ASSERT_TRUE(ViewShows({"上海种植牙哪家好", "隐形牙齿矫正费用"}));
+    EXPECT_EQ(View()->windowTitle(), "推广关键词");
+    EXPECT_EQ(View()->List()->GetItemText(0, 4), "自然排名");
+    EXPECT_EQ(frame->Ribbon()->ActiveCategory(), 3);
+
+    // Promotion rankings: a new count empties the view, a click fills it.
+    Command(34115);
+    ASSERT_TRUE(CountDomains(4));
+    ASSERT_TRUE(PumpUntil([&] { return View() && View()->ResultCount() == 0; }));
+    Click(3);  // www.zxrival.example
+    ASSERT_TRUE(ViewShows({"小户型装修效果图"}));
+    EXPECT_EQ(View()->List()->GetItemText(0, 3), "1");
+    EXPECT_EQ(View()->List()->GetItemText(0, 4), "推广排名");
+    EXPECT_EQ(frame->MdiArea()->subWindowList().size(), 1) << "one competitor view";
+    EXPECT_TRUE(boxes.Calls().empty());
+}
+
+// Five quick clicks load a domain's rows at most five times and end with
+// the domain clicked last.
+TEST_F(CompetitorPaneStack, QuickClicksEndWithTheLastDomainsRows)
+{
+    ASSERT_TRUE(CountDomains(5));
+    Sort(1);
+    ArrivalCount loads(WM_COMPETITOR_ROWS_LOADED);
+    for (int row : {0, 1, 0, 4, 3})
+        PostMessage(frame->Handle(), WM_LIST_ITEM_CLICKED, WPARAM(row));
+    ASSERT_TRUE(ViewShows({"苏州装修公司排名"}));  // www.homefit.example
+    QTest::qWait(200);
+    EXPECT_GE(loads.count, 1);
+    EXPECT_LE(loads.count, 5);
+    EXPECT_EQ(Sorted(Column(*View()->List(), 1)), std::vector<std::string>{"苏州装修公司排名"});
+}
+
+// A reset empties the list and closes the view; a count started before it
+// arrives after it and is dropped, and rows asked for go nowhere.
+TEST_F(CompetitorPaneStack, AResetEmptiesTheListAndDropsWhatTheOldSessionAskedFor)
+{
+    ASSERT_TRUE(CountDomains(5));
+    SendMessage(frame->Handle(), WM_LIST_ITEM_CLICKED, 0);
+    QPointer<CCompetitorAnalysisFrame> view = View();
+    ASSERT_TRUE(view);
+
+    ArrivalCount counts(WM_DOMAIN_STATS_LOADED);
+    Command(34199);
+    SendMessage(frame->Handle(), WM_LOGOUT_RESET);
+    EXPECT_EQ(DomainList().GetItemCount(), 0);
+    ASSERT_TRUE(PumpUntil([&] { return counts.count == 1 && view.isNull(); }));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(DomainList().GetItemCount(), 0);
+    EXPECT_TRUE(frame->MdiArea()->subWindowList().isEmpty());
+
+    // The next session counts afresh.
+    frame->SetSignedIn(true, false);
+    ASSERT_TRUE(CountDomains(5));
+}
+
+// The main window with the counted domains and a domain's rows, for people
+// to look at (build folder: artefacts/competitor-main-window.png).
+TEST_F(CompetitorPaneStack, Screenshot)
+{
+    ASSERT_TRUE(CountDomains(5));
+    Sort(12);
+    frame->Ribbon()->SetActiveCategory(3);
+    QCoreApplication::sendPostedEvents();
+    Click(0);
+    ASSERT_TRUE(ViewShows({"上海种植牙哪家好", "隐形牙齿矫正费用"}));
+    frame->setWindowState(Qt::WindowNoState);
+    frame->resize(1360, 820);
+    QTest::qWait(50);
+    const QImage shot = frame->grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    QDir().mkpath(QStringLiteral(VORN_ARTEFACT_DIR));
+    EXPECT_TRUE(shot.save(QStringLiteral(VORN_ARTEFACT_DIR "/competitor-main-window.png")));
+}
+
+} // namespace

@@ -1,0 +1,62 @@
+#include "WebPages.h"
+
+#include "Messages.h"
+#include "Session.h"
+#include "ShellOpen.h"
+#include "SiteAddresses.h"
+
+namespace {
+
+constexpr unsigned int kCustomerCentre = 32899;
+constexpr unsigned int kManual = 32900;
+constexpr unsigned int kConsulting = 32901;
+constexpr unsigned int kConsultingButton = 32903;
+
+QUrl AddressOf(CIECtrlFram::PageType type)
+{
+    return type == CIECtrlFram::kCustomerCentre ? site::CustomerCentreUrl(GetSessionGroupId())
+                                                : site::ConsultingPageUrl();
+}
+
+QString TitleOf(CIECtrlFram::PageType type)
+{
+    return type == CIECtrlFram::kCustomerCentre ? QStringLiteral("用户中心") : QStringLiteral("软件咨询");
+}
+
+} // namespace
+
+void WebPages::OnCommand(unsigned int id)
+{
+    switch (id) {
+    case kCustomerCentre: Open(CIECtrlFram::kCustomerCentre); break;
+    case kConsulting:
+    case kConsultingButton: Open(CIECtrlFram::kConsultingPage); break;
+    case kManual: ShellOpen(site::ManualUrl()); break;
+    default: break;
+    }
+}
+
+// A closed frame's pointer let go of it as the frame went: its message
+// leaves nothing to clear, and must not clear a frame opened since.
+bool WebPages::OnMessage(const Message& message)
+{
+    if (message.id == WM_OPEN_SALES_PAGE)
+        Open(CIECtrlFram::kConsultingPage);
+    return message.id == WM_OPEN_SALES_PAGE || message.id == WM_WEB_FRAME_CLOSED;
+}
+
+// An open page comes to the front as it is; a new frame is navigated once,
+// to the address of the moment.
+void WebPages::Open(CIECtrlFram::PageType type)
+{
+    QPointer<CVornChildFrame>& frame = frames_[Index(type)];
+    const bool opening = !frame;
+    const QUrl address = opening ? AddressOf(type) : QUrl();
+    if (opening && address.isEmpty())
+        return;
+    auto* page = dynamic_cast<CIECtrlFram*>(open_(frame, ChildKind::WebPage, TitleOf(type)));
+    if (!page || !opening)
+        return;
+    page->SetPageType(type);
+    page->Navigate(address);
+}

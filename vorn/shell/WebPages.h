@@ -1,0 +1,41 @@
+#pragma once
+
+#include "ChildTemplates.h"
+#include "IECtrlFram.h"
+#include "MessageLayer.h"
+
+#include <QPointer>
+
+#include <array>
+#include <functional>
+
+class QString;
+
+// The maker's pages: the customer centre and the consulting page, each in
+// at most one web-page frame that stays open until the user closes it (a
+// new session keeps it), and the manual, which the user's browser opens.
+// An address that cannot be made (no site set) opens nothing.
+class WebPages {
+public:
+    // Opens a single-instance child window of the kind with the title, or
+    // brings the open one to the front; null when it cannot be made.
+    using OpenWindow = std::function<CVornChildFrame*(QPointer<CVornChildFrame>& window, ChildKind kind,
+                                                      const QString& title)>;
+
+    explicit WebPages(OpenWindow open) : open_(std::move(open)) {}
+
+    // 32899 the customer centre, 32900 the manual, 32901 and 32903 the
+    // consulting page; any other command does nothing.
+    void OnCommand(unsigned int id);
+    // WM_OPEN_SALES_PAGE and WM_WEB_FRAME_CLOSED; false for any other.
+    bool OnMessage(const Message& message);
+
+private:
+    void Open(CIECtrlFram::PageType type);
+    static std::size_t Index(CIECtrlFram::PageType type) { return type == CIECtrlFram::kCustomerCentre ? 0 : 1; }
+
+    OpenWindow open_;
+    // The customer centre's frame, then the consulting page's; each lets
+    // go of its frame when the frame goes.
+    std::array<QPointer<CVornChildFrame>, 2> frames_;
+};
