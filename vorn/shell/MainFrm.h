@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CaptionBar.h"
 #include "ChildTemplates.h"
 #include "CommandRules.h"
 #include "DepartmentPane.h"
@@ -13,11 +14,13 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <functional>
 #include <map>
 #include <string>
 
 class CAccountManagerDlg;
 class CategoryCommands;
+class InclusionCommands;
 class CCategoryWnd;
 class CProgressDlg;
 class SessionLoads;
@@ -30,18 +33,6 @@ class QDockWidget;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
-
-// The caption bar below the ribbon: one line of text on a pale background.
-class CCaptionBar : public QWidget {
-public:
-    explicit CCaptionBar(QWidget* parent = nullptr);
-    void SetText(const QString& text);
-    QString Text() const;
-    void RemoveText() { SetText(QString()); }
-
-private:
-    QLabel* text_;
-};
 
 // The program's main window: the ribbon, the navigation bar with the
 // category pane and the domain list, the caption bar, the log pane and the
@@ -92,6 +83,7 @@ public:
     void AddMonitor(HTREEITEM category, CVornChildFrame* monitor);
     CVornChildFrame* MonitorOf(HTREEITEM category) const;
     CategoryCommands& Categories() const { return *categories_; }
+    InclusionCommands& Inclusion() const { return *inclusion_; }
 
     static constexpr int kMaxLogLines = 500;
 
@@ -132,6 +124,8 @@ private:
 
     CVornChildFrame* OpenSingleInstance(QPointer<CVornChildFrame>& window, ChildKind kind,
                                         const QString& title);
+    CVornChildFrame* OpenSingleInstance(QPointer<CVornChildFrame>& window, ChildKind kind,
+                                        const std::function<void(CVornChildFrame&)>& entitle);
     CVornChildFrame* ActiveChild() const;
     bool IsMonitor(const CVornChildFrame* frame) const;
     // Shows the navigation bar on the page and the log pane or not, and
@@ -163,6 +157,7 @@ private:
     SerialWorker database_;
     std::unique_ptr<SessionLoads> loads_;
     std::unique_ptr<CategoryCommands> categories_;
+    std::unique_ptr<InclusionCommands> inclusion_;
     DepartmentPane departments_;
     CProgressDlg* progress_ = nullptr;
 
@@ -184,5 +179,4 @@ private:
     QPointer<CVornChildFrame> customerCentreFrame_;
     QPointer<CVornChildFrame> consultingFrame_;
     QPointer<CVornChildFrame> projectsWindow_;
-    QPointer<CVornChildFrame> inclusionFrame_;
 };
