@@ -24,8 +24,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QRegularExpression>
+#include <QTabWidget>
 
 namespace {
 
@@ -82,12 +82,16 @@ void AnswerQuerySheet(const QStringList& urls, const QStringList& keywords)
     poll->start(10);
 }
 
-QStringList ListRow(const CSkinListCtrl& list, int row, int firstColumn, int lastColumn)
+// The list's rows as it shows them, columns first to last.
+std::vector<QStringList> ShownRows(const CSkinListCtrl& list, int firstColumn, int lastColumn)
 {
-    QStringList cells;
-    for (int column = firstColumn; column <= lastColumn; ++column)
-        cells << list.GetItemText(row, column);
-    return cells;
+    std::vector<QStringList> rows;
+    for (int row = 0; row < list.GetItemCount(); ++row) {
+        QStringList& cells = rows.emplace_back();
+        for (int column = firstColumn; column <= lastColumn; ++column)
+            cells << list.GetItemText(row, column);
+    }
+    return rows;
 }
 
 // A category item reads "name(count)"; the project's top item has no count.
@@ -250,22 +254,12 @@ bool DemoSteps::ExportInclusionReport(const QString& path)
 
 std::vector<QStringList> DemoSteps::Rows() const
 {
-    std::vector<QStringList> rows;
-    if (!monitor_)
-        return rows;
-    for (int row = 0; row < monitor_->List()->GetItemCount(); ++row)
-        rows.push_back(ListRow(*monitor_->List(), row, 1, 8));
-    return rows;
+    return monitor_ ? ShownRows(*monitor_->List(), 1, 8) : std::vector<QStringList>();
 }
 
 std::vector<QStringList> DemoSteps::InclusionRows() const
 {
-    std::vector<QStringList> rows;
-    if (!inclusion_)
-        return rows;
-    for (int row = 0; row < inclusion_->List()->GetItemCount(); ++row)
-        rows.push_back(ListRow(*inclusion_->List(), row, 1, 6));
-    return rows;
+    return inclusion_ ? ShownRows(*inclusion_->List(), 1, 6) : std::vector<QStringList>();
 }
 
 QString DemoSteps::CaptionText() const

@@ -14,7 +14,6 @@
 
 class CChildFrame;
 class CMainFrame;
-class CSkinListCtrl;
 class CStoreUrlManagerFram;
 class CVornApp;
 class KeywordLoads;
