@@ -148,7 +148,8 @@ std::vector<std::vector<std::string>> ReadReport(const std::string& path)
     if (!connection->Open(kExcel12XmlConnection, Gbk(path).c_str()))
         return rows;
     for (size_t column = 0; column < std::size(kColumns); ++column) {
-        ADORecordSetPtr records(connection->OpenRecordset(Gbk(std::string("SELECT ") + kColumns[column] + " FROM [Sheet1$]").c_str()));
+        const std::string query = std::string("SELECT ") + kColumns[column] + " FROM [Sheet1$]";
+        ADORecordSetPtr records(connection->OpenRecordset(Gbk(query).c_str()));
         if (!records)
             return {};
         for (size_t row = 0; !records->IsEOF(); records->MoveNext(), ++row) {
@@ -211,7 +212,8 @@ TEST(DemoInclusion, TheCheckFailsOnUnreadableOrRefusedInput)
     } kCases[] = {
         {{"--inclusion", QString::fromStdString(folder / "missing.txt")},
          "demo check: cannot read "},
-        {{"--inclusion", QString::fromStdString(files.urls), "--keywords", QString::fromStdString(folder / "one-keyword.txt")},
+        {{"--inclusion", QString::fromStdString(files.urls), "--keywords",
+          QString::fromStdString(folder / "one-keyword.txt")},
          "demo check: the program said: 请保持左侧词条与右侧网址一一对应\n"},
     };
     for (const auto& failing : kCases) {

@@ -226,7 +226,9 @@ TEST_F(InclusionCommandsTest, TheSheetKeepsItsTextsAndPage)
     QPointer<CStoreUrlManagerFram> check = OpenCheck();
     ASSERT_TRUE(check);
     {
-        SheetAnswer answer([](CHighColorPropertySheet& sheet) { ConfirmRanked(sheet, L"http://a.cn\nhttp://b.cn", L"一\n二"); });
+        SheetAnswer answer([](CHighColorPropertySheet& sheet) {
+            ConfirmRanked(sheet, L"http://a.cn\nhttp://b.cn", L"一\n二");
+        });
         Click(InclusionCommands::kImport);
     }
     {
@@ -295,7 +297,9 @@ TEST_F(InclusionCommandsTest, ExportWritesTheReportUnderTheWindowsTitle)
     script->answers[0] = {"1", Gbk("标题"), "2014-05-06", "3"};
     script->answers[1] = {"0", Gbk("=1+1"), "", "-1"};
     {
-        SheetAnswer answer([](CHighColorPropertySheet& sheet) { ConfirmRanked(sheet, L"http://a.cn\nhttp://b.cn", L"种植牙\n牙科"); });
+        SheetAnswer answer([](CHighColorPropertySheet& sheet) {
+            ConfirmRanked(sheet, L"http://a.cn\nhttp://b.cn", L"种植牙\n牙科");
+        });
         Click(InclusionCommands::kImport);
     }
     Click(InclusionCommands::kStart);
@@ -314,7 +318,8 @@ TEST_F(InclusionCommandsTest, ExportWritesTheReportUnderTheWindowsTitle)
     ASSERT_TRUE(connection->Open(kExcel12XmlConnection, path.c_str()));
     std::vector<std::vector<std::string>> read;
     for (const char* column : {"网址标题", "收录", "关键词", "排名"}) {
-        ADORecordSetPtr records(connection->OpenRecordset(Gbk(std::string("SELECT ") + column + " FROM [Sheet1$]").c_str()));
+        const std::string query = std::string("SELECT ") + column + " FROM [Sheet1$]";
+        ADORecordSetPtr records(connection->OpenRecordset(Gbk(query).c_str()));
         ASSERT_TRUE(records) << column;
         std::vector<std::string>& values = read.emplace_back();
         for (; !records->IsEOF(); records->MoveNext())
