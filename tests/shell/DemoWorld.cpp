@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <utility>
 
@@ -92,6 +93,35 @@ Findings ServedFindings(const searchsim::Scenario& scenario, const searchsim::De
     return {JoinedOrDash(places), JoinedOrDash(ranks)};
 }
 
+// Columns 1-6 of the inclusion list for one URL, read off what the server
+// hands out: the "inurl:" entry (its title and the last date on it) or the
+// URL's own page, and the first of the keyword's natural results on the
+// five pages checked that leads to the URL.
+std::vector<std::string> ServedInclusion(const searchsim::Scenario& scenario, const searchsim::UrlCheck& check)
+{
+    static const std::regex date(R"(20\d{2}-\d{1,2}-\d{1,2})");
+    std::vector<std::string> row;
+    if (const searchsim::IndexedEntry* entry = scenario.FindIndexed(check.url)) {
+        std::string day = "-";
+        for (auto match = std::sregex_iterator(entry->date.begin(), entry->date.end(), date);
+             match != std::sregex_iterator(); ++match)
+            day = match->str();
+        row = {entry->title, "1", day};
+    } else {
+        const searchsim::MediaPage* page = scenario.FindPage(searchsim::RequestKey(check.url));
+        row = {page ? page->title : "(not served)", "0", "-"};
+    }
+    std::string rank = "-";
+    if (const searchsim::KeywordResults* results = scenario.FindKeyword(check.keyword)) {
+        const size_t checked = std::min(results->natural.size(), 5 * searchsim::Scenario::kResultsPerPage);
+        for (size_t i = 0; i < checked && rank == "-"; ++i)
+            if (results->natural[i].target == check.url)
+                rank = std::to_string(i + 1);
+    }
+    row.insert(row.end(), {check.url, check.keyword, rank});
+    return row;
+}
+
 } // namespace
 
 DemoWorld::DemoWorld(const StackEnv& env) : DemoWorld(env, TodaysDemo()) {}
@@ -143,4 +173,31 @@ void DemoWorld::ExpectServedFindings(const std::vector<std::vector<std::string>>
     EXPECT_EQ(shown, keywords);
     EXPECT_GT(realRanks, 0);
     EXPECT_GT(realPlaces, 0);
+}
+
+void DemoWorld::ExpectServedInclusion(const std::vector<std::vector<std::string>>& rows, const std::string& caption)
+{
+    ASSERT_EQ(rows.size(), organisation_.urlChecks.size());
+    int included = 0;
+    int firstPage = 0;
+    int laterPage = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const std::vector<std::string> expected = ServedInclusion(sim_.scenario(), organisation_.urlChecks[i]);
+        EXPECT_EQ(rows[i], expected) << i;
+        included += expected[1] == "1";
+        const int rank = expected[5] == "-" ? 0 : std::stoi(expected[5]);
+        firstPage += rank >= 1 && rank <= 10;
+        laterPage += rank > 10;
+    }
+    // The demo's URLs show every kind of answer.
+    EXPECT_GT(included, 0);
+    EXPECT_LT(included, int(rows.size()));
+    EXPECT_GT(firstPage, 0);
+    EXPECT_GT(laterPage, 0);
+
+    const int total = int(rows.size());
+    for (const std::string& part : {"总：" + std::to_string(total), "收录：" + std::to_string(included),
+                                    "未收录：" + std::to_string(total - included),
+                                    "首页：" + std::to_string(firstPage)})
+        EXPECT_NE(caption.find(part + " "), std::string::npos) << part << " in " << caption;
 }

@@ -28,6 +28,17 @@ public:
     // the served pages give, and at least one real one of each.
     void ExpectServedFindings(const std::vector<std::vector<std::string>>& rows);
 
+    // The URLs searchsim offers for the inclusion check, with the keyword
+    // each may rank for: indexed and not, ranked on page 1, on a later page
+    // and not at all.
+    const std::vector<searchsim::UrlCheck>& UrlChecks() const { return organisation_.urlChecks; }
+    // Expects the rows (columns 1-6 of the inclusion list, UTF-8, in the
+    // order of UrlChecks()) to be what the served pages give: the indexed
+    // entry's title and date or the page's own title, and the place of the
+    // first natural result that leads to the URL within five pages; and the
+    // caption bar's text to count them.
+    void ExpectServedInclusion(const std::vector<std::vector<std::string>>& rows, const std::string& caption);
+
     ScratchDatabase& Database() { return db_; }
 
 private:

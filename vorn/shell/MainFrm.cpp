@@ -6,6 +6,7 @@
 #include "CategoryWnd.h"
 #include "CommandIcons.h"
 #include "CompetitorPane.h"
+#include "InclusionCommands.h"
 #include "Log.h"
 #include "MessageBox.h"
 #include "Messages.h"
@@ -31,7 +32,6 @@
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QFile>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
 #include <QStatusBar>
@@ -57,25 +57,6 @@ enum RibbonCategoryIndex {
 };
 
 } // namespace
-
-CCaptionBar::CCaptionBar(QWidget* parent) : QWidget(parent), text_(new QLabel(this))
-{
-    setObjectName(QStringLiteral("CaptionBar"));
-    setAttribute(Qt::WA_StyledBackground);
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(8, 4, 8, 4);
-    layout->addWidget(text_);
-}
-
-void CCaptionBar::SetText(const QString& text)
-{
-    text_->setText(text);
-}
-
-QString CCaptionBar::Text() const
-{
-    return text_->text();
-}
 
 CMainFrame::CMainFrame(CVornApp& app)
     : app_(app), port_(new MessagePort(this, [this](Message& message) { return WindowProc(message); })),
@@ -144,6 +125,7 @@ bool CMainFrame::CreateRibbon()
     ribbon_->SetCommandHandler([this](unsigned int id) { OnCommand(id); });
 
     captionBar_ = new CCaptionBar;
+    inclusion_ = std::make_unique<InclusionCommands>(InclusionCommands::Host{this, *captionBar_});
     auto* top = new QWidget(this);
     auto* column = new QVBoxLayout(top);
     column->setContentsMargins(0, 0, 0, 0);
@@ -274,8 +256,9 @@ FrameSnapshot CMainFrame::Snapshot() const
     const CVornChildFrame* current = MonitorOf(categories_->CurrentItem());
     frame.currentCategoryHasMonitor = current != nullptr;
     frame.currentMonitorRunning = current && current->IsRunning();
-    frame.inclusionFrameOpen = inclusionFrame_;
-    frame.inclusionRunning = inclusionFrame_ && inclusionFrame_->IsRunning();
+    const CVornChildFrame* inclusion = inclusion_->Frame();
+    frame.inclusionFrameOpen = inclusion;
+    frame.inclusionRunning = inclusion && inclusion->IsRunning();
     frame.captionBarVisible = captionBar_ && !captionBar_->isHidden();
     frame.logPaneVisible = logDock_ && !logDock_->isHidden();
     frame.statusBarVisible = !statusBar()->isHidden();
@@ -326,6 +309,8 @@ void CMainFrame::OnCommand(unsigned int id)
         categories_->OnStopQuery();
     } else if (id >= 31211 && id <= 31213) {
         categories_->OnListCommand(id, ActiveChild());
+    } else if (InclusionCommands::IsCommand(id)) {
+        inclusion_->OnCommand(id);
     } else if (id == 32839) {
         categories_->OnScoring();
     } else if (id == 32787) {
@@ -404,7 +389,7 @@ LRESULT CMainFrame::WindowProc(Message& message)
         OnChildClosed(projectsWindow_, message.lParam);
         break;
     case WM_URLCHECK_FRAME_CLOSED:
-        OnChildClosed(inclusionFrame_, message.lParam);
+        OnChildClosed(inclusion_->FramePointer(), message.lParam);
         break;
     case WM_PROJECTS_LOADED:
         OnProjectsLoaded(message);
@@ -444,8 +429,8 @@ LRESULT CMainFrame::WindowProc(Message& message)
     case WM_KEYWORDS_LOADED:  // a run ends with this reload: the query commands follow it
         break;
     default:
-        if (!categories_->OnMessage(message) && !competitor_->OnMessage(message) &&
-            !webPages_->OnMessage(message))
+        if (!categories_->OnMessage(message) && !inclusion_->OnMessage(message) &&
+            !competitor_->OnMessage(message) && !webPages_->OnMessage(message))
             return 0;
         break;
     }
@@ -529,9 +514,7 @@ void CMainFrame::OnLogoutReset()
             QMetaObject::invokeMethod(window->data(), &QWidget::close, Qt::QueuedConnection);
         window->clear();
     }
-    if (inclusionFrame_)
-        inclusionFrame_->Shutdown();
-    inclusionFrame_.clear();
+    inclusion_->Reset();
     competitor_->Clear();
     RemoveDepartmentTree();
     ShowAdministratorCategories(false);
@@ -734,7 +717,7 @@ void CMainFrame::OnRibbonCategoryChanged(int index)
         break;
     case kInclusionCategory: {
         CVornChildFrame* inclusion =
-            OpenSingleInstance(inclusionFrame_, ChildKind::InclusionCheck, QStringLiteral("收录"));
+            OpenSingleInstance(inclusion_->FramePointer(), ChildKind::InclusionCheck, InclusionCommands::Entitle);
         navigationDock_->hide();
         logDock_->hide();
         if (inclusion && !inclusion->IsRunning() && inclusion->ResultCount() > 0)
@@ -775,7 +758,7 @@ void CMainFrame::OnChildFrameActive(LPARAM frame)
     int category = 0;
     if (active == accountWindow_)
         category = kAccountCategory;
-    else if (active == inclusionFrame_)
+    else if (active == inclusion_->Frame())
         category = kInclusionCategory;
     else if (active == projectsWindow_)
         category = kProjectCategory;
@@ -799,6 +782,12 @@ void CMainFrame::OnChildClosed(QPointer<CVornChildFrame>& window, LPARAM frame)
 CVornChildFrame* CMainFrame::OpenSingleInstance(QPointer<CVornChildFrame>& window, ChildKind kind,
                                                 const QString& title)
 {
+    return OpenSingleInstance(window, kind, [&title](CVornChildFrame& frame) { frame.SetFrameTitle(title); });
+}
+
+CVornChildFrame* CMainFrame::OpenSingleInstance(QPointer<CVornChildFrame>& window, ChildKind kind,
+                                                const std::function<void(CVornChildFrame&)>& entitle)
+{
     if (window) {
         mdiArea_->setActiveSubWindow(window);
         return window;
@@ -808,7 +797,7 @@ CVornChildFrame* CMainFrame::OpenSingleInstance(QPointer<CVornChildFrame>& windo
         return nullptr;
     window = frame;
     mdiArea_->addSubWindow(frame);
-    frame->SetFrameTitle(title);
+    entitle(*frame);
     frame->show();
     return frame;
 }

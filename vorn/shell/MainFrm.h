@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CaptionBar.h"
 #include "ChildTemplates.h"
 #include "CommandRules.h"
 #include "DepartmentPane.h"
@@ -13,11 +14,13 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <functional>
 #include <map>
 #include <string>
 
 class CAccountManagerDlg;
 class CategoryCommands;
+class InclusionCommands;
 class CCategoryWnd;
 class CompetitorPane;
 class CProgressDlg;
@@ -33,18 +36,6 @@ class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class WebPages;
-
-// The caption bar below the ribbon: one line of text on a pale background.
-class CCaptionBar : public QWidget {
-public:
-    explicit CCaptionBar(QWidget* parent = nullptr);
-    void SetText(const QString& text);
-    QString Text() const;
-    void RemoveText() { SetText(QString()); }
-
-private:
-    QLabel* text_;
-};
 
 // The program's main window: the ribbon, the navigation bar with the
 // category pane and the domain list, the caption bar, the log pane and the
@@ -95,6 +86,7 @@ public:
     void AddMonitor(HTREEITEM category, CVornChildFrame* monitor);
     CVornChildFrame* MonitorOf(HTREEITEM category) const;
     CategoryCommands& Categories() const { return *categories_; }
+    InclusionCommands& Inclusion() const { return *inclusion_; }
 
     static constexpr int kMaxLogLines = 500;
 
@@ -142,6 +134,8 @@ private:
     CVornChildFrame* OpenSingleInstance(QPointer<CVornChildFrame>& window, ChildKind kind,
                                         const QString& title);
     CVornChildFrame* OpenCompetitorFrame();
+    CVornChildFrame* OpenSingleInstance(QPointer<CVornChildFrame>& window, ChildKind kind,
+                                        const std::function<void(CVornChildFrame&)>& entitle);
     CVornChildFrame* ActiveChild() const;
     bool IsMonitor(const CVornChildFrame* frame) const;
     // Shows the navigation bar on the page and the log pane or not, and
@@ -176,6 +170,7 @@ private:
     std::unique_ptr<ProjectCommands> projectCommands_;
     std::unique_ptr<CompetitorPane> competitor_;
     std::unique_ptr<WebPages> webPages_;
+    std::unique_ptr<InclusionCommands> inclusion_;
     DepartmentPane departments_;
     CProgressDlg* progress_ = nullptr;
 
@@ -195,5 +190,4 @@ private:
     QPointer<CVornChildFrame> accountWindow_;
     QPointer<CVornChildFrame> competitorFrame_;
     QPointer<CVornChildFrame> projectsWindow_;
-    QPointer<CVornChildFrame> inclusionFrame_;
 };

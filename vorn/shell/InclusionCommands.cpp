@@ -1,0 +1,98 @@
+#include "InclusionCommands.h"
+
+#include "CaptionBar.h"
+#include "HighColorPropertySheet.h"
+#include "InclusionSummary.h"
+#include "Messages.h"
+#include "StoreUrlManagerFram.h"
+
+namespace {
+
+constexpr wchar_t kTitle[] = L"收录";
+
+} // namespace
+
+InclusionCommands::InclusionCommands(Host host) : host_(host), sheetPage_(CHighColorPropertySheet::kUrlPage) {}
+
+void InclusionCommands::Entitle(CVornChildFrame& frame)
+{
+    if (auto* check = dynamic_cast<CStoreUrlManagerFram*>(&frame))
+        check->SetTitle(kTitle);
+    else
+        frame.SetFrameTitle(QString::fromStdWString(kTitle));
+}
+
+CStoreUrlManagerFram* InclusionCommands::Check() const
+{
+    return dynamic_cast<CStoreUrlManagerFram*>(frame_.data());
+}
+
+void InclusionCommands::OnCommand(unsigned int id)
+{
+    if (id == kImport) {
+        ImportLinks();
+        return;
+    }
+    CStoreUrlManagerFram* check = Check();
+    if (!check)
+        return;
+    if (id == kStart)
+        Start(*check);
+    else if (id == kStop)
+        check->StopQuery();
+    else if (id == kExport)
+        check->ExportReport();
+}
+
+// The summary of the last check goes before the next one starts.
+void InclusionCommands::Start(CStoreUrlManagerFram& check)
+{
+    host_.captionBar.RemoveText();
+    host_.captionBar.hide();
+    check.StartQuery();
+}
+
+// "导入链接": the sheet opens with the texts and on the page of last time;
+// confirmed, its texts are kept, the next use opens on the page its rows
+// came from, and the rows replace those of the open inclusion window.
+void InclusionCommands::ImportLinks()
+{
+    CHighColorPropertySheet sheet(QStringLiteral("收录查询"), host_.owner);
+    sheet.SetUrlText(urlText_);
+    sheet.SetKeywordText(keywordText_);
+    sheet.SetStartPage(sheetPage_);
+    if (sheet.exec() != QDialog::Accepted)
+        return;
+    urlText_ = sheet.GetUrlText();
+    keywordText_ = sheet.GetKeywordText();
+    std::vector<InclusionQueryRow> rows;
+    int hasKeywords = 0;
+    sheet.BuildQueryRows(&rows, &hasKeywords);
+    sheetPage_ = hasKeywords ? CHighColorPropertySheet::kRankPage : CHighColorPropertySheet::kUrlPage;
+    // Looked up after the sheet: the window may have closed meanwhile.
+    if (CStoreUrlManagerFram* check = Check()) {
+        check->SetRows(rows);
+        check->RefreshRows();
+    }
+}
+
+bool InclusionCommands::OnMessage(Message& message)
+{
+    if (message.id != WM_SHOW_CAPTION_TEXT)
+        return false;
+    if (const auto* text = message.Payload<std::wstring>()) {
+        host_.captionBar.SetRichText(QString::fromStdWString(CaptionBarHtml(*text)));
+        host_.captionBar.show();
+    }
+    return true;
+}
+
+void InclusionCommands::Reset()
+{
+    if (frame_)
+        frame_->Shutdown();
+    frame_.clear();
+    urlText_.clear();
+    keywordText_.clear();
+    sheetPage_ = CHighColorPropertySheet::kUrlPage;
+}
