@@ -7,10 +7,12 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 class CChildFrame;
+class CSetScore;
 class ChildTemplates;
 class CVornChildFrame;
 class QMdiArea;
@@ -41,6 +43,7 @@ public:
     };
 
     CategoryCommands(Host host, CMyMFCShellTreeCtrl& tree);
+    ~CategoryCommands();
 
     CategoryModel& Model() { return model_; }
     const CategoryModel& Model() const { return model_; }
@@ -126,4 +129,6 @@ private:
     // False while a command runs its dialogs: one arriving meanwhile (not
     // from the user: the main window is disabled) is dropped.
     bool ready_ = true;
+    // The scoring dialog keeps its rule and score between openings.
+    std::unique_ptr<CSetScore> scoring_;
 };
