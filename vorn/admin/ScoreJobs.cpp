@@ -3,6 +3,9 @@
 #include "CodePage.h"
 #include "Messages.h"
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 QString FromAnsi(const std::string& text) { return QString::fromStdWString(codepage::AnsiToWide(text)); }
@@ -11,6 +14,7 @@ QString FromAnsi(const std::string& text) { return QString::fromStdWString(codep
 
 bool ScoreJobs::Load(HWND dialog, ScoredKeywords keywords)
 {
+    backlog_ = 0;
     return loading_.Start(&ScoreJobs::LoadThread, this, dialog, std::move(keywords));
 }
 
@@ -39,8 +43,9 @@ void ScoreJobs::LoadThread(HWND dialog, ScoredKeywords keywords)
             {FromAnsi(keyword.wordname), FromAnsi(keyword.infofingerprint), FromAnsi(keyword.findtime)});
         batch.wordids[ruleClass].push_back(keyword.wordid);
         if (++inBatch == kBatch) {
-            if (stopping_)
+            if (!WaitForWindow())
                 return;
+            ++backlog_;
             PostMessage(dialog, WM_DLG_RESULT, 0, 0, MakePayload(std::exchange(batch, {})));
             inBatch = 0;
         }
@@ -48,6 +53,13 @@ void ScoreJobs::LoadThread(HWND dialog, ScoredKeywords keywords)
     if (inBatch > 0)
         PostMessage(dialog, WM_DLG_RESULT, 0, 0, MakePayload(std::move(batch)));
     PostMessage(dialog, WM_DLG_RESULT, 1);
+}
+
+bool ScoreJobs::WaitForWindow()
+{
+    while (backlog_ >= kBacklog && !stopping_)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return !stopping_;
 }
 
 void ScoreJobs::ScoreThread(HWND dialog, ScoredKeywords keywords, RuleValues rule)

@@ -44,11 +44,14 @@ struct VerdictBatch {
 //   WM_DLG_RESULT   load: wParam 0 + KeywordRowBatch per batch, then wParam 1
 //   WM_DLG_RESULT4  score: VerdictBatch per batch
 //   WM_DLG_RESULT2  score: wParam 1, lParam the score
-// Keywords of no class get no row and no verdict, but count as done. Stop
+// Keywords of no class get no row and no verdict, but count as done. The
+// load keeps at most kBacklog batches ahead of the window (RowsShown counts
+// them off): a thread racing far ahead only slows the UI thread down. Stop
 // ends both at their next batch and joins them.
 class ScoreJobs {
 public:
     static constexpr size_t kBatch = 500;
+    static constexpr int kBacklog = 4;
 
     ScoreJobs() = default;
     ~ScoreJobs() { Stop(); }
@@ -58,12 +61,18 @@ public:
     bool Load(HWND dialog, ScoredKeywords keywords);
     bool Score(HWND dialog, ScoredKeywords keywords, RuleValues rule);
     void Stop();
+    // The window has shown a batch of rows.
+    void RowsShown() { --backlog_; }
 
 private:
     void LoadThread(HWND dialog, ScoredKeywords keywords);
     void ScoreThread(HWND dialog, ScoredKeywords keywords, RuleValues rule);
 
+    // Waits while the window is kBacklog batches behind; false when stopped.
+    bool WaitForWindow();
+
     std::atomic<bool> stopping_{false};
+    std::atomic<int> backlog_{0};
     CWorkerThread loading_;
     CWorkerThread scoring_;
 };

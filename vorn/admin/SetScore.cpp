@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 
 // The most the window spends on rows or verdicts before it looks at input
 // and paints again, and the least time between two progress updates.
-constexpr auto kSliceBudget = 15ms;
+constexpr auto kSliceBudget = 3ms;
 constexpr qint64 kProgressIntervalMs = 50;
 
 constexpr const char* kColumns[] = {"关键字", "信息指纹", "时间", "检测情况"};
@@ -139,6 +139,7 @@ void CSetScore::AddRows(const KeywordRowBatch& batch)
         for (size_t i = 0; i < items.size(); ++i)
             itemOfWord_[batch.wordids[c][i]] = items[i];
     }
+    jobs_.RowsShown();
 }
 
 void CSetScore::OnVerdicts(Message& message)
@@ -151,10 +152,13 @@ void CSetScore::ShowVerdicts(const VerdictBatch& batch)
 {
     const QString qualified = QString::fromStdWString(kQualified);
     const QString unqualified = QString::fromStdWString(kUnqualified);
+    std::vector<std::pair<HTREEITEM, QString>> texts;
+    texts.reserve(batch.verdicts.size());
     for (const auto& [wordid, pass] : batch.verdicts) {
         if (const HTREEITEM item = ItemOf(wordid))
-            tree_->SetItemText(item, pass ? qualified : unqualified, kVerdictColumn);
+            texts.emplace_back(item, pass ? qualified : unqualified);
     }
+    tree_->SetItemTexts(kVerdictColumn, texts);
     if (batch.done == batch.count || sinceProgress_.elapsed() >= kProgressIntervalMs) {
         progress_->setRange(0, std::max(1, batch.count));
         progress_->setValue(batch.done);
