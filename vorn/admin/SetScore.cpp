@@ -199,6 +199,7 @@ void CSetScore::OnScore()
         ShowMessageBox(this, L"请选择规则！", L"提示");
         return;
     }
+    progress_->setValue(0);
     sinceProgress_.start();
     scored_ = !jobs_.Score(port_->Handle(), keywords_, values_);
     UpdateButtons();
