@@ -1,6 +1,7 @@
 // The rule list against a scratch database through the real tunnel: load,
 // add, change, delete, view, and who may change rules.
 #include "MessageBox.h"
+#include "ModalDriver.h"
 #include "MyListCtrl.h"
 #include "MyMFCShellTreeCtrl.h"
 #include "PumpUntil.h"
@@ -8,39 +9,19 @@
 #include "SelectStandard.h"
 #include "StackDataTest.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
-#include <functional>
 #include <optional>
 
 namespace {
 
 constexpr auto kLimit = std::chrono::seconds(30);  // only catches a hang
 
-// Acts on the next modal rule editor as soon as it shows, while it lives.
-class EditorWatch {
-public:
-    explicit EditorWatch(std::function<void(CRuleEdit&)> act)
-    {
-        QObject::connect(&timer_, &QTimer::timeout, [this, act] {
-            auto* editor = dynamic_cast<CRuleEdit*>(QApplication::activeModalWidget());
-            if (!editor)
-                return;
-            timer_.stop();
-            act(*editor);
-        });
-        timer_.start(5);
-    }
-
-private:
-    QTimer timer_;
-};
+using EditorWatch = ModalWatch<CRuleEdit>;
 
 void TypeRule(CRuleEdit& editor, const QString& name, const QStringList& values)
 {
@@ -59,14 +40,6 @@ QStringList Column(const CSelectStandard& dialog, int column)
     for (int row = 0; row < dialog.List()->topLevelItemCount(); ++row)
         texts.append(dialog.List()->GetItemText(row, column));
     return texts;
-}
-
-void Pick(CSelectStandard& dialog, int row)
-{
-    CMyListCtrl& list = *dialog.List();
-    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.topLevelItem(row)).center());
-    const std::wstring id = list.GetItemText(row, 0).toStdWString();
-    ASSERT_TRUE(PumpUntil([&] { return dialog.PickedId() == id; }, kLimit));
 }
 
 class RuleList : public StackDataTest {
@@ -112,7 +85,7 @@ TEST_F(RuleList, LoadsTheRulesAndGivesThePickedContent)
     EXPECT_EQ(boxes.Calls()[0].text, L"请选择评分的规则！");
     EXPECT_TRUE(dialog->isVisible());
 
-    Pick(*dialog, 1);
+    PickRule(*dialog, 1);
     QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(dialog->GetSelectedRuleContent(), L"40*3*1*4|35*2*1*3|25*1*0*1|");
@@ -132,7 +105,7 @@ TEST_F(RuleList, AnAdministratorAddsChangesAndDeletesRules)
     EXPECT_EQ(db->One("select rulecontent from rule where ruleid=" + newId), "90*4*2*8|70*3*1*5|50*2*0*1|");
 
     // The editor starts with the stored rule; a changed value is stored.
-    Pick(*dialog, 0);
+    PickRule(*dialog, 0);
     QStringList shown;
     EditorWatch modifyWatch([&](CRuleEdit& editor) {
         for (int field = kBase; field < kRuleFieldCount; ++field)
@@ -148,9 +121,9 @@ TEST_F(RuleList, AnAdministratorAddsChangesAndDeletesRules)
               "月度考核（新）=55*5*1*5|30*3*1*3|20*2*0*2|");
 
     // Two deletes in quick succession remove exactly those two rules.
-    Pick(*dialog, 2);
+    PickRule(*dialog, 2);
     dialog->OnDelete();
-    Pick(*dialog, 0);
+    PickRule(*dialog, 0);
     dialog->OnDelete();
     ASSERT_TRUE(PumpUntil([&] { return dialog->List()->topLevelItemCount() == 1; }, kLimit));
     EXPECT_EQ(Column(*dialog, 0), QStringList({"2"}));
@@ -173,7 +146,7 @@ TEST_F(RuleList, AnOrdinaryUserViewsButCannotChangeRules)
     EXPECT_TRUE(dialog->ViewButton()->isEnabled());
     const std::string before = RuleRows();
 
-    Pick(*dialog, 0);
+    PickRule(*dialog, 0);
     bool editorShown = false;
     std::optional<EditorWatch> refusedWatch;
     refusedWatch.emplace([&](CRuleEdit& editor) {
