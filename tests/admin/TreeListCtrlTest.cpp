@@ -99,6 +99,19 @@ TEST_F(TreeListTest, BatchInsertGivesEveryCellItsText)
     EXPECT_FALSE(tree->SetItemText(rows[1], "x", -1));
 }
 
+TEST_F(TreeListTest, BatchTextsSetOneColumnAndPassOverItemsThatAreGone)
+{
+    const HTREEITEM root = tree->InsertItem("root");
+    tree->Expand(root, CTreeListCtrl::TVE_EXPAND);
+    const std::vector<HTREEITEM> rows = tree->InsertItems(root, {{"w1"}, {"w2"}});
+    tree->SetItemTexts(3, {{rows[0], QString::fromUtf8("合格")}, {root + 1000, "gone"},
+                           {rows[1], QString::fromUtf8("不合格")}});
+    tree->SetItemTexts(4, {{rows[0], "beyond the columns"}});
+    EXPECT_EQ(tree->GetItemText(rows[0], 3), QString::fromUtf8("合格"));
+    EXPECT_EQ(tree->GetItemText(rows[1], 3), QString::fromUtf8("不合格"));
+    EXPECT_EQ(tree->GetItemText(rows[0], 4), "");
+}
+
 TEST_F(TreeListTest, TheThirtyThirdColumnIsRefused)
 {
     for (int column = 4; column < CTreeListCtrl::kMaxColumns; ++column)

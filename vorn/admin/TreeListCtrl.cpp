@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -191,6 +192,22 @@ bool CTreeListCtrl::SetItemText(HTREEITEM item, const QString& text, int column)
         return false;
     found->setText(column, text);
     return true;
+}
+
+void CTreeListCtrl::SetItemTexts(int column, const std::vector<std::pair<HTREEITEM, QString>>& texts)
+{
+    if (column < 0 || column >= std::max(1, columns_.Count()))
+        return;
+    {
+        // Each cell would tell the view on its own, which has to look the
+        // item up among its siblings first: one repaint serves them all.
+        const QSignalBlocker quiet(model());
+        for (const auto& [item, text] : texts) {
+            if (TreeListItem* found = Item(item))
+                found->setText(column, text);
+        }
+    }
+    viewport()->update();
 }
 
 QString CTreeListCtrl::GetItemText(HTREEITEM item, int column) const

@@ -7,6 +7,7 @@
 #include <QTreeWidget>
 
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class TreeListItem;
@@ -74,6 +75,10 @@ public:
     std::vector<HTREEITEM> InsertItems(HTREEITEM parent, const std::vector<QStringList>& rows);
     // False for no such item or column.
     bool SetItemText(HTREEITEM item, const QString& text, int column = 0);
+    // Sets one cell of each item (items that are gone are passed over) and
+    // repaints once: for a stream of results, without the per-cell
+    // notification of SetItemText.
+    void SetItemTexts(int column, const std::vector<std::pair<HTREEITEM, QString>>& texts);
     QString GetItemText(HTREEITEM item, int column = 0) const;
     bool ItemExists(HTREEITEM item) const { return items_.count(item) != 0; }
     int GetCount() const { return int(items_.size()); }

@@ -16,6 +16,7 @@
 #include "MySql.h"
 #include "Session.h"
 #include "SerialWorker.h"
+#include "SetScore.h"
 #include "SkinListCtrl.h"
 #include "TextPieces.h"
 
@@ -42,6 +43,8 @@ CategoryCommands::CategoryCommands(Host host, CMyMFCShellTreeCtrl& tree)
     : host_(std::move(host)), tree_(tree), model_(tree)
 {
 }
+
+CategoryCommands::~CategoryCommands() = default;
 
 void CategoryCommands::Build(const std::vector<CategoryInfo>& categories)
 {
@@ -459,8 +462,15 @@ void CategoryCommands::OnScoring()
             return;
         keywords = monitor->GetKeywordList();
     }
-    if (keywords.empty())
+    if (keywords.empty()) {
         Tell(L"请添加关键词！", kCaption);
+        return;
+    }
+    if (!scoring_)
+        scoring_ = std::make_unique<CSetScore>(host_.owner);
+    scoring_->SetKeywordList(keywords);
+    scoring_->SetAdministrator(host_.session.administrator);
+    scoring_->exec();
 }
 
 void CategoryCommands::RecountCategory(HTREEITEM item)

@@ -7,10 +7,12 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 class CChildFrame;
+class CSetScore;
 class ChildTemplates;
 class CVornChildFrame;
 class QMdiArea;
@@ -41,6 +43,7 @@ public:
     };
 
     CategoryCommands(Host host, CMyMFCShellTreeCtrl& tree);
+    ~CategoryCommands();
 
     CategoryModel& Model() { return model_; }
     const CategoryModel& Model() const { return model_; }
@@ -127,4 +130,6 @@ private:
     // from the user: the main window is disabled) is dropped. Only the
     // dispatch sets it back, so no answer coming in meanwhile reopens it.
     bool ready_ = true;
+    // The scoring dialog keeps its rule and score between openings.
+    std::unique_ptr<CSetScore> scoring_;
 };

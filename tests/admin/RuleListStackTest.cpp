@@ -1,0 +1,204 @@
+// The rule list against a scratch database through the real tunnel: load,
+// add, change, delete, view, and who may change rules.
+#include "MessageBox.h"
+#include "ModalDriver.h"
+#include "MyListCtrl.h"
+#include "MyMFCShellTreeCtrl.h"
+#include "PumpUntil.h"
+#include "RuleEdit.h"
+#include "SelectStandard.h"
+#include "StackDataTest.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <optional>
+
+namespace {
+
+constexpr auto kLimit = std::chrono::seconds(30);  // only catches a hang
+
+using EditorWatch = ModalWatch<CRuleEdit>;
+
+void TypeRule(CRuleEdit& editor, const QString& name, const QStringList& values)
+{
+    editor.NameEdit()->setText(name);
+    for (int c = 0; c < kRuleClassCount; ++c) {
+        editor.ClassTree()->SelectItem(editor.ClassItem(RuleClass(c)));
+        PumpUntil([&] { return editor.ClassBox()->title() == QString::fromStdWString(RuleClassName(c)); });
+        for (int field = kBase; field < kRuleFieldCount; ++field)
+            editor.ValueBox(RuleField(field))->setEditText(values[c * kRuleFieldCount + field]);
+    }
+}
+
+QStringList Column(const CSelectStandard& dialog, int column)
+{
+    QStringList texts;
+    for (int row = 0; row < dialog.List()->topLevelItemCount(); ++row)
+        texts.append(dialog.List()->GetItemText(row, column));
+    return texts;
+}
+
+class RuleList : public StackDataTest {
+protected:
+    void SetUp() override
+    {
+        StackDataTest::SetUp();
+        if (db)
+            db->LoadDemo();
+    }
+
+    // A shown dialog with the demo's rules loaded.
+    std::unique_ptr<CSelectStandard> Open(bool administrator)
+    {
+        auto dialog = std::make_unique<CSelectStandard>(administrator);
+        dialog->OnInitDialog();
+        dialog->show();
+        EXPECT_TRUE(PumpUntil([&] { return dialog->List()->topLevelItemCount() == 2; }, kLimit));
+        return dialog;
+    }
+
+    std::string RuleRows() { return Flatten(db->Rows("select ruleid, rulename, rulecontent from rule order by ruleid")); }
+
+    static std::string Flatten(const std::vector<std::vector<std::string>>& rows)
+    {
+        std::string text;
+        for (const auto& row : rows)
+            for (const std::string& field : row)
+                text += field + ";";
+        return text;
+    }
+};
+
+TEST_F(RuleList, LoadsTheRulesAndGivesThePickedContent)
+{
+    auto dialog = Open(false);
+    EXPECT_EQ(Column(*dialog, 0), QStringList({"1", "2"}));
+    EXPECT_EQ(Column(*dialog, 1), QStringList({"月度考核标准", "新人考核标准"}));
+
+    MessageBoxRecorder boxes;
+    QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, L"请选择评分的规则！");
+    EXPECT_TRUE(dialog->isVisible());
+
+    PickRule(*dialog, 1);
+    QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(dialog->GetSelectedRuleContent(), L"40*3*1*4|35*2*1*3|25*1*0*1|");
+}
+
+TEST_F(RuleList, AnAdministratorAddsChangesAndDeletesRules)
+{
+    auto dialog = Open(true);
+    EditorWatch watch([](CRuleEdit& editor) {
+        TypeRule(editor, QStringLiteral("季度考核"), {"90", "4", "2", "8", "70", "3", "1", "5", "50", "2", "0", "1"});
+        QTest::mouseClick(editor.OkButton(), Qt::LeftButton);
+    });
+    dialog->OnAdd();
+    ASSERT_TRUE(PumpUntil([&] { return dialog->List()->topLevelItemCount() == 3; }, kLimit));
+    const std::string newId = db->One("select ruleid from rule where rulename='季度考核'");
+    EXPECT_EQ(Column(*dialog, 0).back().toStdString(), newId);
+    EXPECT_EQ(db->One("select rulecontent from rule where ruleid=" + newId), "90*4*2*8|70*3*1*5|50*2*0*1|");
+
+    // The editor starts with the stored rule; a changed value is stored.
+    PickRule(*dialog, 0);
+    QStringList shown;
+    EditorWatch modifyWatch([&](CRuleEdit& editor) {
+        for (int field = kBase; field < kRuleFieldCount; ++field)
+            shown.append(editor.ValueBox(RuleField(field))->currentText());
+        editor.NameEdit()->setText(QStringLiteral("月度考核（新）"));
+        editor.ValueBox(kBase)->setEditText(QStringLiteral("55"));
+        QTest::mouseClick(editor.OkButton(), Qt::LeftButton);
+    });
+    dialog->OnModify();
+    EXPECT_EQ(shown, QStringList({"50", "5", "1", "5"}));
+    ASSERT_TRUE(PumpUntil([&] { return dialog->List()->GetItemText(0, 1) == QStringLiteral("月度考核（新）"); }, kLimit));
+    EXPECT_EQ(db->One("select concat(rulename, '=', rulecontent) from rule where ruleid=1"),
+              "月度考核（新）=55*5*1*5|30*3*1*3|20*2*0*2|");
+
+    // Two deletes in quick succession remove exactly those two rules.
+    PickRule(*dialog, 2);
+    dialog->OnDelete();
+    PickRule(*dialog, 0);
+    dialog->OnDelete();
+    ASSERT_TRUE(PumpUntil([&] { return dialog->List()->topLevelItemCount() == 1; }, kLimit));
+    EXPECT_EQ(Column(*dialog, 0), QStringList({"2"}));
+    EXPECT_EQ(db->One("select group_concat(ruleid) from rule"), "2");
+
+    // The pick stays on the deleted rule: a second delete ends silently.
+    MessageBoxRecorder boxes;
+    dialog->OnDelete();
+    PumpUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_TRUE(boxes.Calls().empty());
+    EXPECT_EQ(db->One("select count(*) from rule"), "1");
+}
+
+TEST_F(RuleList, AnOrdinaryUserViewsButCannotChangeRules)
+{
+    auto dialog = Open(false);
+    EXPECT_FALSE(dialog->AddButton()->isEnabled());
+    EXPECT_FALSE(dialog->DeleteButton()->isEnabled());
+    EXPECT_FALSE(dialog->ModifyButton()->isEnabled());
+    EXPECT_TRUE(dialog->ViewButton()->isEnabled());
+    const std::string before = RuleRows();
+
+    PickRule(*dialog, 0);
+    bool editorShown = false;
+    std::optional<EditorWatch> refusedWatch;
+    refusedWatch.emplace([&](CRuleEdit& editor) {
+        editorShown = true;
+        editor.reject();
+    });
+    MessageBoxRecorder boxes;
+    dialog->OnAdd();
+    dialog->OnModify();
+    dialog->OnDelete();
+    PumpUntil([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_FALSE(editorShown);
+    refusedWatch.reset();
+    EXPECT_TRUE(boxes.Calls().empty());
+    EXPECT_EQ(RuleRows(), before);
+    EXPECT_EQ(dialog->List()->topLevelItemCount(), 2);
+
+    // Viewing shows the rule with its boxes disabled.
+    QStringList shown;
+    bool enabled = true;
+    EditorWatch viewWatch([&](CRuleEdit& editor) {
+        for (int field = kBase; field < kRuleFieldCount; ++field)
+            shown.append(editor.ValueBox(RuleField(field))->currentText());
+        enabled = editor.NameEdit()->isEnabled();
+        editor.reject();
+    });
+    dialog->OnView();
+    EXPECT_EQ(shown, QStringList({"50", "5", "1", "5"}));
+    EXPECT_FALSE(enabled);
+}
+
+TEST_F(RuleList, AMissingTableIsTold)
+{
+    db->Exec("drop table rule");
+    MessageBoxRecorder boxes;
+    CSelectStandard dialog(true);
+    dialog.OnInitDialog();
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.Calls().empty(); }, kLimit));
+    EXPECT_EQ(boxes.Calls()[0].text, L"下载规则列表失败！");
+    EXPECT_EQ(boxes.Calls()[0].caption, L"提示");
+    EXPECT_EQ(dialog.List()->topLevelItemCount(), 0);
+}
+
+// The window goes while its load runs: the thread ends first.
+TEST_F(RuleList, ClosedDuringItsLoad)
+{
+    for (int round = 0; round < 3; ++round) {
+        auto dialog = std::make_unique<CSelectStandard>(true);
+        dialog->OnInitDialog();
+        dialog.reset();
+        QCoreApplication::sendPostedEvents();
+    }
+}
+
+} // namespace

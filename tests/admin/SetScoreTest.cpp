@@ -1,0 +1,184 @@
+// The scoring dialog headless: its rows by class, the verdicts and the score
+// of the worked example, and closing while its threads run.
+#include "MessageBox.h"
+#include "PumpUntil.h"
+#include "SetScore.h"
+#include "TreeListCtrl.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+#include <cstring>
+
+namespace {
+
+constexpr wchar_t kRule[] = L"100*5*3*10|80*4*2*10|60*3*1*5|";
+
+KeywordRow Keyword(int wordid, int wordtype, const char* name, const char* fingerprints)
+{
+    KeywordRow row{};
+    row.wordid = wordid;
+    row.wordtype = wordtype;
+    CopyToField(row.wordname, name);
+    CopyToField(row.infofingerprint, fingerprints);
+    CopyToField(row.findtime, "2026-12-01 09:30:00");
+    return row;
+}
+
+// Two important keywords (3 and 1 fingerprints), a secondary one (2), an
+// ordinary one whose search found nothing but whose rule asks for none,
+// and one of no class.
+std::vector<KeywordRow> WorkedExample()
+{
+    return {
+        Keyword(11, 2, "\xC9\xCF\xBA\xA3\xD7\xE2\xB7\xBF", "sohu,163,sina"),  // 上海租房
+        Keyword(12, 2, "\xB1\xB1\xBE\xA9\xD7\xE2\xB7\xBF", "sohu"),           // 北京租房
+        Keyword(13, 1, "\xB6\xFE\xCA\xD6\xB7\xBF", "sohu,163"),               // 二手房
+        Keyword(14, 0, "\xD7\xB0\xD0\xDE", "-"),                              // 装修
+        Keyword(15, 3, "other", "a,b,c"),
+    };
+}
+
+std::vector<KeywordRow> ManyKeywords(int count)
+{
+    std::vector<KeywordRow> rows;
+    rows.reserve(count);
+    for (int i = 0; i < count; ++i)
+        rows.push_back(Keyword(1000 + i, i % 3, "word", "a,b"));
+    return rows;
+}
+
+bool Loaded(const CSetScore& dialog)
+{
+    return PumpUntil([&] { return dialog.IsLoaded(); }, std::chrono::seconds(30));
+}
+
+bool Scored(const CSetScore& dialog)
+{
+    return PumpUntil([&] { return dialog.IsScored(); }, std::chrono::seconds(30));
+}
+
+QString Verdict(const CSetScore& dialog, int wordid) { return dialog.Tree()->GetItemText(dialog.ItemOf(wordid), 3); }
+
+TEST(SetScore, ScoresTheWorkedExampleAt170)
+{
+    CSetScore dialog;
+    dialog.SetKeywordList(WorkedExample());
+    dialog.SetRule(kRule);
+    dialog.OnInitDialog();
+    dialog.show();
+    ASSERT_TRUE(Loaded(dialog));
+
+    CTreeListCtrl& tree = *dialog.Tree();
+    EXPECT_EQ(tree.GetItemText(dialog.ClassRoot(kImportant)), QStringLiteral("重要关键词"));
+    EXPECT_EQ(tree.GetItemText(dialog.ClassRoot(kSecondary)), QStringLiteral("次重要关键词"));
+    EXPECT_EQ(tree.GetItemText(dialog.ClassRoot(kOrdinary)), QStringLiteral("普通关键词"));
+    EXPECT_EQ(tree.GetItemText(dialog.ItemOf(11)), QStringLiteral("上海租房"));
+    EXPECT_EQ(tree.GetItemText(dialog.ItemOf(11), 1), QStringLiteral("sohu,163,sina"));
+    EXPECT_EQ(tree.GetItemText(dialog.ItemOf(11), 2), QStringLiteral("2026-12-01 09:30:00"));
+    EXPECT_EQ(tree.GetCount(), 3 + 4);
+    EXPECT_EQ(dialog.ItemOf(15), kNoTreeItem);
+
+    QTest::mouseClick(dialog.ScoreButton(), Qt::LeftButton);
+    ASSERT_TRUE(Scored(dialog));
+    EXPECT_EQ(dialog.Score(), 170);
+    EXPECT_EQ(dialog.ResultText()->text(), QStringLiteral("170"));
+    EXPECT_EQ(Verdict(dialog, 11), QStringLiteral("合格"));
+    EXPECT_EQ(Verdict(dialog, 12), QStringLiteral("不合格"));
+    EXPECT_EQ(Verdict(dialog, 13), QStringLiteral("合格"));
+    EXPECT_EQ(Verdict(dialog, 14), QStringLiteral("不合格"));
+    // The keyword of no class counts in the progress.
+    EXPECT_EQ(dialog.Progress()->maximum(), 5);
+    EXPECT_EQ(dialog.Progress()->value(), 5);
+
+    const QString folder = QStringLiteral(VORN_ARTEFACT_DIR);
+    QDir().mkpath(folder);
+    EXPECT_TRUE(dialog.grab().save(folder + QStringLiteral("/scoring-dialog.png")));
+}
+
+TEST(SetScore, AsksForARuleFirst)
+{
+    CSetScore dialog;
+    dialog.SetKeywordList(WorkedExample());
+    dialog.OnInitDialog();
+    ASSERT_TRUE(Loaded(dialog));
+    MessageBoxRecorder boxes;
+    dialog.OnScore();
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, L"请选择规则！");
+    EXPECT_EQ(boxes.Calls()[0].caption, L"提示");
+    EXPECT_TRUE(dialog.IsScored());
+}
+
+// Nothing is pumped between the steps below, so the rows are still on
+// their way when the buttons are pressed.
+TEST(SetScore, CloseWaitsForTheRowsAndEscapeStopsThem)
+{
+    CSetScore dialog;
+    dialog.SetKeywordList(ManyKeywords(20000));
+    dialog.SetRule(kRule);
+    dialog.OnInitDialog();
+    dialog.show();
+    ASSERT_FALSE(dialog.IsLoaded());
+    EXPECT_FALSE(dialog.ScoreButton()->isEnabled());
+    QTest::mouseClick(dialog.CloseButton(), Qt::LeftButton);
+    dialog.close();
+    EXPECT_TRUE(dialog.isVisible());
+
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(dialog.IsLoaded());
+    PumpUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_LT(dialog.Tree()->GetCount(), 3 + 20000);
+
+    // The next opening builds the rows anew and keeps the rule.
+    dialog.SetKeywordList(WorkedExample());
+    dialog.OnInitDialog();
+    dialog.show();
+    ASSERT_TRUE(Loaded(dialog));
+    EXPECT_EQ(dialog.Tree()->GetCount(), 3 + 4);
+    EXPECT_EQ(dialog.RuleContent(), kRule);
+    dialog.OnScore();
+    ASSERT_TRUE(Scored(dialog));
+    EXPECT_EQ(dialog.ResultText()->text(), QStringLiteral("170"));
+}
+
+TEST(SetScore, WhileScoringOnlyEscapeActs)
+{
+    CSetScore dialog;
+    dialog.SetKeywordList(ManyKeywords(20000));
+    dialog.SetRule(kRule);
+    dialog.OnInitDialog();
+    dialog.show();
+    ASSERT_TRUE(Loaded(dialog));
+    dialog.OnScore();
+    ASSERT_FALSE(dialog.IsScored());
+    EXPECT_FALSE(dialog.ScoreButton()->isEnabled());
+    EXPECT_FALSE(dialog.ChooseButton()->isEnabled());
+    dialog.close();
+    EXPECT_TRUE(dialog.isVisible());
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(dialog.ScoreButton()->isEnabled());
+    EXPECT_TRUE(dialog.ChooseButton()->isEnabled());
+}
+
+// The window goes while both threads run: they end before it.
+TEST(SetScore, DestroyedWhileItsThreadsRun)
+{
+    for (int round = 0; round < 3; ++round) {
+        auto dialog = std::make_unique<CSetScore>();
+        dialog->SetKeywordList(ManyKeywords(5000));
+        dialog->SetRule(kRule);
+        dialog->OnInitDialog();
+        dialog.reset();
+        QCoreApplication::sendPostedEvents();
+    }
+}
+
+} // namespace

@@ -1,0 +1,79 @@
+// "绩效考核" from the main window: the demo's category scored against the
+// demo's first rule, chosen in the rule list, with a picture of the result.
+#include "DemoSteps.h"
+#include "DemoWorld.h"
+#include "MainFrm.h"
+#include "MessageBox.h"
+#include "ModalDriver.h"
+#include "MyRibbonBar.h"
+#include "SetScore.h"
+#include "TreeListCtrl.h"
+#include "VornApp.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+
+namespace {
+
+constexpr unsigned int kScoring = 32839;
+constexpr auto kLimit = std::chrono::seconds(60);  // only catches a hang
+
+TEST(Scoring, TheDemoCategoryScoredByTheFirstRule)
+{
+    REQUIRE_STACK(env);
+    DemoWorld world(env);
+    MessageBoxRecorder boxes;
+    CVornApp app;
+    ASSERT_TRUE(app.InitInstance());
+    {
+        DemoSteps steps(app, boxes);
+        ASSERT_TRUE(steps.SignIn(DemoWorld::kGroupId, DemoWorld::kAccount, DemoWorld::kPassword)) << steps.Failure();
+        ASSERT_TRUE(steps.OpenCategory(QString::fromUtf8(DemoWorld::kCategory))) << steps.Failure();
+    }
+
+    // The category has not been searched yet, so no keyword shows a
+    // fingerprint. 月度考核标准 50*5*1*5|30*3*1*3|20*2*0*2|: no important one
+    // qualifies (50 - 5 x 5), no secondary one (30 - 3 x 3), and the ordinary
+    // ones need none (20).
+    QString score;
+    std::map<QString, QString> verdicts;
+    ModalWatch<CSetScore> scoring([&](CSetScore& dialog) {
+        ASSERT_TRUE(PumpUntil([&] { return dialog.IsLoaded(); }, kLimit));
+        ModalWatch<CSelectStandard> rules([](CSelectStandard& list) {
+            ASSERT_TRUE(PumpUntil([&] { return list.List()->topLevelItemCount() > 0; }, kLimit));
+            PickRule(list, 0);
+            list.accept();
+        });
+        dialog.OnChooseRule();
+        dialog.OnScore();
+        ASSERT_TRUE(PumpUntil([&] { return dialog.IsScored(); }, kLimit));
+        score = dialog.ResultText()->text();
+        CTreeListCtrl& tree = *dialog.Tree();
+        for (int c = 0; c < kRuleClassCount; ++c) {
+            QTreeWidgetItem* root = tree.topLevelItem(c);
+            for (int i = 0; i < root->childCount(); ++i)
+                verdicts[root->child(i)->text(0)] = root->child(i)->text(3);
+        }
+        QDir().mkpath(QStringLiteral(VORN_ARTEFACT_DIR));
+        EXPECT_TRUE(dialog.grab().save(QStringLiteral(VORN_ARTEFACT_DIR "/scored-category.png")));
+        dialog.OnClose();
+    });
+    app.MainFrame()->Ribbon()->Action(kScoring)->trigger();
+
+    EXPECT_EQ(score, QStringLiteral("66"));
+    const QString qualified = QStringLiteral("合格");
+    const QString unqualified = QStringLiteral("不合格");
+    EXPECT_EQ(verdicts, (std::map<QString, QString>{{QStringLiteral("北京种植牙"), unqualified},
+                                                    {QStringLiteral("种植牙价格"), unqualified},
+                                                    {QStringLiteral("种植牙多少钱一颗"), unqualified},
+                                                    {QStringLiteral("北京种植牙哪家好"), unqualified},
+                                                    {QStringLiteral("半口种植牙"), qualified},
+                                                    {QStringLiteral("全口种植牙费用"), qualified}}));
+    EXPECT_TRUE(boxes.Calls().empty());
+    app.ExitInstance();
+}
+
+} // namespace

@@ -1,0 +1,189 @@
+#include "ScoringRule.h"
+
+#include <algorithm>
+#include <cwctype>
+#include <limits>
+
+namespace {
+
+constexpr wchar_t kClassEnd = L'|';
+constexpr wchar_t kFieldEnd = L'*';
+
+// The text before `separator`, or empty when there is none; `rest` loses
+// what was taken.
+std::wstring TakeUntil(std::wstring_view& rest, wchar_t separator)
+{
+    const size_t end = rest.find(separator);
+    if (end == std::wstring_view::npos)
+        return {};
+    std::wstring taken(rest.substr(0, end));
+    rest.remove_prefix(end + 1);
+    return taken;
+}
+
+std::array<std::wstring, kRuleFieldCount> SplitClass(std::wstring_view text)
+{
+    std::array<std::wstring, kRuleFieldCount> fields;
+    for (int field = kBase; field < kDeduction; ++field)
+        fields[field] = TakeUntil(text, kFieldEnd);
+    fields[kDeduction] = std::wstring(text);
+    return fields;
+}
+
+std::array<std::array<std::wstring, kRuleFieldCount>, kRuleClassCount> SplitContent(std::wstring_view content)
+{
+    std::array<std::array<std::wstring, kRuleFieldCount>, kRuleClassCount> classes;
+    for (auto& fields : classes)
+        fields = SplitClass(TakeUntil(content, kClassEnd));
+    return classes;
+}
+
+bool IsStorable(const std::wstring& value)
+{
+    return std::none_of(value.begin(), value.end(), [](wchar_t c) {
+        return c == kClassEnd || c == kFieldEnd || std::iswcntrl(std::wint_t(c));
+    });
+}
+
+struct ClassMessages {
+    const wchar_t* unfilled;
+    std::array<const wchar_t*, kRuleFieldCount> empty;
+    std::array<const wchar_t*, kRuleFieldCount> unstorable;
+};
+
+constexpr ClassMessages kMessages[kRuleClassCount] = {
+    {L"请填写完成重要关键词信息！",
+     {L"请填写重要关键词中：基本绩效值！", L"请填写重要关键词中：上首页关键词数目！",
+      L"请填写重要关键词中：信息指纹标准！", L"请填写重要关键词中：不能完成扣除的绩效值！"},
+     {L"重要关键词中：基本绩效值不能含有“*”、“|”或控制字符！",
+      L"重要关键词中：上首页关键词数目不能含有“*”、“|”或控制字符！",
+      L"重要关键词中：信息指纹标准不能含有“*”、“|”或控制字符！",
+      L"重要关键词中：不能完成扣除的绩效值不能含有“*”、“|”或控制字符！"}},
+    {L"请填写完成次要关键词信息！",
+     {L"请填写次要关键词中：基本绩效值！", L"请填写次要关键词中：上首页关键词数目！",
+      L"请填写次要关键词中：信息指纹标准！", L"请填写次要关键词中：不能完成扣除的绩效值！"},
+     {L"次要关键词中：基本绩效值不能含有“*”、“|”或控制字符！",
+      L"次要关键词中：上首页关键词数目不能含有“*”、“|”或控制字符！",
+      L"次要关键词中：信息指纹标准不能含有“*”、“|”或控制字符！",
+      L"次要关键词中：不能完成扣除的绩效值不能含有“*”、“|”或控制字符！"}},
+    {L"请填写完成普通关键词信息！",
+     {L"请填写普通关键词中：基本绩效值！", L"请填写普通关键词中：上首页关键词数目！",
+      L"请填写普通关键词中：信息指纹标准！", L"请填写普通关键词中：不能完成扣除的绩效值！"},
+     {L"普通关键词中：基本绩效值不能含有“*”、“|”或控制字符！",
+      L"普通关键词中：上首页关键词数目不能含有“*”、“|”或控制字符！",
+      L"普通关键词中：信息指纹标准不能含有“*”、“|”或控制字符！",
+      L"普通关键词中：不能完成扣除的绩效值不能含有“*”、“|”或控制字符！"}},
+};
+
+// B less D for each keyword short of N; 64-bit wrap-around keeps the low 32
+// bits exact whatever the values.
+std::uint64_t ClassScore(const std::array<std::int32_t, kRuleFieldCount>& values, std::int64_t qualified)
+{
+    const std::uint64_t base = std::uint64_t(std::int64_t(values[kBase]));
+    if (qualified >= values[kRequired])
+        return base;
+    const std::uint64_t missing = std::uint64_t(std::int64_t(values[kRequired]) - qualified);
+    return base - missing * std::uint64_t(std::int64_t(values[kDeduction]));
+}
+
+} // namespace
+
+int RuleClassOf(int wordtype)
+{
+    switch (wordtype) {
+    case 2:
+        return kImportant;
+    case 1:
+        return kSecondary;
+    case 0:
+        return kOrdinary;
+    default:
+        return -1;
+    }
+}
+
+const wchar_t* RuleClassName(int ruleClass)
+{
+    static constexpr const wchar_t* kNames[kRuleClassCount] = {L"重要关键词", L"次重要关键词", L"普通关键词"};
+    return kNames[ruleClass];
+}
+
+void ParseRuleContent(const std::wstring& content, RuleTexts& texts)
+{
+    if (content.empty())
+        return;
+    const auto classes = SplitContent(content);
+    for (int c = 0; c < kRuleClassCount; ++c)
+        texts[c].values = classes[c];
+}
+
+std::wstring BuildRuleContent(const RuleTexts& texts)
+{
+    std::wstring content;
+    for (const RuleClassTexts& ruleClass : texts) {
+        for (int field = kBase; field < kRuleFieldCount; ++field) {
+            content += ruleClass.values[field];
+            content += field == kDeduction ? kClassEnd : kFieldEnd;
+        }
+    }
+    return content;
+}
+
+const wchar_t* RuleProblem(const std::wstring& name, const RuleTexts& texts)
+{
+    if (name.empty())
+        return L"请填写规则名！";
+    for (int c = 0; c < kRuleClassCount; ++c) {
+        if (!texts[c].filled)
+            return kMessages[c].unfilled;
+        for (int field = kBase; field < kRuleFieldCount; ++field) {
+            if (texts[c].values[field].empty())
+                return kMessages[c].empty[field];
+            if (!IsStorable(texts[c].values[field]))
+                return kMessages[c].unstorable[field];
+        }
+    }
+    return nullptr;
+}
+
+std::int32_t RuleNumber(const std::wstring& text)
+{
+    constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int64_t kMin = std::numeric_limits<std::int32_t>::min();
+    size_t at = 0;
+    while (at < text.size() && std::iswspace(std::wint_t(text[at])))
+        ++at;
+    bool negative = false;
+    if (at < text.size() && (text[at] == L'+' || text[at] == L'-'))
+        negative = text[at++] == L'-';
+    std::int64_t magnitude = 0;
+    for (; at < text.size() && text[at] >= L'0' && text[at] <= L'9'; ++at)
+        magnitude = std::min(magnitude * 10 + (text[at] - L'0'), kMax + 1);
+    return std::int32_t(std::clamp(negative ? -magnitude : magnitude, kMin, kMax));
+}
+
+void ParseRuleValues(const std::wstring& content, RuleValues& values)
+{
+    if (content.empty())
+        return;
+    const auto classes = SplitContent(content);
+    for (int c = 0; c < kRuleClassCount; ++c)
+        for (int field = kBase; field < kRuleFieldCount; ++field)
+            values[c][field] = RuleNumber(classes[c][field]);
+}
+
+int FingerprintCount(const std::string& infofingerprint)
+{
+    if (infofingerprint.empty() || infofingerprint == "-" || infofingerprint == "-1")
+        return 0;
+    return int(std::count(infofingerprint.begin(), infofingerprint.end(), ',')) + 1;
+}
+
+std::int32_t PerformanceScore(const RuleValues& rule, std::int64_t qualifiedImportant,
+                              std::int64_t qualifiedSecondary)
+{
+    const std::uint64_t sum = ClassScore(rule[kImportant], qualifiedImportant) +
+                              ClassScore(rule[kSecondary], qualifiedSecondary) +
+                              std::uint64_t(std::int64_t(rule[kOrdinary][kBase]));
+    return std::int32_t(std::uint32_t(sum));
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "DataRecords.h"
+#include "MessageLayer.h"
+#include "RuleJobs.h"
+
+#include <QDialog>
+
+#include <map>
+#include <string>
+
+class CMyListCtrl;
+class QPushButton;
+
+// "选择标准": the scoring rules, one row each (id, name). Everyone may view
+// a rule and pick one for scoring; adding, changing and deleting are for
+// administrators and refused to others, also when their buttons are
+// bypassed. The rules load on a thread when the dialog starts; each change
+// runs on its own thread and shows in the list when it is stored.
+//
+//   CSelectStandard dialog(administrator, this);
+//   if (dialog.exec() == QDialog::Accepted)
+//       content = dialog.GetSelectedRuleContent();
+class CSelectStandard : public QDialog {
+public:
+    CSelectStandard(bool administrator, QWidget* parent = nullptr);
+    ~CSelectStandard() override;
+
+    // Starts the load; exec() does it first.
+    void OnInitDialog();
+    int exec() override;
+    void accept() override;
+
+    void OnAdd();
+    void OnDelete();
+    void OnModify();
+    void OnView();
+
+    // The picked rule's content; empty when none is picked (after telling
+    // the user) or it is not in the list.
+    std::wstring GetSelectedRuleContent();
+    const std::wstring& PickedId() const { return pickedId_; }
+
+    CMyListCtrl* List() const { return list_; }
+    QPushButton* AddButton() const { return addButton_; }
+    QPushButton* DeleteButton() const { return deleteButton_; }
+    QPushButton* ModifyButton() const { return modifyButton_; }
+    QPushButton* ViewButton() const { return viewButton_; }
+    QPushButton* OkButton() const { return okButton_; }
+    QPushButton* CancelButton() const { return cancelButton_; }
+
+private:
+    LRESULT WindowProc(Message& message);
+    void OnRulesLoaded(Message& message);
+    void OnRuleAdded(Message& message);
+    void OnRuleDeleted(Message& message);
+    void OnRuleUpdated(Message& message);
+    void OnRowPicked(int row);
+
+    void AppendRow(const RuleRecord& rule);
+    // The row showing the id text, -1 for none.
+    int RowOf(const std::wstring& idText) const;
+    // The picked rule, or null after telling the user `noPick`; `noRule`
+    // is told when the pick is no rule (null: nothing is told).
+    const RuleRecord* PickedRule(const wchar_t* noPick, const wchar_t* noRule);
+    void Tell(const wchar_t* text);
+
+    const bool administrator_;
+    MessagePort* port_;
+    CMyListCtrl* list_;  // 1300
+    QPushButton* addButton_;     // 2025
+    QPushButton* deleteButton_;  // 2032
+    QPushButton* modifyButton_;  // 2033
+    QPushButton* viewButton_;    // 2034
+    QPushButton* okButton_;
+    QPushButton* cancelButton_;
+
+    // The listed rules by their id text ("%d" of ruleid).
+    std::map<std::wstring, RuleRecord> rules_;
+    std::wstring pickedId_;
+    bool initialised_ = false;
+    // Last: its threads are joined before the window goes.
+    RuleJobs jobs_;
+};

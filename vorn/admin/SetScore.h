@@ -1,0 +1,112 @@
+#pragma once
+
+#include "DataRecords.h"
+#include "MessageLayer.h"
+#include "PacedSteps.h"
+#include "ScoreJobs.h"
+#include "ScoringRule.h"
+#include "TreeItem.h"
+
+#include <QDialog>
+#include <QElapsedTimer>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class CTreeListCtrl;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+// "绩效分类设置": the keywords of a category by class, judged against a
+// scoring rule. One object serves every opening and keeps the chosen rule
+// and the last score; the rows are built anew each time.
+//
+//   scoring.SetKeywordList(monitor->GetKeywordList());
+//   scoring.SetAdministrator(session.administrator);  // may change rules
+//   scoring.exec();
+//
+// Rows and verdicts reach the tree-list a slice at a time, so a large
+// category never freezes the window. "关闭" and the close box wait for the
+// rows and for a scoring in progress; Escape stops both and closes.
+class CSetScore : public QDialog {
+public:
+    static constexpr wchar_t kQualified[] = L"合格";
+    static constexpr wchar_t kUnqualified[] = L"不合格";
+
+    explicit CSetScore(QWidget* parent = nullptr);
+    ~CSetScore() override;
+
+    void SetKeywordList(const std::vector<KeywordRow>& keywords);
+    void SetAdministrator(bool administrator) { administrator_ = administrator; }
+
+    // Rebuilds the rows and starts loading them; exec() does it first.
+    void OnInitDialog();
+    int exec() override;
+
+    void OnChooseRule();
+    void OnScore();
+    void OnClose();
+    // Escape: stops the threads and closes at once.
+    void reject() override;
+
+    // Makes `content` the rule, as choosing it in the rule list does.
+    void SetRule(const std::wstring& content);
+    const std::wstring& RuleContent() const { return ruleContent_; }
+    const RuleValues& Values() const { return values_; }
+    std::int32_t Score() const { return score_; }
+    bool IsLoaded() const { return loaded_; }
+    bool IsScored() const { return scored_; }
+
+    CTreeListCtrl* Tree() const { return tree_; }
+    HTREEITEM ClassRoot(RuleClass ruleClass) const { return roots_[ruleClass]; }
+    // The row of a keyword, kNoTreeItem for none.
+    HTREEITEM ItemOf(int wordid) const;
+    QProgressBar* Progress() const { return progress_; }
+    QLabel* ResultText() const { return resultText_; }
+    QPushButton* ChooseButton() const { return chooseButton_; }
+    QPushButton* ScoreButton() const { return scoreButton_; }
+    QPushButton* CloseButton() const { return closeButton_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    LRESULT WindowProc(Message& message);
+    void OnRowsLoaded(Message& message);
+    void OnVerdicts(Message& message);
+    void OnScored(Message& message);
+    void AddRows(const KeywordRowBatch& batch);
+    void ShowVerdicts(const VerdictBatch& batch);
+    bool Busy() const { return !loaded_ || !scored_; }
+    void UpdateButtons();
+    // Ends the threads and drops what they sent and what waits to be shown.
+    void StopWork();
+    // A new handle: messages queued for the old one die with it.
+    void RenewPort();
+
+    MessagePort* port_ = nullptr;
+    CTreeListCtrl* tree_;          // 1300
+    QProgressBar* progress_;       // 2021
+    QLabel* resultText_;           // 2035
+    QPushButton* chooseButton_;    // 2022
+    QPushButton* scoreButton_;     // 2036
+    QPushButton* closeButton_;     // 2037
+
+    ScoredKeywords keywords_;
+    std::array<HTREEITEM, kRuleClassCount> roots_{};
+    std::unordered_map<int, HTREEITEM> itemOfWord_;
+    std::wstring ruleContent_;
+    RuleValues values_{};
+    std::int32_t score_ = 0;
+    bool administrator_ = false;
+    bool loaded_ = true;
+    bool scored_ = true;
+    QElapsedTimer sinceProgress_;
+    PacedSteps steps_;
+    // Last: its threads end before the window they post to.
+    ScoreJobs jobs_;
+};
