@@ -16,6 +16,10 @@ struct FrameSession {
     // Bumped by every reset and project switch: results of loads and commands
     // started for an older generation are dropped when they arrive.
     int generation = 0;
+    // Bumped by every reset alone: the project list's loads and the project
+    // commands of an earlier sign-in are dropped, while a project switch
+    // keeps them.
+    int signInGeneration = 0;
 
     // The user's projectincharge, split at ";".
     std::vector<std::string> allowedProjectIds;

@@ -400,7 +400,7 @@ LRESULT CMainFrame::WindowProc(Message& message)
     case WM_PROJECT_ADDED:
     case WM_PROJECT_UPDATED:
     case WM_PROJECT_DELETED:
-        if (IsCurrent(message))
+        if (IsCurrentSignIn(message))
             OnProjectChanged(message.id, int(message.wParam));
         break;
     case WM_CATEGORIES_LOADED:
@@ -480,7 +480,7 @@ void CMainFrame::OnLoggedIn()
         ShowAdministratorCategories(true);
         loads_->LoadDepartments(session_.generation);
     }
-    loads_->LoadProjects(session_.generation);
+    loads_->LoadProjects(session_.signInGeneration);
 }
 
 void CMainFrame::CreateDepartmentTree()
@@ -507,6 +507,7 @@ void CMainFrame::RemoveDepartmentTree()
 void CMainFrame::OnLogoutReset()
 {
     NewGeneration();
+    loads_->SetSignInGeneration(++session_.signInGeneration);
     categories_->Reset();
     for (QPointer<CVornChildFrame>* window : {&accountWindow_, &competitorFrame_, &projectsWindow_}) {
         if (*window)
@@ -552,7 +553,7 @@ void CMainFrame::NewGeneration()
 void CMainFrame::OnProjectsLoaded(Message& message)
 {
     auto* projects = message.Payload<std::vector<ProjectInfo>>();
-    if (message.wParam != 1 || !projects || !IsCurrent(message))
+    if (message.wParam != 1 || !projects || !IsCurrentSignIn(message))
         return;
     projectList_ = std::move(*projects);
     ShowProjectsInWindow();
@@ -587,8 +588,6 @@ void CMainFrame::OnProjectsLoaded(Message& message)
     // takes its place, with its own data.
     const bool switched = allowedProjects_[chosen].projectid != GetCurrentProjectId();
     SetCurrentProjectId(allowedProjects_[chosen].projectid);
-    if (switched && !reloadCategories_)
-        NewGeneration();
     if (reloadCategories_ || switched)
         ReloadProject();
 }
@@ -603,8 +602,9 @@ void CMainFrame::OnProjectSelected(int index)
         return;
     progress_->Start();
     SetCurrentProjectId(id);
-    NewGeneration();
-    reloadCategories_ = true;
+    // Its data loads now: a project list still on its way needs not load it
+    // again.
+    reloadCategories_ = false;
     ReloadProject();
 }
 
@@ -643,7 +643,7 @@ void CMainFrame::OnProjectChanged(unsigned int message, int projectId)
     reloadCategories_ = message != WM_PROJECT_ADDED && projectId == GetCurrentProjectId();
     if (reloadCategories_)
         progress_->Start();
-    loads_->LoadProjects(session_.generation);
+    loads_->LoadProjects(session_.signInGeneration);
 }
 
 void CMainFrame::ShowProjectsInWindow()
@@ -655,9 +655,11 @@ void CMainFrame::ShowProjectsInWindow()
 }
 
 // The current project's categories, group URLs and fingerprint names go and
-// load again.
+// load again, in a generation of their own: what an earlier load still
+// brings is dropped, so two loads never fill one tree.
 void CMainFrame::ReloadProject()
 {
+    NewGeneration();
     session_.fingerprintNames.clear();
     session_.groupUrls.clear();
     categories_->Clear();
