@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 
 #include <optional>
@@ -263,6 +264,10 @@ TEST_F(ProjectStack, ANewProjectIsStoredWithItsRootCategoryAndListed)
     frame->setWindowState(Qt::WindowNoState);
     frame->resize(1360, 820);
     QTest::qWait(50);
+    // The tab bar makes room for the administrator's two tabs.
+    auto* tabs = frame->Ribbon()->findChild<QTabBar*>(QStringLiteral("RibbonTabs"));
+    ASSERT_TRUE(tabs);
+    EXPECT_GE(tabs->width(), tabs->tabRect(5).right());
     const QString folder = QStringLiteral(VORN_ARTEFACT_DIR);
     QDir().mkpath(folder);
     EXPECT_TRUE(frame->grab().save(folder + QStringLiteral("/projects-window.png")));
