@@ -27,6 +27,7 @@
 #include <QTabBar>
 #include <QTest>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -205,7 +206,10 @@ TEST_F(ProjectStack, FastSwitchesEndWithTheLastProjectsDataAlone)
     EXPECT_EQ(frame->Session().groupUrls, "second.example");
     EXPECT_FALSE(frame->ProgressDialog()->isVisible());
     EXPECT_FALSE(frame->ProgressDialog()->IsRunning());
-    EXPECT_EQ(QApplication::topLevelWidgets().count(frame->ProgressDialog()), 1);
+    const QList<QDialog*> dialogs = frame->findChildren<QDialog*>();
+    EXPECT_EQ(std::count_if(dialogs.begin(), dialogs.end(),
+                            [](QDialog* dialog) { return dynamic_cast<CProgressDlg*>(dialog); }),
+              1);
 
     // A load of an older generation is dropped when it arrives.
     PostMessage(frame->Handle(), WM_GROUP_URLS_LOADED, 0, LPARAM(frame->Session().generation - 1),
@@ -317,6 +321,30 @@ TEST_F(ProjectStack, ANewProjectWhoseDetailsFailIsListedWithItsName)
     EXPECT_EQ(WindowNames(window).back(), "半成品");
     EXPECT_EQ(db->One("select concat(projectname, '/', ifnull(area, '-')) from project where projectid > 9"),
               "半成品/-");
+}
+
+// A refused edit changes nothing and tells nothing; the worker's next task
+// shows it had its turn.
+TEST_F(ProjectStack, ARefusedEditChangesNothing)
+{
+    db->Exec("create trigger refuse_details before update on project for each row begin "
+             "if new.comment = 'refuse' then signal sqlstate '45000' set message_text = 'refused'; end if; end");
+    ASSERT_TRUE(SignIn("admin"));
+    CProjectManagerFram* window = OpenProjectsWindow();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(SelectRow(window, "第二项目"));
+    {
+        ProjectDialogAnswer refused(ProjectForm{L"改不了", L"", L"", L"", L"refuse"});
+        ClickRibbon(kEditProject);
+        ASSERT_TRUE(PumpUntil([&] { return refused.opened == 1; }));
+    }
+    ProjectDialogAnswer next(ProjectForm{L"下一个", L"", L"", L"", L""});
+    ClickRibbon(kNewProject);
+    ASSERT_TRUE(PumpUntil([&] { return WindowNames(window).size() == 4; }));
+    EXPECT_EQ(ProjectNames(), "瑞禾口腔;第二项目;别人的项目;下一个");
+    EXPECT_EQ(db->One("select categoryname from category where projectid=2 and parentid=0"), "第二项目");
+    EXPECT_EQ(ComboTexts(), (std::vector<std::string>{"瑞禾口腔", "第二项目"}));
+    EXPECT_TRUE(boxes.Calls().empty());
 }
 
 // The ribbon's edit acts on the projects window's row; the project and its
