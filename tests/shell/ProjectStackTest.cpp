@@ -178,8 +178,7 @@ TEST_F(ProjectStack, OnlyAPickOfAnotherAllowedProjectSwitches)
     ASSERT_TRUE(SignIn("admin"));
     const int generation = frame->Session().generation;
     for (const int index : {-1, 0, 2, 99}) {
-        PostMessage(frame->Handle(), WM_PROJECT_SELECTED, WPARAM(index));
-        PumpUntil([] { return false; }, 50);
+        SendMessage(frame->Handle(), WM_PROJECT_SELECTED, WPARAM(index));
         EXPECT_EQ(frame->Session().generation, generation) << index;
         EXPECT_FALSE(frame->ProgressDialog()->isVisible()) << index;
         EXPECT_EQ(GetCurrentProjectId(), 1) << index;
@@ -199,9 +198,10 @@ TEST_F(ProjectStack, FastSwitchesEndWithTheLastProjectsDataAlone)
 {
     ASSERT_TRUE(SignIn("admin"));
     for (const int index : {1, 0, 1, 0, 1})
-        PostMessage(frame->Handle(), WM_PROJECT_SELECTED, WPARAM(index));
-    ASSERT_TRUE(PumpUntil([&] { return frame->IsSignedIn() && !frame->ProgressDialog()->isVisible(); }));
-    PumpUntil([] { return false; }, 300);
+        SendMessage(frame->Handle(), WM_PROJECT_SELECTED, WPARAM(index));
+    // The last switch's categories come last on the one worker: once its
+    // tree is up, whatever the earlier switches still sent has arrived.
+    ASSERT_TRUE(PumpUntil([&] { return !TreeTexts().empty() && !frame->ProgressDialog()->isVisible(); }));
     EXPECT_EQ(TreeTexts(), (std::vector<std::string>{"第二项目", "  家装(1)"}));
     EXPECT_EQ(frame->Session().groupUrls, "second.example");
     EXPECT_FALSE(frame->ProgressDialog()->isVisible());
