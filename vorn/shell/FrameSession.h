@@ -13,9 +13,14 @@ struct FrameSession {
     bool administrator = false;
     // The session's categories have arrived; the ribbon's commands follow it.
     bool signedIn = false;
-    // Bumped by every reset and project switch: results of loads and commands
-    // started for an older generation are dropped when they arrive.
+    // Bumped by every reset and every load of the current project's data
+    // (a switch, or a change to it): results of loads and commands started
+    // for an older generation are dropped when they arrive.
     int generation = 0;
+    // Bumped by every reset alone: the project list's loads and the project
+    // commands of an earlier sign-in are dropped, while a project switch
+    // keeps them.
+    int signInGeneration = 0;
 
     // The user's projectincharge, split at ";".
     std::vector<std::string> allowedProjectIds;

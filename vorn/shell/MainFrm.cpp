@@ -400,7 +400,7 @@ LRESULT CMainFrame::WindowProc(Message& message)
     case WM_PROJECT_ADDED:
     case WM_PROJECT_UPDATED:
     case WM_PROJECT_DELETED:
-        if (IsCurrent(message))
+        if (IsCurrentSignIn(message))
             OnProjectChanged(message.id, int(message.wParam));
         break;
     case WM_CATEGORIES_LOADED:
@@ -415,7 +415,7 @@ LRESULT CMainFrame::WindowProc(Message& message)
             session_.fingerprintNames = std::move(*names);
         break;
     case WM_DEPARTMENTS_LOADED:
-        if (const auto* list = message.Payload<std::vector<DepartmentRecord>>(); list && IsCurrent(message))
+        if (const auto* list = message.Payload<std::vector<DepartmentRecord>>(); list && IsCurrentSignIn(message))
             departments_.Fill(*list);
         break;
     case WM_CATEGORY_TREE_SELECTED:
@@ -479,9 +479,9 @@ void CMainFrame::OnLoggedIn()
         else
             CreateDepartmentTree();
         ShowAdministratorCategories(true);
-        loads_->LoadDepartments(session_.generation);
+        loads_->LoadDepartments(session_.signInGeneration);
     }
-    loads_->LoadProjects(session_.generation);
+    loads_->LoadProjects(session_.signInGeneration);
 }
 
 void CMainFrame::CreateDepartmentTree()
@@ -508,6 +508,7 @@ void CMainFrame::RemoveDepartmentTree()
 void CMainFrame::OnLogoutReset()
 {
     NewGeneration();
+    loads_->SetSignInGeneration(++session_.signInGeneration);
     categories_->Reset();
     for (QPointer<CVornChildFrame>* window : {&accountWindow_, &competitorFrame_, &projectsWindow_}) {
         if (*window)
@@ -551,7 +552,7 @@ void CMainFrame::NewGeneration()
 void CMainFrame::OnProjectsLoaded(Message& message)
 {
     auto* projects = message.Payload<std::vector<ProjectInfo>>();
-    if (message.wParam != 1 || !projects || !IsCurrent(message))
+    if (message.wParam != 1 || !projects || !IsCurrentSignIn(message))
         return;
     projectList_ = std::move(*projects);
     ShowProjectsInWindow();
@@ -586,8 +587,6 @@ void CMainFrame::OnProjectsLoaded(Message& message)
     // takes its place, with its own data.
     const bool switched = allowedProjects_[chosen].projectid != GetCurrentProjectId();
     SetCurrentProjectId(allowedProjects_[chosen].projectid);
-    if (switched && !reloadCategories_)
-        NewGeneration();
     if (reloadCategories_ || switched)
         ReloadProject();
 }
@@ -602,8 +601,9 @@ void CMainFrame::OnProjectSelected(int index)
         return;
     progress_->Start();
     SetCurrentProjectId(id);
-    NewGeneration();
-    reloadCategories_ = true;
+    // Its data loads now: a project list still on its way needs not load it
+    // again.
+    reloadCategories_ = false;
     ReloadProject();
 }
 
@@ -642,7 +642,7 @@ void CMainFrame::OnProjectChanged(unsigned int message, int projectId)
     reloadCategories_ = message != WM_PROJECT_ADDED && projectId == GetCurrentProjectId();
     if (reloadCategories_)
         progress_->Start();
-    loads_->LoadProjects(session_.generation);
+    loads_->LoadProjects(session_.signInGeneration);
 }
 
 void CMainFrame::ShowProjectsInWindow()
@@ -654,9 +654,11 @@ void CMainFrame::ShowProjectsInWindow()
 }
 
 // The current project's categories, group URLs and fingerprint names go and
-// load again.
+// load again, in a generation of their own: what an earlier load still
+// brings is dropped, so two loads never fill one tree.
 void CMainFrame::ReloadProject()
 {
+    NewGeneration();
     session_.fingerprintNames.clear();
     session_.groupUrls.clear();
     categories_->Clear();

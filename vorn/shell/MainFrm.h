@@ -121,6 +121,7 @@ private:
     void ReloadProject();
     void OnCategoriesLoaded(Message& message);
     bool IsCurrent(const Message& message) const { return int(message.lParam) == session_.generation; }
+    bool IsCurrentSignIn(const Message& message) const { return int(message.lParam) == session_.signInGeneration; }
     // Starts a new generation: what is still on its way for the old one is
     // dropped when it arrives.
     void NewGeneration();

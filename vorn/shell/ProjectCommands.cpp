@@ -73,7 +73,7 @@ void ProjectCommands::OnNew()
     if (!form)
         return;
     Post(host_.worker, [project = StoredForm(0, *form), frame = host_.frame,
-                        generation = LPARAM(host_.session.generation)]() mutable {
+                        generation = LPARAM(host_.session.signInGeneration)]() mutable {
         CDBConnection db;
         project.projectid = db.insertProject(project.projectname.c_str());
         if (project.projectid <= 0)
@@ -97,7 +97,7 @@ void ProjectCommands::OnEdit(int projectId, const ProjectInfo* project)
     if (!form)
         return;
     Post(host_.worker, [changed = StoredForm(projectId, *form), frame = host_.frame,
-                        generation = LPARAM(host_.session.generation)] {
+                        generation = LPARAM(host_.session.signInGeneration)] {
         CDBConnection db;
         if (Update(db, changed))
             PostMessage(frame, WM_PROJECT_UPDATED, WPARAM(changed.projectid), generation);
@@ -110,7 +110,7 @@ void ProjectCommands::OnDelete(int projectId, bool treeLoaded)
         return;
     if (ShowMessageBox(host_.owner, L"是否要删除当前项目？", kAppTitle, MB_YESNO) != IDYES || !treeLoaded)
         return;
-    Post(host_.worker, [projectId, frame = host_.frame, generation = LPARAM(host_.session.generation)] {
+    Post(host_.worker, [projectId, frame = host_.frame, generation = LPARAM(host_.session.signInGeneration)] {
         if (CDBConnection().deleteProject(projectId))
             PostMessage(frame, WM_PROJECT_DELETED, WPARAM(projectId), generation);
     });

@@ -9,8 +9,8 @@ struct FrameSession;
 
 // The administrator's project commands: new, edit and delete, each with its
 // dialog or question on the UI thread and its database writes as one task
-// on the frame's worker. The answers go to the frame, lParam the session
-// generation:
+// on the frame's worker. The answers go to the frame, lParam the sign-in
+// generation (a project switch meanwhile does not drop them):
 //
 //   WM_PROJECT_ADDED    wParam the new project's id
 //   WM_PROJECT_UPDATED  wParam the project's id

@@ -25,10 +25,10 @@ auto Logged(const char* name, Body body)
 } // namespace
 
 template <class Body>
-void SessionLoads::Post(int generation, Body body)
+void SessionLoads::Post(const std::atomic<int>& current, int generation, Body body)
 {
-    worker_.Post([this, generation, body] {
-        if (generation != current_)
+    worker_.Post([&current, generation, body] {
+        if (generation != current)
             return;
         try {
             body(LPARAM(generation));
@@ -39,9 +39,9 @@ void SessionLoads::Post(int generation, Body body)
     });
 }
 
-void SessionLoads::LoadProjects(int generation)
+void SessionLoads::LoadProjects(int signInGeneration)
 {
-    Post(generation, [frame = frame_](LPARAM tag) {
+    Post(currentSignIn_, signInGeneration, [frame = frame_](LPARAM tag) {
         std::vector<ProjectInfo> projects;
         Logged("getProjectInfo", [&] {
             CDBConnection().getProjectInfo(projects);
@@ -53,7 +53,7 @@ void SessionLoads::LoadProjects(int generation)
 
 void SessionLoads::LoadCategories(int generation, int projectId)
 {
-    Post(generation, [frame = frame_, projectId](LPARAM tag) {
+    Post(current_, generation, [frame = frame_, projectId](LPARAM tag) {
         std::vector<CategoryInfo> categories;
         const bool loaded = Logged("getCategoryTree", [&] {
             try {
@@ -71,23 +71,23 @@ void SessionLoads::LoadCategories(int generation, int projectId)
 
 void SessionLoads::LoadGroupUrls(int generation, int projectId)
 {
-    Post(generation, [frame = frame_, projectId](LPARAM tag) {
+    Post(current_, generation, [frame = frame_, projectId](LPARAM tag) {
         PostMessage(frame, WM_GROUP_URLS_LOADED, 0, tag, MakePayload(CDBConnection().getGroupUrl(projectId)));
     });
 }
 
 void SessionLoads::LoadFingerprintNames(int generation)
 {
-    Post(generation, [frame = frame_](LPARAM tag) {
+    Post(current_, generation, [frame = frame_](LPARAM tag) {
         std::vector<std::string> names;
         CDBSession().getFingerprints(names);
         PostMessage(frame, WM_FINGERPRINT_NAMES_LOADED, 1, tag, MakePayload(std::move(names)));
     });
 }
 
-void SessionLoads::LoadDepartments(int generation)
+void SessionLoads::LoadDepartments(int signInGeneration)
 {
-    Post(generation, [frame = frame_](LPARAM tag) {
+    Post(currentSignIn_, signInGeneration, [frame = frame_](LPARAM tag) {
         std::vector<DepartmentRecord> departments;
         Logged("getDepartment", [&] {
             CDBSession().getDepartment(departments);

@@ -12,7 +12,9 @@ class SerialWorker;
 // inputs as values and posts what it read to the frame as an owned payload,
 // lParam the generation it was started for. A task whose generation is no
 // longer current when its turn comes is skipped, so a burst of reloads costs
-// one round of queries.
+// one round of queries. The projects and the departments belong to the
+// sign-in, not to the current project: their loads go by the sign-in
+// generation.
 //
 //   WM_PROJECTS_LOADED      wParam 1, payload std::vector<ProjectInfo>
 //   WM_CATEGORIES_LOADED    wParam 1, payload std::vector<CategoryInfo>; wParam 0 when the load failed
@@ -28,18 +30,22 @@ public:
 
     // The generation the frame now works in; older tasks are skipped.
     void SetGeneration(int generation) { current_ = generation; }
+    // The sign-in the frame now works in; older projects and department
+    // loads are skipped.
+    void SetSignInGeneration(int generation) { currentSignIn_ = generation; }
 
-    void LoadProjects(int generation);
+    void LoadProjects(int signInGeneration);
     void LoadCategories(int generation, int projectId);
     void LoadGroupUrls(int generation, int projectId);
     void LoadFingerprintNames(int generation);
-    void LoadDepartments(int generation);
+    void LoadDepartments(int signInGeneration);
 
 private:
     template <class Body>
-    void Post(int generation, Body body);
+    void Post(const std::atomic<int>& current, int generation, Body body);
 
     SerialWorker& worker_;
     const HWND frame_;
     std::atomic<int> current_{0};
+    std::atomic<int> currentSignIn_{0};
 };

@@ -34,7 +34,7 @@ inline constexpr unsigned int WM_FINGERPRINT_NAMES_LOADED = 30017;  // P wParam 
 
 // Projects.
 inline constexpr unsigned int WM_PROJECT_ADDED = 30019;    // P wParam new project id, -1 on failure
-inline constexpr unsigned int WM_PROJECTS_LOADED = 30020;  // P wParam 1 loaded (lParam session generation, payload: the projects); 0 when the frame hands the list on
+inline constexpr unsigned int WM_PROJECTS_LOADED = 30020;  // P wParam 1 loaded (lParam sign-in generation, payload: the projects); 0 when the frame hands the list on
 inline constexpr unsigned int WM_PROJECT_DELETED = 30022;  // P wParam project id, -1 on failure
 inline constexpr unsigned int WM_PROJECT_UPDATED = 30023;  // P wParam project id
 

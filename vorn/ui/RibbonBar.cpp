@@ -128,7 +128,7 @@ void RibbonBar::ShowCategory(int index, bool show)
     if (index < 1 || index >= CategoryCount())
         return;
     tabs_->setTabVisible(index - 1, show);
-    tabs_->adjustSize();
+    tabs_->updateGeometry();
     if (!show && active_ == index) {
         for (int other = 1; other < CategoryCount(); ++other)
             if (IsCategoryVisible(other)) {
