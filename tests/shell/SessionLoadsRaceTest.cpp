@@ -86,24 +86,32 @@ TEST(SessionLoadsRace, OnlyTheNewestSessionsAnswersAreCurrent)
     SerialWorker worker;
     ASSERT_TRUE(worker.Start());
     SessionLoads loads(worker, self);
+    // What the frame does: a reload (34113) starts a new sign-in and a new
+    // project generation, a project switch only the latter.
+    int signIn = 0;
     int generation = 0;
-    auto startSession = [&](int project) {
+    auto loadProject = [&](int project) {
         loads.SetGeneration(++generation);
-        loads.LoadProjects(generation);
-        loads.LoadDepartments(generation);
         loads.LoadGroupUrls(generation, project);
         loads.LoadFingerprintNames(generation);
         loads.LoadCategories(generation, project);
     };
+    auto reload = [&](int project) {
+        loads.SetSignInGeneration(++signIn);
+        loads.LoadProjects(signIn);
+        loads.LoadDepartments(signIn);
+        loadProject(project);
+    };
+    auto isSignInLoad = [](unsigned int id) { return id == WM_PROJECTS_LOADED || id == WM_DEPARTMENTS_LOADED; };
 
     for (int round = 0; round < 5; ++round) {
         SCOPED_TRACE(round);
         answers.clear();
-        for (int reload = 0; reload < 3; ++reload) {
-            startSession(1);
+        for (int i = 0; i < 3; ++i) {
+            reload(1);
             QCoreApplication::processEvents();
         }
-        startSession(2);
+        loadProject(2);
         auto categoriesArrived = [&] {
             for (const Answer& answer : answers)
                 if (answer.id == WM_CATEGORIES_LOADED && answer.generation == generation)
@@ -116,13 +124,14 @@ TEST(SessionLoadsRace, OnlyTheNewestSessionsAnswersAreCurrent)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         ASSERT_TRUE(categoriesArrived());
 
-        // The newest session got each of its answers once, all of project 2;
-        // the older ones' answers carry their own generation, so the frame
-        // can drop them.
+        // The newest sign-in and project got each of their answers once, the
+        // project's all of project 2; older ones carry their own generation,
+        // so the frame can drop them.
         std::vector<unsigned int> current;
         for (const Answer& answer : answers) {
-            ASSERT_LE(answer.generation, generation);
-            if (answer.generation != generation)
+            const int newest = isSignInLoad(answer.id) ? signIn : generation;
+            ASSERT_LE(answer.generation, newest);
+            if (answer.generation != newest)
                 continue;
             current.push_back(answer.id);
             if (answer.id == WM_CATEGORIES_LOADED) {
