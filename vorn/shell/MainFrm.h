@@ -16,6 +16,7 @@
 #include <map>
 #include <string>
 
+class AccountCommands;
 class CAccountManagerDlg;
 class CategoryCommands;
 class CCategoryWnd;
@@ -172,6 +173,7 @@ private:
     std::unique_ptr<CategoryCommands> categories_;
     std::unique_ptr<ProjectCommands> projectCommands_;
     DepartmentPane departments_;
+    std::unique_ptr<AccountCommands> accounts_;
     CProgressDlg* progress_ = nullptr;
 
     CAccountManagerDlg* signInDialog_ = nullptr;
