@@ -81,8 +81,11 @@ void DepartmentPane::Remove(int id)
     forget(forget, item);
     if (root_ == item)
         root_ = kNoTreeItem;
+    // No department is chosen after a delete, not even the one the tree
+    // would move its current item to.
     const QSignalBlocker quiet(tree_);
     tree_->DeleteItem(item);
+    tree_->setCurrentItem(nullptr);
 }
 
 HTREEITEM DepartmentPane::ItemOf(int id) const
