@@ -138,6 +138,8 @@ TEST_F(Accounts, TheUsersOfTheChosenSubtreeShowAndTheLastOfQuickChoicesWins)
     EXPECT_EQ(window->CellText(2, 3), QStringLiteral("推广部"));
     EXPECT_EQ(window->CellText(0, 3), QStringLiteral("总经办"));
     EXPECT_FALSE(window->HasSelection());
+    Click("staff");
+    frame->grab().save(QStringLiteral(VORN_ARTEFACT_DIR "/account-window.png"));
 
     for (int pick = 0; pick < 20; ++pick) {
         frame->DepartmentTree()->SelectItem(Department(pick % 2 ? "推广部" : "总经办"));
