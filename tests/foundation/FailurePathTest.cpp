@@ -50,7 +50,7 @@ TEST_F(FailurePath, EveryOperationReportsARefusedLoginAsAMySqlError)
         {"getUserByLogin", [&] { CDBConnection().getUserByLogin("u", "p", &record); }},
         {"insertUser", [&] { CDBConnection().insertUser(record); }},
         {"updateUser", [&] { CDBConnection().updateUser(record); }},
-        {"deleteUser", [&] { CDBConnection().deleteUser("u", "p"); }},
+        {"deleteUser", [&] { CDBConnection().deleteUser("u"); }},
         {"changeUserPassword", [&] { CDBConnection().changeUserPassword("u", "p", "q"); }},
         {"getUsersByDeptID", [&] { CDBConnection().getUsersByDeptID(1, users); }},
         {"getProjectInfo", [&] { CDBConnection().getProjectInfo(projects); }},

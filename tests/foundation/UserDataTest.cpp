@@ -114,8 +114,6 @@ TEST_F(UserData, APasswordTheCodePageCannotCarryIsRefusedBeforeConnecting)
     EXPECT_FALSE(CDBConnection().changeUserPassword("zhangli", bad.c_str(), "new"));
     const std::pair<const char*, std::function<void()>> writes[] = {
         {"insertUser", [&] { CDBConnection().insertUser(NewUser("zhangli", bad, 1)); }},
-        {"updateUser", [&] { CDBConnection().updateUser(NewUser("zhangli", bad, 1)); }},
-        {"deleteUser", [&] { CDBConnection().deleteUser("zhangli", bad.c_str()); }},
     };
     for (const auto& [name, write] : writes) {
         try {
@@ -155,7 +153,10 @@ TEST_F(UserData, UpdateAndDeleteTouchOnlyTheirUser)
 {
     CDBConnection().insertUser(NewUser("zhangli", "pw1", 3));
     CDBConnection().insertUser(NewUser("liqiang", "pw2", 4));
-    UserRecord changed = NewUser("zhangli", "pw1-new", 5);
+    // The password changed after the record was read: the profile edit
+    // keeps the new one.
+    ASSERT_TRUE(CDBConnection().changeUserPassword("zhangli", "pw1", "pw1-new"));
+    UserRecord changed = NewUser("zhangli", "", 5);
     std::strncpy(changed.realname, "it's", sizeof changed.realname - 1);
     changed.isadmin = 1;
     CDBConnection().updateUser(changed);
@@ -163,9 +164,11 @@ TEST_F(UserData, UpdateAndDeleteTouchOnlyTheirUser)
               (std::vector<std::string>{"pw1-new", "it's", "5", "1"}));
     EXPECT_EQ(db->One("select concat(pwd, departmentid, isadmin) from user where userid='liqiang'"), "pw240");
 
-    CDBConnection().deleteUser("liqiang", "wrong");
+    EXPECT_FALSE(CDBConnection().deleteUser("' or '1'='1"));
+    EXPECT_FALSE(CDBConnection().deleteUser("nobody"));
     EXPECT_EQ(db->One("select count(*) from user"), "2");
-    CDBConnection().deleteUser("liqiang", "pw2");
+    EXPECT_TRUE(CDBConnection().deleteUser("liqiang"));
+    EXPECT_FALSE(CDBConnection().deleteUser("liqiang"));
     EXPECT_EQ(db->One("select group_concat(userid) from user"), "zhangli");
 }
 
@@ -190,6 +193,8 @@ TEST_F(UserData, UsersOfADepartmentIncludeThoseOfEveryDepartmentBelowIt)
     std::vector<UserRecord> users;
     ASSERT_TRUE(CDBConnection().getUsersByDeptID(1, users));
     EXPECT_EQ(UserIds(users), (std::vector<std::string>{"u1", "u2", "u4"}));
+    for (const UserRecord& user : users)
+        EXPECT_STREQ(user.pwd, "") << user.userid;
     ASSERT_TRUE(CDBConnection().getUsersByDeptID(6, users));
     EXPECT_TRUE(users.empty());
 }
@@ -201,7 +206,8 @@ TEST_F(UserData, DepartmentLinksThatFormACycleEndTheWalk)
     std::vector<UserRecord> users;
     ASSERT_TRUE(CDBConnection().getUsersByDeptID(10, users));
     EXPECT_EQ(UserIds(users), (std::vector<std::string>{"u10", "u11"}));
-    CDBSession().deleteDepartment(10);
+    db->Exec("delete from user");
+    EXPECT_TRUE(CDBSession().deleteDepartment(10));
     EXPECT_EQ(db->One("select group_concat(ID) from department"), "12");
 }
 
@@ -215,6 +221,7 @@ TEST_F(UserData, DepartmentsAreAddedRenamedAndDeletedWithTheirSubtree)
     ASSERT_GT(top, 0);
     EXPECT_NE(child, top);
     db->Exec("insert into user(userid, pwd, departmentid) values('u', 'p', " + std::to_string(grandchild) + ")");
+    db->Exec("insert into user(userid, pwd, departmentid) values('v', 'p', " + std::to_string(other) + ")");
 
     std::vector<DepartmentRecord> departments;
     session.getDepartment(departments);
@@ -226,11 +233,16 @@ TEST_F(UserData, DepartmentsAreAddedRenamedAndDeletedWithTheirSubtree)
     EXPECT_EQ(db->One("select departmentname from department where ID=" + std::to_string(other)), "' or '1'='1");
     EXPECT_EQ(db->One("select departmentname from department where ID=" + std::to_string(child)), "it's");
 
-    session.deleteDepartment(top);
+    // A user anywhere below keeps the whole subtree.
+    EXPECT_FALSE(session.deleteDepartment(top));
+    session.getDepartment(departments);
+    EXPECT_EQ(departments.size(), 4u);
+    db->Exec("update user set departmentid=0 where userid='u'");
+    EXPECT_TRUE(session.deleteDepartment(top));
     session.getDepartment(departments);
     ASSERT_EQ(departments.size(), 1u);
     EXPECT_EQ(departments[0].ID, other);
-    EXPECT_EQ(db->One("select departmentid from user"), std::to_string(grandchild));
+    EXPECT_EQ(db->One("select count(*) from user"), "2");
 }
 
 TEST_F(UserData, BeforeSignInDepartmentChangesDoNothing)
@@ -239,7 +251,7 @@ TEST_F(UserData, BeforeSignInDepartmentChangesDoNothing)
     SetDbAccount("", "", "");
     CDBSession session;
     session.renameDepartment(1, "changed");
-    session.deleteDepartment(1);
+    EXPECT_FALSE(session.deleteDepartment(1));
     EXPECT_EQ(db->One("select departmentname from department"), "keep");
 }
 

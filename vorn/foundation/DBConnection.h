@@ -78,11 +78,15 @@ public:
     // `out`; `out` is left alone otherwise.
     bool getUserByLogin(const char* userid, const char* pwd, UserRecord* out);
     void insertUser(const UserRecord& user);
+    // Writes every column but the login name and the password: a profile
+    // edit never undoes a password change made meanwhile.
     void updateUser(const UserRecord& user);
-    void deleteUser(const char* userid, const char* pwd);
+    // True when exactly one user had that login name and is gone.
+    bool deleteUser(const char* userid);
     // True when exactly one user had that id and old password.
     bool changeUserPassword(const char* userid, const char* oldPwd, const char* newPwd);
-    // The users of a department and of every department below it.
+    // The users of a department and of every department below it, with
+    // empty passwords: a list of users never carries them.
     bool getUsersByDeptID(int departmentid, std::vector<UserRecord>& users);
     // `id` followed by its descendants among the (id, parentid) pairs, depth
     // first, in the pairs' order; each id once, also when the links form a

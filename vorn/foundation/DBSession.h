@@ -37,8 +37,10 @@ public:
     void getDepartment(std::vector<DepartmentRecord>& departments);
     int insertDepartment(const char* name, int parentid);
     void renameDepartment(int id, const char* name);
-    // Deletes the department and every one below it; their users stay.
-    void deleteDepartment(int id);
+    // Deletes the department and every one below it, in one transaction;
+    // false, deleting nothing, while any of them still has users (or before
+    // sign-in).
+    bool deleteDepartment(int id);
 
 private:
     template <class Body, class Otherwise>

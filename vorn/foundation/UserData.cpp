@@ -8,6 +8,10 @@ namespace {
 
 constexpr char kUserColumns[] = "userid,departmentid,usertype,groupid,pwd,realname,gender,mobile,telephone,qq,"
                                 "birthday,email,address,postcode,disabled,isadmin,projectincharge";
+// The same, with an empty text where the password was: lists of users never
+// carry passwords.
+constexpr char kListedUserColumns[] = "userid,departmentid,usertype,groupid,'',realname,gender,mobile,telephone,qq,"
+                                      "birthday,email,address,postcode,disabled,isadmin,projectincharge";
 
 UserRecord ReadUser(IMySqlQuery& row)
 {
@@ -98,7 +102,6 @@ void CDBConnection::insertUser(const UserRecord& user)
 
 void CDBConnection::updateUser(const UserRecord& user)
 {
-    RequireSendable(Field(user.pwd));
     RunAndClose(
         [&](IMySQL& db) {
             CSqlText sql(db);
@@ -106,7 +109,6 @@ void CDBConnection::updateUser(const UserRecord& user)
                 << "departmentid = " << user.departmentid << ","
                 << "usertype =" << user.usertype << ","
                 << "groupid =" << user.groupid << ","
-                << "pwd = " << Field(user.pwd) << ","
                 << "realname = " << Field(user.realname) << ","
                 << "gender = '" << user.gender << "',"
                 << "mobile = " << Field(user.mobile) << ","
@@ -125,15 +127,11 @@ void CDBConnection::updateUser(const UserRecord& user)
         Throwing<bool>(L"修改数据库未知异常"));
 }
 
-void CDBConnection::deleteUser(const char* userid, const char* pwd)
+bool CDBConnection::deleteUser(const char* userid)
 {
-    RequireSendable(Quote(pwd));
-    RunAndClose(
+    return RunAndClose(
         [&](IMySQL& db) {
-            CSqlText sql(db);
-            sql << "delete from user ";
-            db.Execute(WhereLogin(sql, userid, pwd).c_str());
-            return true;
+            return db.Execute((CSqlText(db) << "delete from user where userid=" << Quote(userid)).c_str()) == 1;
         },
         Throwing<bool>(L"删除表未知异常"));
 }
@@ -177,7 +175,7 @@ bool CDBConnection::getUsersByDeptID(int departmentid, std::vector<UserRecord>& 
             std::vector<int> ids;
             collectSubDepartmentIds(pairs, departmentid, ids);
             CSqlText sql(db);
-            sql << "select " << kUserColumns << "  from user "
+            sql << "select " << kListedUserColumns << "  from user "
                 << "where departmentid in(";
             AppendIdList(sql, ids) << ")";
             ForEachRow(db, sql, [&](IMySqlQuery& row) { users.push_back(ReadUser(row)); });
@@ -227,22 +225,26 @@ void CDBSession::renameDepartment(int id, const char* name)
         Throwing<bool>(L"修改数据库未知异常"));
 }
 
-void CDBSession::deleteDepartment(int id)
+bool CDBSession::deleteDepartment(int id)
 {
     if (!SignedIn())
-        return;
-    Run(
+        return false;
+    return Run(
         [&](IMySQL& db) {
             CTransaction transaction(db);
+            std::vector<int> subtree;
             WalkTree(
                 id,
                 [&](int parent) { return IdColumn(db, CSqlText(db) << "select ID from department where parentid=" << parent); },
-                [&](int department) {
-                    db.Execute((CSqlText(db) << "delete from department "
-                                             << " where ID=" << department)
-                                   .c_str());
-                },
-                true);
+                [&](int department) { subtree.push_back(department); }, true);
+            CSqlText users(db);
+            users << "select count(*) from user where departmentid in(";
+            if (FirstNumber(db, AppendIdList(users, subtree) << ")", 0) > 0)
+                return false;
+            for (int department : subtree)
+                db.Execute((CSqlText(db) << "delete from department "
+                                         << " where ID=" << department)
+                               .c_str());
             transaction.Commit();
             return true;
         },

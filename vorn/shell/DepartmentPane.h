@@ -4,6 +4,8 @@
 #include "MyMFCShellTreeCtrl.h"
 
 #include <map>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 // The organisation's departments as the administrator's department tree
@@ -15,13 +17,24 @@ public:
     CMyMFCShellTreeCtrl* Tree() const { return tree_; }
     void SetTree(CMyMFCShellTreeCtrl* tree) { tree_ = tree; }
 
-    // Rebuilds the tree from the departments (load order), expanded.
+    // Rebuilds the tree from the departments (load order), expanded. The
+    // rebuild chooses no department: the tree's selection stays silent.
     void Fill(const std::vector<DepartmentRecord>& departments);
     // Empties the records and the tree's items.
     void Clear();
+    // The department becomes the last child of its parent's item, or a top
+    // item when its parent is not shown; false without a tree.
+    bool Add(const DepartmentRecord& department);
+    void Rename(const DepartmentRecord& department);
+    // The department's item goes with everything below it.
+    void Remove(int id);
 
     const DepartmentRecord* Find(HTREEITEM item) const;
+    HTREEITEM ItemOf(int id) const;
     HTREEITEM RootItem() const { return root_; }
+    bool Empty() const { return departments_.empty(); }
+    // Every department's name (program code page) by its id.
+    std::unordered_map<int, std::string> Names() const;
 
 private:
     CMyMFCShellTreeCtrl* tree_ = nullptr;

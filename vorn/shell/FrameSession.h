@@ -2,6 +2,7 @@
 
 #include "DataRecords.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -28,4 +29,20 @@ struct FrameSession {
     // per line, and the fingerprint names that a category's positions name.
     std::string groupUrls;
     std::vector<std::string> fingerprintNames;
+
+    // The signed-in user's record, with the administrator flag and the
+    // allowed projects that follow from it.
+    void AdoptUser(const UserRecord& record)
+    {
+        user = record;
+        administrator = user.isadmin != 0;
+        allowedProjectIds.clear();
+        const std::string ids = user.projectincharge;
+        for (std::size_t start = 0; start < ids.size();) {
+            const std::size_t end = std::min(ids.find(';', start), ids.size());
+            if (end > start)
+                allowedProjectIds.push_back(ids.substr(start, end - start));
+            start = end + 1;
+        }
+    }
 };

@@ -1,5 +1,6 @@
 #include "MainFrm.h"
 
+#include "AccountCommands.h"
 #include "AccountManagerDlg.h"
 #include "AppTitle.h"
 #include "CategoryCommands.h"
@@ -108,6 +109,16 @@ bool CMainFrame::OnCreate()
         [this](QPointer<CVornChildFrame>& window, ChildKind kind, const QString& title) {
             return OpenSingleInstance(window, kind, title);
         });
+    accounts_ = std::make_unique<AccountCommands>(AccountCommands::Host{
+        this, Handle(), session_, database_, departments_, departmentItem_, flags_.department, accountWindow_,
+        [this] { return OpenSingleInstance(accountWindow_, ChildKind::AccountWindow, QStringLiteral("部门用户管理")); },
+        [this](bool administratorChanged) {
+            app_.SetUserInfo(session_.user);
+            if (administratorChanged)
+                OnReloadSession();
+            else
+                loads_->LoadProjects(session_.signInGeneration);
+        }});
     UpdateCommandUI();
     return true;
 }
@@ -313,6 +324,8 @@ void CMainFrame::OnCommand(unsigned int id)
         inclusion_->OnCommand(id);
     } else if (id == 32839) {
         categories_->OnScoring();
+    } else if (id >= 31311 && id <= 31499) {
+        accounts_->OnCommand(id);
     } else if (id == 32787) {
         projectCommands_->OnNew();
     } else if (id == 32788 || id == 32789) {
@@ -414,10 +427,6 @@ LRESULT CMainFrame::WindowProc(Message& message)
         if (auto* names = message.Payload<std::vector<std::string>>(); names && IsCurrent(message))
             session_.fingerprintNames = std::move(*names);
         break;
-    case WM_DEPARTMENTS_LOADED:
-        if (const auto* list = message.Payload<std::vector<DepartmentRecord>>(); list && IsCurrentSignIn(message))
-            departments_.Fill(*list);
-        break;
     case WM_CATEGORY_TREE_SELECTED:
         categories_->OnSelected(HTREEITEM(message.wParam));
         if (message.wParam)
@@ -430,7 +439,7 @@ LRESULT CMainFrame::WindowProc(Message& message)
         break;
     default:
         if (!categories_->OnMessage(message) && !inclusion_->OnMessage(message) &&
-            !competitor_->OnMessage(message) && !webPages_->OnMessage(message))
+            !competitor_->OnMessage(message) && !webPages_->OnMessage(message) && !accounts_->OnMessage(message))
             return 0;
         break;
     }
@@ -467,11 +476,9 @@ void CMainFrame::OnLoggedIn()
     navigationDock_->show();
     competitor_->Clear();
 
-    app_.GetUserInfo(session_.user);
-    session_.administrator = session_.user.isadmin != 0;
-    session_.allowedProjectIds.clear();
-    for (const QString& id : QString::fromLatin1(session_.user.projectincharge).split(u';', Qt::SkipEmptyParts))
-        session_.allowedProjectIds.push_back(id.toStdString());
+    UserRecord user;
+    app_.GetUserInfo(user);
+    session_.AdoptUser(user);
 
     if (session_.administrator) {
         if (departments_.Tree())
@@ -732,7 +739,7 @@ void CMainFrame::OnRibbonCategoryChanged(int index)
         ShowNavigationPage(kCategoryPage, false);
         break;
     case kAccountCategory:
-        OpenSingleInstance(accountWindow_, ChildKind::AccountWindow, QStringLiteral("部门用户管理"));
+        accounts_->OpenWindow();
         ShowNavigationPage(kDepartmentPage, false);
         break;
     default:

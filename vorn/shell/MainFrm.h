@@ -18,6 +18,7 @@
 #include <map>
 #include <string>
 
+class AccountCommands;
 class CAccountManagerDlg;
 class CategoryCommands;
 class InclusionCommands;
@@ -173,6 +174,7 @@ private:
     std::unique_ptr<WebPages> webPages_;
     std::unique_ptr<InclusionCommands> inclusion_;
     DepartmentPane departments_;
+    std::unique_ptr<AccountCommands> accounts_;
     CProgressDlg* progress_ = nullptr;
 
     CAccountManagerDlg* signInDialog_ = nullptr;

@@ -1,5 +1,6 @@
 #include "VornApp.h"
 
+#include "AccountManagerWnd.h"
 #include "ChildFrame.h"
 #include "CompetitorAnalysisFrame.h"
 #include "IECtrlFram.h"
@@ -38,6 +39,7 @@ CVornApp::CVornApp()
                    [](HWND mainFrame) { return CCompetitorAnalysisFrame::Create(mainFrame); });
     templates_.Set(ChildKind::WebPage, [](HWND mainFrame) { return new CIECtrlFram(mainFrame); });
     templates_.Set(ChildKind::ProjectsWindow, [](HWND mainFrame) { return new CProjectManagerFram(mainFrame); });
+    templates_.Set(ChildKind::AccountWindow, [](HWND mainFrame) { return new CAccountManagerWnd(mainFrame); });
     templates_.Set(ChildKind::InclusionCheck,
                    [](HWND mainFrame) { return CStoreUrlManagerFram::Create(mainFrame, CreateHasker); });
 }

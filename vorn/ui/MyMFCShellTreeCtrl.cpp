@@ -70,7 +70,9 @@ HTREEITEM CMyMFCShellTreeCtrl::InsertItem(const QString& text, HTREEITEM parent,
         return kNoTreeItem;
     QTreeWidgetItem* after = Item(insertAfter);
     auto* item = new QTreeWidgetItem({text});
-    item->setIcon(0, style()->standardIcon(QStyle::SP_DirIcon));
+    if (folderIcon_.isNull())
+        folderIcon_ = style()->standardIcon(QStyle::SP_DirIcon);
+    item->setIcon(0, folderIcon_);
     const HTREEITEM handle = ++lastHandle_;
     item->setData(0, kHandleRole, QVariant::fromValue(handle));
     if (parentItem) {

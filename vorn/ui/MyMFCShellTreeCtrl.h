@@ -4,6 +4,7 @@
 #include "RibbonBar.h"
 #include "TreeItem.h"
 
+#include <QIcon>
 #include <QTreeWidget>
 
 #include <functional>
@@ -63,5 +64,8 @@ private:
     std::function<bool()> isAdministrator_;
     bool contextMenuEnabled_ = true;
     HTREEITEM lastHandle_ = kNoTreeItem;
+    // Looked up once: the style's lookup per item made a tree of thousands
+    // of items take seconds.
+    QIcon folderIcon_;
     std::unordered_map<HTREEITEM, QTreeWidgetItem*> items_;
 };

@@ -1,0 +1,359 @@
+// Departments and users from the main frame on a scratch database: the
+// department tree, the users of a chosen subtree, the department and user
+// commands, and an ordinary user who reaches none of it.
+#include "AccountManagerWnd.h"
+#include "ChangePwd.h"
+#include "DBSession.h"
+#include "DepartmentDialogs.h"
+#include "DepartmentPane.h"
+#include "DlgAddUser.h"
+#include "Messages.h"
+#include "SessionFixture.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <functional>
+#include <set>
+
+namespace {
+
+// Answers every modal dialog of type Dialog that opens while it lives:
+// `fill` types into it, then OK is clicked, once per dialog. A dialog that
+// refuses its texts is cancelled, so that the test goes on to fail.
+template <class Dialog>
+class ModalAnswer {
+public:
+    ModalAnswer(const MessageBoxRecorder& boxes, std::function<void(Dialog&)> fill)
+    {
+        poll_.setInterval(1);
+        QObject::connect(&poll_, &QTimer::timeout, [this, &boxes, fill] {
+            auto* dialog = dynamic_cast<Dialog*>(QApplication::activeModalWidget());
+            if (!dialog || !answered_.insert(dialog).second)
+                return;
+            ++opened;
+            fill(*dialog);
+            const std::size_t before = boxes.Calls().size();
+            dialog->OkButton()->click();
+            if (boxes.Calls().size() > before)
+                dialog->reject();
+        });
+        poll_.start();
+    }
+    int opened = 0;
+
+private:
+    QTimer poll_;
+    std::set<const void*> answered_;
+};
+
+class Accounts : public SessionFixture {
+protected:
+    CAccountManagerWnd* Window() const
+    {
+        for (QMdiSubWindow* sub : frame->MdiArea()->subWindowList())
+            if (auto* window = dynamic_cast<CAccountManagerWnd*>(sub))
+                return window;
+        return nullptr;
+    }
+    HTREEITEM Department(const std::string& name) const
+    {
+        CMyMFCShellTreeCtrl* tree = frame->DepartmentTree();
+        HTREEITEM found = kNoTreeItem;
+        auto walk = [&](auto& self, HTREEITEM item) -> void {
+            if (tree->GetItemText(item).toStdString() == name)
+                found = item;
+            for (HTREEITEM child : tree->GetChildItems(item))
+                self(self, child);
+        };
+        for (HTREEITEM top : tree->GetChildItems(kNoTreeItem))
+            walk(walk, top);
+        return found;
+    }
+    std::vector<std::string> DepartmentTexts() const
+    {
+        std::vector<std::string> texts;
+        CMyMFCShellTreeCtrl* tree = frame->DepartmentTree();
+        auto walk = [&](auto& self, HTREEITEM item, int depth) -> void {
+            texts.push_back(std::string(std::size_t(depth) * 2, ' ') + tree->GetItemText(item).toStdString());
+            for (HTREEITEM child : tree->GetChildItems(item))
+                self(self, child, depth + 1);
+        };
+        for (HTREEITEM top : tree->GetChildItems(kNoTreeItem))
+            walk(walk, top, 0);
+        return texts;
+    }
+    std::vector<std::string> Logins() const
+    {
+        std::vector<std::string> logins;
+        if (CAccountManagerWnd* window = Window())
+            for (int row = 0; row < window->RowCount(); ++row)
+                logins.push_back(window->CellText(row, 0).toStdString());
+        return logins;
+    }
+    bool SignInAdministrator()
+    {
+        return SignIn("admin") && PumpUntil([&] { return !DepartmentTexts().empty(); });
+    }
+    // Chooses the department as a click does and waits for its users.
+    bool Choose(const std::string& name, std::vector<std::string> logins)
+    {
+        frame->DepartmentTree()->SelectItem(Department(name));
+        return PumpUntil([&] { return Logins() == logins; });
+    }
+    void Click(const std::string& login)
+    {
+        const std::vector<std::string> logins = Logins();
+        const auto row = std::find(logins.begin(), logins.end(), login) - logins.begin();
+        SendMessage(Window()->Handle(), WM_LIST_ITEM_CLICKED, WPARAM(row));
+        QCoreApplication::processEvents();  // the ribbon's rules hear of it
+    }
+    std::wstring LastBox() const { return boxes.Calls().empty() ? std::wstring() : boxes.Calls().back().text; }
+    bool BoxSays(const char* text)
+    {
+        const std::wstring wanted = QString::fromUtf8(text).toStdWString();
+        return PumpUntil([&] { return LastBox() == wanted; });
+    }
+};
+
+TEST_F(Accounts, TheUsersOfTheChosenSubtreeShowAndTheLastOfQuickChoicesWins)
+{
+    ASSERT_TRUE(SignInAdministrator());
+    EXPECT_EQ(DepartmentTexts(), (std::vector<std::string>{"总经办", "  推广部"}));
+    EXPECT_EQ(Window(), nullptr);  // the tree's build opens nothing
+
+    ASSERT_TRUE(Choose("总经办", {"admin", "nobody", "staff"}));
+    CAccountManagerWnd* window = Window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("部门用户管理"));
+    EXPECT_EQ(window->CellText(2, 1), QStringLiteral("张丽"));
+    EXPECT_EQ(window->CellText(0, 2), QStringLiteral("是"));
+    EXPECT_EQ(window->CellText(2, 2), QStringLiteral("否"));
+    EXPECT_EQ(window->CellText(2, 3), QStringLiteral("推广部"));
+    EXPECT_EQ(window->CellText(0, 3), QStringLiteral("总经办"));
+    EXPECT_FALSE(window->HasSelection());
+    Click("staff");
+    frame->grab().save(QStringLiteral(VORN_ARTEFACT_DIR "/account-window.png"));
+
+    for (int pick = 0; pick < 20; ++pick) {
+        frame->DepartmentTree()->SelectItem(Department(pick % 2 ? "推广部" : "总经办"));
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(PumpUntil([&] { return Logins() == std::vector<std::string>{"nobody", "staff"}; }));
+    PumpUntil([] { return false; }, 500);
+    EXPECT_EQ(Logins(), (std::vector<std::string>{"nobody", "staff"}));
+}
+
+TEST_F(Accounts, DepartmentsAreCreatedRenamedAndDeletedUnlessUsersRemain)
+{
+    ASSERT_TRUE(SignInAdministrator());
+    ASSERT_TRUE(Choose("推广部", {"nobody", "staff"}));
+    {
+        ModalAnswer<CAddDepartment> answer(boxes, [](CAddDepartment& d) { d.NameEdit()->setText(QStringLiteral("媒体组")); });
+        frame->OnCommand(31311);
+        EXPECT_EQ(answer.opened, 1);
+    }
+    EXPECT_EQ(DepartmentTexts(), (std::vector<std::string>{"总经办", "  推广部", "    媒体组"}));
+    EXPECT_EQ(db->One("select parentid from department where departmentname='媒体组'"), "2");
+
+    ASSERT_TRUE(Choose("媒体组", {}));
+    {
+        ModalAnswer<CUpdateDepartment> answer(boxes, [](CUpdateDepartment& d) { d.NameEdit()->setText(QStringLiteral("竞价组")); });
+        frame->OnCommand(31312);
+    }
+    EXPECT_EQ(DepartmentTexts(), (std::vector<std::string>{"总经办", "  推广部", "    竞价组"}));
+    EXPECT_EQ(db->One("select count(*) from department where departmentname='竞价组'"), "1");
+
+    boxes.SetAnswer(IDYES);
+    frame->OnCommand(31399);
+    ASSERT_TRUE(PumpUntil([&] { return DepartmentTexts().size() == 2; }));
+    EXPECT_EQ(db->One("select count(*) from department"), "2");
+    EXPECT_FALSE(frame->Snapshot().departmentItemIsRoot);
+
+    // 推广部 still has its users: it stays, and the user is told.
+    ASSERT_TRUE(Choose("推广部", {"nobody", "staff"}));
+    frame->OnCommand(31399);
+    EXPECT_TRUE(BoxSays("该部门或其下级部门中还有用户，不能删除！"));
+    EXPECT_EQ(DepartmentTexts(), (std::vector<std::string>{"总经办", "  推广部"}));
+    EXPECT_EQ(db->One("select count(*) from department"), "2");
+}
+
+TEST_F(Accounts, AnEmptyDepartmentTableLetsTheAdministratorStartIt)
+{
+    db->Exec("delete from department");
+    ASSERT_TRUE(SignIn("admin"));
+    ModalAnswer<CAddDepartment> answer(boxes, [](CAddDepartment& d) { d.NameEdit()->setText(QStringLiteral("总部")); });
+    PumpUntil([] { return false; }, 300);
+    frame->OnCommand(31311);
+    EXPECT_EQ(DepartmentTexts(), (std::vector<std::string>{"总部"}));
+    EXPECT_EQ(db->One("select parentid from department"), "0");
+}
+
+TEST_F(Accounts, UsersAreAddedEditedRekeyedAndDeletedFromTheFrame)
+{
+    ASSERT_TRUE(SignInAdministrator());
+    ASSERT_TRUE(Choose("推广部", {"nobody", "staff"}));
+
+    // No row clicked: the commands say so.
+    frame->OnCommand(31412);
+    SendMessage(frame->Handle(), WM_ACCOUNT_EDIT_REQUEST);
+    EXPECT_EQ(LastBox(), L"请选择修改的账号！");
+
+    {
+        ModalAnswer<CDlgAddUser> answer(boxes, [](CDlgAddUser& d) {
+            PumpUntil([&] { return d.ProjectsLoaded(); });
+            d.EditBox(CDlgAddUser::kLoginName)->setText(QStringLiteral("sunyue"));
+            d.EditBox(CDlgAddUser::kPassword)->setText(QStringLiteral("Pw-1"));
+            d.EditBox(CDlgAddUser::kPasswordAgain)->setText(QStringLiteral("Pw-1"));
+            d.EditBox(CDlgAddUser::kRealName)->setText(QStringLiteral("孙悦"));
+            d.EditBox(CDlgAddUser::kMobile)->setText(QStringLiteral("139"));
+            d.EditBox(CDlgAddUser::kQq)->setText(QStringLiteral("1"));
+            d.ProjectList()->topLevelItem(1)->setCheckState(0, Qt::Checked);
+        });
+        frame->OnCommand(31313);
+    }
+    EXPECT_EQ(LastBox(), L"添加成功！");
+    EXPECT_EQ(Logins(), (std::vector<std::string>{"nobody", "staff", "sunyue"}));
+    EXPECT_EQ(db->One("select concat(departmentid, usertype, groupid, pwd) from user where userid='sunyue'"), "211Pw-1");
+
+    Click("staff");
+    {
+        ModalAnswer<CDlgAddUser> answer(boxes, [](CDlgAddUser& d) {
+            PumpUntil([&] { return d.ProjectsLoaded(); });
+            d.EditBox(CDlgAddUser::kRealName)->setText(QStringLiteral("张丽丽"));
+            d.EditBox(CDlgAddUser::kMobile)->setText(QStringLiteral("139"));
+            d.EditBox(CDlgAddUser::kQq)->setText(QStringLiteral("2"));
+        });
+        SendMessage(frame->Handle(), WM_ACCOUNT_EDIT_REQUEST);
+    }
+    EXPECT_EQ(LastBox(), L"修改成功！");
+    EXPECT_EQ(Logins(), (std::vector<std::string>{"nobody", "sunyue", "staff"}));
+    EXPECT_EQ(db->One("select concat(realname, '/', pwd, '/', departmentid, '/', mobile) from user where userid='staff'"),
+              "张丽丽/x/2/139");
+
+    Click("sunyue");
+    {
+        ModalAnswer<CChangePwd> answer(boxes, [](CChangePwd& d) {
+            d.Edit(CChangePwd::kOldPassword)->setText(QStringLiteral("Pw-1"));
+            d.Edit(CChangePwd::kNewPassword)->setText(QStringLiteral("Pw-2"));
+            d.Edit(CChangePwd::kNewPasswordAgain)->setText(QStringLiteral("Pw-2"));
+        });
+        frame->OnCommand(31499);
+    }
+    EXPECT_EQ(LastBox(), L"修改密码成功！");
+    EXPECT_EQ(db->One("select pwd from user where userid='sunyue'"), "Pw-2");
+
+    boxes.SetAnswer(IDYES);
+    frame->OnCommand(31413);
+    EXPECT_TRUE(BoxSays("删除账号成功！"));
+    EXPECT_EQ(Logins(), (std::vector<std::string>{"nobody", "staff"}));
+    EXPECT_EQ(db->One("select count(*) from user where userid='sunyue'"), "0");
+    EXPECT_FALSE(Window()->HasSelection());
+}
+
+TEST_F(Accounts, LosingOnesOwnAdministratorFlagReloadsTheSession)
+{
+    ASSERT_TRUE(SignInAdministrator());
+    ASSERT_TRUE(Choose("总经办", {"admin", "nobody", "staff"}));
+    Click("admin");
+    {
+        ModalAnswer<CDlgAddUser> answer(boxes, [](CDlgAddUser& d) {
+            PumpUntil([&] { return d.ProjectsLoaded(); });
+            d.NormalUserButton()->click();
+            d.EditBox(CDlgAddUser::kMobile)->setText(QStringLiteral("138"));
+            d.EditBox(CDlgAddUser::kQq)->setText(QStringLiteral("1"));
+        });
+        frame->OnCommand(31412);
+    }
+    EXPECT_EQ(db->One("select concat(isadmin, pwd) from user where userid='admin'"), "0x");
+    ASSERT_TRUE(PumpUntil([&] { return frame->IsSignedIn() && !frame->Session().administrator; }));
+    EXPECT_EQ(frame->DepartmentTree(), nullptr);
+    EXPECT_STREQ(frame->Session().user.pwd, "");  // the fixture signs in without one; the edit brought none
+    PumpUntil([&] { return Window() == nullptr; });
+    EXPECT_EQ(Window(), nullptr);
+}
+
+TEST_F(Accounts, AnOrdinaryUserReachesNoneOfIt)
+{
+    ASSERT_TRUE(SignIn("staff"));
+    int dialogs = 0;
+    QTimer poll;
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            ++dialogs;
+            modal->close();
+        }
+    });
+    poll.start();
+    for (unsigned int id : {31311u, 31312u, 31313u, 31399u, 31412u, 31413u, 31499u})
+        frame->OnCommand(id);
+    PostMessage(frame->Handle(), WM_RIBBON_CATEGORY_CHANGED, 6);
+    PostMessage(frame->Handle(), WM_DEPARTMENT_TREE_SELECTED, 1);
+    PostMessage(frame->Handle(), WM_ACCOUNT_EDIT_REQUEST);
+    PostMessage(frame->Handle(), WM_DEPARTMENTS_LOADED, 0, frame->Session().generation,
+                MakePayload(std::vector<DepartmentRecord>{{1, "x", 0}}));
+    PumpUntil([] { return false; }, 500);
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(Window(), nullptr);
+    EXPECT_EQ(frame->DepartmentTree(), nullptr);
+    EXPECT_TRUE(boxes.Calls().empty());
+    EXPECT_EQ(db->One("select count(*) from department"), "2");
+}
+
+TEST_F(Accounts, TheWindowAndTheFrameCloseWhileUsersLoad)
+{
+    ASSERT_TRUE(SignInAdministrator());
+    ASSERT_TRUE(Choose("推广部", {"nobody", "staff"}));
+    frame->DepartmentTree()->SelectItem(Department("总经办"));
+    QCoreApplication::processEvents();
+    Window()->close();
+    PumpUntil([&] { return Window() == nullptr; }, 300);
+    EXPECT_EQ(Window(), nullptr);
+    frame->DepartmentTree()->SelectItem(Department("推广部"));
+    QCoreApplication::processEvents();
+    frame.reset();  // joins the loader while it may still run
+}
+
+// The demo organisation's departments, as the department tree shows them.
+TEST(DemoDepartments, BuildTheirTree)
+{
+    REQUIRE_STACK(env);
+    ScratchDatabase db(env);
+    db.LoadDemo();
+    std::vector<DepartmentRecord> departments;
+    CDBSession().getDepartment(departments);
+    CMyMFCShellTreeCtrl tree(CMyMFCShellTreeCtrl::kDepartmentTree);
+    DepartmentPane pane;
+    pane.SetTree(&tree);
+    pane.Fill(departments);
+    std::vector<std::string> texts;
+    auto walk = [&](auto& self, HTREEITEM item, int depth) -> void {
+        texts.push_back(std::string(std::size_t(depth) * 2, ' ') + tree.GetItemText(item).toStdString());
+        for (HTREEITEM child : tree.GetChildItems(item))
+            self(self, child, depth + 1);
+    };
+    for (HTREEITEM top : tree.GetChildItems(kNoTreeItem))
+        walk(walk, top, 0);
+    EXPECT_EQ(texts, (std::vector<std::string>{"总经办", "  网络推广部", "    媒体运营组", "    竞价组", "  市场部"}));
+    EXPECT_EQ(tree.GetItemText(pane.RootItem()), QStringLiteral("总经办"));
+}
+
+// A department naming itself as its parent is left out, not walked for ever.
+TEST(DepartmentPaneTree, ADepartmentThatIsItsOwnParentIsLeftOut)
+{
+    CMyMFCShellTreeCtrl tree(CMyMFCShellTreeCtrl::kDepartmentTree);
+    DepartmentPane pane;
+    pane.SetTree(&tree);
+    pane.Fill({{1, "top", 0}, {2, "self", 2}, {3, "child", 1}});
+    EXPECT_EQ(tree.GetChildItems(kNoTreeItem).size(), 1u);
+    EXPECT_EQ(pane.Names().size(), 2u);
+}
+
+} // namespace

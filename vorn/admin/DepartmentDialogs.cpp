@@ -1,0 +1,102 @@
+#include "DepartmentDialogs.h"
+
+#include "AppTitle.h"
+#include "CodePage.h"
+#include "DBSession.h"
+#include "FieldText.h"
+#include "MessageBox.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+std::optional<DepartmentRecord> InsertDepartment(DepartmentRecord department)
+{
+    department.ID = CDBSession().insertDepartment(department.departmentname, department.parentid);
+    if (department.ID <= 0)
+        return std::nullopt;
+    return department;
+}
+
+std::optional<DepartmentRecord> RenameDepartment(DepartmentRecord department)
+{
+    CDBSession().renameDepartment(department.ID, department.departmentname);
+    return department;
+}
+
+} // namespace
+
+CDepartmentDialog::CDepartmentDialog(QWidget* parent, SerialWorker& worker, const QString& caption,
+                                     StoreFunction store)
+    : QDialog(parent), name_(new QLineEdit), number_(new QLineEdit), note_(new QLineEdit),
+      ok_(new QPushButton(QStringLiteral("确定"))), cancel_(new QPushButton(QStringLiteral("取消"))), store_(store),
+      save_(this, ok_, worker, [this](const DepartmentRecord* stored) {
+          if (!stored) {
+              ShowMessageBox(this, L"保存部门失败，请稍后重试！", kAppTitle);
+              return;
+          }
+          department_ = *stored;
+          QDialog::accept();
+      })
+{
+    setWindowTitle(caption);
+    auto* fields = new QGridLayout;
+    fields->addWidget(new QLabel(QStringLiteral("部门名称：")), 0, 0);
+    fields->addWidget(name_, 0, 1);
+    fields->addWidget(new QLabel(QStringLiteral("序号：")), 1, 0);
+    fields->addWidget(number_, 1, 1);
+    fields->addWidget(new QLabel(QStringLiteral("备注：")), 2, 0);
+    fields->addWidget(note_, 2, 1);
+    ok_->setDefault(true);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok_);
+    buttons->addWidget(cancel_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(fields);
+    layout->addLayout(buttons);
+    connect(ok_, &QPushButton::clicked, this, &CDepartmentDialog::accept);
+    connect(cancel_, &QPushButton::clicked, this, &CDepartmentDialog::reject);
+}
+
+void CDepartmentDialog::accept()
+{
+    if (save_.Busy())
+        return;
+    const std::wstring name = name_->text().toStdWString();
+    if (name.empty()) {
+        ShowMessageBox(this, L"请输入部门！", kAppTitle);
+        return;
+    }
+    if (auto refusal = FieldRefusal(name, sizeof department_.departmentname, L"部门名称")) {
+        ShowMessageBox(this, *refusal, kAppTitle);
+        return;
+    }
+    DepartmentRecord department = department_;
+    StoreText(department.departmentname, codepage::WideToAnsi(name));
+    save_.Start([store = store_, department] { return store(department); });
+}
+
+void CDepartmentDialog::reject()
+{
+    if (!save_.Busy())
+        QDialog::reject();
+}
+
+CAddDepartment::CAddDepartment(QWidget* parent, SerialWorker& worker, int parentId)
+    : CDepartmentDialog(parent, worker, QStringLiteral("增加部门"), InsertDepartment)
+{
+    department_.ID = -1;
+    department_.parentid = parentId;
+}
+
+CUpdateDepartment::CUpdateDepartment(QWidget* parent, SerialWorker& worker, const DepartmentRecord& department)
+    : CDepartmentDialog(parent, worker, QStringLiteral("编辑部门信息"), RenameDepartment)
+{
+    department_ = department;
+    NameEdit()->setText(QString::fromStdWString(codepage::AnsiToWide(department.departmentname)));
+}

@@ -1,0 +1,368 @@
+#include "AccountCommands.h"
+
+#include "AccountManagerWnd.h"
+#include "AppTitle.h"
+#include "ChangePwd.h"
+#include "DBConnection.h"
+#include "DBSession.h"
+#include "DepartmentDialogs.h"
+#include "DepartmentPane.h"
+#include "DlgAddUser.h"
+#include "FrameSession.h"
+#include "Log.h"
+#include "MessageBox.h"
+#include "Messages.h"
+#include "MySql.h"
+#include "SerialWorker.h"
+#include "ThreadQueue.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr wchar_t kNotice[] = L"提示";
+constexpr int kUsersLoadTries = 3;
+
+enum DepartmentDeleted : WPARAM { kDeleted = 1, kDeleteFailed = 2, kHasUsers = 3 };
+
+} // namespace
+
+AccountCommands::AccountCommands(Host host) : host_(std::move(host))
+{
+    usersLoader_.Start(&AccountCommands::UsersLoader, this);
+}
+
+AccountCommands::~AccountCommands()
+{
+    if (const DWORD thread = usersLoader_.ThreadId())
+        PostThreadMessage(thread, WM_QUIT, 0, 0);
+    usersLoader_.Join(INFINITE);
+}
+
+CAccountManagerWnd* AccountCommands::Window() const
+{
+    return dynamic_cast<CAccountManagerWnd*>(host_.accountWindow.data());
+}
+
+int AccountCommands::SelectedDepartmentId() const
+{
+    const DepartmentRecord* department = host_.departments.Find(host_.selectedItem);
+    return department ? department->ID : -1;
+}
+
+void AccountCommands::Tell(const wchar_t* text, const wchar_t* caption) const
+{
+    ShowMessageBox(host_.owner, text, caption);
+}
+
+void AccountCommands::ShowDepartmentNames() const
+{
+    if (CAccountManagerWnd* window = Window())
+        window->SetDepartmentNames(host_.departments.Names());
+}
+
+void AccountCommands::OpenWindow()
+{
+    if (!host_.session.administrator)
+        return;
+    if (host_.openAccountWindow())
+        ShowDepartmentNames();
+}
+
+void AccountCommands::OnCommand(unsigned int id)
+{
+    if (!host_.session.administrator)
+        return;
+    switch (id) {
+    case 31311:
+        NewDepartment();
+        break;
+    case 31312:
+        RenameDepartment();
+        break;
+    case 31399:
+        DeleteDepartment();
+        break;
+    case 31313:
+        NewUser();
+        break;
+    case 31412:
+        EditUser();
+        break;
+    case 31413:
+        DeleteUser();
+        break;
+    case 31499:
+        ChangePassword();
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- departments ----
+
+// Without any department the new one goes to the top, so that an empty
+// organisation can start its tree.
+void AccountCommands::NewDepartment()
+{
+    int parentId = SelectedDepartmentId();
+    if (parentId == -1 && host_.departments.Empty() && host_.departments.Tree())
+        parentId = 0;
+    if (parentId == -1) {
+        Tell(L"请选择部门！", kNotice);
+        return;
+    }
+    CAddDepartment dialog(host_.owner, host_.worker, parentId);
+    if (dialog.exec() == QDialog::Accepted && host_.departments.Add(dialog.Department()))
+        ShowDepartmentNames();
+}
+
+void AccountCommands::RenameDepartment()
+{
+    const DepartmentRecord* department = host_.departments.Find(host_.selectedItem);
+    if (!department) {
+        Tell(L"请选择部门！", kNotice);
+        return;
+    }
+    CUpdateDepartment dialog(host_.owner, host_.worker, *department);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    host_.departments.Rename(dialog.Department());
+    ShowDepartmentNames();
+}
+
+void AccountCommands::DeleteDepartment()
+{
+    const int id = SelectedDepartmentId();
+    if (id == -1 || host_.selectedItem == host_.departments.RootItem()) {
+        Tell(L"请选择删除的部门！", kNotice);
+        return;
+    }
+    if (ShowMessageBox(host_.owner, L"是否要删除选中部门信息？", kAppTitle, MB_YESNO) != IDYES)
+        return;
+    host_.worker.Post([id, frame = host_.frame, generation = LPARAM(host_.session.signInGeneration)] {
+        WPARAM outcome = kDeleteFailed;
+        try {
+            outcome = CDBSession().deleteDepartment(id) ? kDeleted : kHasUsers;
+        } catch (...) {
+        }
+        PostMessage(frame, WM_DEPARTMENT_DELETED, outcome, generation, MakePayload(id));
+    });
+}
+
+void AccountCommands::OnDepartmentDeleted(Message& message)
+{
+    const int* id = message.Payload<int>();
+    if (!id)
+        return;
+    if (message.wParam == kHasUsers) {
+        Tell(L"该部门或其下级部门中还有用户，不能删除！", kNotice);
+        return;
+    }
+    if (message.wParam != kDeleted) {
+        Tell(L"删除部门失败！", kNotice);
+        return;
+    }
+    host_.departments.Remove(*id);
+    if (!host_.departments.Find(host_.selectedItem)) {
+        host_.selectedItem = kNoTreeItem;
+        host_.departmentChosen = false;
+    }
+    ShowDepartmentNames();
+}
+
+void AccountCommands::OnDepartmentsLoaded(Message& message)
+{
+    const auto* departments = message.Payload<std::vector<DepartmentRecord>>();
+    if (!departments)
+        return;
+    host_.departments.Fill(*departments);
+    host_.selectedItem = kNoTreeItem;
+    host_.departmentChosen = false;
+    ShowDepartmentNames();
+}
+
+void AccountCommands::OnDepartmentSelected(HTREEITEM item)
+{
+    if (!host_.session.administrator || !host_.departments.Tree())
+        return;
+    host_.selectedItem = item;
+    host_.departmentChosen = item != kNoTreeItem;
+    const int id = SelectedDepartmentId();
+    if (id == -1)
+        return;
+    OpenWindow();
+    if (const DWORD thread = usersLoader_.ThreadId())
+        PostThreadMessage(thread, WM_LOAD_DEPARTMENT_USERS, WPARAM(id), LPARAM(host_.session.signInGeneration));
+}
+
+// ---- users ----
+
+void AccountCommands::UsersLoader()
+{
+    platform::ThreadQueueScope queue;
+    CDBConnection connection;
+    platform::ThreadMessage message;
+    while (platform::GetThreadMessage(message)) {
+        platform::ThreadMessage request = message;
+        bool quit = false;
+        while (!quit && platform::PeekThreadMessage(message)) {
+            quit = message.message == WM_QUIT;
+            if (message.message == WM_LOAD_DEPARTMENT_USERS)
+                request = message;
+        }
+        if (quit)
+            return;
+        if (request.message != WM_LOAD_DEPARTMENT_USERS)
+            continue;
+        const int departmentId = int(request.wParam);
+        std::vector<UserRecord> users;
+        bool loaded = false;
+        WriteLog("MainFrm", __LINE__, "begin:%s", "getUsersByDeptID");
+        for (int attempt = 0; attempt < kUsersLoadTries && !loaded; ++attempt) {
+            try {
+                loaded = connection.getUsersByDeptID(departmentId, users);
+            } catch (const CMySQLError&) {
+            }
+        }
+        WriteLog("MainFrm", __LINE__, "end:%s", "getUsersByDeptID");
+        if (loaded)
+            PostMessage(host_.frame, WM_ACCOUNTS_LOADED, WPARAM(departmentId), request.lParam,
+                        MakePayload(std::move(users)));
+    }
+}
+
+// Only the users of the department now chosen show: the answers of earlier
+// choices are dropped.
+void AccountCommands::OnAccountsLoaded(Message& message)
+{
+    auto* users = message.Payload<std::vector<UserRecord>>();
+    CAccountManagerWnd* window = Window();
+    if (!users || !window || int(message.wParam) != SelectedDepartmentId())
+        return;
+    window->LoadAccountList(std::move(*users));
+}
+
+const UserRecord* AccountCommands::CurrentUser(const wchar_t* whenNone) const
+{
+    CAccountManagerWnd* window = Window();
+    if (!window)
+        return nullptr;
+    const UserRecord* user = window->CurrentUser();
+    if (!user)
+        Tell(whenNone, kNotice);
+    return user;
+}
+
+void AccountCommands::NewUser()
+{
+    UserRecord user{};
+    user.departmentid = SelectedDepartmentId();
+    if (user.departmentid == -1) {
+        Tell(L"请选择部门！", kNotice);
+        return;
+    }
+    CDlgAddUser dialog(host_.owner, host_.worker, CDlgAddUser::kAdd, user);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (CAccountManagerWnd* window = Window())
+        window->PutUser(dialog.Record());
+    Tell(L"添加成功！", kAppTitle);
+}
+
+void AccountCommands::EditUser()
+{
+    const UserRecord* current = CurrentUser(L"请选择修改的账号！");
+    if (!current)
+        return;
+    CDlgAddUser dialog(host_.owner, host_.worker, CDlgAddUser::kEdit, *current);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const UserRecord& saved = dialog.Record();
+    if (CAccountManagerWnd* window = Window())
+        window->PutUser(saved);
+    if (std::strcmp(saved.userid, host_.session.user.userid) == 0) {
+        // The list never holds passwords: the session keeps its own.
+        UserRecord own = saved;
+        std::memcpy(own.pwd, host_.session.user.pwd, sizeof own.pwd);
+        const bool administratorChanged = (own.isadmin != 0) != host_.session.administrator;
+        host_.session.AdoptUser(own);
+        host_.ownUserEdited(administratorChanged);
+    }
+    Tell(L"修改成功！", kAppTitle);
+}
+
+void AccountCommands::DeleteUser()
+{
+    const UserRecord* current = CurrentUser(L"请选择删除账号！");
+    if (!current)
+        return;
+    // The rows may change while the question waits.
+    const std::string userid = current->userid;
+    if (ShowMessageBox(host_.owner, L"是否要删除所选账户信息？", kAppTitle, MB_YESNO) != IDYES)
+        return;
+    host_.worker.Post([userid, frame = host_.frame,
+                       generation = LPARAM(host_.session.signInGeneration)] {
+        bool deleted = false;
+        try {
+            deleted = CDBConnection().deleteUser(userid.c_str());
+        } catch (...) {
+        }
+        PostMessage(frame, WM_ACCOUNT_DELETED, deleted ? 1 : 2, generation, MakePayload(userid));
+    });
+}
+
+void AccountCommands::OnAccountDeleted(Message& message)
+{
+    const auto* userid = message.Payload<std::string>();
+    if (!userid)
+        return;
+    if (message.wParam != 1) {
+        Tell(L"删除账号失败！", kNotice);
+        return;
+    }
+    if (CAccountManagerWnd* window = Window())
+        window->RemoveUser(*userid);
+    Tell(L"删除账号成功！", kNotice);
+}
+
+void AccountCommands::ChangePassword()
+{
+    const UserRecord* current = CurrentUser(L"请选择删除账号！");
+    if (!current)
+        return;
+    CChangePwd dialog(host_.owner, host_.worker, current->userid);
+    if (dialog.exec() == QDialog::Accepted)
+        Tell(L"修改密码成功！", kAppTitle);
+}
+
+bool AccountCommands::OnMessage(Message& message)
+{
+    using Handler = void (AccountCommands::*)(Message&);
+    static constexpr std::pair<unsigned int, Handler> kAnswers[] = {
+        {WM_DEPARTMENTS_LOADED, &AccountCommands::OnDepartmentsLoaded},
+        {WM_DEPARTMENT_DELETED, &AccountCommands::OnDepartmentDeleted},
+        {WM_ACCOUNT_DELETED, &AccountCommands::OnAccountDeleted},
+        {WM_ACCOUNTS_LOADED, &AccountCommands::OnAccountsLoaded},
+    };
+    for (const auto& [id, handler] : kAnswers) {
+        if (id != message.id)
+            continue;
+        if (host_.session.administrator && int(message.lParam) == host_.session.signInGeneration)
+            (this->*handler)(message);
+        return true;
+    }
+    if (message.id == WM_DEPARTMENT_TREE_SELECTED) {
+        OnDepartmentSelected(HTREEITEM(message.wParam));
+        return true;
+    }
+    if (message.id == WM_ACCOUNT_EDIT_REQUEST) {
+        if (host_.session.administrator)
+            EditUser();
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "DataRecords.h"
+#include "MessageLayer.h"
+#include "TreeItem.h"
+#include "WorkerThread.h"
+
+#include <QPointer>
+
+#include <functional>
+
+class CAccountManagerWnd;
+class CVornChildFrame;
+class DepartmentPane;
+class QWidget;
+class SerialWorker;
+struct FrameSession;
+
+// The administrator's departments and users from the main frame: the
+// department tree page and its commands (create, rename, delete), the
+// choice of a department with the users loader that fills the account
+// window, and the user commands (new, edit, delete, change password).
+// Every handler checks the administrator itself, whatever route reached it.
+// Database work runs on the frame's worker or on the users loader with its
+// inputs as values; the answers come to the frame tagged with the session
+// generation (lParam) and name what they are about:
+//
+//   WM_DEPARTMENT_DELETED  wParam 1 deleted, 2 failed, 3 refused (users below); payload int, the department
+//   WM_ACCOUNT_DELETED     wParam 1 deleted, 2 failed; payload std::string, the login name
+//   WM_ACCOUNTS_LOADED     wParam the department; payload std::vector<UserRecord>
+class AccountCommands {
+public:
+    // What the frame lends: the window that owns boxes and dialogs, the
+    // handle the workers answer, the session, the database worker, the
+    // department tree page, the frame's chosen department item and its
+    // "department chosen" flag, its account window and how to open it, and
+    // what follows an edit of the signed-in user's own record (the session
+    // reloads when the administrator flag changed, else the projects).
+    struct Host {
+        QWidget* owner;
+        HWND frame;
+        FrameSession& session;
+        SerialWorker& worker;
+        DepartmentPane& departments;
+        HTREEITEM& selectedItem;
+        bool& departmentChosen;
+        QPointer<CVornChildFrame>& accountWindow;
+        std::function<CVornChildFrame*()> openAccountWindow;
+        std::function<void(bool administratorChanged)> ownUserEdited;
+    };
+
+    // Starts the users loader, which lives until this goes.
+    explicit AccountCommands(Host host);
+    ~AccountCommands();
+    AccountCommands(const AccountCommands&) = delete;
+    AccountCommands& operator=(const AccountCommands&) = delete;
+
+    // The ribbon's 31311-31499.
+    void OnCommand(unsigned int id);
+    // Ribbon category 6: the account window opens or comes to the front.
+    void OpenWindow();
+    // Handles the messages of this group; false for any other.
+    bool OnMessage(Message& message);
+
+    int SelectedDepartmentId() const;
+
+private:
+    void NewDepartment();
+    void RenameDepartment();
+    void DeleteDepartment();
+    void NewUser();
+    void EditUser();
+    void DeleteUser();
+    void ChangePassword();
+
+    void OnDepartmentsLoaded(Message& message);
+    void OnDepartmentSelected(HTREEITEM item);
+    void OnDepartmentDeleted(Message& message);
+    void OnAccountDeleted(Message& message);
+    void OnAccountsLoaded(Message& message);
+
+    CAccountManagerWnd* Window() const;
+    // The account window's current user, after telling the user when there
+    // is none; null then and while the window is closed.
+    const UserRecord* CurrentUser(const wchar_t* whenNone) const;
+    void ShowDepartmentNames() const;
+    void Tell(const wchar_t* text, const wchar_t* caption) const;
+
+    // Loads the users of the department last asked for: requests that piled
+    // up meanwhile collapse into the newest.
+    void UsersLoader();
+
+    Host host_;
+    CWorkerThread usersLoader_;
+};
