@@ -3,6 +3,7 @@
 #include "AppTitle.h"
 #include "CodePage.h"
 #include "DBConnection.h"
+#include "DialogButtons.h"
 #include "FieldText.h"
 #include "MessageBox.h"
 
@@ -50,16 +51,9 @@ CChangePwd::CChangePwd(QWidget* parent, SerialWorker& worker, const std::string&
     }
     edits_[kLoginName]->setText(QString::fromStdWString(codepage::AnsiToWide(userid)));
     edits_[kLoginName]->setEnabled(false);
-    ok_->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok_);
-    buttons->addWidget(cancel_);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
-    layout->addLayout(buttons);
-    connect(ok_, &QPushButton::clicked, this, &CChangePwd::accept);
-    connect(cancel_, &QPushButton::clicked, this, &CChangePwd::reject);
+    layout->addLayout(OkCancelRow(*this, ok_, cancel_));
 }
 
 void CChangePwd::accept()

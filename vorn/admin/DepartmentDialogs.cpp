@@ -3,6 +3,7 @@
 #include "AppTitle.h"
 #include "CodePage.h"
 #include "DBSession.h"
+#include "DialogButtons.h"
 #include "FieldText.h"
 #include "MessageBox.h"
 
@@ -51,16 +52,9 @@ CDepartmentDialog::CDepartmentDialog(QWidget* parent, SerialWorker& worker, cons
     fields->addWidget(number_, 1, 1);
     fields->addWidget(new QLabel(QStringLiteral("备注：")), 2, 0);
     fields->addWidget(note_, 2, 1);
-    ok_->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok_);
-    buttons->addWidget(cancel_);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
-    layout->addLayout(buttons);
-    connect(ok_, &QPushButton::clicked, this, &CDepartmentDialog::accept);
-    connect(cancel_, &QPushButton::clicked, this, &CDepartmentDialog::reject);
+    layout->addLayout(OkCancelRow(*this, ok_, cancel_));
 }
 
 void CDepartmentDialog::accept()

@@ -3,6 +3,7 @@
 #include "AppTitle.h"
 #include "CodePage.h"
 #include "DBConnection.h"
+#include "DialogButtons.h"
 #include "FieldText.h"
 #include "MessageBox.h"
 
@@ -106,19 +107,12 @@ CDlgAddUser::CDlgAddUser(QWidget* parent, SerialWorker& worker, Mode mode, const
     projects_->header()->resizeSection(1, 300);
     projects_->setMinimumSize(232, 296);
 
-    ok_->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok_);
-    buttons->addWidget(cancel_);
     auto* columns = new QHBoxLayout;
     columns->addLayout(fields);
     columns->addWidget(projects_);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(columns);
-    layout->addLayout(buttons);
-    connect(ok_, &QPushButton::clicked, this, &CDlgAddUser::accept);
-    connect(cancel_, &QPushButton::clicked, this, &CDlgAddUser::reject);
+    layout->addLayout(OkCancelRow(*this, ok_, cancel_));
 
     ShowRecord();
     worker.Post([dialog = projectsPort_->Handle()] {

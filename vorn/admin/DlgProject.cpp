@@ -1,5 +1,6 @@
 #include "DlgProject.h"
 
+#include "DialogButtons.h"
 #include "MessageBox.h"
 
 #include <QGridLayout>
@@ -36,19 +37,10 @@ CDlgProject::CDlgProject(QWidget* parent)
     }
     fields->addWidget(new QLabel(QStringLiteral("*（必填）")), kProjectName, 2);
 
-    okButton_->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(okButton_);
-    buttons->addWidget(cancelButton_);
-
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
-    layout->addLayout(buttons);
+    layout->addLayout(OkCancelRow(*this, okButton_, cancelButton_));
     resize(360, 230);
-
-    connect(okButton_, &QPushButton::clicked, this, &CDlgProject::accept);
-    connect(cancelButton_, &QPushButton::clicked, this, &CDlgProject::reject);
 }
 
 CDlgProject::~CDlgProject() = default;

@@ -1,5 +1,6 @@
 #include "RuleEdit.h"
 
+#include "DialogButtons.h"
 #include "MessageBox.h"
 #include "Messages.h"
 #include "MyMFCShellTreeCtrl.h"
@@ -49,20 +50,12 @@ CRuleEdit::CRuleEdit(QWidget* parent)
     body->addWidget(tree_);
     body->addWidget(classBox_, 1);
 
-    okButton_->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(okButton_);
-    buttons->addWidget(cancelButton_);
-
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(name);
     layout->addLayout(body, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(OkCancelRow(*this, okButton_, cancelButton_));
     resize(520, 330);
 
-    connect(okButton_, &QPushButton::clicked, this, &CRuleEdit::accept);
-    connect(cancelButton_, &QPushButton::clicked, this, &CRuleEdit::reject);
 }
 
 CRuleEdit::~CRuleEdit() = default;

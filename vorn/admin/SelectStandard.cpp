@@ -1,6 +1,7 @@
 #include "SelectStandard.h"
 
 #include "CodePage.h"
+#include "DialogButtons.h"
 #include "MessageBox.h"
 #include "Messages.h"
 #include "MyListCtrl.h"
@@ -46,23 +47,15 @@ CSelectStandard::CSelectStandard(bool administrator, QWidget* parent)
     body->addWidget(list_, 1);
     body->addLayout(commands);
 
-    okButton_->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(okButton_);
-    buttons->addWidget(cancelButton_);
-
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(body, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(OkCancelRow(*this, okButton_, cancelButton_));
     resize(460, 300);
 
     connect(addButton_, &QPushButton::clicked, this, &CSelectStandard::OnAdd);
     connect(deleteButton_, &QPushButton::clicked, this, &CSelectStandard::OnDelete);
     connect(modifyButton_, &QPushButton::clicked, this, &CSelectStandard::OnModify);
     connect(viewButton_, &QPushButton::clicked, this, &CSelectStandard::OnView);
-    connect(okButton_, &QPushButton::clicked, this, &CSelectStandard::accept);
-    connect(cancelButton_, &QPushButton::clicked, this, &CSelectStandard::reject);
 }
 
 CSelectStandard::~CSelectStandard() = default;
