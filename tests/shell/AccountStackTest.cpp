@@ -76,19 +76,7 @@ protected:
             walk(walk, top);
         return found;
     }
-    std::vector<std::string> DepartmentTexts() const
-    {
-        std::vector<std::string> texts;
-        CMyMFCShellTreeCtrl* tree = frame->DepartmentTree();
-        auto walk = [&](auto& self, HTREEITEM item, int depth) -> void {
-            texts.push_back(std::string(std::size_t(depth) * 2, ' ') + tree->GetItemText(item).toStdString());
-            for (HTREEITEM child : tree->GetChildItems(item))
-                self(self, child, depth + 1);
-        };
-        for (HTREEITEM top : tree->GetChildItems(kNoTreeItem))
-            walk(walk, top, 0);
-        return texts;
-    }
+    std::vector<std::string> DepartmentTexts() const { return IndentedTexts(*frame->DepartmentTree()); }
     std::vector<std::string> Logins() const
     {
         std::vector<std::string> logins;

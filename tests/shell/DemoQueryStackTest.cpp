@@ -44,6 +44,18 @@ std::vector<std::string> Split(const std::string& line, char separator)
 
 // What a run of the real vorn-demo-check left: its exit code (-1 when it
 // did not end normally) and its output.
+// A list's rows as shown, in UTF-8.
+std::vector<std::vector<std::string>> Utf8Rows(const std::vector<QStringList>& shown)
+{
+    std::vector<std::vector<std::string>> rows;
+    for (const QStringList& cells : shown) {
+        std::vector<std::string>& row = rows.emplace_back();
+        for (const QString& cell : cells)
+            row.push_back(cell.toStdString());
+    }
+    return rows;
+}
+
 struct CheckRun {
     int exitCode = -1;
     std::string out;
@@ -243,13 +255,7 @@ TEST(DemoInclusion, MainWindowAfterAnInclusionCheck)
             keywords << QString::fromStdString(check.keyword);
         }
         ASSERT_TRUE(steps.RunInclusionCheck(urls, keywords)) << steps.Failure();
-        std::vector<std::vector<std::string>> rows;
-        for (const QStringList& cells : steps.InclusionRows()) {
-            std::vector<std::string>& row = rows.emplace_back();
-            for (const QString& cell : cells)
-                row.push_back(cell.toStdString());
-        }
-        world.ExpectServedInclusion(rows, steps.CaptionText().toStdString());
+        world.ExpectServedInclusion(Utf8Rows(steps.InclusionRows()), steps.CaptionText().toStdString());
     }
 
     CMainFrame& frame = *app.MainFrame();
@@ -276,13 +282,7 @@ TEST(DemoQuery, MainWindowAfterAQuery)
         ASSERT_TRUE(steps.SignIn(DemoWorld::kGroupId, DemoWorld::kAccount, DemoWorld::kPassword)) << steps.Failure();
         ASSERT_TRUE(steps.OpenCategory(QString::fromUtf8(DemoWorld::kCategory))) << steps.Failure();
         ASSERT_TRUE(steps.RunQuery()) << steps.Failure();
-        std::vector<std::vector<std::string>> rows;
-        for (const QStringList& cells : steps.Rows()) {
-            std::vector<std::string>& row = rows.emplace_back();
-            for (const QString& cell : cells)
-                row.push_back(cell.toStdString());
-        }
-        world.ExpectServedFindings(rows);
+        world.ExpectServedFindings(Utf8Rows(steps.Rows()));
     }
 
     // The run is over: the ribbon lets the user start the next one and no

@@ -73,14 +73,18 @@ bool SessionFixture::SignIn(const std::string& user)
 
 std::vector<std::string> SessionFixture::TreeTexts() const
 {
+    return IndentedTexts(*frame->CategoryPane()->Tree());
+}
+
+std::vector<std::string> SessionFixture::IndentedTexts(const CMyMFCShellTreeCtrl& tree)
+{
     std::vector<std::string> texts;
-    CMyMFCShellTreeCtrl* tree = frame->CategoryPane()->Tree();
     auto walk = [&](auto& self, HTREEITEM item, int depth) -> void {
-        texts.push_back(std::string(std::size_t(depth) * 2, ' ') + tree->GetItemText(item).toStdString());
-        for (HTREEITEM child : tree->GetChildItems(item))
+        texts.push_back(std::string(std::size_t(depth) * 2, ' ') + tree.GetItemText(item).toStdString());
+        for (HTREEITEM child : tree.GetChildItems(item))
             self(self, child, depth + 1);
     };
-    for (HTREEITEM top : tree->GetChildItems(kNoTreeItem))
+    for (HTREEITEM top : tree.GetChildItems(kNoTreeItem))
         walk(walk, top, 0);
     return texts;
 }

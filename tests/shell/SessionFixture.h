@@ -67,6 +67,8 @@ protected:
     // Every item of the category tree in tree order, indented by two blanks
     // per level.
     std::vector<std::string> TreeTexts() const;
+    // The same for any tree of the frame.
+    static std::vector<std::string> IndentedTexts(const CMyMFCShellTreeCtrl& tree);
     // The tree item whose text starts with `name`; 0 when none.
     HTREEITEM Item(const std::string& name) const;
     // Selects the item as a click does and waits until its monitor has
