@@ -92,13 +92,20 @@ UpdateRequest::Result UpdateRequest::Get(const std::string& url, std::size_t max
 {
     if (!IsAcceptedUpdateUrl(url))
         return Result::RefusedUrl;
+    using std::chrono::milliseconds;
+    const milliseconds timeLeft =
+        deadline_ ? std::chrono::ceil<milliseconds>(*deadline_ - std::chrono::steady_clock::now()) : milliseconds(0);
+    if (deadline_ && timeLeft <= milliseconds(0))
+        return Result::TimedOut;
     Transfer transfer{sink, maxBytes, easy_};
-    SetOptions(url, transfer);
+    SetOptions(url, transfer, timeLeft);
     const CURLcode code = Perform();
     if (cancelled_)
         return Result::Cancelled;
     if (transfer.failure != Result::Ok)
         return transfer.failure;
+    if (code == CURLE_OPERATION_TIMEDOUT && deadline_ && std::chrono::steady_clock::now() >= *deadline_)
+        return Result::TimedOut;
     if (code != CURLE_OK)
         return Result::Unreachable;
     long status = 0;
@@ -106,7 +113,7 @@ UpdateRequest::Result UpdateRequest::Get(const std::string& url, std::size_t max
     return status == 200 ? Result::Ok : Result::NotOk;
 }
 
-void UpdateRequest::SetOptions(const std::string& url, Transfer& transfer)
+void UpdateRequest::SetOptions(const std::string& url, Transfer& transfer, std::chrono::milliseconds timeLeft)
 {
     // Everything left unset keeps libcurl's default: no cookie engine, no
     // redirects followed, no content decoding, the environment's proxy.
@@ -124,6 +131,8 @@ void UpdateRequest::SetOptions(const std::string& url, Transfer& transfer)
     curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
     curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytes);
     curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds);
+    if (timeLeft.count() > 0)
+        curl_easy_setopt(easy_, CURLOPT_TIMEOUT_MS, static_cast<long>(timeLeft.count()));
     curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &UpdateRequest::Write);
     curl_easy_setopt(easy_, CURLOPT_WRITEDATA, &transfer);
 }
