@@ -100,6 +100,22 @@ protected:
         Publish(Manifest(kNewProgram, fields));
         server_.Put(kPackagePath, kNewProgram);
     }
+    // Back to the old program with nothing served, recorded or logged.
+    void StartAfresh()
+    {
+        server_.Clear();
+        WriteFile(install_ / "Vorn", kOldProgram, 0755);
+        std::filesystem::remove_all(install_ / "Vorn.version");
+        unlink((logs_ / "Novarel.log").c_str());
+    }
+    // A run that refuses, logging `reason`, and starts the old program again.
+    void ExpectRefusal(const std::string& reason)
+    {
+        EXPECT_EQ(Run(), 1);
+        EXPECT_EQ(Restarted(), "old execalways\n");
+        EXPECT_EQ(ReadFile(install_ / "Vorn"), kOldProgram);
+        EXPECT_EQ(Log(), "refused: " + reason + "\n");
+    }
     std::vector<std::string> Arguments() const { return {"-path", server_.BaseUrl() + kManifestPath, "-run", "Vorn"}; }
     int Run() { return RunUpdater(Arguments(), settings_); }
     std::string Log() const { return ReadFile(logs_ / "Novarel.log"); }
@@ -142,65 +158,60 @@ TEST_F(UpdaterTest, EveryRefusalLeavesTheOldProgramAndStartsIt)
     const struct {
         const char* what;
         std::function<void()> serve;
-        const char* logged;
+        const char* reason;
     } cases[] = {
-        {"nothing published", [] {}, "refused: manifest unavailable"},
+        {"nothing published", [] {}, "manifest unavailable"},
         {"someone else's signature",
          [&] {
              server_.PutSigned(kManifestPath, Manifest(kNewProgram), MakeSigningKeys().secretKey);
              server_.Put(kPackagePath, kNewProgram);
          },
-         "refused: manifest not signed by the maker"},
-        {"same version", [&] { PublishPackage({.version = "1.1.7"}); }, "refused: 1.1.7 is not newer than 1.1.7"},
-        {"empty version", [&] { PublishPackage({.version = ""}); }, "refused: manifest names no valid version"},
+         "manifest not signed by the maker"},
+        {"same version", [&] { PublishPackage({.version = "1.1.7"}); }, "1.1.7 is not newer than 1.1.7"},
+        {"empty version", [&] { PublishPackage({.version = ""}); }, "manifest names no valid version"},
         {"version with words", [&] { PublishPackage({.version = "1.1.9 beta"}); },
-         "refused: manifest names no valid version"},
+         "manifest names no valid version"},
         {"version under a longer key",
          [&] {
              Publish("X" + Manifest(kNewProgram).substr(std::string("[vorn]\n").size()));
              server_.Put(kPackagePath, kNewProgram);
          },
-         "refused: manifest names no valid version"},
+         "manifest names no valid version"},
         {"NUL in the version", [&] { PublishPackage({.version = std::string("1.1.9\0", 6)}); },
-         "refused: manifest holds a control character"},
+         "manifest holds a control character"},
         {"control character in another line",
          [&] {
              Publish(Manifest(kNewProgram) + "NOTE=a\x1b[2Jb\n");
              server_.Put(kPackagePath, kNewProgram);
          },
-         "refused: manifest holds a control character"},
+         "manifest holds a control character"},
         {"byte-wise older", [&] { PublishPackage({.version = "1.1.10"}); },
-         "refused: 1.1.10 is not newer than 1.1.7"},
+         "1.1.10 is not newer than 1.1.7"},
         {"rolled back",
          [&] {
              WriteFile(install_ / "Vorn.version", "1.1.9\n");
              PublishPackage();
          },
-         "refused: 1.1.8 is not newer than 1.1.9"},
-        {"other product", [&] { PublishPackage({.product = "other"}); }, "refused: manifest is not for this product"},
-        {"other channel", [&] { PublishPackage({.channel = "beta"}); }, "refused: manifest is not for this channel"},
+         "1.1.8 is not newer than 1.1.9"},
+        {"other product", [&] { PublishPackage({.product = "other"}); }, "manifest is not for this product"},
+        {"other channel", [&] { PublishPackage({.channel = "beta"}); }, "manifest is not for this channel"},
         {"package outside the folder", [&] { PublishPackage({.package = "../Vorn-1.1.8"}); },
-         "refused: manifest names no plain package file"},
-        {"no size", [&] { PublishPackage({.size = "lots"}); }, "refused: manifest names no valid package size"},
-        {"no checksum", [&] { PublishPackage({.sha256 = "abc"}); }, "refused: manifest names no valid SHA-256"},
+         "manifest names no plain package file"},
+        {"no size", [&] { PublishPackage({.size = "lots"}); }, "manifest names no valid package size"},
+        {"no checksum", [&] { PublishPackage({.sha256 = "abc"}); }, "manifest names no valid SHA-256"},
         {"other bytes", [&] { PublishPackage({.sha256 = Sha256Hex(otherBytes)}); },
-         "refused: package SHA-256 differs from the manifest"},
+         "package SHA-256 differs from the manifest"},
         {"longer than said", [&] { PublishPackage({.size = std::to_string(kNewProgram.size() - 1)}); },
-         "refused: package is larger than the manifest says"},
+         "package is larger than the manifest says"},
         {"shorter than said", [&] { PublishPackage({.size = std::to_string(kNewProgram.size() + 1)}); },
-         "refused: package is smaller than the manifest says"},
-        {"package missing", [&] { Publish(Manifest(kNewProgram)); }, "refused: package download failed"},
+         "package is smaller than the manifest says"},
+        {"package missing", [&] { Publish(Manifest(kNewProgram)); }, "package download failed"},
     };
-    for (const auto& [what, serve, logged] : cases) {
+    for (const auto& [what, serve, reason] : cases) {
         SCOPED_TRACE(what);
-        server_.Clear();
-        unlink((install_ / "Vorn.version").c_str());
-        unlink((logs_ / "Novarel.log").c_str());
+        StartAfresh();
         serve();
-        EXPECT_EQ(Run(), 1);
-        EXPECT_EQ(Restarted(), "old execalways\n");
-        EXPECT_EQ(ReadFile(install_ / "Vorn"), kOldProgram);
-        EXPECT_EQ(Log(), std::string(logged) + "\n");
+        ExpectRefusal(reason);
         std::set<std::string> files = FilesIn(install_.Path());
         files.erase("Vorn.version");
         EXPECT_EQ(files, (std::set<std::string>{".Novarel.lock", "Vorn"}));
@@ -245,10 +256,7 @@ TEST_F(UpdaterTest, TwoUpdatersAtOnceLeaveTheNewerVersion)
     };
     for (const auto& [what, olderFirst, logged] : cases) {
         SCOPED_TRACE(what);
-        server_.Clear();
-        WriteFile(install_ / "Vorn", kOldProgram, 0755);
-        unlink((install_ / "Vorn.version").c_str());
-        unlink((logs_ / "Novarel.log").c_str());
+        StartAfresh();
         server_.Put(kPackagePath, kNewProgram);
         server_.Put(newestPath, newest);
         const auto publish = [&](bool older) {
@@ -292,11 +300,8 @@ TEST_F(UpdaterTest, BusyProgramFolderIsWaitedForOnlyUntilTheDeadline)
     const int held = open((install_ / ".Novarel.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_EQ(flock(held, LOCK_EX), 0);
     settings_.deadlines.total = 300ms;
-    EXPECT_EQ(Run(), 1);
+    ExpectRefusal("another updater kept the program folder busy");
     close(held);
-    EXPECT_EQ(Restarted(), "old execalways\n");
-    EXPECT_EQ(ReadFile(install_ / "Vorn"), kOldProgram);
-    EXPECT_EQ(Log(), "refused: another updater kept the program folder busy\n");
     EXPECT_EQ(server_.Requests(), 0);
 }
 
@@ -322,10 +327,7 @@ TEST_F(UpdaterTest, TricklingServerIsRefusedWhenItsTimeIsUp)
     };
     for (const auto& [what, path, bytes, deadlines, logged] : cases) {
         SCOPED_TRACE(what);
-        server_.Clear();
-        WriteFile(install_ / "Vorn", kOldProgram, 0755);
-        unlink((install_ / "Vorn.version").c_str());
-        unlink((logs_ / "Novarel.log").c_str());
+        StartAfresh();
         PublishPackage();
         server_.Trickle(path, bytes, 100ms);
         settings_.deadlines = deadlines;
@@ -372,24 +374,20 @@ TEST_F(UpdaterTest, VersionRecordMustBeASmallRegularFile)
     const struct {
         const char* what;
         std::function<void()> plant;
-        const char* logged;
+        const char* reason;
     } cases[] = {
         {"symbolic link", [&] { ASSERT_EQ(symlink(secret.c_str(), record.c_str()), 0); },
-         "refused: version record is not a regular file"},
-        {"FIFO", [&] { ASSERT_EQ(mkfifo(record.c_str(), 0600), 0); }, "refused: version record is not a regular file"},
-        {"folder", [&] { ASSERT_EQ(mkdir(record.c_str(), 0700), 0); }, "refused: version record is not a regular file"},
-        {"too large", [&] { WriteFile(record, std::string(4096, '9')); }, "refused: version record is too large"},
+         "version record is not a regular file"},
+        {"FIFO", [&] { ASSERT_EQ(mkfifo(record.c_str(), 0600), 0); }, "version record is not a regular file"},
+        {"folder", [&] { ASSERT_EQ(mkdir(record.c_str(), 0700), 0); }, "version record is not a regular file"},
+        {"too large", [&] { WriteFile(record, std::string(4096, '9')); }, "version record is too large"},
     };
-    PublishPackage();
-    for (const auto& [what, plant, logged] : cases) {
+    for (const auto& [what, plant, reason] : cases) {
         SCOPED_TRACE(what);
-        std::filesystem::remove_all(record);
-        unlink((logs_ / "Novarel.log").c_str());
+        StartAfresh();
+        PublishPackage();
         plant();
-        EXPECT_EQ(Run(), 1);
-        EXPECT_EQ(Restarted(), "old execalways\n");
-        EXPECT_EQ(ReadFile(install_ / "Vorn"), kOldProgram);
-        EXPECT_EQ(Log(), std::string(logged) + "\n");
+        ExpectRefusal(reason);
     }
     EXPECT_EQ(ReadFile(secret), "1.1.9 secret words\n");
 }
