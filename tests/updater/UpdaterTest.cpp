@@ -362,6 +362,7 @@ TEST_F(UpdaterTest, TemporaryFileOfAKilledUpdaterGoesOnTheNextRun)
 
     PublishPackage();
     EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(Restarted(), "new execalways\n");
     EXPECT_EQ(FilesIn(install_.Path()), kInstalledFiles);
 }
 

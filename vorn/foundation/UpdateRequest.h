@@ -59,9 +59,12 @@ public:
 private:
     struct Transfer;
     static size_t Write(char* data, size_t size, size_t count, void* transfer);
-    void SetOptions(const std::string& url, Transfer& transfer, std::chrono::milliseconds timeLeft);
-    // Runs the transfer until it ends or is cancelled; its curl result.
-    CURLcode Perform();
+    void SetOptions(const std::string& url, Transfer& transfer);
+    // How long to wait for the network at a time: 0 once the deadline has passed.
+    int PollLimitMs() const;
+    // Runs the transfer until it ends, is cancelled or its deadline passes;
+    // its curl result.
+    CURLcode Perform(Transfer& transfer);
 
     CURL* easy_ = nullptr;
     CURLM* multi_ = nullptr; // lives as long as the object, for Cancel's wake-up

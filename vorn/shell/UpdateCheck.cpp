@@ -9,6 +9,8 @@
 #include "UpdateRequest.h"
 #include "Version.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -16,7 +18,7 @@
 
 namespace {
 
-constexpr DWORD kCheckLimitMs = 2500;
+constexpr std::chrono::milliseconds kCheckLimit{2500};
 constexpr char kRestartArgument[] = "execalways";
 constexpr char kUpdaterName[] = "Novarel";
 
@@ -46,11 +48,13 @@ public:
         finished_.Set();
     }
 
-    // The check's result after at most kCheckLimitMs: 0 only when the
+    // The check's result at `deadline` at the latest: 0 only when the
     // updater was started.
-    int AwaitResult()
+    int AwaitResult(std::chrono::steady_clock::time_point deadline)
     {
-        if (finished_.Wait(kCheckLimitMs) == WAIT_TIMEOUT)
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (finished_.Wait(static_cast<DWORD>(std::max<std::chrono::milliseconds::rep>(left.count(), 0))) ==
+            WAIT_TIMEOUT)
             request_.Cancel();
         const std::lock_guard lock(mutex_);
         abandoned_ = true;
@@ -103,9 +107,11 @@ int CheckForUpdate(const wchar_t* argument, const char* programVersion, const Up
 {
     if (settings.baseUrl.empty() || settings.publicKey.empty() || settings.updaterFolder.empty())
         return 1;
+    // The time runs from the call, setting up the check included.
+    const auto deadline = std::chrono::steady_clock::now() + kCheckLimit;
     const auto checker = std::make_shared<UpdateChecker>(argument, programVersion, settings);
     std::thread([checker] { checker->CheckOnThread(); }).detach();
-    return checker->AwaitResult();
+    return checker->AwaitResult(deadline);
 }
 
 bool UpdateEndsStartup(const std::string& commandLine, const UpdateCheckFunction& check)
