@@ -66,7 +66,8 @@ TEST_F(UpdateCheckTest, SignedNewerVersionStartsTheUpdater)
 
 TEST_F(UpdateCheckTest, NoNewerVersionGoesOn)
 {
-    for (const char* manifest : {"VERNUM=1.1.7\n", "VERNUM=1.1.10\n", "VERNUM=1.0.9\n", "PRODUCT=vorn\n"}) {
+    for (const char* manifest : {"VERNUM=1.1.7\n", "VERNUM=1.1.10\n", "VERNUM=1.0.9\n", "PRODUCT=vorn\n",
+                                 "XVERNUM=9.9.9\n", "VERNUM=\nPRODUCT=vorn\n", "VERNUM=9.9.9\nNOTE=\x1b\n"}) {
         Publish(manifest);
         EXPECT_EQ(Check(), 1) << manifest;
     }
