@@ -5,28 +5,58 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace {
 
-TEST(ManifestVersionTest, FirstVernumLineTrimmed)
+TEST(ManifestVersionTest, VernumLineAloneWithDigitsAndDots)
 {
+    using namespace std::string_view_literals;
+    const std::string longest(kMaxVersionBytes, '1');
     const struct {
-        const char* manifest;
+        std::string manifest;
         std::optional<std::string> version;
     } cases[] = {
         {"VERNUM=1.1.8", "1.1.8"},
         {"[vorn]\r\nVERNUM = 1.1.8 \r\nPRODUCT=vorn\r\n", "1.1.8"},
         {"VERNUM\t=\t1.2.0\nVERNUM=9.9.9\n", "1.2.0"},
-        // The value runs to the end of its line, whatever it holds.
-        {"VERNUM=1.1.8 beta\nSIZE=3\n", "1.1.8 beta"},
-        {"PRODUCT=vorn\nSIZE=3\n", std::nullopt},
+        {"XVERNUM=9.9.9\nVERNUM=1.1.8\n", "1.1.8"},
+        {"XVERNUM=9.9.9\n", std::nullopt},
+        {"VERNUMX=9.9.9\n", std::nullopt},
         {"vernum=1.1.8\n", std::nullopt},
         {"VERNUM 1.1.8\n", std::nullopt},
-        {"VERNUM=\n", std::nullopt},
+        // An empty value stays empty; the next line is not its value.
+        {"VERNUM=\nPRODUCT=vorn\n", std::nullopt},
+        {"VERNUM=\n1.1.8\n", std::nullopt},
+        {"VERNUM=1.1.8 beta\n", std::nullopt},
+        {"VERNUM=v1.1.8\n", std::nullopt},
+        {"VERNUM=1..8\n", std::nullopt},
+        {"VERNUM=.1.8\n", std::nullopt},
+        {"VERNUM=1.8.\n", std::nullopt},
+        {"VERNUM=" + longest, longest},
+        {"VERNUM=" + longest + "1", std::nullopt},
+        // A control character anywhere refuses the whole manifest.
+        {std::string("VERNUM=1.1.8\0\n"sv), std::nullopt},
+        {"VERNUM=1.1.8\nNOTE=a\x01b\n", std::nullopt},
+        {"VERNUM=1.1.8\x7f\n", std::nullopt},
+        {"VERNUM=1.1.8\rPRODUCT=vorn\n", std::nullopt},
         {"", std::nullopt},
     };
     for (const auto& [manifest, version] : cases)
-        EXPECT_EQ(ManifestVersion(manifest), version) << manifest;
+        EXPECT_EQ(ManifestVersion(manifest), version) << testing::PrintToString(manifest);
+}
+
+TEST(ManifestFieldsTest, KeyMatchedWholeValueOnItsOwnLine)
+{
+    const std::optional<ManifestFields> fields =
+        ManifestFields::Read("XPRODUCT=other\n CHANNEL = stable \r\nPACKAGE=a=b\nSIZE\nSHA256=\nSIZE=3\n");
+    ASSERT_TRUE(fields);
+    EXPECT_EQ(fields->Value("PRODUCT"), "");
+    EXPECT_EQ(fields->Value("XPRODUCT"), "other");
+    EXPECT_EQ(fields->Value("CHANNEL"), "stable");
+    EXPECT_EQ(fields->Value("PACKAGE"), "a=b");
+    EXPECT_EQ(fields->Value("SHA256"), "");
+    EXPECT_EQ(fields->Value("SIZE"), "3");
 }
 
 TEST(NewerVersionTest, ComparesTrimmedTextsByteByByte)

@@ -84,4 +84,18 @@ TEST_F(UpdateRequestTest, CancelFromAnotherThreadEndsAStalledTransfer)
     EXPECT_EQ(server_.Requests("/f"), 0);
 }
 
+TEST_F(UpdateRequestTest, DeadlineEndsATrickledTransferAndEveryLaterOne)
+{
+    server_.Put("/slow", std::string(200, 'x'));
+    server_.Trickle("/slow", 1, std::chrono::milliseconds(100));
+    request_.SetDeadline(std::chrono::steady_clock::now() + std::chrono::milliseconds(500));
+    EXPECT_EQ(request_.Get(server_.BaseUrl() + "/slow", 1000, body_), Result::TimedOut);
+
+    server_.Put("/f", "body");
+    EXPECT_EQ(request_.Get(server_.BaseUrl() + "/f", 100, body_), Result::TimedOut);
+    EXPECT_EQ(server_.Requests("/f"), 0);
+    request_.SetDeadline(std::chrono::steady_clock::now() + std::chrono::seconds(30));
+    EXPECT_EQ(request_.Get(server_.BaseUrl() + "/f", 100, body_), Result::Ok);
+}
+
 } // namespace

@@ -17,7 +17,7 @@ std::string UpdateServer::BaseUrl() const { return "http://127.0.0.1:" + std::to
 void UpdateServer::Put(const std::string& path, std::string body, int status)
 {
     std::lock_guard lock(mutex_);
-    entries_[path] = {std::move(body), status, false};
+    entries_[path] = {std::move(body), status, false, {}};
 }
 
 void UpdateServer::PutSigned(const std::string& path, const std::string& manifest, const std::string& secretKey)
@@ -30,6 +30,12 @@ void UpdateServer::Stall(const std::string& path)
 {
     std::lock_guard lock(mutex_);
     entries_[path].stall = true;
+}
+
+void UpdateServer::Trickle(const std::string& path, std::size_t bytes, std::chrono::milliseconds every)
+{
+    std::lock_guard lock(mutex_);
+    entries_[path].trickle = {bytes, every};
 }
 
 void UpdateServer::Clear()
@@ -68,6 +74,7 @@ searchsim::Reply UpdateServer::Answer(const searchsim::Request& request)
     }
     if (found->second.stall)
         reply.failure = searchsim::Failure::Stall;
+    reply.trickle = found->second.trickle;
     reply.response.status = found->second.status;
     reply.response.body = found->second.body;
     return reply;

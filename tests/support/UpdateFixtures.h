@@ -14,7 +14,7 @@
 // program or updater leaves behind.
 
 // Serves what a test puts on it, counts every request and can hold a path
-// without answering.
+// without answering or send it slowly.
 class UpdateServer {
 public:
     UpdateServer();
@@ -25,6 +25,8 @@ public:
     // Puts `manifest` at `path` and its signature by `secretKey` at path + ".sig".
     void PutSigned(const std::string& path, const std::string& manifest, const std::string& secretKey);
     void Stall(const std::string& path);
+    // Sends the answer at `path` `bytes` at a time, each after `every`.
+    void Trickle(const std::string& path, std::size_t bytes, std::chrono::milliseconds every);
     // Forgets everything put on it and every request counted.
     void Clear();
     int Requests() const;
@@ -35,6 +37,7 @@ private:
         std::string body;
         int status = 200;
         bool stall = false;
+        searchsim::Trickle trickle{};
     };
     searchsim::Reply Answer(const searchsim::Request& request);
 

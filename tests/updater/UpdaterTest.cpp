@@ -8,11 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sodium.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -22,8 +27,12 @@ extern char** environ;
 
 namespace {
 
+using namespace std::chrono_literals;
+
 constexpr char kManifestPath[] = "/stable/vorn/R/version.ini";
 constexpr char kPackagePath[] = "/stable/vorn/R/Vorn-1.1.8";
+// What the updater keeps in the program folder besides the program.
+const std::set<std::string> kInstalledFiles{".Novarel.lock", "Vorn", "Vorn.version"};
 
 // A program that tells who it is and how it was started.
 std::string Program(const std::string& name)
@@ -65,6 +74,18 @@ std::set<std::string> FilesIn(const std::string& folder)
     return names;
 }
 
+// True once `done` is, within 10 s.
+bool WaitUntil(const std::function<bool()>& done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
 class UpdaterTest : public testing::Test {
 protected:
     UpdaterTest()
@@ -78,6 +99,22 @@ protected:
     {
         Publish(Manifest(kNewProgram, fields));
         server_.Put(kPackagePath, kNewProgram);
+    }
+    // Back to the old program with nothing served, recorded or logged.
+    void StartAfresh()
+    {
+        server_.Clear();
+        WriteFile(install_ / "Vorn", kOldProgram, 0755);
+        std::filesystem::remove_all(install_ / "Vorn.version");
+        unlink((logs_ / "Novarel.log").c_str());
+    }
+    // A run that refuses, logging `reason`, and starts the old program again.
+    void ExpectRefusal(const std::string& reason)
+    {
+        EXPECT_EQ(Run(), 1);
+        EXPECT_EQ(Restarted(), "old execalways\n");
+        EXPECT_EQ(ReadFile(install_ / "Vorn"), kOldProgram);
+        EXPECT_EQ(Log(), "refused: " + reason + "\n");
     }
     std::vector<std::string> Arguments() const { return {"-path", server_.BaseUrl() + kManifestPath, "-run", "Vorn"}; }
     int Run() { return RunUpdater(Arguments(), settings_); }
@@ -107,7 +144,7 @@ TEST_F(UpdaterTest, InstallsASignedNewerPackageAndStartsIt)
     EXPECT_EQ(Restarted(), "new execalways\n");
     EXPECT_EQ(ReadFile(install_ / "Vorn"), kNewProgram);
     EXPECT_EQ(Log(), "installed 1.1.8\n");
-    EXPECT_EQ(FilesIn(install_.Path()), (std::set<std::string>{"Vorn", "Vorn.version"}));
+    EXPECT_EQ(FilesIn(install_.Path()), kInstalledFiles);
 
     // The same manifest again: that version is installed now.
     EXPECT_EQ(Run(), 1);
@@ -121,51 +158,63 @@ TEST_F(UpdaterTest, EveryRefusalLeavesTheOldProgramAndStartsIt)
     const struct {
         const char* what;
         std::function<void()> serve;
-        const char* logged;
+        const char* reason;
     } cases[] = {
-        {"nothing published", [] {}, "refused: manifest unavailable"},
+        {"nothing published", [] {}, "manifest unavailable"},
         {"someone else's signature",
          [&] {
              server_.PutSigned(kManifestPath, Manifest(kNewProgram), MakeSigningKeys().secretKey);
              server_.Put(kPackagePath, kNewProgram);
          },
-         "refused: manifest not signed by the maker"},
-        {"same version", [&] { PublishPackage({.version = "1.1.7"}); }, "refused: 1.1.7 is not newer than 1.1.7"},
+         "manifest not signed by the maker"},
+        {"same version", [&] { PublishPackage({.version = "1.1.7"}); }, "1.1.7 is not newer than 1.1.7"},
+        {"empty version", [&] { PublishPackage({.version = ""}); }, "manifest names no valid version"},
+        {"version with words", [&] { PublishPackage({.version = "1.1.9 beta"}); },
+         "manifest names no valid version"},
+        {"version under a longer key",
+         [&] {
+             Publish("X" + Manifest(kNewProgram).substr(std::string("[vorn]\n").size()));
+             server_.Put(kPackagePath, kNewProgram);
+         },
+         "manifest names no valid version"},
+        {"NUL in the version", [&] { PublishPackage({.version = std::string("1.1.9\0", 6)}); },
+         "manifest holds a control character"},
+        {"control character in another line",
+         [&] {
+             Publish(Manifest(kNewProgram) + "NOTE=a\x1b[2Jb\n");
+             server_.Put(kPackagePath, kNewProgram);
+         },
+         "manifest holds a control character"},
         {"byte-wise older", [&] { PublishPackage({.version = "1.1.10"}); },
-         "refused: 1.1.10 is not newer than 1.1.7"},
+         "1.1.10 is not newer than 1.1.7"},
         {"rolled back",
          [&] {
              WriteFile(install_ / "Vorn.version", "1.1.9\n");
              PublishPackage();
          },
-         "refused: 1.1.8 is not newer than 1.1.9"},
-        {"other product", [&] { PublishPackage({.product = "other"}); }, "refused: manifest is not for this product"},
-        {"other channel", [&] { PublishPackage({.channel = "beta"}); }, "refused: manifest is not for this channel"},
+         "1.1.8 is not newer than 1.1.9"},
+        {"other product", [&] { PublishPackage({.product = "other"}); }, "manifest is not for this product"},
+        {"other channel", [&] { PublishPackage({.channel = "beta"}); }, "manifest is not for this channel"},
         {"package outside the folder", [&] { PublishPackage({.package = "../Vorn-1.1.8"}); },
-         "refused: manifest names no plain package file"},
-        {"no size", [&] { PublishPackage({.size = "lots"}); }, "refused: manifest names no valid package size"},
-        {"no checksum", [&] { PublishPackage({.sha256 = "abc"}); }, "refused: manifest names no valid SHA-256"},
+         "manifest names no plain package file"},
+        {"no size", [&] { PublishPackage({.size = "lots"}); }, "manifest names no valid package size"},
+        {"no checksum", [&] { PublishPackage({.sha256 = "abc"}); }, "manifest names no valid SHA-256"},
         {"other bytes", [&] { PublishPackage({.sha256 = Sha256Hex(otherBytes)}); },
-         "refused: package SHA-256 differs from the manifest"},
+         "package SHA-256 differs from the manifest"},
         {"longer than said", [&] { PublishPackage({.size = std::to_string(kNewProgram.size() - 1)}); },
-         "refused: package is larger than the manifest says"},
+         "package is larger than the manifest says"},
         {"shorter than said", [&] { PublishPackage({.size = std::to_string(kNewProgram.size() + 1)}); },
-         "refused: package is smaller than the manifest says"},
-        {"package missing", [&] { Publish(Manifest(kNewProgram)); }, "refused: package download failed"},
+         "package is smaller than the manifest says"},
+        {"package missing", [&] { Publish(Manifest(kNewProgram)); }, "package download failed"},
     };
-    for (const auto& [what, serve, logged] : cases) {
+    for (const auto& [what, serve, reason] : cases) {
         SCOPED_TRACE(what);
-        server_.Clear();
-        unlink((install_ / "Vorn.version").c_str());
-        unlink((logs_ / "Novarel.log").c_str());
+        StartAfresh();
         serve();
-        EXPECT_EQ(Run(), 1);
-        EXPECT_EQ(Restarted(), "old execalways\n");
-        EXPECT_EQ(ReadFile(install_ / "Vorn"), kOldProgram);
-        EXPECT_EQ(Log(), std::string(logged) + "\n");
+        ExpectRefusal(reason);
         std::set<std::string> files = FilesIn(install_.Path());
         files.erase("Vorn.version");
-        EXPECT_EQ(files, std::set<std::string>{"Vorn"});
+        EXPECT_EQ(files, (std::set<std::string>{".Novarel.lock", "Vorn"}));
     }
 }
 
@@ -178,14 +227,185 @@ TEST_F(UpdaterTest, OtherArgumentsAreRefusedAndStartNothing)
         {"-path", url},
         {"-run", "Vorn", "-path", url},
         {"-path", url, "-run", "../Vorn"},
+        {"-path", url, "-run", "Vorn.version"},
+        {"-path", url, "-run", "Novarel"},
         {"-path", url, "-run", "Vorn", "execalways"},
     };
     for (const std::vector<std::string>& arguments : refused)
         EXPECT_EQ(RunUpdater(arguments, settings_), 2);
     EXPECT_EQ(server_.Requests(), 0);
     EXPECT_EQ(ReadFile(install_ / "Vorn"), kOldProgram);
-    const std::string usage = "refused: usage: Novarel -path <manifest URL> -run <program name>\n";
-    EXPECT_EQ(Log(), usage + usage + usage + usage + usage);
+    const std::string usage = "refused: usage: Novarel -path <manifest URL> -run Vorn\n";
+    std::string logged;
+    for (size_t i = 0; i < refused.size(); ++i)
+        logged += usage;
+    EXPECT_EQ(Log(), logged);
+}
+
+TEST_F(UpdaterTest, TwoUpdatersAtOnceLeaveTheNewerVersion)
+{
+    const std::string newest = Program("newest");
+    const std::string newestPath = "/stable/vorn/R/Vorn-1.1.9";
+    const struct {
+        const char* what;
+        bool olderFirst;
+        const char* logged;
+    } cases[] = {
+        {"older one first, its package slow", true, "installed 1.1.8\ninstalled 1.1.9\n"},
+        {"newer one first, its package slow", false, "installed 1.1.9\nrefused: 1.1.8 is not newer than 1.1.9\n"},
+    };
+    for (const auto& [what, olderFirst, logged] : cases) {
+        SCOPED_TRACE(what);
+        StartAfresh();
+        server_.Put(kPackagePath, kNewProgram);
+        server_.Put(newestPath, newest);
+        const auto publish = [&](bool older) {
+            Publish(older ? Manifest(kNewProgram) : Manifest(newest, {.version = "1.1.9", .package = "Vorn-1.1.9"}));
+        };
+        const std::string slowPackage = olderFirst ? kPackagePath : newestPath;
+        publish(olderFirst);
+        server_.Trickle(slowPackage, 8, 50ms);
+        std::thread first([this] { Run(); });
+        EXPECT_TRUE(WaitUntil([&] { return server_.Requests(slowPackage) > 0; }));
+        // The first is downloading; the second is served the other manifest.
+        publish(!olderFirst);
+        Run();
+        first.join();
+        EXPECT_EQ(ReadFile(install_ / "Vorn"), newest);
+        EXPECT_EQ(ReadFile(install_ / "Vorn.version"), "1.1.9\n");
+        EXPECT_EQ(Log(), logged);
+        Restarted();
+    }
+}
+
+TEST_F(UpdaterTest, InstalledVersionIsReadAgainJustBeforeTheProgramIsReplaced)
+{
+    PublishPackage();
+    server_.Trickle(kPackagePath, 8, 50ms);
+    int result = -1;
+    std::thread updater([&] { result = Run(); });
+    EXPECT_TRUE(WaitUntil([&] { return server_.Requests(kPackagePath) > 0; }));
+    // Meanwhile something that takes no lock installed a newer version.
+    WriteFile(install_ / "Vorn.version", "1.1.9\n");
+    updater.join();
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(Restarted(), "old execalways\n");
+    EXPECT_EQ(ReadFile(install_ / "Vorn"), kOldProgram);
+    EXPECT_EQ(Log(), "refused: 1.1.8 is not newer than 1.1.9\n");
+}
+
+TEST_F(UpdaterTest, BusyProgramFolderIsWaitedForOnlyUntilTheDeadline)
+{
+    PublishPackage();
+    const int held = open((install_ / ".Novarel.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    settings_.deadlines.total = 300ms;
+    ExpectRefusal("another updater kept the program folder busy");
+    close(held);
+    EXPECT_EQ(server_.Requests(), 0);
+}
+
+TEST_F(UpdaterTest, TricklingServerIsRefusedWhenItsTimeIsUp)
+{
+    const std::string signaturePath = std::string(kManifestPath) + ".sig";
+    const struct {
+        const char* what;
+        std::string path;
+        size_t bytesEvery100Ms;
+        UpdateDeadlines deadlines;
+        const char* logged;
+    } cases[] = {
+        {"manifest", kManifestPath, 1, {.manifest = 2s}, "refused: manifest not received in time"},
+        {"signature", signaturePath, 1, {.manifest = 2s}, "refused: manifest not received in time"},
+        {"package", kPackagePath, 1, {.packageBase = 2s, .packageBytesPerSecond = 1 << 30},
+         "refused: package not received in time"},
+        {"package beyond the whole run's cap", kPackagePath, 1, {.total = 2s},
+         "refused: package not received in time"},
+        // No time of its own, but ten seconds for its size.
+        {"package given time for its size", kPackagePath, 16,
+         {.packageBase = 0ms, .packageBytesPerSecond = kNewProgram.size() / 10}, "installed 1.1.8"},
+    };
+    for (const auto& [what, path, bytes, deadlines, logged] : cases) {
+        SCOPED_TRACE(what);
+        StartAfresh();
+        PublishPackage();
+        server_.Trickle(path, bytes, 100ms);
+        settings_.deadlines = deadlines;
+        const bool installs = std::string_view(logged).starts_with("installed");
+        EXPECT_EQ(Run(), installs ? 0 : 1);
+        EXPECT_EQ(Restarted(), installs ? "new execalways\n" : "old execalways\n");
+        EXPECT_EQ(Log(), std::string(logged) + "\n");
+    }
+}
+
+TEST_F(UpdaterTest, TemporaryFileOfAKilledUpdaterGoesOnTheNextRun)
+{
+    PublishPackage();
+    server_.Trickle(kPackagePath, 1, 100ms);
+    const pid_t killed = fork();
+    if (killed == 0) {
+        Run();
+        _exit(0);
+    }
+    ASSERT_GT(killed, 0);
+    const auto leftBehind = [this] {
+        for (const std::string& name : FilesIn(install_.Path())) {
+            if (!kInstalledFiles.contains(name))
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(WaitUntil(leftBehind));
+    kill(killed, SIGKILL);
+    waitpid(killed, nullptr, 0);
+    EXPECT_TRUE(leftBehind());
+
+    PublishPackage();
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(Restarted(), "new execalways\n");
+    EXPECT_EQ(FilesIn(install_.Path()), kInstalledFiles);
+}
+
+TEST_F(UpdaterTest, VersionRecordMustBeASmallRegularFile)
+{
+    TempFolder outside;
+    const std::string secret = outside / "secret";
+    WriteFile(secret, "1.1.9 secret words\n");
+    const std::string record = install_ / "Vorn.version";
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+        const char* reason;
+    } cases[] = {
+        {"symbolic link", [&] { ASSERT_EQ(symlink(secret.c_str(), record.c_str()), 0); },
+         "version record is not a regular file"},
+        {"FIFO", [&] { ASSERT_EQ(mkfifo(record.c_str(), 0600), 0); }, "version record is not a regular file"},
+        {"folder", [&] { ASSERT_EQ(mkdir(record.c_str(), 0700), 0); }, "version record is not a regular file"},
+        {"too large", [&] { WriteFile(record, std::string(4096, '9')); }, "version record is too large"},
+    };
+    for (const auto& [what, plant, reason] : cases) {
+        SCOPED_TRACE(what);
+        StartAfresh();
+        PublishPackage();
+        plant();
+        ExpectRefusal(reason);
+    }
+    EXPECT_EQ(ReadFile(secret), "1.1.9 secret words\n");
+}
+
+TEST_F(UpdaterTest, NewVersionRecordFollowsNoPlantedLink)
+{
+    TempFolder outside;
+    const std::string victim = outside / "victim";
+    WriteFile(victim, "untouched\n");
+    ASSERT_EQ(symlink(victim.c_str(), (install_ / "Vorn.version.new").c_str()), 0);
+    PublishPackage();
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(ReadFile(victim), "untouched\n");
+    struct stat record {};
+    ASSERT_EQ(lstat((install_ / "Vorn.version").c_str(), &record), 0);
+    EXPECT_TRUE(S_ISREG(record.st_mode));
+    EXPECT_EQ(ReadFile(install_ / "Vorn.version"), "1.1.8\n");
 }
 
 // Runs a program with our environment and VORN_DATA_DIR set; its exit status.

@@ -130,18 +130,32 @@ protected:
 
 TEST_F(SiteAddresses, AdministrationPagesAreOnPort8080OfTheSitesHost)
 {
-    Use("https://www.maker.example/products?x=1#top");
+    Use("https://www.maker.example/products");
     EXPECT_EQ(site::ConsultingPageUrl().toString(QUrl::FullyEncoded).toStdString(),
               "https://www.maker.example:8080/VornAdmin/salesteam");
     EXPECT_EQ(site::CustomerCentreUrl(L"1001").toString(QUrl::FullyEncoded).toStdString(),
               "https://www.maker.example:8080/VornAdmin/customerInfo/1001");
     EXPECT_EQ(site::ManualUrl().toString(QUrl::FullyEncoded).toStdString(),
-              "https://www.maker.example/products/stable/doc/Vorn%E6%93%8D%E4%BD%9C%E6%89%8B%E5%86%8C.doc?x=1#top");
+              "https://www.maker.example/products/stable/doc/Vorn%E6%93%8D%E4%BD%9C%E6%89%8B%E5%86%8C.doc");
     Use("http://maker.example:81/");
     EXPECT_EQ(site::ManualUrl().toString(QUrl::FullyEncoded).toStdString(),
               "http://maker.example:81/stable/doc/Vorn%E6%93%8D%E4%BD%9C%E6%89%8B%E5%86%8C.doc");
     EXPECT_EQ(site::ConsultingPageUrl().toString(QUrl::FullyEncoded).toStdString(),
               "http://maker.example:8080/VornAdmin/salesteam");
+}
+
+TEST_F(SiteAddresses, NoPageKeepsTheSitesCredentialsQueryOrFragment)
+{
+    Use("https://user:pw@www.maker.example/products?token=1#top");
+    for (const QUrl& page : {site::ManualUrl(), site::ConsultingPageUrl(), site::CustomerCentreUrl(L"1001")}) {
+        SCOPED_TRACE(page.toString().toStdString());
+        EXPECT_EQ(page.host().toStdString(), "www.maker.example");
+        EXPECT_TRUE(page.userInfo().isEmpty());
+        EXPECT_FALSE(page.hasQuery());
+        EXPECT_FALSE(page.hasFragment());
+    }
+    EXPECT_EQ(site::ManualUrl().toString(QUrl::FullyEncoded).toStdString(),
+              "https://www.maker.example/products/stable/doc/Vorn%E6%93%8D%E4%BD%9C%E6%89%8B%E5%86%8C.doc");
 }
 
 TEST_F(SiteAddresses, TheGroupIdIsOnePathSegment)

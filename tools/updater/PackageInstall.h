@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 class UpdateRequest;
@@ -7,8 +8,9 @@ struct UpdatePackage;
 
 // Downloads `package` from `url` into a temporary file in the target's
 // folder, hashing it while it is written, and when its size and SHA-256 are
-// the manifest's, renames it over `target` in one step, executable. On any
+// the manifest's and `lastCheck` (asked just before the rename) has no
+// objection, renames it over `target` in one step, executable. On any
 // failure the temporary file goes and `target` stays as it was, byte for
 // byte. Empty when installed, else why not.
 std::string InstallPackage(UpdateRequest& request, const std::string& url, const UpdatePackage& package,
-                           const std::string& target);
+                           const std::string& target, const std::function<std::string()>& lastCheck);

@@ -1,36 +1,11 @@
 #include "UpdatePackage.h"
 
-#include "MyString.h"
 #include "UpdateManifest.h"
 
 #include <charconv>
 #include <cctype>
 
 namespace {
-
-// The value of the first "KEY=value" line for `key`; empty when none.
-std::string FieldValue(std::string_view manifest, std::string_view key)
-{
-    size_t start = 0;
-    while (start < manifest.size()) {
-        size_t end = manifest.find('\n', start);
-        if (end == std::string_view::npos)
-            end = manifest.size();
-        const std::string_view line = manifest.substr(start, end - start);
-        start = end + 1;
-        const size_t equals = line.find('=');
-        if (equals == std::string_view::npos)
-            continue;
-        MYSTRING_QV::CMyString name{std::string(line.substr(0, equals))};
-        name.Trim();
-        if (name != key)
-            continue;
-        MYSTRING_QV::CMyString value{std::string(line.substr(equals + 1))};
-        value.Trim();
-        return value;
-    }
-    return "";
-}
 
 std::optional<std::uint64_t> ParseSize(const std::string& text)
 {
@@ -72,23 +47,25 @@ bool IsPlainFileName(std::string_view name)
 
 PackageReading ReadUpdatePackage(std::string_view manifest)
 {
-    const std::optional<std::string> version = ManifestVersion(manifest);
-    if (!version || version->empty())
-        return Refuse("manifest names no version");
-    if (FieldValue(manifest, "PRODUCT") != kUpdateProduct)
-        return Refuse("manifest is not for this product");
-    if (FieldValue(manifest, "CHANNEL") != kUpdateChannel)
-        return Refuse("manifest is not for this channel");
+    const std::optional<ManifestFields> fields = ManifestFields::Read(manifest);
+    if (!fields)
+        return Refuse("manifest holds a control character");
     UpdatePackage package;
-    package.version = *version;
-    package.fileName = FieldValue(manifest, "PACKAGE");
+    package.version = fields->Value("VERNUM");
+    if (!IsVersionNumber(package.version))
+        return Refuse("manifest names no valid version");
+    if (fields->Value("PRODUCT") != kUpdateProduct)
+        return Refuse("manifest is not for this product");
+    if (fields->Value("CHANNEL") != kUpdateChannel)
+        return Refuse("manifest is not for this channel");
+    package.fileName = fields->Value("PACKAGE");
     if (!IsPlainFileName(package.fileName))
         return Refuse("manifest names no plain package file");
-    const std::optional<std::uint64_t> size = ParseSize(FieldValue(manifest, "SIZE"));
+    const std::optional<std::uint64_t> size = ParseSize(fields->Value("SIZE"));
     if (!size)
         return Refuse("manifest names no valid package size");
     package.size = *size;
-    const std::optional<std::array<unsigned char, 32>> sha256 = ParseSha256(FieldValue(manifest, "SHA256"));
+    const std::optional<std::array<unsigned char, 32>> sha256 = ParseSha256(fields->Value("SHA256"));
     if (!sha256)
         return Refuse("manifest names no valid SHA-256");
     package.sha256 = *sha256;

@@ -7,9 +7,8 @@
 #include <string_view>
 
 // What a signed manifest asks the updater to install. The manifest is lines
-// of "KEY=value" (blanks around both ignored, the first line of a key
-// counts); the updater needs all of these:
-//   VERNUM=1.1.8         the version
+// of "KEY=value" as ManifestFields reads them; the updater needs all of these:
+//   VERNUM=1.1.8         the version, dot-separated digits
 //   PRODUCT=vorn         must be this program
 //   CHANNEL=stable       must be the channel it follows
 //   PACKAGE=Vorn-1.1.8   the program file, beside the manifest on the server

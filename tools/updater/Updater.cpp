@@ -1,23 +1,25 @@
 #include "Updater.h"
 
 #include "ChildProcess.h"
-#include "MyString.h"
+#include "FolderLock.h"
 #include "PackageInstall.h"
+#include "TemporaryFile.h"
 #include "UpdateManifest.h"
 #include "UpdatePackage.h"
 #include "UpdateRequest.h"
+#include "VersionRecord.h"
 
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <fstream>
+#include <algorithm>
 #include <memory>
 #include <optional>
 
 namespace {
 
-constexpr std::size_t kMaxVersionRecordBytes = 256;
+using Clock = std::chrono::steady_clock;
 
 struct Invocation {
     std::string manifestUrl;
@@ -27,7 +29,7 @@ struct Invocation {
 std::optional<Invocation> ParseArguments(const std::vector<std::string>& arguments)
 {
     if (arguments.size() != 4 || arguments[0] != "-path" || arguments[2] != "-run" ||
-        !IsPlainFileName(arguments[3]))
+        arguments[3] != kUpdateProgramName)
         return std::nullopt;
     return Invocation{arguments[1], arguments[3]};
 }
@@ -46,34 +48,6 @@ std::string PackageUrl(const std::string& manifestUrl, const std::string& fileNa
     return text;
 }
 
-// The installed version is recorded beside the program, so that no
-// manifest, however well signed, can take it back to an older one.
-std::string VersionRecordPath(const std::string& program) { return program + ".version"; }
-
-std::string InstalledVersion(const std::string& program, const std::string& shippedVersion)
-{
-    std::ifstream record(VersionRecordPath(program), std::ios::binary);
-    std::string text(kMaxVersionRecordBytes, '\0');
-    record.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<size_t>(record.gcount()));
-    MYSTRING_QV::CMyString version{text};
-    version.Trim();
-    return version.empty() ? shippedVersion : std::string(std::move(version));
-}
-
-void RecordVersion(const std::string& program, const std::string& version)
-{
-    const std::string record = VersionRecordPath(program);
-    const std::string written = record + ".new";
-    {
-        std::ofstream out(written, std::ios::binary | std::ios::trunc);
-        out << version << '\n';
-        if (!out.flush())
-            return;
-    }
-    std::rename(written.c_str(), record.c_str());
-}
-
 void AppendToLog(const std::string& folder, const std::string& line)
 {
     const int fd = open((folder + "/Novarel.log").c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
@@ -84,16 +58,39 @@ void AppendToLog(const std::string& folder, const std::string& line)
     close(fd);
 }
 
-// Installs what the manifest at the invocation's URL names: "installed
-// <version>", or "refused: <reason>".
-std::string Update(const Invocation& call, const UpdaterSettings& settings, const std::string& program)
+// Empty when `version` may replace the installed program, else why not.
+std::string RefusalToInstall(const std::string& program, const UpdaterSettings& settings, const std::string& version)
 {
+    const InstalledVersion installed = ReadInstalledVersion(program, settings.shippedVersion);
+    if (!installed.refusal.empty())
+        return installed.refusal;
+    if (!IsNewerVersion(installed.version, version))
+        return version + " is not newer than " + installed.version;
+    return "";
+}
+
+Clock::time_point PackageDeadline(const UpdateDeadlines& deadlines, std::uint64_t size)
+{
+    return Clock::now() + deadlines.packageBase +
+           std::chrono::milliseconds(size * 1000 / std::max<std::uint64_t>(deadlines.packageBytesPerSecond, 1));
+}
+
+// Installs what the manifest at the invocation's URL names, with the program
+// folder locked and before `end`: "installed <version>", or "refused:
+// <reason>".
+std::string Update(const Invocation& call, const UpdaterSettings& settings, const std::string& program,
+                   Clock::time_point end)
+{
+    RemoveLeftTemporaryFiles(settings.installFolder);
     if (settings.publicKey.empty())
         return "refused: no update key built in";
     UpdateRequest request;
     if (!settings.trustedCaFile.empty())
         request.TrustOnly(settings.trustedCaFile);
+    request.SetDeadline(std::min(Clock::now() + settings.deadlines.manifest, end));
     const FetchedManifest manifest = FetchSignedManifest(request, call.manifestUrl, settings.publicKey);
+    if (manifest.status == FetchedManifest::Status::TimedOut)
+        return "refused: manifest not received in time";
     if (manifest.status == FetchedManifest::Status::Unavailable)
         return "refused: manifest unavailable";
     if (manifest.status == FetchedManifest::Status::Unsigned)
@@ -102,11 +99,12 @@ std::string Update(const Invocation& call, const UpdaterSettings& settings, cons
     if (!reading.package)
         return "refused: " + reading.refusal;
     const UpdatePackage& package = *reading.package;
-    const std::string installed = InstalledVersion(program, settings.shippedVersion);
-    if (!IsNewerVersion(installed, package.version))
-        return "refused: " + package.version + " is not newer than " + installed;
+    if (const std::string refusal = RefusalToInstall(program, settings, package.version); !refusal.empty())
+        return "refused: " + refusal;
+    request.SetDeadline(std::min(PackageDeadline(settings.deadlines, package.size), end));
     const std::string failure =
-        InstallPackage(request, PackageUrl(call.manifestUrl, package.fileName), package, program);
+        InstallPackage(request, PackageUrl(call.manifestUrl, package.fileName), package, program,
+                       [&] { return RefusalToInstall(program, settings, package.version); });
     if (!failure.empty())
         return "refused: " + failure;
     RecordVersion(program, package.version);
@@ -117,19 +115,24 @@ std::string Update(const Invocation& call, const UpdaterSettings& settings, cons
 
 int RunUpdater(const std::vector<std::string>& arguments, const UpdaterSettings& settings)
 {
+    const Clock::time_point end = Clock::now() + settings.deadlines.total;
     const std::optional<Invocation> call = ParseArguments(arguments);
     if (!call) {
-        AppendToLog(settings.logFolder, "refused: usage: Novarel -path <manifest URL> -run <program name>");
+        AppendToLog(settings.logFolder, "refused: usage: Novarel -path <manifest URL> -run " +
+                                            std::string(kUpdateProgramName));
         return 2;
     }
     const std::string program = settings.installFolder + "/" + call->programName;
     std::string outcome;
-    try {
-        outcome = Update(*call, settings, program);
-    } catch (const std::exception& error) {
-        outcome = std::string("refused: ") + error.what();
+    {
+        const FolderLock lock(settings.installFolder, end);
+        try {
+            outcome = lock.Failure().empty() ? Update(*call, settings, program, end) : "refused: " + lock.Failure();
+        } catch (const std::exception& error) {
+            outcome = std::string("refused: ") + error.what();
+        }
+        AppendToLog(settings.logFolder, outcome);
     }
-    AppendToLog(settings.logFolder, outcome);
     platform::StartDetached(program, {program, "execalways"});
     return outcome.starts_with("installed ") ? 0 : 1;
 }

@@ -1,7 +1,19 @@
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
+
+// How long an updater run may take. The program is gone meanwhile, so
+// every step has its time, and the whole run a cap.
+struct UpdateDeadlines {
+    std::chrono::milliseconds manifest{std::chrono::seconds(30)}; // the manifest and its signature together
+    // The package: this, plus its size at the minimum rate.
+    std::chrono::milliseconds packageBase{std::chrono::seconds(30)};
+    std::uint64_t packageBytesPerSecond = 32 * 1024;
+    std::chrono::milliseconds total{std::chrono::hours(1)}; // waiting for another updater included
+};
 
 // What the updater works with.
 struct UpdaterSettings {
@@ -10,15 +22,18 @@ struct UpdaterSettings {
     std::string logFolder;      // where Novarel.log is written
     std::string shippedVersion; // the program's version until an update records another
     std::string trustedCaFile;  // tests only: the authorities https is verified against; empty: the system's
+    UpdateDeadlines deadlines{}; // tests shorten them
 };
 
 // The updater's whole run for its arguments (without the updater's own
-// path), which must be exactly `-path <manifest URL> -run <program name>`:
+// path), which must be exactly `-path <manifest URL> -run Vorn`: waits
+// for the program folder's lock, removes what a killed updater left there,
 // fetches the signed manifest, installs the package it names over the
 // program when it is newer than the installed version and its size and
-// SHA-256 match, records the version, writes one line to the log
+// SHA-256 match, checking the installed version once more just before the
+// program is replaced, records the version, writes one line to the log
 // ("installed <version>" or "refused: <reason>") and starts the program again
-// with "execalways" whether it installed or refused. Returns 0 when it
-// installed, 1 when it refused, 2 for arguments it does not accept (then
-// nothing is started).
+// with "execalways" whether it installed or refused, also when its time ran
+// out. Returns 0 when it installed, 1 when it refused, 2 for arguments it
+// does not accept (then nothing is started).
 int RunUpdater(const std::vector<std::string>& arguments, const UpdaterSettings& settings);

@@ -3,13 +3,10 @@
 #include "MyString.h"
 #include "UpdateRequest.h"
 
-#define PCRE2_CODE_UNIT_WIDTH 8
-#include <pcre2.h>
 #include <sodium.h>
 
+#include <algorithm>
 #include <array>
-#include <memory>
-#include <new>
 
 namespace {
 
@@ -64,8 +61,12 @@ FetchedManifest FetchSignedManifest(UpdateRequest& request, const std::string& u
     FetchedManifest fetched;
     std::string manifest;
     std::string signature;
-    if (request.Get(url, kMaxManifestBytes, manifest) != UpdateRequest::Result::Ok ||
-        request.Get(url + ".sig", kMaxSignatureBytes, signature) != UpdateRequest::Result::Ok)
+    UpdateRequest::Result result = request.Get(url, kMaxManifestBytes, manifest);
+    if (result == UpdateRequest::Result::Ok)
+        result = request.Get(url + ".sig", kMaxSignatureBytes, signature);
+    if (result == UpdateRequest::Result::TimedOut)
+        fetched.status = FetchedManifest::Status::TimedOut;
+    if (result != UpdateRequest::Result::Ok)
         return fetched;
     if (!IsSignedBy(manifest, signature, publicKey)) {
         fetched.status = FetchedManifest::Status::Unsigned;
@@ -76,26 +77,54 @@ FetchedManifest FetchSignedManifest(UpdateRequest& request, const std::string& u
     return fetched;
 }
 
+std::optional<ManifestFields> ManifestFields::Read(std::string_view manifest)
+{
+    const auto isControl = [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte < 0x20 && c != '\t') || byte == 0x7f;
+    };
+    ManifestFields fields;
+    size_t start = 0;
+    while (start < manifest.size()) {
+        size_t end = manifest.find('\n', start);
+        if (end == std::string_view::npos)
+            end = manifest.size();
+        std::string_view line = manifest.substr(start, end - start);
+        start = end + 1;
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
+        if (std::any_of(line.begin(), line.end(), isControl))
+            return std::nullopt;
+        const size_t equals = line.find('=');
+        if (equals != std::string_view::npos)
+            fields.values_.try_emplace(Trimmed(line.substr(0, equals)), Trimmed(line.substr(equals + 1)));
+    }
+    return fields;
+}
+
+std::string ManifestFields::Value(std::string_view key) const
+{
+    const auto found = values_.find(key);
+    return found == values_.end() ? std::string() : found->second;
+}
+
+bool IsVersionNumber(std::string_view text)
+{
+    if (text.empty() || text.size() > kMaxVersionBytes || text.front() == '.' || text.back() == '.' ||
+        text.find("..") != std::string_view::npos)
+        return false;
+    return std::all_of(text.begin(), text.end(), [](char c) { return c == '.' || (c >= '0' && c <= '9'); });
+}
+
 std::optional<std::string> ManifestVersion(std::string_view manifest)
 {
-    static constexpr char kPattern[] = R"(VERNUM\s*=\s*(.+)\s*)";
-    int error = 0;
-    PCRE2_SIZE errorOffset = 0;
-    const std::unique_ptr<pcre2_code, decltype(&pcre2_code_free)> code(
-        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(kPattern), PCRE2_ZERO_TERMINATED, PCRE2_MULTILINE, &error,
-                      &errorOffset, nullptr),
-        &pcre2_code_free);
-    if (!code)
-        throw std::bad_alloc();
-    const std::unique_ptr<pcre2_match_data, decltype(&pcre2_match_data_free)> match(
-        pcre2_match_data_create_from_pattern(code.get(), nullptr), &pcre2_match_data_free);
-    if (!match)
-        throw std::bad_alloc();
-    if (pcre2_match(code.get(), reinterpret_cast<PCRE2_SPTR>(manifest.data()), manifest.size(), 0, 0, match.get(),
-                    nullptr) < 2)
+    const std::optional<ManifestFields> fields = ManifestFields::Read(manifest);
+    if (!fields)
         return std::nullopt;
-    const PCRE2_SIZE* groups = pcre2_get_ovector_pointer(match.get());
-    return Trimmed(manifest.substr(groups[2], groups[3] - groups[2]));
+    std::string version = fields->Value("VERNUM");
+    if (!IsVersionNumber(version))
+        return std::nullopt;
+    return version;
 }
 
 bool IsNewerVersion(std::string_view installed, std::string_view newest)

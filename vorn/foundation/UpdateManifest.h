@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +18,8 @@ class UpdateRequest;
 // maker's update server (a base URL; a trailing '/' is ignored).
 inline constexpr char kUpdateProduct[] = "vorn";
 inline constexpr char kUpdateChannel[] = "stable";
+// The one program an update replaces, in the updater's folder.
+inline constexpr char kUpdateProgramName[] = "Vorn";
 std::string ManifestUrl(std::string baseUrl);
 
 // The maker's public key (base64) built into this program; empty when the
@@ -27,17 +31,37 @@ std::string_view BuiltInUpdateKey();
 bool IsSignedBy(std::string_view manifest, std::string_view signature, std::string_view publicKey);
 
 struct FetchedManifest {
-    enum class Status { Signed, Unavailable, Unsigned };
+    enum class Status { Signed, Unavailable, Unsigned, TimedOut };
     Status status = Status::Unavailable;
     std::string text; // only when Signed
 };
 
 // Fetches the manifest at `url` and its signature at `url` + ".sig", both
-// with size caps, and checks the signature.
+// with size caps, and checks the signature. TimedOut when the request's
+// deadline passed first.
 FetchedManifest FetchSignedManifest(UpdateRequest& request, const std::string& url, std::string_view publicKey);
 
-// The version the manifest names: the first match of "VERNUM\s*=\s*(.+)\s*"
-// (the value runs to the end of its line), trimmed; nullopt without one.
+// A manifest's "KEY=value" lines: each line is read on its own, split at its
+// first '=', key and value trimmed; the first line of a key counts and a
+// line without '=' says nothing.
+class ManifestFields {
+public:
+    // nullopt when the manifest holds a control character: only a tab (a
+    // blank) and the line ends "\n" and "\r\n" are allowed.
+    static std::optional<ManifestFields> Read(std::string_view manifest);
+    // The value of `key`, matched whole; empty when no line names it.
+    std::string Value(std::string_view key) const;
+
+private:
+    std::map<std::string, std::string, std::less<>> values_;
+};
+
+// True for dot-separated digits ("1.1.8"), at most kMaxVersionBytes long.
+inline constexpr std::size_t kMaxVersionBytes = 64;
+bool IsVersionNumber(std::string_view text);
+
+// The version the manifest names in its VERNUM line; nullopt when the
+// manifest cannot be read or that line is missing or not a version number.
 std::optional<std::string> ManifestVersion(std::string_view manifest);
 
 // True when `newest` sorts after `installed`, both trimmed, compared byte by

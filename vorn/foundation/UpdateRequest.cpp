@@ -1,5 +1,6 @@
 #include "UpdateRequest.h"
 
+#include <algorithm>
 #include <new>
 
 namespace {
@@ -92,9 +93,11 @@ UpdateRequest::Result UpdateRequest::Get(const std::string& url, std::size_t max
 {
     if (!IsAcceptedUpdateUrl(url))
         return Result::RefusedUrl;
+    if (PollLimitMs() == 0)
+        return Result::TimedOut;
     Transfer transfer{sink, maxBytes, easy_};
     SetOptions(url, transfer);
-    const CURLcode code = Perform();
+    const CURLcode code = Perform(transfer);
     if (cancelled_)
         return Result::Cancelled;
     if (transfer.failure != Result::Ok)
@@ -150,15 +153,30 @@ size_t UpdateRequest::Write(char* data, size_t size, size_t count, void* userDat
     return bytes;
 }
 
-CURLcode UpdateRequest::Perform()
+int UpdateRequest::PollLimitMs() const
+{
+    if (!deadline_)
+        return kPollMs;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline_ - std::chrono::steady_clock::now());
+    return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, kPollMs));
+}
+
+CURLcode UpdateRequest::Perform(Transfer& transfer)
 {
     // The multi interface, so that Cancel can wake a transfer that waits
-    // for the network and end it on this thread.
+    // for the network and end it on this thread. The deadline is kept here,
+    // on the steady clock, so that what it ends is always TimedOut.
     if (curl_multi_add_handle(multi_, easy_) != CURLM_OK)
         return CURLE_OUT_OF_MEMORY;
     int running = 1;
-    while (!cancelled_ && running && curl_multi_perform(multi_, &running) == CURLM_OK && running)
-        curl_multi_poll(multi_, nullptr, 0, kPollMs, nullptr);
+    while (!cancelled_ && running && curl_multi_perform(multi_, &running) == CURLM_OK && running) {
+        const int pollMs = PollLimitMs();
+        if (pollMs == 0) {
+            transfer.failure = Result::TimedOut;
+            break;
+        }
+        curl_multi_poll(multi_, nullptr, 0, pollMs, nullptr);
+    }
     CURLcode code = CURLE_ABORTED_BY_CALLBACK;
     int left = 0;
     while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {

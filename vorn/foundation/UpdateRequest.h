@@ -3,8 +3,10 @@
 #include <curl/curl.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +29,7 @@ public:
         TooLarge,    // more body than allowed
         SinkFailed,  // the sink stopped the transfer
         Cancelled,
+        TimedOut,    // the deadline passed
     };
     // Takes the body piece by piece, in order; false stops the transfer.
     using Sink = std::function<bool(std::string_view piece)>;
@@ -45,6 +48,10 @@ public:
     // does every later one.
     void Cancel();
 
+    // Every later Get ends with TimedOut once `deadline` has passed, the
+    // name lookup, the connection and the whole body included.
+    void SetDeadline(std::chrono::steady_clock::time_point deadline) { deadline_ = deadline; }
+
     // For tests: verify servers against the authorities in this file alone
     // instead of the system's. Verification itself stays on.
     void TrustOnly(const std::string& caFile) { caFile_ = caFile; }
@@ -53,13 +60,17 @@ private:
     struct Transfer;
     static size_t Write(char* data, size_t size, size_t count, void* transfer);
     void SetOptions(const std::string& url, Transfer& transfer);
-    // Runs the transfer until it ends or is cancelled; its curl result.
-    CURLcode Perform();
+    // How long to wait for the network at a time: 0 once the deadline has passed.
+    int PollLimitMs() const;
+    // Runs the transfer until it ends, is cancelled or its deadline passes;
+    // its curl result.
+    CURLcode Perform(Transfer& transfer);
 
     CURL* easy_ = nullptr;
     CURLM* multi_ = nullptr; // lives as long as the object, for Cancel's wake-up
     std::atomic<bool> cancelled_{false};
     std::string caFile_;
+    std::optional<std::chrono::steady_clock::time_point> deadline_;
 };
 
 // True for an http or https URL that names no user and no password.

@@ -9,18 +9,25 @@
 #include "UpdateRequest.h"
 #include "Version.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 namespace {
 
-constexpr DWORD kCheckLimitMs = 2500;
+constexpr std::chrono::milliseconds kCheckLimit{2500};
 constexpr char kRestartArgument[] = "execalways";
 constexpr char kUpdaterName[] = "Novarel";
-constexpr char kProgramName[] = "Vorn";
 
-// The one object of a check: the check's thread writes the result, the
-// caller's thread reads it after joining that thread.
+// The one object of a check, shared by the caller and the check's thread,
+// which holds it for as long as it runs. The caller goes on once its time
+// is up without waiting for that thread: a name lookup cannot be cut short,
+// and libcurl waits for its resolver when a transfer is cancelled in the
+// middle of one. The thread then ends on its own; it holds only copies, and
+// once abandoned it can no longer start the updater.
 class UpdateChecker {
 public:
     UpdateChecker(const wchar_t* argument, const char* programVersion, const UpdateSettings& settings)
@@ -32,47 +39,55 @@ public:
             request_.TrustOnly(settings.trustedCaFile);
     }
 
-    int Run()
-    {
-        std::thread thread(&UpdateChecker::CheckOnThread, this);
-        if (finished_.Wait(kCheckLimitMs) == WAIT_TIMEOUT)
-            request_.Cancel();
-        thread.join();
-        return result_;
-    }
-
-private:
     void CheckOnThread() noexcept
     {
         try {
-            result_ = Check();
+            Check();
         } catch (...) {
-            result_ = 1;
         }
         finished_.Set();
     }
 
-    int Check()
+    // The check's result at `deadline` at the latest: 0 only when the
+    // updater was started.
+    int AwaitResult(std::chrono::steady_clock::time_point deadline)
+    {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (finished_.Wait(static_cast<DWORD>(std::max<std::chrono::milliseconds::rep>(left.count(), 0))) ==
+            WAIT_TIMEOUT)
+            request_.Cancel();
+        const std::lock_guard lock(mutex_);
+        abandoned_ = true;
+        return updaterStarted_ ? 0 : 1;
+    }
+
+private:
+    void Check()
     {
         if (argument_ == kRestartArgument)
-            return 1;
+            return;
         const std::string url = ManifestUrl(settings_.baseUrl);
         const FetchedManifest manifest = FetchSignedManifest(request_, url, settings_.publicKey);
         if (manifest.status != FetchedManifest::Status::Signed)
-            return 1;
+            return;
         const std::optional<std::string> newest = ManifestVersion(manifest.text);
         if (!newest || !IsNewerVersion(programVersion_, *newest))
-            return 1;
+            return;
         const std::string updater = settings_.updaterFolder + "/" + kUpdaterName;
-        return platform::StartDetached(updater, {updater, "-path", url, "-run", kProgramName}) == 0 ? 0 : 1;
+        const std::lock_guard lock(mutex_);
+        if (!abandoned_)
+            updaterStarted_ =
+                platform::StartDetached(updater, {updater, "-path", url, "-run", kUpdateProgramName}) == 0;
     }
 
     const std::string argument_;
     const std::string programVersion_;
-    const UpdateSettings& settings_;
+    const UpdateSettings settings_;
     UpdateRequest request_;
     platform::Event finished_{platform::Event::Mode::ManualReset};
-    int result_ = 1;
+    std::mutex mutex_;
+    bool abandoned_ = false;      // the caller has its result
+    bool updaterStarted_ = false;
 };
 
 } // namespace
@@ -92,8 +107,11 @@ int CheckForUpdate(const wchar_t* argument, const char* programVersion, const Up
 {
     if (settings.baseUrl.empty() || settings.publicKey.empty() || settings.updaterFolder.empty())
         return 1;
-    UpdateChecker checker(argument, programVersion, settings);
-    return checker.Run();
+    // The time runs from the call, setting up the check included.
+    const auto deadline = std::chrono::steady_clock::now() + kCheckLimit;
+    const auto checker = std::make_shared<UpdateChecker>(argument, programVersion, settings);
+    std::thread([checker] { checker->CheckOnThread(); }).detach();
+    return checker->AwaitResult(deadline);
 }
 
 bool UpdateEndsStartup(const std::string& commandLine, const UpdateCheckFunction& check)

@@ -21,9 +21,11 @@ UpdateSettings InstalledUpdateSettings();
 // so that the caller ends the program at once; 1 in every other case: the
 // argument "execalways" (the updater's restart), no settings, no answer, an
 // unsigned manifest, no newer version, an updater that cannot start, an
-// exception on the check's thread. The check runs on a thread of its own for
-// at most 2.5 s; then it is cancelled and waited for, and its own result
-// counts. An exception outside that thread reaches the caller.
+// exception on the check's thread, a check that has not started the updater
+// after 2.5 s. The check runs on a thread of its own; after 2.5 s it is
+// cancelled and the caller goes on at once, whatever the network or the name
+// resolver does, while that thread ends on its own without starting the
+// updater. An exception outside that thread reaches the caller.
 int CheckForUpdate(const wchar_t* argument, const char* programVersion);
 int CheckForUpdate(const wchar_t* argument, const char* programVersion, const UpdateSettings& settings);
 

@@ -8,10 +8,17 @@ namespace {
 
 constexpr int kAdministrationPort = 8080;
 
+// The site's scheme, host, port and path: its user, password, query and
+// fragment never reach a page address, nor the browser.
 QUrl SiteBase()
 {
-    const QUrl base(qEnvironmentVariable("VORN_SITE_URL"), QUrl::StrictMode);
-    return IsWebAddress(base) && !base.host().isEmpty() ? base : QUrl();
+    QUrl base(qEnvironmentVariable("VORN_SITE_URL"), QUrl::StrictMode);
+    if (!IsWebAddress(base) || base.host().isEmpty())
+        return {};
+    base.setUserInfo(QString());
+    base.setQuery(QString());
+    base.setFragment(QString());
+    return base;
 }
 
 // `path` is already percent-encoded.
@@ -22,9 +29,6 @@ QUrl AdministrationPage(const QString& path)
         return page;
     page.setPort(kAdministrationPort);
     page.setPath(path, QUrl::StrictMode);
-    page.setQuery(QString());
-    page.setFragment(QString());
-    page.setUserInfo(QString());
     return page;
 }
 

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+
+// A new file of the updater's own in a folder, under a fresh unique name
+// that nobody can have planted there: it is created with O_EXCL and
+// O_NOFOLLOW, so neither a file nor a symbolic link of that name is ever
+// opened. It goes again unless it was installed.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(const std::string& folder);
+    ~TemporaryFile();
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    // False when it could not be created (errno tells why).
+    bool IsOpen() const { return fd_ >= 0; }
+    int Fd() const { return fd_; }
+    bool Write(std::string_view bytes);
+
+    // Gives it `mode`, flushes it and renames it over `target`, a name in
+    // the same folder. False on failure (errno tells why).
+    bool InstallAs(const std::string& target, mode_t mode);
+
+private:
+    std::string folder_;
+    std::string path_;
+    int fd_ = -1;
+    bool installed_ = false;
+};
+
+// Removes the temporary files an updater that was killed left in `folder`.
+// Only while holding the folder's lock: a running updater's files are in use.
+void RemoveLeftTemporaryFiles(const std::string& folder);
