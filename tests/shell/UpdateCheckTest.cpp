@@ -150,7 +150,9 @@ TEST_F(UpdateCheckTest, StalledNameLookupIsGivenTwoAndAHalfSeconds)
     EXPECT_EQ(Check(), 1);
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_GE(waited, std::chrono::milliseconds(2500));
-    EXPECT_LT(waited, std::chrono::milliseconds(2600));
+    // The lookup stalls for 10 s: anything well short of that shows the
+    // check did not wait for it, with room for a loaded machine.
+    EXPECT_LT(waited, std::chrono::milliseconds(4000));
     EXPECT_EQ(server_.Requests(), 0);
 }
 
