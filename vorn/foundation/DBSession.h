@@ -37,7 +37,8 @@ public:
 
     void getDepartment(std::vector<DepartmentRecord>& departments);
     int insertDepartment(const char* name, int parentid);
-    // A department that is gone is an error.
+    // These two throw before sign-in, without connecting. A rename of a
+    // department that is gone is an error too.
     void renameDepartment(int id, const char* name);
     // Deletes the department and every one below it, in one transaction;
     // false, deleting nothing, while any of them still has users.
@@ -47,7 +48,7 @@ private:
     template <class Body, class Otherwise>
     auto Run(Body body, Otherwise otherwise) -> decltype(otherwise());
     bool SignedIn() const;
-    // Before sign-in the department changes throw instead of connecting.
+    // A CMySQLError while the session's account is incomplete.
     void RequireSignedIn() const;
 
     IMySQL* mysql_;
