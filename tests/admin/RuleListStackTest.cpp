@@ -137,6 +137,25 @@ TEST_F(RuleList, AnAdministratorAddsChangesAndDeletesRules)
     EXPECT_EQ(db->One("select count(*) from rule"), "1");
 }
 
+// A change to a rule deleted meanwhile stores nothing and says so; the row
+// keeps its name.
+TEST_F(RuleList, ChangingARuleDeletedMeanwhileFails)
+{
+    auto dialog = Open(true);
+    PickRule(*dialog, 0);
+    db->Exec("delete from rule where ruleid=1");
+    EditorWatch watch([](CRuleEdit& editor) {
+        editor.NameEdit()->setText(QStringLiteral("月度考核（新）"));
+        QTest::mouseClick(editor.OkButton(), Qt::LeftButton);
+    });
+    MessageBoxRecorder boxes;
+    dialog->OnModify();
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.Calls().empty(); }, kLimit));
+    EXPECT_EQ(boxes.Calls()[0].text, L"更新规则列表失败！");
+    EXPECT_EQ(dialog->List()->GetItemText(0, 1), QStringLiteral("月度考核标准"));
+    EXPECT_EQ(db->One("select count(*) from rule"), "1");
+}
+
 TEST_F(RuleList, AnOrdinaryUserViewsButCannotChangeRules)
 {
     auto dialog = Open(false);

@@ -41,7 +41,7 @@ TEST_F(CategoryData, CategoriesAreAddedRenamedAndGivenFingerprints)
     ASSERT_TRUE(session.setCategoryFingerprints(child, "1,3"));
     EXPECT_EQ(db->Rows("select categoryname, ifnull(arrfingerprint, 'NULL') from category order by categoryid"),
               (std::vector<std::vector<std::string>>{{"' or '1'='1", "NULL"}, {"it's", "1,3"}}));
-    ASSERT_TRUE(session.renameCategory(4, child, "wrong project"));
+    EXPECT_FALSE(session.renameCategory(4, child, "wrong project"));
     EXPECT_EQ(db->One("select categoryname from category where categoryid=" + std::to_string(child)), "it's");
 }
 

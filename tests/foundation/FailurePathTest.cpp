@@ -86,4 +86,45 @@ TEST_F(FailurePath, EveryOperationReportsARefusedLoginAsAMySqlError)
     rows->Release();
 }
 
+// A save of a record that was deleted meanwhile fails; the same save of a
+// record that is there succeeds, also when it changes no value.
+TEST_F(FailurePath, ASaveOfARecordThatIsGoneFails)
+{
+    db->Exec("insert into user(userid, pwd, realname) values('zhangli', 'p', 'z')");
+    db->Exec("insert into department(ID, departmentname, parentid) values(1, 'd', 0)");
+    db->Exec("insert into project(projectid, projectname, groupurl) values(1, 'p', 'u')");
+    db->Exec("insert into category(categoryid, projectid, categoryname, parentid, arrfingerprint) values"
+             "(1, 1, 'p', 0, '1')");
+    db->Exec("insert into rule(ruleid, rulename, rulecontent) values(1, 'r', 'c')");
+    UserRecord user{};
+    CopyToField(user.userid, "zhangli");
+    CopyToField(user.realname, "z");
+    UserRecord gone = user;
+    CopyToField(gone.userid, "nobody");
+    // Each save as it stands, on the row that is there and on one that is not.
+    const struct {
+        const char* name;
+        std::function<bool(int id)> save;  // false or a CMySQLError: failed
+    } saves[] = {
+        {"updateUser", [&](int id) { CDBConnection().updateUser(id == 1 ? user : gone); return true; }},
+        {"renameDepartment", [](int id) { CDBSession().renameDepartment(id, "d"); return true; }},
+        {"updateProject", [](int id) { return CDBConnection().updateProject(id, "p", "", "", "", ""); }},
+        {"setGroupUrl", [](int id) { return CDBConnection().setGroupUrl(id, "u"); }},
+        {"updateRule", [](int id) { CDBConnection().updateRule(id, "r", "c"); return true; }},
+        {"renameCategory", [](int id) { return CDBSession().renameCategory(1, id, "p"); }},
+        {"setCategoryFingerprints", [](int id) { return CDBSession().setCategoryFingerprints(id, "1"); }},
+    };
+    auto saved = [](const std::function<bool(int)>& save, int id) {
+        try {
+            return save(id);
+        } catch (const CMySQLError&) {
+            return false;
+        }
+    };
+    for (const auto& [name, save] : saves) {
+        EXPECT_TRUE(saved(save, 1)) << name << " of an unchanged record";
+        EXPECT_FALSE(saved(save, 2)) << name << " of a record that is gone";
+    }
+}
+
 } // namespace

@@ -245,13 +245,15 @@ TEST_F(UserData, DepartmentsAreAddedRenamedAndDeletedWithTheirSubtree)
     EXPECT_EQ(db->One("select count(*) from user"), "2");
 }
 
-TEST_F(UserData, BeforeSignInDepartmentChangesDoNothing)
+// Before sign-in a department change is an error, not an answer: a delete
+// never reads as "users remain", a rename never as done.
+TEST_F(UserData, BeforeSignInDepartmentChangesFailAndChangeNothing)
 {
     db->Exec("insert into department(ID, departmentname, parentid) values(1, 'keep', 0)");
     SetDbAccount("", "", "");
     CDBSession session;
-    session.renameDepartment(1, "changed");
-    EXPECT_FALSE(session.deleteDepartment(1));
+    EXPECT_THROW(session.renameDepartment(1, "changed"), CMySQLError);
+    EXPECT_THROW(session.deleteDepartment(1), CMySQLError);
     EXPECT_EQ(db->One("select departmentname from department"), "keep");
 }
 

@@ -8,6 +8,7 @@
 #include "DepartmentPane.h"
 #include "DlgAddUser.h"
 #include "Messages.h"
+#include "Session.h"
 #include "SessionFixture.h"
 
 #include <QApplication>
@@ -26,7 +27,8 @@ namespace {
 
 // Answers every modal dialog of type Dialog that opens while it lives:
 // `fill` types into it, then OK is clicked, once per dialog. A dialog that
-// refuses its texts is cancelled, so that the test goes on to fail.
+// told the user something after OK (it refused the texts, or its save
+// failed) is cancelled, so that the test goes on.
 template <class Dialog>
 class ModalAnswer {
 public:
@@ -35,13 +37,15 @@ public:
         poll_.setInterval(1);
         QObject::connect(&poll_, &QTimer::timeout, [this, &boxes, fill] {
             auto* dialog = dynamic_cast<Dialog*>(QApplication::activeModalWidget());
-            if (!dialog || !answered_.insert(dialog).second)
+            if (!dialog)
                 return;
-            ++opened;
-            fill(*dialog);
-            const std::size_t before = boxes.Calls().size();
-            dialog->OkButton()->click();
-            if (boxes.Calls().size() > before)
+            if (answered_.insert(dialog).second) {
+                ++opened;
+                fill(*dialog);
+                boxesAtOk_ = boxes.Calls().size();
+                dialog->OkButton()->click();
+            }
+            if (boxes.Calls().size() > boxesAtOk_)
                 dialog->reject();
         });
         poll_.start();
@@ -51,6 +55,7 @@ public:
 private:
     QTimer poll_;
     std::set<const void*> answered_;
+    std::size_t boxesAtOk_ = 0;
 };
 
 class Accounts : public SessionFixture {
@@ -172,6 +177,50 @@ TEST_F(Accounts, DepartmentsAreCreatedRenamedAndDeletedUnlessUsersRemain)
     EXPECT_EQ(db->One("select count(*) from department"), "2");
 }
 
+// A delete that could not run is told as a failure, not as users that
+// remain, also for a department that has some.
+TEST_F(Accounts, ADeleteWithoutTheSessionsAccountFailsAndSaysSo)
+{
+    ASSERT_TRUE(SignInAdministrator());
+    ASSERT_TRUE(Choose("推广部", {"nobody", "staff"}));
+    SetDbAccount("", "", "");
+    boxes.SetAnswer(IDYES);
+    frame->OnCommand(31399);
+    EXPECT_TRUE(BoxSays("删除部门失败！"));
+    EXPECT_EQ(DepartmentTexts(), (std::vector<std::string>{"总经办", "  推广部"}));
+    EXPECT_EQ(db->One("select count(*) from department"), "2");
+}
+
+// A rename that stored nothing keeps the dialog's failure and the old name,
+// whether the department went meanwhile or the session's account is
+// incomplete.
+TEST_F(Accounts, ARenameThatStoredNothingSaysSoAndKeepsTheName)
+{
+    ASSERT_TRUE(SignInAdministrator());
+    ASSERT_TRUE(Choose("推广部", {"nobody", "staff"}));
+    const struct {
+        const char* cause;
+        std::function<void()> arrange;
+    } causes[] = {
+        {"the department was deleted", [&] { db->Exec("delete from department where ID=2"); }},
+        {"the session's account is incomplete", [] { SetDbAccount("", "", ""); }},
+    };
+    for (const auto& [cause, arrange] : causes) {
+        arrange();
+        const std::size_t before = boxes.Calls().size();
+        {
+            ModalAnswer<CUpdateDepartment> answer(
+                boxes, [](CUpdateDepartment& d) { d.NameEdit()->setText(QStringLiteral("竞价组")); });
+            frame->OnCommand(31312);
+            EXPECT_EQ(answer.opened, 1) << cause;
+        }
+        ASSERT_EQ(boxes.Calls().size(), before + 1) << cause;
+        EXPECT_EQ(LastBox(), L"保存部门失败，请稍后重试！") << cause;
+        EXPECT_EQ(DepartmentTexts(), (std::vector<std::string>{"总经办", "  推广部"})) << cause;
+    }
+    EXPECT_EQ(db->One("select count(*) from department where departmentname='竞价组'"), "0");
+}
+
 TEST_F(Accounts, AnEmptyDepartmentTableLetsTheAdministratorStartIt)
 {
     db->Exec("delete from department");
@@ -243,6 +292,28 @@ TEST_F(Accounts, UsersAreAddedEditedRekeyedAndDeletedFromTheFrame)
     EXPECT_EQ(Logins(), (std::vector<std::string>{"nobody", "staff"}));
     EXPECT_EQ(db->One("select count(*) from user where userid='sunyue'"), "0");
     EXPECT_FALSE(Window()->HasSelection());
+}
+
+// Editing a user deleted meanwhile stores nothing: the dialog says so, and
+// the frame never says "修改成功！".
+TEST_F(Accounts, EditingAUserDeletedMeanwhileFails)
+{
+    ASSERT_TRUE(SignInAdministrator());
+    ASSERT_TRUE(Choose("推广部", {"nobody", "staff"}));
+    Click("staff");
+    db->Exec("delete from user where userid='staff'");
+    {
+        ModalAnswer<CDlgAddUser> answer(boxes, [](CDlgAddUser& d) {
+            PumpUntil([&] { return d.ProjectsLoaded(); });
+            d.EditBox(CDlgAddUser::kMobile)->setText(QStringLiteral("139"));
+            d.EditBox(CDlgAddUser::kQq)->setText(QStringLiteral("2"));
+        });
+        frame->OnCommand(31412);
+        EXPECT_EQ(answer.opened, 1);
+    }
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(LastBox(), L"保存账号失败（该账号可能已被删除），请检查后重试！");
+    EXPECT_EQ(db->One("select count(*) from user where userid='staff'"), "0");
 }
 
 TEST_F(Accounts, LosingOnesOwnAdministratorFlagReloadsTheSession)

@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
@@ -232,7 +233,10 @@ TEST_F(ProjectStack, AnOrdinaryUserReachesNoProjectCommandByAnyRoute)
         frame->OnCommand(id);
         TreeMenu(id);
     }
+    PostMessage(frame->Handle(), WM_RIBBON_CATEGORY_CHANGED, 5);
     PumpUntil([] { return false; }, 300);
+    for (QMdiSubWindow* window : frame->MdiArea()->subWindowList())
+        EXPECT_EQ(dynamic_cast<CProjectManagerFram*>(window), nullptr);
     EXPECT_EQ(dialogs.opened, 0);
     EXPECT_TRUE(boxes.Calls().empty());
     EXPECT_EQ(ProjectNames(), names);

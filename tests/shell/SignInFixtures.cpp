@@ -21,17 +21,23 @@ bool PumpUntil(const std::function<bool()>& done, int limitMs)
 
 void UseProfile(const TempFolder& folder, const ConnectionProfile& profile)
 {
+    UseProfiles(folder, {{"default", profile}});
+}
+
+void UseProfiles(const TempFolder& folder, const std::vector<std::pair<std::string, ConnectionProfile>>& sections)
+{
     const std::string path = folder / "connection.ini";
     {
         std::ofstream file(path);
-        file << "[default]\n"
-             << "ssh_host = " << profile.sshHost << "\n"
-             << "ssh_user = " << profile.sshUser << "\n"
-             << "ssh_password = " << profile.sshPassword << "\n"
-             << "ssh_host_key = " << profile.hostKey << "\n"
-             << "mysql_user = " << profile.mysqlUser << "\n"
-             << "mysql_password = " << profile.mysqlPassword << "\n"
-             << "mysql_database = " << profile.mysqlDatabase << "\n";
+        for (const auto& [section, profile] : sections)
+            file << "[" << section << "]\n"
+                 << "ssh_host = " << profile.sshHost << "\n"
+                 << "ssh_user = " << profile.sshUser << "\n"
+                 << "ssh_password = " << profile.sshPassword << "\n"
+                 << "ssh_host_key = " << profile.hostKey << "\n"
+                 << "mysql_user = " << profile.mysqlUser << "\n"
+                 << "mysql_password = " << profile.mysqlPassword << "\n"
+                 << "mysql_database = " << profile.mysqlDatabase << "\n";
     }
     chmod(path.c_str(), 0600);
     setenv("VORN_PROFILE", path.c_str(), 1);

@@ -7,6 +7,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 class CLoginDlg;
 
@@ -16,6 +18,8 @@ bool PumpUntil(const std::function<bool()>& done, int limitMs = 10000);
 // Writes the profile as [default] of an owner-only connection.ini in
 // `folder` and points $VORN_PROFILE at it.
 void UseProfile(const TempFolder& folder, const ConnectionProfile& profile);
+// The same with a section per group id (or "default").
+void UseProfiles(const TempFolder& folder, const std::vector<std::pair<std::string, ConnectionProfile>>& sections);
 
 // Answers every entry dialog that opens while it lives: `fill` sets its
 // edits, then OK is pressed (or Cancel, when `fill` is empty).

@@ -2,6 +2,7 @@
 // Debian's plink to the local stack's sshd and the real MariaDB, each test
 // in a scratch database of its own.
 #include "AccountManagerDlg.h"
+#include "AccountManagerWnd.h"
 #include "AccoutProgress.h"
 #include "CodePage.h"
 #include "DBConnection.h"
@@ -10,6 +11,7 @@
 #include "MessageBox.h"
 #include "Messages.h"
 #include "MyListCtrl.h"
+#include "MyMFCShellTreeCtrl.h"
 #include "MyRibbonBar.h"
 #include "ScratchDatabase.h"
 #include "Session.h"
@@ -20,8 +22,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -216,6 +221,63 @@ TEST_F(SignInStack, ASecondSignInResetsTheSessionEvenWhenItFails)
     ASSERT_TRUE(PumpUntil([&] { return !boxes.Calls().empty(); }, kStackLimitMs));
     EXPECT_EQ(LastBox(), L"用户名或者密码错误！");
     EXPECT_FALSE(AccountCategoryShown());
+}
+
+// Two organisations, each with its own database and profile section: after
+// a sign-in to the second, its account window lists its own users only,
+// never the first one's through a connection that outlived its sign-in.
+TEST_F(SignInStack, TheAccountWindowOfASecondOrganisationListsOnlyItsUsers)
+{
+    REQUIRE_STACK(env);
+    ScratchDatabase second(env);
+    db->Exec("update user set departmentid=1, projectincharge='1'");
+    for (ScratchDatabase* organisation : {db.get(), &second}) {
+        organisation->Exec("insert into department (ID, departmentname, parentid) values (1, '总部', 0)");
+        organisation->Exec("insert into project (projectid, projectname) values (1, '项目')");
+    }
+    second.Exec("insert into user (userid, pwd, isadmin, departmentid, projectincharge) values "
+                "('boss', 'Boss-Pass-1', 1, 1, '1'), ('worker', 'x', 0, 1, '1')");
+    ConnectionProfile secondProfile = profile;
+    secondProfile.mysqlDatabase = second.Name();
+    UseProfiles(config, {{"1", profile}, {"2", secondProfile}});
+
+    // Chooses the organisation's top department and waits until the
+    // account window lists `logins`.
+    auto listed = [&](const std::vector<std::string>& logins) {
+        std::vector<std::string> shown;
+        const bool chosen = PumpUntil(
+            [&] {
+                CMyMFCShellTreeCtrl* tree = frame->DepartmentTree();
+                if (!tree || tree->GetChildItems(kNoTreeItem).empty())
+                    return false;
+                tree->SelectItem(tree->GetChildItems(kNoTreeItem).front());
+                return true;
+            },
+            kStackLimitMs);
+        PumpUntil(
+            [&] {
+                shown.clear();
+                for (QMdiSubWindow* sub : frame->MdiArea()->subWindowList())
+                    if (auto* window = dynamic_cast<CAccountManagerWnd*>(sub))
+                        for (int row = 0; row < window->RowCount(); ++row)
+                            shown.push_back(window->CellText(row, 0).toStdString());
+                std::sort(shown.begin(), shown.end());
+                return shown == logins;
+            },
+            kStackLimitMs);
+        EXPECT_TRUE(chosen);
+        return shown;
+    };
+
+    Start({{"admin", "Right-Pass-1", "1", ""}, {"boss", "Boss-Pass-1", "2", ""}});
+    ASSERT_TRUE(SignIn(0)) << codepage::WideToUtf8(LastBox());
+    EXPECT_EQ(listed({"admin", "staff"}), (std::vector<std::string>{"admin", "staff"}));
+
+    frame->OnCommand(30001);
+    ASSERT_TRUE(SignIn(1)) << codepage::WideToUtf8(LastBox());
+    EXPECT_EQ(listed({"boss", "worker"}), (std::vector<std::string>{"boss", "worker"}));
+    PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(listed({"boss", "worker"}), (std::vector<std::string>{"boss", "worker"}));
 }
 
 TEST_F(SignInStack, AHostKeyThatIsNotThePinnedOneEndsTheSignInAfterOnePlinkStart)

@@ -304,6 +304,22 @@ TEST_F(InclusionFrame, ExportReadsBackAsText)
     EXPECT_EQ(read[5], (std::vector<std::string>{"3", "-", "-1"}));
 }
 
+// A report that cannot be written says so, naming the file.
+TEST_F(InclusionFrame, AFailedExportNamesItsFile)
+{
+    OpenScripted();
+    frame->SetRows(Rows(2));
+    TempFolder folder;
+    const std::string path = folder / "missing/report.xlsx";
+    FileDialogRecorder dialogs(QString::fromStdString(path));
+    MessageBoxRecorder boxes;
+    frame->ExportReport();
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.Calls().empty(); }));
+    const std::wstring expected = L"导出报表失败：" + codepage::Utf8ToWide(path);
+    EXPECT_EQ(boxes.Calls()[0].text.substr(0, expected.size()), expected);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(path)));
+}
+
 // Closing never waits on the UI thread: it returns at once, and the window
 // goes once the engine has stopped and the export is written.
 TEST_F(InclusionFrame, ClosingDuringARunAndAnExport)

@@ -63,7 +63,11 @@ CDlgAddUser::CDlgAddUser(QWidget* parent, SerialWorker& worker, Mode mode, const
       projectsPort_(new MessagePort(this, [this](Message& message) { return OnProjectsLoaded(message); })),
       save_(this, ok_, worker, [this](const UserRecord* saved) {
           if (!saved) {
-              ShowMessageBox(this, L"保存账号失败（登录名可能已存在），请检查后重试！", kAppTitle);
+              // An edit keeps its login name: what fails there is a user gone meanwhile.
+              ShowMessageBox(this,
+                             mode_ == kAdd ? L"保存账号失败（登录名可能已存在），请检查后重试！"
+                                           : L"保存账号失败（该账号可能已被删除），请检查后重试！",
+                             kAppTitle);
               return;
           }
           record_ = *saved;

@@ -47,8 +47,7 @@ bool CDBSession::renameCategory(int projectid, int categoryid, const char* name)
             CSqlText sql(db);
             sql << "update category set categoryname=" << Quote(name) << " where projectid=" << projectid
                 << " and categoryid=" << categoryid;
-            db.Execute(sql.c_str());
-            return true;
+            return UpdateFound(db, sql);
         },
         Throwing<bool>(L"修改数据库未知异常"));
 }
@@ -59,8 +58,7 @@ bool CDBSession::setCategoryFingerprints(int categoryid, const char* selection)
         [&](IMySQL& db) {
             CSqlText sql(db);
             sql << "update category set arrfingerprint=" << Quote(selection) << " where categoryid=" << categoryid;
-            db.Execute(sql.c_str());
-            return true;
+            return UpdateFound(db, sql);
         },
         Throwing<bool>(L"修改数据库未知异常"));
 }

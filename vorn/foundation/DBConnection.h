@@ -79,7 +79,8 @@ public:
     bool getUserByLogin(const char* userid, const char* pwd, UserRecord* out);
     void insertUser(const UserRecord& user);
     // Writes every column but the login name and the password: a profile
-    // edit never undoes a password change made meanwhile.
+    // edit never undoes a password change made meanwhile. A user that is
+    // gone is an error.
     void updateUser(const UserRecord& user);
     // True when exactly one user had that login name and is gone.
     bool deleteUser(const char* userid);
@@ -102,7 +103,8 @@ public:
     int insertProject(const char* name);
     // Also deletes the project's categories, keywords and result URLs.
     bool deleteProject(int projectid);
-    // Also renames the project's root category.
+    // Also renames the project's root category. This, setGroupUrl and
+    // updateRule fail when their record is gone (updateRule throws).
     bool updateProject(int projectid, const char* name, const char* area, const char* shortword,
                        const char* manincharge, const char* comment);
     // Empty when the project has none or does not exist.

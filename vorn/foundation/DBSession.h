@@ -24,6 +24,7 @@ public:
     bool getCategoryTree(int projectid, std::vector<CategoryInfo>& categories);
     // The new category's id (-1 when the server gives none).
     int insertCategory(int projectid, const char* name, int parentid);
+    // These two answer false when the category is gone.
     bool renameCategory(int projectid, int categoryid, const char* name);
     bool setCategoryFingerprints(int categoryid, const char* selection);
     // Deletes the category, everything below it, and their keywords and
@@ -36,16 +37,19 @@ public:
 
     void getDepartment(std::vector<DepartmentRecord>& departments);
     int insertDepartment(const char* name, int parentid);
+    // These two throw before sign-in, without connecting. A rename of a
+    // department that is gone is an error too.
     void renameDepartment(int id, const char* name);
     // Deletes the department and every one below it, in one transaction;
-    // false, deleting nothing, while any of them still has users (or before
-    // sign-in).
+    // false, deleting nothing, while any of them still has users.
     bool deleteDepartment(int id);
 
 private:
     template <class Body, class Otherwise>
     auto Run(Body body, Otherwise otherwise) -> decltype(otherwise());
     bool SignedIn() const;
+    // A CMySQLError while the session's account is incomplete.
+    void RequireSignedIn() const;
 
     IMySQL* mysql_;
 };

@@ -56,6 +56,14 @@ void CTransaction::Commit()
     done_ = true;
 }
 
+bool UpdateFound(IMySQL& db, const CSqlText& sql) { return db.Execute(sql.c_str()) > 0; }
+
+void RequireUpdateFound(IMySQL& db, const CSqlText& sql)
+{
+    if (!UpdateFound(db, sql))
+        throw CMySQLError(L"要修改的记录已不存在", 0);
+}
+
 CSqlText& AppendIdList(CSqlText& sql, const std::vector<int>& ids)
 {
     for (size_t i = 0; i < ids.size(); ++i) {

@@ -76,6 +76,12 @@ private:
     bool done_ = false;
 };
 
+// Runs an update of a row that should exist; false when it matched none
+// (the row was deleted meanwhile, say).
+bool UpdateFound(IMySQL& db, const CSqlText& sql);
+// The same for operations without a failure value: a CMySQLError then.
+void RequireUpdateFound(IMySQL& db, const CSqlText& sql);
+
 // Ids joined with ",", for an in-list.
 CSqlText& AppendIdList(CSqlText& sql, const std::vector<int>& ids);
 

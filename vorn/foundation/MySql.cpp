@@ -187,7 +187,10 @@ private:
         mysql_options(&mysql_, MYSQL_OPT_WRITE_TIMEOUT, &timeouts.write);
         mysql_options(&mysql_, MYSQL_ENABLE_CLEARTEXT_PLUGIN, &clearText);
         mysql_options(&mysql_, MARIADB_OPT_RESTRICTED_AUTH, kAllowedAuthentication);
-        return mysql_real_connect(&mysql_, host, user, password, nullptr, port, nullptr, 0) != nullptr;
+        // An update counts the rows it matched, also those it left as they
+        // were: a save of unchanged values is not taken for a row gone.
+        return mysql_real_connect(&mysql_, host, user, password, nullptr, port, nullptr, CLIENT_FOUND_ROWS) !=
+               nullptr;
     }
 
     void Send(const char* sql)

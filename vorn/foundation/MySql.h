@@ -52,7 +52,8 @@ public:
     // Closes the connection; the object can Connect again.
     virtual void Close() = 0;
     virtual int SelectDb(const char* name) = 0;
-    // Runs a statement; the number of affected rows.
+    // Runs a statement; the number of affected rows (for an update, the
+    // rows it matched).
     virtual int Execute(const char* sql) = 0;
     // Runs a statement and returns its whole result (a statement without
     // one gives a query whose FetchRow is false at once).

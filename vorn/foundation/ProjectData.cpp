@@ -76,7 +76,8 @@ bool CDBConnection::updateProject(int projectid, const char* name, const char* a
             root << "update category set categoryname=" << Quote(name) << " where projectid=" << projectid
                  << " and parentid=0";
             CTransaction transaction(db);
-            db.Execute(project.c_str());
+            if (!UpdateFound(db, project))
+                return false;
             db.Execute(root.c_str());
             transaction.Commit();
             return true;
@@ -102,10 +103,8 @@ bool CDBConnection::setGroupUrl(int projectid, const char* groupurl)
         return false;
     return Run(
         [&](IMySQL& db) {
-            db.Execute((CSqlText(db) << "update project set groupurl=" << Quote(groupurl) << " "
-                                     << " where projectid=" << projectid)
-                           .c_str());
-            return true;
+            return UpdateFound(db, CSqlText(db) << "update project set groupurl=" << Quote(groupurl) << " "
+                                                << " where projectid=" << projectid);
         },
         Returning(false));
 }
@@ -136,9 +135,8 @@ void CDBConnection::updateRule(int ruleid, const char* name, const char* content
 {
     Run(
         [&](IMySQL& db) {
-            db.Execute((CSqlText(db) << "update rule set rulename=" << Quote(name) << ","
-                                     << "rulecontent=" << Quote(content) << " where ruleid=" << ruleid)
-                           .c_str());
+            RequireUpdateFound(db, CSqlText(db) << "update rule set rulename=" << Quote(name) << ","
+                                                << "rulecontent=" << Quote(content) << " where ruleid=" << ruleid);
             return true;
         },
         Throwing<bool>(L"修改数据库未知异常"));

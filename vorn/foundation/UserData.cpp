@@ -121,7 +121,7 @@ void CDBConnection::updateUser(const UserRecord& user)
                 << "disabled = " << user.disabled << ","
                 << "isadmin = " << user.isadmin << ","
                 << "projectincharge = " << Field(user.projectincharge) << "where userid = " << Field(user.userid);
-            db.Execute(sql.c_str());
+            RequireUpdateFound(db, sql);
             return true;
         },
         Throwing<bool>(L"修改数据库未知异常"));
@@ -184,6 +184,12 @@ bool CDBConnection::getUsersByDeptID(int departmentid, std::vector<UserRecord>& 
         Returning(false));
 }
 
+void CDBSession::RequireSignedIn() const
+{
+    if (!SignedIn())
+        throw CMySQLError(L"尚未登录", 0);
+}
+
 void CDBSession::getDepartment(std::vector<DepartmentRecord>& departments)
 {
     departments.clear();
@@ -214,12 +220,11 @@ int CDBSession::insertDepartment(const char* name, int parentid)
 
 void CDBSession::renameDepartment(int id, const char* name)
 {
-    if (!SignedIn())
-        return;
+    RequireSignedIn();
     Run(
         [&](IMySQL& db) {
-            db.Execute(
-                (CSqlText(db) << "update department set departmentname=" << Quote(name) << " where ID=" << id).c_str());
+            RequireUpdateFound(db, CSqlText(db) << "update department set departmentname=" << Quote(name)
+                                                << " where ID=" << id);
             return true;
         },
         Throwing<bool>(L"修改数据库未知异常"));
@@ -227,8 +232,7 @@ void CDBSession::renameDepartment(int id, const char* name)
 
 bool CDBSession::deleteDepartment(int id)
 {
-    if (!SignedIn())
-        return false;
+    RequireSignedIn();
     return Run(
         [&](IMySQL& db) {
             CTransaction transaction(db);

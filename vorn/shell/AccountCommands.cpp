@@ -14,6 +14,7 @@
 #include "Messages.h"
 #include "MySql.h"
 #include "SerialWorker.h"
+#include "SessionConnection.h"
 #include "ThreadQueue.h"
 
 #include <cstring>
@@ -204,7 +205,7 @@ void AccountCommands::OnDepartmentSelected(HTREEITEM item)
 void AccountCommands::UsersLoader()
 {
     platform::ThreadQueueScope queue;
-    CDBConnection connection;
+    SessionConnection connection;
     platform::ThreadMessage message;
     while (platform::GetThreadMessage(message)) {
         platform::ThreadMessage request = message;
@@ -219,18 +220,19 @@ void AccountCommands::UsersLoader()
         if (request.message != WM_LOAD_DEPARTMENT_USERS)
             continue;
         const int departmentId = int(request.wParam);
+        const int signIn = int(request.lParam);
         std::vector<UserRecord> users;
         bool loaded = false;
         WriteLog("MainFrm", __LINE__, "begin:%s", "getUsersByDeptID");
         for (int attempt = 0; attempt < kUsersLoadTries && !loaded; ++attempt) {
             try {
-                loaded = connection.getUsersByDeptID(departmentId, users);
+                loaded = connection.For(signIn).getUsersByDeptID(departmentId, users);
             } catch (const CMySQLError&) {
             }
         }
         WriteLog("MainFrm", __LINE__, "end:%s", "getUsersByDeptID");
         if (loaded)
-            PostMessage(host_.frame, WM_ACCOUNTS_LOADED, WPARAM(departmentId), request.lParam,
+            PostMessage(host_.frame, WM_ACCOUNTS_LOADED, WPARAM(departmentId), LPARAM(signIn),
                         MakePayload(std::move(users)));
     }
 }

@@ -87,7 +87,8 @@ private:
     void Tell(const wchar_t* text, const wchar_t* caption) const;
 
     // Loads the users of the department last asked for: requests that piled
-    // up meanwhile collapse into the newest.
+    // up meanwhile collapse into the newest. Each sign-in reads through a
+    // connection of its own.
     void UsersLoader();
 
     Host host_;

@@ -734,7 +734,9 @@ void CMainFrame::OnRibbonCategoryChanged(int index)
         break;
     }
     case kProjectCategory:
-        if (OpenSingleInstance(projectsWindow_, ChildKind::ProjectsWindow, QStringLiteral("集团项目设置")))
+        // The category is hidden from others, but a message can still name it.
+        if (session_.administrator &&
+            OpenSingleInstance(projectsWindow_, ChildKind::ProjectsWindow, QStringLiteral("集团项目设置")))
             ShowProjectsInWindow();
         ShowNavigationPage(kCategoryPage, false);
         break;

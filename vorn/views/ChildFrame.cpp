@@ -217,13 +217,7 @@ void CChildFrame::ExportKeywords()
 
 void CChildFrame::OnExportDone(Message& message)
 {
-    if (message.wParam == 1)
-        return;
-    const std::string* reason = message.Payload<std::string>();
-    std::wstring text = L"导出关键词失败：" + codepage::Utf8ToWide(exportPath_);
-    if (reason && !reason->empty())
-        text += L"\n" + codepage::Utf8ToWide(*reason);
-    ShowMessageBox(this, text, kAppTitle);
+    TellExportOutcome(this, message, L"导出关键词失败：", exportPath_);
 }
 
 // ---- closing ----

@@ -5,15 +5,6 @@
 
 #include <vector>
 
-CDBConnection& CompetitorJobs::SessionConnection::For(int session)
-{
-    if (session_ != session) {
-        connection_.close();
-        session_ = session;
-    }
-    return connection_;
-}
-
 CompetitorJobs::CompetitorJobs()
 {
     counter_.Start();

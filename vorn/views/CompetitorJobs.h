@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DBConnection.h"
 #include "MessageLayer.h"
 #include "SerialWorker.h"
+#include "SessionConnection.h"
 
 #include <atomic>
 #include <mutex>
@@ -46,16 +46,6 @@ public:
     void Close();
 
 private:
-    // A connection that belongs to one session at a time.
-    class SessionConnection {
-    public:
-        CDBConnection& For(int session);
-
-    private:
-        CDBConnection connection_;
-        std::optional<int> session_;
-    };
-
     struct RowsRequest {
         std::string domain;
         bool natural = true;

@@ -1,7 +1,11 @@
 #include "ExportDialog.h"
 
+#include "AppTitle.h"
+#include "CodePage.h"
 #include "ExcelWriter.h"
 #include "FileDialog.h"
+#include "MessageBox.h"
+#include "MessageLayer.h"
 
 #include <QDateTime>
 
@@ -19,4 +23,15 @@ std::string ChooseExportPath(QWidget* owner, const std::wstring& title)
     const QString chosen = GetSaveFileName(owner, {}, defaultName,
                                            QStringLiteral("Microsoft Excel(*.xls *.xlsx);;ALL Files(*)"));
     return chosen.isEmpty() ? std::string() : XlsxSavePath(chosen.toStdString());
+}
+
+void TellExportOutcome(QWidget* owner, const Message& done, const wchar_t* failed, const std::string& path)
+{
+    if (done.wParam == 1)
+        return;
+    const std::string* reason = done.Payload<std::string>();
+    std::wstring text = failed + codepage::Utf8ToWide(path);
+    if (reason && !reason->empty())
+        text += L"\n" + codepage::Utf8ToWide(*reason);
+    ShowMessageBox(owner, text, kAppTitle);
 }

@@ -3,9 +3,14 @@
 #include <string>
 
 class QWidget;
+struct Message;
 
 // Asks where a window's rows go: a save dialog offering
 // "<title>_<y-m-d h：m：s>.xlsx" (local time, no leading zeros). The chosen
 // path in UTF-8, with ".xlsx" added to a name without extension; empty when
 // the user cancelled.
 std::string ChooseExportPath(QWidget* owner, const std::wstring& title);
+
+// Answers a WM_EXPORT_DONE: a failed export is told as `failed` followed by
+// the path (UTF-8) and the writer's reason; a written one says nothing.
+void TellExportOutcome(QWidget* owner, const Message& done, const wchar_t* failed, const std::string& path);

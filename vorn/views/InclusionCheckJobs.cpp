@@ -103,8 +103,10 @@ void InclusionCheckJobs::ReadAnswer(int urlId, UrlAnswers& answers)
 
 void InclusionCheckJobs::Export(std::string path, std::vector<InclusionQueryRow> rows)
 {
-    exports_.Post([path = std::move(path), rows = std::move(rows)] {
-        WriteTextSheet(path, InclusionExportSheet(rows), nullptr);
+    exports_.Post([frame = frame_, path = std::move(path), rows = std::move(rows)] {
+        std::string error;
+        const bool written = WriteTextSheet(path, InclusionExportSheet(rows), &error);
+        PostMessage(frame, WM_EXPORT_DONE, written ? 1 : 0, 0, MakePayload(std::move(error)));
     });
 }
 

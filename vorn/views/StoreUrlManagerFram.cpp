@@ -147,9 +147,16 @@ void CStoreUrlManagerFram::ExportReport()
         ShowMessageBox(this, L"请导入链接", kAppTitle);
         return;
     }
-    std::string path = ChooseExportPath(this, title_);
-    if (!path.empty())
-        jobs_->Export(std::move(path), model_.DisplayRows());
+    const std::string chosen = ChooseExportPath(this, title_);
+    if (chosen.empty())
+        return;
+    exportPath_ = chosen;
+    jobs_->Export(exportPath_, model_.DisplayRows());
+}
+
+void CStoreUrlManagerFram::OnExportDone(Message& message)
+{
+    TellExportOutcome(this, message, L"导出报表失败：", exportPath_);
 }
 
 // ---- closing ----
@@ -171,6 +178,7 @@ LRESULT CStoreUrlManagerFram::WindowProc(Message& message)
     case WM_JOBS_ENDED: closer_.OnJobsEnded(); break;
     case WM_URL_CHECKED: OnUrlChecked(message); break;
     case WM_LIST_SORT: OnSort(int(message.wParam)); break;
+    case WM_EXPORT_DONE: OnExportDone(message); break;
     default: break;
     }
     return 0;

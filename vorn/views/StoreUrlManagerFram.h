@@ -66,6 +66,7 @@ private:
     void OnSort(int code);
     void OnUrlChecked(Message& message);
     void Finish();
+    void OnExportDone(Message& message);
 
     InclusionModel model_;
     CoalescedRefresh refresh_{[this] { ShowRows(); }};
@@ -76,6 +77,7 @@ private:
     int generation_ = 0;
     InclusionTally tally_;
     std::wstring summary_;
+    std::string exportPath_;  // the file of the last export, named when it fails
 
     FrameCloser closer_;
 };
