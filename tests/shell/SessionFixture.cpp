@@ -117,7 +117,7 @@ CChildFrame* SessionFixture::OpenMonitor(const std::string& name)
     PumpUntil([&] {
         monitor = dynamic_cast<CChildFrame*>(frame->MonitorOf(item));
         return monitor && monitor->HasLoaded();
-    });
+    }, 60000);
     return monitor && monitor->HasLoaded() ? monitor : nullptr;
 }
 

@@ -28,6 +28,9 @@
 
 namespace {
 
+// How long a step may take on a loaded machine; the waits end as soon as it
+// is done.
+constexpr int kPatience = 60000;
 constexpr int kMediaCategory = 3;
 constexpr int kInclusionCategory = 4;
 
@@ -85,7 +88,7 @@ protected:
     }
     void ExpectTabbedLayout(const std::string& after)
     {
-        EXPECT_TRUE(PumpUntil([&] { return LayoutFault().empty(); })) << after << ": " << LayoutFault();
+        EXPECT_TRUE(PumpUntil([&] { return LayoutFault().empty(); }, kPatience)) << after << ": " << LayoutFault();
     }
     // A mouse click on each tab in turn brings its window forward, filling
     // the area.
@@ -95,7 +98,8 @@ protected:
         for (qsizetype i = 0; i < windows.size(); ++i) {
             QTabBar* tabs = Tabs();
             QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(int(i)).center());
-            EXPECT_TRUE(PumpUntil([&] { return Area().activeSubWindow() == windows[i] && LayoutFault().empty(); }))
+            EXPECT_TRUE(PumpUntil(
+                [&] { return Area().activeSubWindow() == windows[i] && LayoutFault().empty(); }, kPatience))
                 << after << ", click on " << windows[i]->windowTitle().toStdString() << ": " << LayoutFault();
         }
     }
@@ -110,25 +114,32 @@ protected:
         ASSERT_NE(button, nullptr) << "tab " << tab;
         QTest::mouseClick(button, Qt::LeftButton);
     }
-    // Opens a ribbon category's window and waits until it is in front.
+    // Opens a ribbon category's window and waits until it is in front and
+    // the frame has heard of it, so that the next step finds it settled.
     QMdiSubWindow* OpenFromRibbon(int category)
     {
+        const QList<QMdiSubWindow*> before = Area().subWindowList();
         frame->Ribbon()->SetActiveCategory(category);
-        QMdiSubWindow* before = Area().activeSubWindow();
-        PumpUntil([&] { return Area().activeSubWindow() && Area().activeSubWindow() != before; });
-        return Area().activeSubWindow() != before ? Area().activeSubWindow() : nullptr;
+        QMdiSubWindow* opened = nullptr;
+        PumpUntil([&] {
+            for (QMdiSubWindow* window : Area().subWindowList())
+                if (!before.contains(window))
+                    opened = window;
+            return opened && Area().activeSubWindow() == opened;
+        }, kPatience);
+        QCoreApplication::sendPostedEvents();
+        return opened;
     }
     // The monitors of two categories, the competitor view and the
     // inclusion check, opened from a tree whose top item is chosen first, so
     // that every pick is a change of the selection.
-    Windows OpenWindows()
+    void OpenWindows(Windows& windows)
     {
         Select("瑞禾口腔");
-        Windows windows{OpenMonitor("种植牙"), OpenMonitor("牙齿矫正"), OpenFromRibbon(kMediaCategory),
-                        OpenFromRibbon(kInclusionCategory)};
-        for (const QPointer<QMdiSubWindow>& window : windows)
-            EXPECT_TRUE(window);
-        return windows;
+        windows = {OpenMonitor("种植牙"), OpenMonitor("牙齿矫正"), OpenFromRibbon(kMediaCategory),
+                   OpenFromRibbon(kInclusionCategory)};
+        for (std::size_t i = 0; i < windows.size(); ++i)
+            ASSERT_TRUE(windows[i]) << "window " << i;
     }
     QMdiSubWindow* MonitorOf(const std::string& name) const { return frame->MonitorOf(Item(name)); }
     void AddCategory(const std::string& parent, const QString& name)
@@ -139,7 +150,7 @@ protected:
             edit.accept();
         });
         Press(31111);
-        ASSERT_TRUE(PumpUntil([&] { return Item(name.toStdString()) != kNoTreeItem; }));
+        ASSERT_TRUE(PumpUntil([&] { return Item(name.toStdString()) != kNoTreeItem; }, kPatience));
     }
     // Whether every window has gone; a closed window is deleted later, which
     // the pumping of a test does not do by itself.
@@ -183,11 +194,11 @@ TEST_P(DeletingAnOpenMonitorsCategory, KeepsTheTabbedLayout)
 
     boxes.SetAnswer(IDYES);
     Press(31114);
-    ASSERT_TRUE(PumpUntil([&] { return Item("隐形矫正") == kNoTreeItem; }));
+    ASSERT_TRUE(PumpUntil([&] { return Item("隐形矫正") == kNoTreeItem; }, kPatience));
     // At once, while the monitor's threads may still be ending.
     EXPECT_FALSE(Area().subWindowList().contains(added.data()));
     ExpectTabbedLayout("the category was deleted");
-    ASSERT_TRUE(PumpUntil([&] { return added.isNull(); }));
+    ASSERT_TRUE(PumpUntil([&] { return added.isNull(); }, kPatience));
     ExpectTabbedLayout("its monitor has gone");
     ClickEveryTab("after the delete");
     if (!*step.picture)
@@ -200,7 +211,7 @@ TEST_P(DeletingAnOpenMonitorsCategory, KeepsTheTabbedLayout)
     QTest::mouseClick(Tabs(), Qt::LeftButton, {}, Tabs()->tabRect(first).center());
     EXPECT_TRUE(PumpUntil([&] {
         return frame->Categories().CurrentItem() == Item(step.monitor) && LayoutFault().empty();
-    })) << LayoutFault();
+    }, kPatience)) << LayoutFault();
     SavePicture(QString::fromUtf8(step.picture));
 }
 
@@ -216,13 +227,14 @@ INSTANTIATE_TEST_SUITE_P(EitherUser, DeletingAnOpenMonitorsCategory,
 TEST_F(WindowLayout, AProjectSwitchKeepsTheTabbedLayout)
 {
     ASSERT_TRUE(SignIn("admin"));
-    Windows windows = OpenWindows();
+    Windows windows;
+    ASSERT_NO_FATAL_FAILURE(OpenWindows(windows));
     ClickEveryTab("the windows opened");
     QTest::mouseClick(Tabs(), Qt::LeftButton, {}, Tabs()->tabRect(1).center());
-    ASSERT_TRUE(PumpUntil([&] { return Area().activeSubWindow() == windows[1]; }));
+    ASSERT_TRUE(PumpUntil([&] { return Area().activeSubWindow() == windows[1]; }, kPatience));
 
     PickProject(1);
-    ASSERT_TRUE(PumpUntil([&] { return TreeTexts() == std::vector<std::string>{"第二项目", "  家装(1)"}; }, 60000));
+    ASSERT_TRUE(PumpUntil([&] { return TreeTexts() == std::vector<std::string>{"第二项目", "  家装(1)"}; }, kPatience));
     EXPECT_FALSE(Area().subWindowList().contains(windows[0].data()));
     EXPECT_FALSE(Area().subWindowList().contains(windows[1].data()));
     ExpectTabbedLayout("the project was switched");
@@ -236,14 +248,15 @@ TEST_F(WindowLayout, AProjectSwitchKeepsTheTabbedLayout)
 TEST_F(WindowLayout, AResetAndTheNextSignInKeepTheTabbedLayout)
 {
     ASSERT_TRUE(SignIn("admin"));
-    Windows windows = OpenWindows();
+    Windows windows;
+    ASSERT_NO_FATAL_FAILURE(OpenWindows(windows));
     SendMessage(frame->Handle(), WM_LOGOUT_RESET);
-    ASSERT_TRUE(PumpUntil([&] { return Area().subWindowList().isEmpty(); }));
+    ASSERT_TRUE(PumpUntil([&] { return Area().subWindowList().isEmpty(); }, kPatience));
     ExpectTabbedLayout("the reset");
-    ASSERT_TRUE(PumpUntil([&] { return AllGone(windows); }));
+    ASSERT_TRUE(PumpUntil([&] { return AllGone(windows); }, kPatience));
 
     ASSERT_TRUE(SignIn("admin"));
-    OpenWindows();
+    ASSERT_NO_FATAL_FAILURE(OpenWindows(windows));
     ExpectTabbedLayout("the windows opened again");
     ClickEveryTab("after the next sign-in");
 }
@@ -256,18 +269,19 @@ TEST_F(WindowLayout, ClosingTheWindowsInEveryOrderKeepsTheTabbedLayout)
     do {
         const std::string name = std::to_string(order[0]) + std::to_string(order[1]) + std::to_string(order[2]) +
                                  std::to_string(order[3]);
-        Windows windows = OpenWindows();
+        Windows windows;
+        ASSERT_NO_FATAL_FAILURE(OpenWindows(windows));
         ExpectTabbedLayout("order " + name + ", the windows opened");
         for (int closed : order) {
             const std::string title = windows[std::size_t(closed)]->windowTitle().toStdString();
             ClickClose(windows[std::size_t(closed)]);
             ASSERT_TRUE(PumpUntil([&] {
                 return !Area().subWindowList().contains(windows[std::size_t(closed)].data());
-            })) << "order " << name << ": " << title << " stays";
+            }, kPatience)) << "order " << name << ": " << title << " stays";
             ExpectTabbedLayout("order " + name + ", " + title + " closed");
             ClickEveryTab("order " + name + ", " + title + " closed");
         }
-        ASSERT_TRUE(PumpUntil([&] { return AllGone(windows); })) << "order " << name;
+        ASSERT_TRUE(PumpUntil([&] { return AllGone(windows); }, kPatience)) << "order " << name;
     } while (std::next_permutation(order.begin(), order.end()) && !HasFailure());
 }
 
