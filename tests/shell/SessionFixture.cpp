@@ -6,8 +6,10 @@
 #include "Messages.h"
 #include "MyRibbonBar.h"
 #include "StackEnv.h"
+#include "ToolBarForCombox.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
 
 #include <cstdlib>
@@ -115,7 +117,7 @@ CChildFrame* SessionFixture::OpenMonitor(const std::string& name)
     PumpUntil([&] {
         monitor = dynamic_cast<CChildFrame*>(frame->MonitorOf(item));
         return monitor && monitor->HasLoaded();
-    });
+    }, 60000);
     return monitor && monitor->HasLoaded() ? monitor : nullptr;
 }
 
@@ -132,6 +134,13 @@ void SessionFixture::Press(unsigned int command)
     QAction* button = frame->Ribbon()->Action(command);
     ASSERT_NE(button, nullptr) << command << " is no ribbon command";
     button->trigger();
+}
+
+void SessionFixture::PickProject(int index)
+{
+    QComboBox* combo = frame->CategoryPane()->ProjectBar()->Combo();
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
 }
 
 void SessionFixture::ChooseFromTreeMenu(unsigned int command)

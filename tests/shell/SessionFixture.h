@@ -78,6 +78,8 @@ protected:
     void Select(const std::string& name);
     // What a click on the ribbon's button does (nothing while disabled).
     void Press(unsigned int command);
+    // The user picks the project at the index of the project combo.
+    void PickProject(int index);
     // The category tree's context menu chose the command.
     void ChooseFromTreeMenu(unsigned int command);
     // Whether the program's log holds a line with the text.

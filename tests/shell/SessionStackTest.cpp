@@ -23,16 +23,7 @@
 
 namespace {
 
-class SessionStack : public SessionFixture {
-protected:
-    // The user picks the project at the index of the project combo.
-    void PickProject(int index)
-    {
-        QComboBox* combo = frame->CategoryPane()->ProjectBar()->Combo();
-        combo->setCurrentIndex(index);
-        emit combo->activated(index);
-    }
-};
+class SessionStack : public SessionFixture {};
 
 TEST_F(SessionStack, AnAdministratorsSignInLoadsTheProjectTreeWithCountsAndTheDepartments)
 {

@@ -4,6 +4,7 @@
 #include "VornChildFrame.h"
 
 #include <QCloseEvent>
+#include <QMdiArea>
 
 FrameCloser::FrameCloser(CVornChildFrame& frame, std::function<void()> endJobs)
     : frame_(frame), endJobs_(std::move(endJobs))
@@ -22,7 +23,7 @@ void FrameCloser::OnCloseEvent(QCloseEvent* event)
         return;
     }
     event->ignore();
-    frame_.hide();
+    Withdraw();
     PostMessage(frame_.Handle(), WM_FRAME_SHUTDOWN);
 }
 
@@ -31,9 +32,21 @@ void FrameCloser::Shutdown()
     if (shuttingDown_)
         return;
     shuttingDown_ = true;
-    frame_.hide();
+    Withdraw();
     if (!closer_.Start(&FrameCloser::EndJobs, this, frame_.Handle()))
         EndJobs(frame_.Handle());
+}
+
+// Hidden in its place, the window would stay the area's active one, and the
+// tabbed view would bring the next window forward without maximising it: the
+// area would lose its layout for good. So the window leaves the area while
+// it still shows, as a window does that closes at once, and the main window
+// keeps it until it goes (program exit must still end its threads).
+void FrameCloser::Withdraw()
+{
+    if (QMdiArea* area = frame_.mdiArea())
+        frame_.setParent(area->window());
+    frame_.hide();
 }
 
 // The window outlives the closer: it goes only after joining it.

@@ -9,10 +9,11 @@ class CVornChildFrame;
 class QCloseEvent;
 
 // How a child window with threads of its own closes without the UI thread
-// waiting for them: a close hides the window and asks for a shutdown, the
-// threads end on a closer thread, and once they have (WM_JOBS_ENDED) the
-// window closes for real. The window declares its closer after everything
-// `endJobs` touches, so that the closer is joined first.
+// waiting for them: a close takes the window out of the child-window area,
+// hides it and asks for a shutdown, the threads end on a closer thread, and
+// once they have (WM_JOBS_ENDED) the window closes for real. The window
+// declares its closer after everything `endJobs` touches, so that the closer
+// is joined first.
 class FrameCloser {
 public:
     // `endJobs` runs on the closer thread.
@@ -24,9 +25,9 @@ public:
     FrameCloser& operator=(const FrameCloser&) = delete;
 
     // The window's closeEvent: accepted once the threads have ended,
-    // otherwise ignored, the window hidden and a shutdown posted to it.
+    // otherwise ignored, the window taken out and a shutdown posted to it.
     void OnCloseEvent(QCloseEvent* event);
-    // Hides the window and ends its threads; safe to call again.
+    // Takes the window out and ends its threads; safe to call again.
     void Shutdown();
     // WM_JOBS_ENDED.
     void OnJobsEnded();
@@ -34,6 +35,8 @@ public:
     bool IsShuttingDown() const { return shuttingDown_; }
 
 private:
+    // Takes the window out of the child-window area and hides it.
+    void Withdraw();
     void EndJobs(HWND frame);
 
     CVornChildFrame& frame_;
