@@ -9,6 +9,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_set>
 
@@ -75,8 +76,10 @@ public:
     // window receives its messages.
     void PlaceIn(CVornChildFrame& frame);
     // With an id source the selection follows the records: after every
-    // SetItemCount the rows whose ids were selected are selected again,
-    // wherever the owner's re-sort or reload put them.
+    // SetItemCount the rows whose ids were selected are selected again, and
+    // the row of the current id (where the keyboard moves from) is current
+    // again, wherever the owner's re-sort or reload put them. A record that
+    // went leaves no selection and no current row behind.
     void SetRowIdSource(RowIdSource source);
     // The owner's row count changed or its rows were re-sorted or changed.
     // An unchanged count repaints the rows and keeps the view's state.
@@ -124,7 +127,10 @@ private:
     void OnRowClicked(const QModelIndex& index);
     void PostToParent(unsigned int message) const;
     void RememberSelectedIds();
+    void RememberCurrentId();
     void SelectRememberedIds();
+    // The display position of the record, -1 when it is not shown.
+    int RowOfId(int id) const;
     Qt::Alignment CellAlignment(int column) const;
 
     const int controlId_;
@@ -137,6 +143,7 @@ private:
     int lastSortColumn_ = -1;
     RowIdSource rowIds_;
     std::unordered_set<int> selectedIds_;
+    std::optional<int> currentId_;
     bool reselecting_ = false;
     ImageStream acceptImage_;
     ImageStream crossImage_;
