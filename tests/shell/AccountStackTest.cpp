@@ -8,8 +8,9 @@
 #include "DepartmentPane.h"
 #include "DlgAddUser.h"
 #include "Messages.h"
-#include "SkinListCtrl.h"
+#include "OutlookBar.h"
 #include "SessionFixture.h"
+#include "SkinListCtrl.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -192,6 +193,39 @@ TEST_F(Accounts, DepartmentsAreCreatedRenamedAndDeletedUnlessUsersRemain)
     EXPECT_TRUE(BoxSays("该部门或其下级部门中还有用户，不能删除！"));
     EXPECT_EQ(DepartmentTexts(), (std::vector<std::string>{"总经办", "  推广部"}));
     EXPECT_EQ(db->One("select count(*) from department"), "2");
+}
+
+// A department chosen while another one's delete runs stays highlighted
+// and chosen when that delete ends, and the commands act on it.
+TEST_F(Accounts, ADeleteLeavesTheDepartmentChosenMeanwhile)
+{
+    ASSERT_TRUE(SignInAdministrator());
+    ASSERT_TRUE(Choose("推广部", {"nobody", "staff"}));
+    {
+        ModalAnswer<CAddDepartment> answer(boxes, [](CAddDepartment& d) { d.NameEdit()->setText(QStringLiteral("媒体组")); });
+        frame->OnCommand(31311);
+    }
+    ASSERT_TRUE(Choose("媒体组", {}));
+
+    CMyMFCShellTreeCtrl* tree = frame->DepartmentTree();
+    for (int page = 0; page < frame->NavigationBar()->PageCount(); ++page)
+        if (frame->NavigationBar()->PageLabel(page) == QStringLiteral("用户部门管理"))
+            frame->NavigationBar()->SetActivePage(page);
+    QTreeWidgetItem* promotion = tree->findItems(QStringLiteral("推广部"), Qt::MatchExactly | Qt::MatchRecursive).front();
+    boxes.SetAnswer(IDYES);
+    frame->OnCommand(31399);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(promotion).center());
+    ASSERT_TRUE(PumpUntil([&] { return DepartmentTexts().size() == 2; }));
+    EXPECT_EQ(db->One("select count(*) from department where departmentname='媒体组'"), "0");
+    EXPECT_EQ(tree->GetSelectedItem(), Department("推广部"));
+    EXPECT_TRUE(promotion->isSelected());
+    EXPECT_EQ(Logins(), (std::vector<std::string>{"nobody", "staff"}));
+
+    {
+        ModalAnswer<CUpdateDepartment> answer(boxes, [](CUpdateDepartment& d) { d.NameEdit()->setText(QStringLiteral("市场部")); });
+        frame->OnCommand(31312);
+    }
+    EXPECT_EQ(db->One("select departmentname from department where ID=2"), "市场部");
 }
 
 TEST_F(Accounts, AnEmptyDepartmentTableLetsTheAdministratorStartIt)
