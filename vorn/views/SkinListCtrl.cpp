@@ -416,12 +416,14 @@ std::unique_ptr<QMenu> CSkinListCtrl::MakeContextMenu()
     };
     auto post = [this](unsigned int message) { return [this, message] { PostToParent(message); }; };
 
+    // The texts of the row right-clicked, taken now: a check's answers may
+    // re-sort the rows while the menu is up.
     if (controlId_ == kInclusionList) {
-        const int row = menuRow_;
-        add(menu.get(), QStringLiteral("网址查询"), kMenuUrlSearch,
-            [this, row] { ShellOpen(BaiduUrlSearchUrl(GetItemText(row, 4))); });
+        const QString url = GetItemText(menuRow_, 4);
+        const QString keyword = GetItemText(menuRow_, 5);
+        add(menu.get(), QStringLiteral("网址查询"), kMenuUrlSearch, [url] { ShellOpen(BaiduUrlSearchUrl(url)); });
         add(menu.get(), QStringLiteral("关键词查询"), kMenuKeywordSearch,
-            [this, row] { ShellOpen(BaiduSearchUrl(GetItemText(row, 5))); });
+            [keyword] { ShellOpen(BaiduSearchUrl(keyword)); });
         return menu;
     }
     const QString keyword = menuKeyword_;
