@@ -89,6 +89,9 @@ public:
     std::vector<int> SelectedRows() const;
     // The ids of the selected rows, in display order (needs an id source).
     std::vector<int> SelectedIds() const;
+    // The id of the current row, the one last clicked or moved to with the
+    // keys (needs an id source); none when there is none or its record went.
+    std::optional<int> CurrentId() const { return currentId_; }
     bool HasSelection() const { return selectionModel()->hasSelection(); }
     // Every row selected, and the focus on the list.
     void SelectAllRows();
