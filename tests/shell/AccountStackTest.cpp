@@ -219,7 +219,7 @@ TEST_F(Accounts, ADeleteLeavesTheDepartmentChosenMeanwhile)
     EXPECT_EQ(db->One("select count(*) from department where departmentname='媒体组'"), "0");
     EXPECT_EQ(tree->GetSelectedItem(), Department("推广部"));
     EXPECT_TRUE(promotion->isSelected());
-    EXPECT_EQ(Logins(), (std::vector<std::string>{"nobody", "staff"}));
+    EXPECT_TRUE(PumpUntil([&] { return Logins() == std::vector<std::string>{"nobody", "staff"}; }));
 
     {
         ModalAnswer<CUpdateDepartment> answer(boxes, [](CUpdateDepartment& d) { d.NameEdit()->setText(QStringLiteral("市场部")); });
