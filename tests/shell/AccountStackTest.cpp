@@ -104,7 +104,8 @@ protected:
         const std::vector<std::string> logins = Logins();
         const auto row = int(std::find(logins.begin(), logins.end(), login) - logins.begin());
         CSkinListCtrl* list = Window()->List();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 1)).center());
+        const QRect cell = list->visualRect(list->model()->index(row, 1));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
         QCoreApplication::processEvents();  // the ribbon's rules hear of it
     }
     void Key(Qt::Key key)
