@@ -129,11 +129,16 @@ TEST_F(RuleList, AnAdministratorAddsChangesAndDeletesRules)
     EXPECT_EQ(Column(*dialog, 0), QStringList({"2"}));
     EXPECT_EQ(db->One("select group_concat(ruleid) from rule"), "2");
 
-    // The pick stays on the deleted rule: a second delete ends silently.
+    // The pick went with the deleted rule: nothing is picked for a second
+    // delete, nor for OK.
     MessageBoxRecorder boxes;
+    EXPECT_EQ(dialog->PickedId(), L"");
     dialog->OnDelete();
-    PumpUntil([] { return false; }, std::chrono::milliseconds(100));
-    EXPECT_TRUE(boxes.Calls().empty());
+    QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
+    ASSERT_EQ(boxes.Calls().size(), 2u);
+    EXPECT_EQ(boxes.Calls()[0].text, L"请选择需要删除的规则！");
+    EXPECT_EQ(boxes.Calls()[1].text, L"请选择评分的规则！");
+    EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(db->One("select count(*) from rule"), "1");
 }
 

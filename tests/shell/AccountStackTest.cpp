@@ -9,7 +9,9 @@
 #include "DlgAddUser.h"
 #include "Messages.h"
 #include "Session.h"
+#include "OutlookBar.h"
 #include "SessionFixture.h"
+#include "SkinListCtrl.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -17,6 +19,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -100,12 +103,33 @@ protected:
         frame->DepartmentTree()->SelectItem(Department(name));
         return PumpUntil([&] { return Logins() == logins; });
     }
+    // Clicks the user's row in the list as a user does.
     void Click(const std::string& login)
     {
         const std::vector<std::string> logins = Logins();
-        const auto row = std::find(logins.begin(), logins.end(), login) - logins.begin();
-        SendMessage(Window()->Handle(), WM_LIST_ITEM_CLICKED, WPARAM(row));
+        const auto row = int(std::find(logins.begin(), logins.end(), login) - logins.begin());
+        CSkinListCtrl* list = Window()->List();
+        const QRect cell = list->visualRect(list->model()->index(row, 1));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
         QCoreApplication::processEvents();  // the ribbon's rules hear of it
+    }
+    void Key(Qt::Key key)
+    {
+        QTest::keyClick(Window()->List(), key);
+        QCoreApplication::processEvents();
+    }
+    // The logins of the highlighted rows.
+    std::vector<std::string> Highlighted() const
+    {
+        std::vector<std::string> logins;
+        for (int row : Window()->List()->SelectedRows())
+            logins.push_back(Window()->CellText(row, 0).toStdString());
+        return logins;
+    }
+    std::string Current() const
+    {
+        const UserRecord* user = Window()->CurrentUser();
+        return user ? user->userid : "";
     }
     std::wstring LastBox() const { return boxes.Calls().empty() ? std::wstring() : boxes.Calls().back().text; }
     bool BoxSays(const char* text)
@@ -221,6 +245,39 @@ TEST_F(Accounts, ARenameThatStoredNothingSaysSoAndKeepsTheName)
     EXPECT_EQ(db->One("select count(*) from department where departmentname='竞价组'"), "0");
 }
 
+// A department chosen while another one's delete runs stays highlighted
+// and chosen when that delete ends, and the commands act on it.
+TEST_F(Accounts, ADeleteLeavesTheDepartmentChosenMeanwhile)
+{
+    ASSERT_TRUE(SignInAdministrator());
+    ASSERT_TRUE(Choose("推广部", {"nobody", "staff"}));
+    {
+        ModalAnswer<CAddDepartment> answer(boxes, [](CAddDepartment& d) { d.NameEdit()->setText(QStringLiteral("媒体组")); });
+        frame->OnCommand(31311);
+    }
+    ASSERT_TRUE(Choose("媒体组", {}));
+
+    CMyMFCShellTreeCtrl* tree = frame->DepartmentTree();
+    for (int page = 0; page < frame->NavigationBar()->PageCount(); ++page)
+        if (frame->NavigationBar()->PageLabel(page) == QStringLiteral("用户部门管理"))
+            frame->NavigationBar()->SetActivePage(page);
+    QTreeWidgetItem* promotion = tree->findItems(QStringLiteral("推广部"), Qt::MatchExactly | Qt::MatchRecursive).front();
+    boxes.SetAnswer(IDYES);
+    frame->OnCommand(31399);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(promotion).center());
+    ASSERT_TRUE(PumpUntil([&] { return DepartmentTexts().size() == 2; }));
+    EXPECT_EQ(db->One("select count(*) from department where departmentname='媒体组'"), "0");
+    EXPECT_EQ(tree->GetSelectedItem(), Department("推广部"));
+    EXPECT_TRUE(promotion->isSelected());
+    EXPECT_TRUE(PumpUntil([&] { return Logins() == std::vector<std::string>{"nobody", "staff"}; }));
+
+    {
+        ModalAnswer<CUpdateDepartment> answer(boxes, [](CUpdateDepartment& d) { d.NameEdit()->setText(QStringLiteral("市场部")); });
+        frame->OnCommand(31312);
+    }
+    EXPECT_EQ(db->One("select departmentname from department where ID=2"), "市场部");
+}
+
 TEST_F(Accounts, AnEmptyDepartmentTableLetsTheAdministratorStartIt)
 {
     db->Exec("delete from department");
@@ -314,6 +371,71 @@ TEST_F(Accounts, EditingAUserDeletedMeanwhileFails)
     ASSERT_EQ(boxes.Calls().size(), 1u);
     EXPECT_EQ(LastBox(), L"保存账号失败（该账号可能已被删除），请检查后重试！");
     EXPECT_EQ(db->One("select count(*) from user where userid='staff'"), "0");
+}
+
+// The commands act on the highlighted user, whatever moved the highlight or
+// the rows: a click, the arrow keys, a reload, a save that moves the row to
+// the end. A user that goes takes the highlight along.
+TEST_F(Accounts, EditAndDeleteActOnTheHighlightedUser)
+{
+    using Names = std::vector<std::string>;
+    ASSERT_TRUE(SignInAdministrator());
+    ASSERT_TRUE(Choose("总经办", {"admin", "nobody", "staff"}));
+    Click("admin");
+    EXPECT_EQ(Current(), "admin");
+    ASSERT_TRUE(Choose("推广部", {"nobody", "staff"}));
+    EXPECT_EQ(Highlighted(), Names{});
+    EXPECT_EQ(Current(), "");
+    ASSERT_TRUE(Choose("总经办", {"admin", "nobody", "staff"}));
+    EXPECT_EQ(Current(), "");
+
+    Click("admin");
+    Key(Qt::Key_Down);
+    EXPECT_EQ(Highlighted(), Names{"nobody"});
+    EXPECT_EQ(Current(), "nobody");
+    ASSERT_TRUE(Choose("推广部", {"nobody", "staff"}));
+    EXPECT_EQ(Highlighted(), Names{"nobody"});
+    ASSERT_TRUE(Choose("总经办", {"admin", "nobody", "staff"}));
+    EXPECT_EQ(Highlighted(), Names{"nobody"});
+
+    // Saves the current user with a new QQ number; the login the dialog showed.
+    auto edit = [&](const char* qq) {
+        std::string shown;
+        ModalAnswer<CDlgAddUser> answer(boxes, [&](CDlgAddUser& d) {
+            PumpUntil([&] { return d.ProjectsLoaded(); });
+            shown = d.EditBox(CDlgAddUser::kLoginName)->text().toStdString();
+            d.EditBox(CDlgAddUser::kRealName)->setText(QStringLiteral("王五"));
+            d.EditBox(CDlgAddUser::kMobile)->setText(QStringLiteral("138"));
+            d.EditBox(CDlgAddUser::kQq)->setText(QString::fromLatin1(qq));
+            d.ProjectList()->topLevelItem(0)->setCheckState(0, Qt::Checked);
+        });
+        frame->OnCommand(31412);
+        return shown;
+    };
+    EXPECT_EQ(edit("71"), "nobody");
+    EXPECT_EQ(LastBox(), L"修改成功！");
+    EXPECT_EQ(Logins(), (Names{"admin", "staff", "nobody"}));
+    EXPECT_EQ(Highlighted(), Names{"nobody"});
+    EXPECT_EQ(Current(), "nobody");
+    EXPECT_EQ(db->One("select group_concat(userid) from user where qq='71'"), "nobody");
+
+    // The keyboard goes on from the row's new place.
+    Key(Qt::Key_Up);
+    EXPECT_EQ(Highlighted(), Names{"staff"});
+    EXPECT_EQ(edit("72"), "staff");
+    EXPECT_EQ(Logins(), (Names{"admin", "nobody", "staff"}));
+    EXPECT_EQ(Highlighted(), Names{"staff"});
+    EXPECT_EQ(db->One("select group_concat(userid) from user where qq='72'"), "staff");
+
+    boxes.SetAnswer(IDYES);
+    frame->OnCommand(31413);
+    EXPECT_TRUE(BoxSays("删除账号成功！"));
+    EXPECT_EQ(db->One("select group_concat(userid order by userid) from user"), "admin,nobody");
+    EXPECT_EQ(Logins(), (Names{"admin", "nobody"}));
+    EXPECT_EQ(Highlighted(), Names{});
+    EXPECT_FALSE(Window()->HasSelection());
+    SendMessage(frame->Handle(), WM_ACCOUNT_EDIT_REQUEST);
+    EXPECT_EQ(LastBox(), L"请选择修改的账号！");
 }
 
 TEST_F(Accounts, LosingOnesOwnAdministratorFlagReloadsTheSession)

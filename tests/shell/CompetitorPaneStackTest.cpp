@@ -129,13 +129,22 @@ protected:
     {
         return PumpUntil([&] { return View() && Sorted(Column(*View()->List(), 1)) == Sorted(keywords); });
     }
-    // Clicks the domain list's row as a user does.
-    void Click(int row)
+    void ShowDomainList()
     {
         frame->NavigationBar()->SetActivePage(1);
         QTest::qWait(20);
+    }
+    // Clicks the row of the shown domain list as a user does; nothing
+    // posted is handled meanwhile.
+    void QuickClick(int row)
+    {
         const QRect cell = DomainList().visualRect(DomainList().model()->index(row, 1));
         QTest::mouseClick(DomainList().viewport(), Qt::LeftButton, {}, cell.center());
+    }
+    void Click(int row)
+    {
+        ShowDomainList();
+        QuickClick(row);
     }
 
     MessageBoxRecorder boxes;
@@ -209,9 +218,10 @@ TEST_F(CompetitorPaneStack, QuickClicksEndWithTheLastDomainsRows)
 {
     ASSERT_TRUE(CountDomains(5));
     Sort(1);
+    ShowDomainList();
     ArrivalCount loads(WM_COMPETITOR_ROWS_LOADED);
     for (int row : {0, 1, 0, 4, 3})
-        PostMessage(frame->Handle(), WM_LIST_ITEM_CLICKED, WPARAM(row));
+        QuickClick(row);
     ASSERT_TRUE(ViewShows({"苏州装修公司排名"}));  // www.homefit.example
     QTest::qWait(200);
     EXPECT_GE(loads.count, 1);
@@ -219,12 +229,27 @@ TEST_F(CompetitorPaneStack, QuickClicksEndWithTheLastDomainsRows)
     EXPECT_EQ(Sorted(Column(*View()->List(), 1)), std::vector<std::string>{"苏州装修公司排名"});
 }
 
+// A click loads the domain it hit, also when a re-sort is handled between
+// the click and its message.
+TEST_F(CompetitorPaneStack, AClickLoadsItsDomainWhenTheRowsMoveBeforeItIsHandled)
+{
+    ASSERT_TRUE(CountDomains(5));
+    Sort(1);
+    ShowDomainList();
+    PostMessage(frame->Handle(), WM_LIST_SORT, 11);  // by domain, descending
+    QuickClick(0);  // health.sohu.com
+    ASSERT_TRUE(ViewShows({"上海种植牙哪家好", "隐形牙齿矫正费用"}));
+    EXPECT_EQ(DomainList().GetItemText(4, 1), "health.sohu.com");
+    EXPECT_EQ(DomainList().SelectedRows(), std::vector<int>{4});
+}
+
 // A reset empties the list and closes the view; a count started before it
 // arrives after it and is dropped, and rows asked for go nowhere.
 TEST_F(CompetitorPaneStack, AResetEmptiesTheListAndDropsWhatTheOldSessionAskedFor)
 {
     ASSERT_TRUE(CountDomains(5));
-    SendMessage(frame->Handle(), WM_LIST_ITEM_CLICKED, 0);
+    Click(0);
+    QCoreApplication::sendPostedEvents();
     QPointer<CCompetitorAnalysisFrame> view = View();
     ASSERT_TRUE(view);
 

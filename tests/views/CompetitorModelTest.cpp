@@ -154,13 +154,15 @@ TEST(DomainCountModel, ALoadKeepsTheSortAndRowsOutsideShowNothing)
     model.SetCounts({{"z.example", 1}, {"y.example", 5}});
     EXPECT_EQ(Domains(model), (std::vector<std::string>{"y.example=5", "z.example=1"}));
     EXPECT_EQ(model.CellText(1, 0), "2");
-    EXPECT_EQ(model.DomainAt(0), "y.example");
-    EXPECT_EQ(model.DomainAt(2), std::nullopt);
-    EXPECT_EQ(model.DomainAt(-1), std::nullopt);
+    const int first = model.IdAt(0);
+    EXPECT_EQ(model.DomainOf(first), "y.example");
     EXPECT_EQ(model.CellText(2, 0), "");
     EXPECT_EQ(model.CellText(2, 1), "");
     model.Clear();
     EXPECT_EQ(model.Count(), 0);
+    model.SetCounts({{"y.example", 5}});
+    EXPECT_EQ(model.DomainOf(first), std::nullopt) << "an id of an earlier load";
+    EXPECT_EQ(model.DomainOf(model.IdAt(0)), "y.example");
 }
 
 } // namespace

@@ -9,7 +9,9 @@
 #include "Messages.h"
 #include "PumpUntil.h"
 #include "ScriptedUrlEngine.h"
+#include "SearchPages.h"
 #include "SearchSim.h"
+#include "ShellOpen.h"
 #include "SkinListCtrl.h"
 #include "StoreUrlManagerFram.h"
 #include "TempFolder.h"
@@ -20,6 +22,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QPointer>
 #include <QTest>
@@ -159,6 +162,30 @@ TEST_F(InclusionFrame, ARunFillsTheRowsAndPostsTheSummaryOnce)
     EXPECT_EQ(Cell(3, 6), QStringLiteral("1"));  // id 4
     QTest::qWait(30);
     EXPECT_EQ(Summaries(), 1u);
+}
+
+// The context menu opens the pages of the row right-clicked, also when the
+// rows were re-sorted while it was up.
+TEST_F(InclusionFrame, TheMenuActsOnTheRowRightClickedAfterAResort)
+{
+    OpenScripted();
+    frame->SetRows(Rows(3));
+    frame->resize(900, 300);
+    frame->show();
+    CSkinListCtrl& list = *frame->List();
+    QTest::mouseClick(list.viewport(), Qt::RightButton, {}, list.visualRect(list.model()->index(0, 4)).center());
+    const QList<QMenu*> menus = list.findChildren<QMenu*>();
+    ASSERT_EQ(menus.size(), 1);
+    PostMessage(frame->Handle(), WM_LIST_SORT, 14);  // url descending
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(Cell(0, 4), QStringLiteral("http://site.example.cn/2.html"));
+
+    ShellOpenRecorder opened;
+    for (QAction* action : menus.front()->actions())
+        action->trigger();
+    EXPECT_EQ(opened.Opened(), (std::vector<QUrl>{BaiduUrlSearchUrl(QStringLiteral("http://site.example.cn/0.html")),
+                                                  BaiduSearchUrl(QStringLiteral("关键词0"))}));
+    menus.front()->close();
 }
 
 // The four forms of the summary and a last URL without a result row, which

@@ -365,4 +365,31 @@ TEST_F(SkinList, SelectionFollowsRecordIdsAcrossResorts)
     EXPECT_EQ(list->SelectedRows().size(), 4u);
 }
 
+// The current row, where the keys move from, goes with its id too: across a
+// re-sort, a reload that changes the count, and away when its record goes.
+TEST_F(SkinList, TheKeysMoveOnFromTheClickedRecordWhereverItWent)
+{
+    Make(CSkinListCtrl::kKeywordList);
+    std::vector<int> ids = {10, 20, 30};
+    list->SetRowIdSource([&](int row) { return ids[size_t(row)]; });
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, CellCentre(0, 3));
+    EXPECT_EQ(list->CurrentId(), 10);
+
+    ids = {30, 20, 10};  // re-sorted
+    list->SetItemCount(3);
+    QTest::keyClick(list.get(), Qt::Key_Up);
+    EXPECT_EQ(list->SelectedIds(), (std::vector<int>{20}));
+
+    ids = {40, 20, 10, 30};  // reloaded with one more
+    list->SetItemCount(4);
+    QTest::keyClick(list.get(), Qt::Key_Up);
+    EXPECT_EQ(list->SelectedIds(), (std::vector<int>{40}));
+    EXPECT_EQ(list->CurrentId(), 40);
+
+    ids = {20, 10};  // the current record went
+    list->SetItemCount(2);
+    EXPECT_EQ(list->CurrentId(), std::nullopt);
+    EXPECT_TRUE(list->SelectedIds().empty());
+}
+
 } // namespace

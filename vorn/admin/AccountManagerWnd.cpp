@@ -3,6 +3,8 @@
 #include "Messages.h"
 #include "SkinListCtrl.h"
 
+#include <QItemSelectionModel>
+
 #include <algorithm>
 #include <cstring>
 
@@ -30,6 +32,11 @@ CAccountManagerWnd::CAccountManagerWnd(HWND mainFrame)
                               {"电子邮箱", 100},
                               {"地址", 100}});
         list_->SetCellTextSource([this](int row, int column) { return CellText(row, column); });
+        list_->SetRowIdSource(
+            [this](int row) { return row < RowCount() ? IdOf(rows_[std::size_t(row)]) : -1; });
+        list_->setSelectionMode(QAbstractItemView::SingleSelection);
+        connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                [this] { NotifySelectionChanged(); });
     }
     SetFrameTitle(QString::fromStdWString(kTitle));
 }
@@ -94,33 +101,30 @@ void CAccountManagerWnd::PutUser(UserRecord user)
 void CAccountManagerWnd::RemoveUser(const std::string& userid)
 {
     std::erase_if(rows_, [&](const UserRecord& row) { return HasLogin(row, userid); });
-    if (currentLogin_ == userid)
-        currentLogin_.clear();
     Refresh();
 }
 
 const UserRecord* CAccountManagerWnd::CurrentUser() const
 {
-    if (currentLogin_.empty())
+    const std::vector<int> highlighted = list_ ? list_->SelectedIds() : std::vector<int>();
+    if (highlighted.empty())
         return nullptr;
-    const auto found =
-        std::find_if(rows_.begin(), rows_.end(), [&](const UserRecord& row) { return HasLogin(row, currentLogin_); });
+    const auto found = std::find_if(rows_.begin(), rows_.end(),
+                                    [&](const UserRecord& row) { return IdOf(row) == highlighted.front(); });
     return found == rows_.end() ? nullptr : &*found;
+}
+
+int CAccountManagerWnd::IdOf(const UserRecord& user) const
+{
+    const auto found = idsByLogin_.find(user.userid);
+    return found == idsByLogin_.end() ? -1 : found->second;
 }
 
 void CAccountManagerWnd::Refresh()
 {
+    for (const UserRecord& user : rows_)
+        idsByLogin_.try_emplace(user.userid, int(idsByLogin_.size()));
     if (list_)
         list_->SetItemCount(int(rows_.size()));
     NotifySelectionChanged();
-}
-
-LRESULT CAccountManagerWnd::WindowProc(Message& message)
-{
-    if (message.id == WM_LIST_ITEM_CLICKED) {
-        const auto row = std::size_t(message.wParam);
-        currentLogin_ = row < rows_.size() ? rows_[row].userid : std::string();
-        NotifySelectionChanged();
-    }
-    return 0;
 }

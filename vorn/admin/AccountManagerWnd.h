@@ -14,7 +14,9 @@ class CSkinListCtrl;
 // name, administrator, department, gender, mobile, QQ, birthday, e-mail and
 // address. The main frame hands over the loaded users and the outcome of
 // its user commands; the window touches no database and never holds a
-// password. The user of the row last clicked is the current one.
+// password. The highlighted row's user is the current one: one row at a
+// time, kept on its user (by login name) through clicks, keyboard moves,
+// saves that move the row and reloads; no user is current once it goes.
 //
 //   templates.Set(ChildKind::AccountWindow,
 //                 [](HWND mainFrame) { return new CAccountManagerWnd(mainFrame); });
@@ -38,7 +40,7 @@ public:
     // The user's rows go; the user is no longer current.
     void RemoveUser(const std::string& userid);
 
-    // The current user, null when no row was clicked or its user went.
+    // The current user, null while no row is highlighted.
     const UserRecord* CurrentUser() const;
     bool HasSelection() const override { return CurrentUser() != nullptr; }
 
@@ -47,15 +49,14 @@ public:
     // Column texts of a row, as shown.
     QString CellText(int row, int column) const;
 
-protected:
-    LRESULT WindowProc(Message& message) override;
-
 private:
+    // Numbers the logins new to the list, then shows the rows.
     void Refresh();
+    // The list's id of the user's login name, the same for the window's life.
+    int IdOf(const UserRecord& user) const;
 
     CSkinListCtrl* list_;
     std::vector<UserRecord> rows_;
     std::unordered_map<int, std::string> departmentNames_;
-    // The login name of the row last clicked; empty when none.
-    std::string currentLogin_;
+    std::unordered_map<std::string, int> idsByLogin_;
 };

@@ -35,7 +35,6 @@ CSelectStandard::CSelectStandard(bool administrator, QWidget* parent)
     setWindowTitle(QStringLiteral("选择标准"));
     list_->InsertColumn(0, QStringLiteral("规则ID"), 150);
     list_->InsertColumn(1, QStringLiteral("规则名"), 200);
-    list_->SetOwner(port_->Handle());
     for (QPushButton* change : {addButton_, deleteButton_, modifyButton_})
         change->setEnabled(administrator_);
 
@@ -88,9 +87,6 @@ LRESULT CSelectStandard::WindowProc(Message& message)
         break;
     case WM_DLG_RESULT4:
         OnRuleUpdated(message);
-        break;
-    case WM_LIST_ROW_PICKED:
-        OnRowPicked(int(message.wParam));
         break;
     }
     return 0;
@@ -145,9 +141,10 @@ void CSelectStandard::OnRuleUpdated(Message& message)
         list_->SetItemText(row, 1, FromAnsi(rule->rulename));
 }
 
-void CSelectStandard::OnRowPicked(int row)
+std::wstring CSelectStandard::PickedId() const
 {
-    pickedId_ = row < 0 ? std::wstring() : list_->GetItemText(row, 0).toStdWString();
+    const int row = list_->PickedRow();
+    return row < 0 ? std::wstring() : list_->GetItemText(row, 0).toStdWString();
 }
 
 void CSelectStandard::AppendRow(const RuleRecord& rule)
@@ -170,11 +167,12 @@ int CSelectStandard::RowOf(const std::wstring& idText) const
 
 const RuleRecord* CSelectStandard::PickedRule(const wchar_t* noPick, const wchar_t* noRule)
 {
-    if (pickedId_.empty()) {
+    const std::wstring picked = PickedId();
+    if (picked.empty()) {
         Tell(noPick);
         return nullptr;
     }
-    auto found = rules_.find(pickedId_);
+    auto found = rules_.find(picked);
     if (found != rules_.end())
         return &found->second;
     if (noRule)
@@ -231,7 +229,7 @@ void CSelectStandard::OnView()
 
 void CSelectStandard::accept()
 {
-    if (pickedId_.empty()) {
+    if (PickedId().empty()) {
         Tell(kChooseRule);
         return;
     }

@@ -39,7 +39,9 @@ public:
     // The picked rule's content; empty when none is picked (after telling
     // the user) or it is not in the list.
     std::wstring GetSelectedRuleContent();
-    const std::wstring& PickedId() const { return pickedId_; }
+    // The id text of the picked row: the rule the list shows picked, empty
+    // when none is (also once the picked rule was deleted).
+    std::wstring PickedId() const;
 
     CMyListCtrl* List() const { return list_; }
     QPushButton* AddButton() const { return addButton_; }
@@ -55,7 +57,6 @@ private:
     void OnRuleAdded(Message& message);
     void OnRuleDeleted(Message& message);
     void OnRuleUpdated(Message& message);
-    void OnRowPicked(int row);
 
     void AppendRow(const RuleRecord& rule);
     // The row showing the id text, -1 for none.
@@ -77,7 +78,6 @@ private:
 
     // The listed rules by their id text ("%d" of ruleid).
     std::map<std::wstring, RuleRecord> rules_;
-    std::wstring pickedId_;
     bool initialised_ = false;
     // Last: its threads are joined before the window goes.
     RuleJobs jobs_;

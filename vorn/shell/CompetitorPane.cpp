@@ -26,7 +26,7 @@ bool CompetitorPane::OnMessage(Message& message)
     switch (message.id) {
     case WM_DOMAIN_STATS_LOADED: OnCountsLoaded(message); return true;
     case WM_LIST_SORT: OnSort(int(message.wParam)); return true;
-    case WM_LIST_ITEM_CLICKED: OnDomainClicked(int(message.wParam)); return true;
+    case WM_LIST_ITEM_CLICKED: OnDomainClicked(); return true;
     default: return false;
     }
 }
@@ -50,12 +50,16 @@ void CompetitorPane::OnSort(int code)
     Refresh();
 }
 
-// The view comes up even when the row went meanwhile (a new count); a
-// domain's rows follow the rank mode of the moment.
-void CompetitorPane::OnDomainClicked(int position)
+// The domain is the one the list shows current, which the click made so:
+// the row position of the click may name another domain once a re-sort or
+// a new count came in between. The view comes up even when the domain went
+// meanwhile (a new count); a domain's rows follow the rank mode of the
+// moment.
+void CompetitorPane::OnDomainClicked()
 {
     CVornChildFrame* view = host_.openView();
-    const std::optional<std::string> domain = model_.DomainAt(position);
+    const std::optional<int> clicked = list_.CurrentId();
+    const std::optional<std::string> domain = clicked ? model_.DomainOf(*clicked) : std::nullopt;
     if (view && domain)
         jobs_.LoadDomainRows(*domain, host_.rankMode != 0, view->Handle(), host_.session.generation);
 }

@@ -49,7 +49,7 @@ public:
 private:
     void OnCountsLoaded(Message& message);
     void OnSort(int code);
-    void OnDomainClicked(int position);
+    void OnDomainClicked();
     void Refresh();
 
     Host host_;

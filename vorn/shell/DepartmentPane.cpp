@@ -81,11 +81,13 @@ void DepartmentPane::Remove(int id)
     forget(forget, item);
     if (root_ == item)
         root_ = kNoTreeItem;
-    // No department is chosen after a delete, not even the one the tree
-    // would move its current item to.
+    // When the chosen department goes, none is chosen, not even the one the
+    // tree would move its current item to; any other choice stays as shown.
+    const bool chosenGoes = !Find(tree_->GetSelectedItem());
     const QSignalBlocker quiet(tree_);
     tree_->DeleteItem(item);
-    tree_->setCurrentItem(nullptr);
+    if (chosenGoes)
+        tree_->setCurrentItem(nullptr);
 }
 
 HTREEITEM DepartmentPane::ItemOf(int id) const

@@ -26,7 +26,8 @@ public:
     // item when its parent is not shown; false without a tree.
     bool Add(const DepartmentRecord& department);
     void Rename(const DepartmentRecord& department);
-    // The department's item goes with everything below it.
+    // The department's item goes with everything below it; the tree's
+    // current item goes only when it was one of them.
     void Remove(int id);
 
     const DepartmentRecord* Find(HTREEITEM item) const;

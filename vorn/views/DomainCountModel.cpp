@@ -7,11 +7,12 @@ void DomainCountModel::SetCounts(std::vector<DomainCount> counts)
     Resort();
 }
 
-std::optional<std::string> DomainCountModel::DomainAt(int position) const
+std::optional<std::string> DomainCountModel::DomainOf(int id) const
 {
-    if (position < 0 || position >= Count())
+    const int index = order_.IndexOf(id);
+    if (index == -1)
         return std::nullopt;
-    return At(position).domain;
+    return counts_[std::size_t(index)].domain;
 }
 
 std::string DomainCountModel::CellText(int position, int column) const

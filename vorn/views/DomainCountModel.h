@@ -20,8 +20,9 @@ public:
 
     int Count() const { return order_.Count(); }
     int IdAt(int position) const { return order_.Id(position); }
-    // The domain shown at a position; nothing outside the rows.
-    std::optional<std::string> DomainAt(int position) const;
+    // The domain of the row with that id; nothing for an id of no row of
+    // this load.
+    std::optional<std::string> DomainOf(int id) const;
 
     // Column 0 the position + 1, 1 the domain, 2 the count; empty texts
     // outside the rows.

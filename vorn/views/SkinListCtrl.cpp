@@ -155,6 +155,8 @@ CSkinListCtrl::CSkinListCtrl(int controlId, QWidget* parent)
     connect(this, &QTableView::clicked, this, &CSkinListCtrl::OnRowClicked);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &CSkinListCtrl::RememberSelectedIds);
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &CSkinListCtrl::RememberCurrentId);
 }
 
 CSkinListCtrl::~CSkinListCtrl() = default;
@@ -203,6 +205,7 @@ void CSkinListCtrl::SetRowIdSource(RowIdSource source)
 {
     rowIds_ = std::move(source);
     RememberSelectedIds();
+    RememberCurrentId();
 }
 
 void CSkinListCtrl::SetItemCount(int rows)
@@ -217,6 +220,22 @@ void CSkinListCtrl::RememberSelectedIds()
         return;
     const std::vector<int> ids = SelectedIds();
     selectedIds_ = {ids.begin(), ids.end()};
+}
+
+void CSkinListCtrl::RememberCurrentId()
+{
+    if (reselecting_ || !rowIds_)
+        return;
+    const QModelIndex current = currentIndex();
+    currentId_ = current.isValid() ? std::optional<int>(rowIds_(current.row())) : std::nullopt;
+}
+
+int CSkinListCtrl::RowOfId(int id) const
+{
+    for (int row = 0; row < model_->rowCount(); ++row)
+        if (rowIds_(row) == id)
+            return row;
+    return -1;
 }
 
 // One range per run of selected rows, so that selecting all of a long list
@@ -238,10 +257,15 @@ void CSkinListCtrl::SelectRememberedIds()
             ++row;
         selection.select(model_->index(first, 0), model_->index(row - 1, lastColumn));
     }
+    const int currentRow = currentId_ ? RowOfId(*currentId_) : -1;
+    const QModelIndex current =
+        currentRow == -1 ? QModelIndex() : model_->index(currentRow, std::max(currentIndex().column(), 0));
     reselecting_ = true;
     selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
     reselecting_ = false;
     RememberSelectedIds();
+    RememberCurrentId();
 }
 
 int CSkinListCtrl::GetItemCount() const
@@ -392,12 +416,14 @@ std::unique_ptr<QMenu> CSkinListCtrl::MakeContextMenu()
     };
     auto post = [this](unsigned int message) { return [this, message] { PostToParent(message); }; };
 
+    // The texts of the row right-clicked, taken now: a check's answers may
+    // re-sort the rows while the menu is up.
     if (controlId_ == kInclusionList) {
-        const int row = menuRow_;
-        add(menu.get(), QStringLiteral("网址查询"), kMenuUrlSearch,
-            [this, row] { ShellOpen(BaiduUrlSearchUrl(GetItemText(row, 4))); });
+        const QString url = GetItemText(menuRow_, 4);
+        const QString keyword = GetItemText(menuRow_, 5);
+        add(menu.get(), QStringLiteral("网址查询"), kMenuUrlSearch, [url] { ShellOpen(BaiduUrlSearchUrl(url)); });
         add(menu.get(), QStringLiteral("关键词查询"), kMenuKeywordSearch,
-            [this, row] { ShellOpen(BaiduSearchUrl(GetItemText(row, 5))); });
+            [keyword] { ShellOpen(BaiduSearchUrl(keyword)); });
         return menu;
     }
     const QString keyword = menuKeyword_;

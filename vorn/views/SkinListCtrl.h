@@ -9,6 +9,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_set>
 
@@ -75,8 +76,10 @@ public:
     // window receives its messages.
     void PlaceIn(CVornChildFrame& frame);
     // With an id source the selection follows the records: after every
-    // SetItemCount the rows whose ids were selected are selected again,
-    // wherever the owner's re-sort or reload put them.
+    // SetItemCount the rows whose ids were selected are selected again, and
+    // the row of the current id (where the keyboard moves from) is current
+    // again, wherever the owner's re-sort or reload put them. A record that
+    // went leaves no selection and no current row behind.
     void SetRowIdSource(RowIdSource source);
     // The owner's row count changed or its rows were re-sorted or changed.
     // An unchanged count repaints the rows and keeps the view's state.
@@ -86,6 +89,9 @@ public:
     std::vector<int> SelectedRows() const;
     // The ids of the selected rows, in display order (needs an id source).
     std::vector<int> SelectedIds() const;
+    // The id of the current row, the one last clicked or moved to with the
+    // keys (needs an id source); none when there is none or its record went.
+    std::optional<int> CurrentId() const { return currentId_; }
     bool HasSelection() const { return selectionModel()->hasSelection(); }
     // Every row selected, and the focus on the list.
     void SelectAllRows();
@@ -124,7 +130,10 @@ private:
     void OnRowClicked(const QModelIndex& index);
     void PostToParent(unsigned int message) const;
     void RememberSelectedIds();
+    void RememberCurrentId();
     void SelectRememberedIds();
+    // The display position of the record, -1 when it is not shown.
+    int RowOfId(int id) const;
     Qt::Alignment CellAlignment(int column) const;
 
     const int controlId_;
@@ -137,6 +146,7 @@ private:
     int lastSortColumn_ = -1;
     RowIdSource rowIds_;
     std::unordered_set<int> selectedIds_;
+    std::optional<int> currentId_;
     bool reselecting_ = false;
     ImageStream acceptImage_;
     ImageStream crossImage_;
