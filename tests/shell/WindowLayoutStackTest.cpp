@@ -261,6 +261,21 @@ TEST_F(WindowLayout, AResetAndTheNextSignInKeepTheTabbedLayout)
     ClickEveryTab("after the next sign-in");
 }
 
+// The inclusion check asked for again while its closed window still ends
+// its threads comes up as a new window, not as the one on its way out.
+TEST_F(WindowLayout, AWindowAskedForWhileItsLastOneClosesOpensAnew)
+{
+    ASSERT_TRUE(SignIn("admin"));
+    QPointer<QMdiSubWindow> closing = OpenFromRibbon(kInclusionCategory);
+    ASSERT_TRUE(closing);
+    ASSERT_TRUE(OpenFromRibbon(kMediaCategory));
+    ClickClose(closing);
+    QMdiSubWindow* reopened = OpenFromRibbon(kInclusionCategory);
+    ASSERT_TRUE(reopened);
+    EXPECT_NE(reopened, closing.data());
+    ExpectTabbedLayout("the inclusion check opened again");
+}
+
 // Every order of closing the four windows by their tabs' close buttons.
 TEST_F(WindowLayout, ClosingTheWindowsInEveryOrderKeepsTheTabbedLayout)
 {

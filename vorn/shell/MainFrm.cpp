@@ -799,7 +799,9 @@ CVornChildFrame* CMainFrame::OpenSingleInstance(QPointer<CVornChildFrame>& windo
 CVornChildFrame* CMainFrame::OpenSingleInstance(QPointer<CVornChildFrame>& window, ChildKind kind,
                                                 const std::function<void(CVornChildFrame&)>& entitle)
 {
-    if (window) {
+    // A window that has left the area is closing (its threads still
+    // ending): the command opens a new one instead.
+    if (window && window->mdiArea() == mdiArea_) {
         mdiArea_->setActiveSubWindow(window);
         return window;
     }
