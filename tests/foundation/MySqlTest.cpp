@@ -13,6 +13,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <thread>
+
 namespace {
 
 // A loopback port on which nothing listens.
@@ -120,6 +122,40 @@ TEST_F(MySql, AListenerThatNeverAnswersFailsTheConnectWithinItsTimeouts)
     EXPECT_TRUE(IsConnectionFailure(e.code)) << e.code << " " << e.message;
     EXPECT_EQ(tunnel.restartsFor.size(), 4u);
     close(silent);
+}
+
+// What plink does when the database behind a working tunnel is down: it
+// takes the connection and closes it at once. A new plink would not mend
+// that, so none is asked for.
+TEST_F(MySql, AConnectionTakenAndClosedAtOnceIsNoTunnelFailure)
+{
+    int closing = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(bind(closing, reinterpret_cast<sockaddr*>(&address), size), 0);
+    ASSERT_EQ(listen(closing, 8), 0);
+    getsockname(closing, reinterpret_cast<sockaddr*>(&address), &size);
+    std::thread closer([closing] {
+        const int taken = accept(closing, nullptr, nullptr);
+        if (taken >= 0)
+            close(taken);
+    });
+    const CMySQLError e = FailedConnect(ntohs(address.sin_port));
+    closer.join();
+    close(closing);
+    EXPECT_TRUE(IsConnectionFailure(e.code)) << e.code << " " << e.message;
+    EXPECT_TRUE(tunnel.restartsFor.empty());
+}
+
+TEST_F(MySql, ARestartTheTunnelDefersEndsTheConnectAtOnce)
+{
+    tunnel.listener = PortListener::None;
+    tunnel.restart = TunnelStart::Deferred;
+    const CMySQLError e = FailedConnect(ClosedPort());
+    EXPECT_EQ(e.message, codepage::WideToAnsi(L"SSH 隧道没有打开，无法连接数据库。"));
+    EXPECT_EQ(tunnel.restartsFor.size(), 1u);
 }
 
 TEST_F(MySql, AServerAskingForTheClearTextPasswordGetsNone)
