@@ -7,6 +7,8 @@
 #include "CodePage.h"
 #include "DemoScenario.h"
 #include "MonitorFixture.h"
+#include "MessageBox.h"
+#include "Messages.h"
 #include "MyString.h"
 #include "PrivateStack.h"
 #include "SearchSim.h"
@@ -17,6 +19,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -108,20 +111,41 @@ protected:
         EXPECT_EQ(shown, kKeywords);
     }
 
-    std::vector<std::string> LogLines()
+    // The log's lines so far.
+    const std::vector<std::string>& LogLines()
     {
-        std::vector<std::string> lines;
         for (std::string line = Utf8(fixture->log.Pop()); !line.empty(); line = Utf8(fixture->log.Pop()))
-            lines.push_back(line);
-        return lines;
+            logged.push_back(line);
+        return logged;
     }
 
-    static bool Has(const std::vector<std::string>& lines, const std::string& start)
+    // The first line that starts with `start`; empty when none does.
+    static std::string Line(const std::vector<std::string>& lines, const std::string& start)
     {
         for (const std::string& line : lines)
             if (line.rfind(start, 0) == 0)
-                return true;
-        return false;
+                return line;
+        return {};
+    }
+    static bool Has(const std::vector<std::string>& lines, const std::string& start)
+    {
+        return !Line(lines, start).empty();
+    }
+
+    void SelectIds(const std::vector<int>& ids)
+    {
+        CSkinListCtrl* list = fixture->monitor->List();
+        list->clearSelection();
+        for (int row = 0; row < fixture->monitor->Model().Count(); ++row)
+            if (std::find(ids.begin(), ids.end(), fixture->monitor->Model().IdAt(row)) != ids.end())
+                list->selectionModel()->select(list->model()->index(row, 0),
+                                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
+    size_t Loads() const
+    {
+        return size_t(std::count_if(fixture->main.records.begin(), fixture->main.records.end(),
+                                    [](const auto& record) { return record.id == WM_KEYWORDS_LOADED; }));
     }
 
     std::unique_ptr<PrivateStack> stack;
@@ -132,6 +156,7 @@ protected:
     IGetWordInfo* engine = nullptr;
     std::unique_ptr<MonitorFixture> fixture;
     int loginsBefore = 0;
+    std::vector<std::string> logged;
 };
 
 class MariaDbOutage : public MonitorOutage, public ::testing::WithParamInterface<std::chrono::seconds> {};
@@ -168,6 +193,55 @@ TEST_F(MonitorOutage, AFrozenTunnelLosesNothing)
     ExpectEveryResultStoredOnce();
     RecordProperty("sshLogins", stack->SshLogins() - loginsBefore);
     EXPECT_LE(stack->SshLogins() - loginsBefore, 2);
+}
+
+} // namespace
+
+namespace {
+
+// With the database down: a delete and a level change are told and change
+// no row, a reload is logged and still answered, and the results of a run
+// that cannot be stored are named as lost when the monitor closes.
+TEST_F(MonitorOutage, WithTheDatabaseDownWritesAreToldAndResultsLostAtCloseAreNamed)
+{
+    stack->StopMariaDb();
+    MessageBoxRecorder boxes;
+    const size_t loads = Loads();
+    SelectIds({1, 2});
+    fixture->monitor->DeleteSelected();
+    ASSERT_TRUE(PumpUntil([&] { return boxes.Calls().size() == 1 && Loads() > loads; }));
+    EXPECT_EQ(boxes.Calls()[0].text.rfind(L"删除关键词失败：\n", 0), 0u);
+    EXPECT_EQ(fixture->monitor->Model().Count(), kKeywords);
+    SelectIds({3});
+    PostMessage(fixture->monitor->Handle(), WM_LIST_SET_LEVEL_LOW);
+    ASSERT_TRUE(PumpUntil([&] { return boxes.Calls().size() == 2; }));
+    EXPECT_EQ(boxes.Calls()[1].text.rfind(L"修改关键词重要级别失败：\n", 0), 0u);
+    for (int row = 0; row < kKeywords; ++row) {
+        if (fixture->monitor->Model().IdAt(row) == 3) {
+            EXPECT_EQ(fixture->monitor->Model().At(row).wordtype, 2) << "the level MySQL holds";
+        }
+    }
+    const std::vector<std::string>& lines = LogLines();
+    EXPECT_TRUE(Has(lines, "删除关键词失败------" + words[0] + "、" + words[1] + "：")) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(Has(lines, "修改关键词重要级别失败------" + words[2] + "：")) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(Has(lines, "加载关键词失败------种植牙：")) << ::testing::PrintToString(lines);
+
+    fixture->Start(domains, fingerprints);
+    ASSERT_TRUE(PumpUntil([&] { return Has(LogLines(), "保存关键词结果失败------"); }, std::chrono::seconds(120)));
+    ASSERT_TRUE(fixture->CloseMonitor());
+    const std::string lost = Line(LogLines(), "关闭窗口时 ");
+    ASSERT_FALSE(lost.empty()) << ::testing::PrintToString(logged);
+    const int count = std::stoi(lost.substr(std::string("关闭窗口时 ").size()));
+    EXPECT_GT(count, 0);
+    std::vector<std::string> names;
+    const std::string separator = "、";
+    for (size_t at = lost.find("------") + 6, end; at <= lost.size(); at = end + separator.size()) {
+        end = std::min(lost.find(separator, at), lost.size());
+        names.push_back(lost.substr(at, end - at));
+    }
+    EXPECT_EQ(names.size(), size_t(count)) << lost;
+    for (const std::string& name : names)
+        EXPECT_NE(std::find(words.begin(), words.end(), name), words.end()) << name;
 }
 
 } // namespace
