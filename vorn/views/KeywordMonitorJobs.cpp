@@ -207,13 +207,16 @@ bool KeywordMonitorJobs::StoreWaiting()
 }
 
 // The run's final reload shows what is stored: results still waiting are
-// tried again until MySQL takes them, the monitor closes, or the longest
-// wait has passed (they wait on for the next store then).
+// tried again until MySQL takes them, the monitor closes (its close tries
+// them once more), or the longest wait has passed (they wait on for the
+// next store then).
 void KeywordMonitorJobs::StoreBeforeReload()
 {
     const Clock::time_point giveUp = Clock::now() + kLongestWaitBeforeReload;
     while (!StoreWaiting()) {
-        if (!WaitForRetry(std::min(Clock::now() + kRetrySpacing, giveUp)) || Clock::now() >= giveUp) {
+        if (!WaitForRetry(std::min(Clock::now() + kRetrySpacing, giveUp)))
+            return;
+        if (Clock::now() >= giveUp) {
             Log(Ansi(L"关键词结果仍有 " + std::to_wstring(unstored_.Size()) + L" 个未能保存，下次保存时重试"));
             return;
         }
