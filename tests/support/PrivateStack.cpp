@@ -107,7 +107,9 @@ bool Answers(const std::string& socketPath)
 PrivateStack::PrivateStack(const StackEnv& shared) : mysqlPort_(FreePort())
 {
     const pid_t pid = getpid();
-    sshAddress_ = "127.87." + std::to_string((pid >> 8) & 0xff) + "." + std::to_string((pid & 0xff) | 1);
+    // One address per process id (below 2^22), apart from the shared sshd's.
+    sshAddress_ = "127." + std::to_string(86 + (pid >> 16)) + "." + std::to_string((pid >> 8) & 0xff) + "." +
+                  std::to_string(pid & 0xff);
     Output("mariadb-install-db --no-defaults --user=root --datadir=" + folder_ / "data" +
            " --auth-root-authentication-method=socket --skip-test-db >/dev/null 2>&1");
     StartMariaDb();
