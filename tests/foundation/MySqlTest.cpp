@@ -13,6 +13,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <thread>
+
 namespace {
 
 // A loopback port on which nothing listens.
@@ -28,6 +30,28 @@ unsigned short ClosedPort()
     close(fd);
     return ntohs(address.sin_port);
 }
+
+// A socket listening on a loopback port of the kernel's choice; nothing
+// accepts on it unless the test does.
+struct ListeningSocket {
+    ListeningSocket()
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        bind(fd, reinterpret_cast<sockaddr*>(&address), size);
+        listen(fd, 8);
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+        port = ntohs(address.sin_port);
+    }
+    ~ListeningSocket() { close(fd); }
+    ListeningSocket(const ListeningSocket&) = delete;
+    ListeningSocket& operator=(const ListeningSocket&) = delete;
+
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    unsigned short port = 0;
+};
 
 // A tunnel whose listener is always ours (or, when told, another's),
 // counting the restarts asked of it.
@@ -106,20 +130,37 @@ TEST_F(MySql, NoTunnelListeningRestartsItWithoutConnecting)
 
 TEST_F(MySql, AListenerThatNeverAnswersFailsTheConnectWithinItsTimeouts)
 {
-    // The kernel accepts for it; no greeting ever comes.
-    int silent = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&address), size), 0);
-    ASSERT_EQ(listen(silent, 8), 0);
-    getsockname(silent, reinterpret_cast<sockaddr*>(&address), &size);
+    ListeningSocket silent;  // the kernel accepts for it; no greeting ever comes
     SetMySqlTimeouts({1, 1, 1});
-    const CMySQLError e = FailedConnect(ntohs(address.sin_port));
+    const CMySQLError e = FailedConnect(silent.port);
     EXPECT_TRUE(IsConnectionFailure(e.code)) << e.code << " " << e.message;
     EXPECT_EQ(tunnel.restartsFor.size(), 4u);
-    close(silent);
+}
+
+// What plink does when the database behind a working tunnel is down: it
+// takes the connection and closes it at once. A new plink would not mend
+// that, so none is asked for.
+TEST_F(MySql, AConnectionTakenAndClosedAtOnceIsNoTunnelFailure)
+{
+    ListeningSocket closing;
+    std::thread closer([&closing] {
+        const int taken = accept(closing.fd, nullptr, nullptr);
+        if (taken >= 0)
+            close(taken);
+    });
+    const CMySQLError e = FailedConnect(closing.port);
+    closer.join();
+    EXPECT_TRUE(IsConnectionFailure(e.code)) << e.code << " " << e.message;
+    EXPECT_TRUE(tunnel.restartsFor.empty());
+}
+
+TEST_F(MySql, ARestartTheTunnelDefersEndsTheConnectAtOnce)
+{
+    tunnel.listener = PortListener::None;
+    tunnel.restart = TunnelStart::Deferred;
+    const CMySQLError e = FailedConnect(ClosedPort());
+    EXPECT_EQ(e.message, codepage::WideToAnsi(L"SSH 隧道没有打开，无法连接数据库。"));
+    EXPECT_EQ(tunnel.restartsFor.size(), 1u);
 }
 
 TEST_F(MySql, AServerAskingForTheClearTextPasswordGetsNone)

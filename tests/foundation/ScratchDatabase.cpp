@@ -34,6 +34,9 @@ ScratchDatabase::ScratchDatabase(const StackEnv& env) : admin_(mysql_init(nullpt
 {
     static int made = 0;
     name_ = env.Get("VORN_MYSQL_DB") + "_t" + std::to_string(getpid()) + "_" + std::to_string(++made);
+    // A test that restarts its own server reads on afterwards.
+    const my_bool reconnect = 1;
+    mysql_options(Admin(admin_), MYSQL_OPT_RECONNECT, &reconnect);
     if (!mysql_real_connect(Admin(admin_), "localhost", "root", nullptr, nullptr, 0,
                             env.Get("VORN_MYSQL_SOCKET").c_str(), CLIENT_MULTI_STATEMENTS))
         throw std::runtime_error(std::string("admin connect: ") + mysql_error(Admin(admin_)));

@@ -63,6 +63,27 @@ TEST(Tunnel, MissingPlinkFailsAndHoldsNothing)
     EXPECT_EQ(process.ProcessId(), -1);
 }
 
+// Every restart is a login on the server: one asked for right after another
+// is deferred. A reopen, or new values, start at once.
+TEST(Tunnel, ARestartRightAfterAnotherIsDeferred)
+{
+    CPlinkProcess process("/nonexistent/plink");
+    CTunnelSession session(process);
+    TunnelTarget t = Target();
+    t.localPort = 29132;
+    EXPECT_EQ(session.Open(t), TunnelStart::Failed);
+    EXPECT_EQ(session.Restart(session.Generation()), TunnelStart::Failed);
+    const unsigned restarted = session.Generation();
+    EXPECT_EQ(session.Restart(restarted), TunnelStart::Deferred);
+    EXPECT_EQ(session.Generation(), restarted);
+
+    EXPECT_EQ(session.Reopen(), TunnelStart::Failed);
+    EXPECT_EQ(session.Generation(), restarted + 1);
+    EXPECT_EQ(session.Open(t), TunnelStart::Failed);
+    EXPECT_EQ(session.Restart(session.Generation()), TunnelStart::Failed);
+    EXPECT_EQ(session.Generation(), restarted + 3);
+}
+
 TEST(Tunnel, AnUnsafeValueIsRefusedBeforePlinkStarts)
 {
     CPlinkProcess process("/nonexistent/plink");

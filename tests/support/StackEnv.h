@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 
 // The local stack's env file (written by tools/stack start), named by
 // $VORN_STACK_ENV. Tests that need the stack call Require() first: without
@@ -10,6 +11,10 @@ class StackEnv {
 public:
     // Loads the file; returns null (and records why) when it is not there.
     static const StackEnv* Load(std::string* why);
+
+    StackEnv() = default;
+    // The values of servers of a test's own.
+    explicit StackEnv(std::map<std::string, std::string> values) : values_(std::move(values)) {}
 
     const std::string& Get(const std::string& key) const;
     int Port(const std::string& key) const;

@@ -12,6 +12,7 @@
 #include "SearchSim.h"
 #include "SkinListCtrl.h"
 #include "TempFolder.h"
+#include "Tunnel.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,8 @@
 
 #include <chrono>
 #include <cstdlib>
+
+#include <signal.h>
 
 namespace {
 
@@ -51,6 +54,18 @@ int PositionOf(const CChildFrame& monitor, int wordid)
         if (monitor.Model().IdAt(i) == wordid)
             return i;
     return -1;
+}
+
+std::vector<std::string> ReadExportedNames(const std::string& path)
+{
+    ADOConnectionPtr connection(CreateADOConnection());
+    if (!connection->Open(kExcel12XmlConnection, path.c_str()))
+        return {};
+    ADORecordSetPtr names(connection->OpenRecordset(Gbk("SELECT 关键词 FROM [Sheet1$]").c_str()));
+    std::vector<std::string> read;
+    for (; names && !names->IsEOF(); names->MoveNext())
+        read.push_back(Utf8(names->GetFieldValue(Gbk("关键词").c_str())));
+    return read;
 }
 
 class Monitor : public ::testing::Test {
@@ -236,24 +251,24 @@ TEST_F(Monitor, ExportReadsBackInDisplayOrder)
     EXPECT_TRUE(dialogs.Calls()[0].defaultName.endsWith(QStringLiteral(".xlsx")));
     ASSERT_TRUE(PumpUntil([&] { return QFile::exists(QString::fromStdString(path + ".xlsx")); }));
 
-    ADOConnectionPtr connection(CreateADOConnection());
-    ASSERT_TRUE(connection->Open(kExcel12XmlConnection, (path + ".xlsx").c_str()));
-    ADORecordSetPtr names(connection->OpenRecordset(Gbk("SELECT 关键词 FROM [Sheet1$]").c_str()));
-    ASSERT_TRUE(names);
-    std::vector<std::string> read;
-    for (; !names->IsEOF(); names->MoveNext())
-        read.push_back(Utf8(names->GetFieldValue(Gbk("关键词").c_str())));
-    EXPECT_EQ(read, (std::vector<std::string>{"关键词4", "关键词3", "关键词2", "关键词1"}));
+    EXPECT_EQ(ReadExportedNames(path + ".xlsx"), (std::vector<std::string>{"关键词4", "关键词3", "关键词2", "关键词1"}));
 }
 
 // Closing never waits on the UI thread for the stores: it returns at once,
-// and the frame goes once its threads have ended.
-TEST_F(Monitor, ShutdownDuringARunADeleteAndAnExport)
+// and the frame goes once its threads have ended. They end after finishing
+// what was accepted: here the tunnel is frozen at the close, so the results
+// delivered meanwhile, a delete and an export all still wait, and every one
+// of them is done once it thaws.
+TEST_F(Monitor, ShutdownDuringARunFinishesTheStoresADeleteAndAnExport)
 {
-    Open(300, std::chrono::milliseconds(1));
+    Open(300, std::chrono::milliseconds(5));
     fixture->Start("ruihekq.com", {"400"});
-    ASSERT_TRUE(PumpUntil([&] { return script->keywordsDone >= 3; }));
-    SelectIds({7, 8});
+    ASSERT_TRUE(PumpUntil([&] { return fixture->db.One("select count(*) from urls where wordid in (1, 2)") == "6"; }));
+    const pid_t plink = TunnelProcess().ProcessId();
+    ASSERT_EQ(kill(plink, SIGSTOP), 0);
+    const int frozenAt = script->keywordsDone;
+    ASSERT_TRUE(PumpUntil([&] { return script->keywordsDone >= frozenAt + 5; }));
+    SelectIds({1, 2});
     fixture->monitor->DeleteSelected();
     TempFolder folder;
     FileDialogRecorder dialogs(QString::fromStdString(folder / "x.xlsx"));
@@ -263,8 +278,23 @@ TEST_F(Monitor, ShutdownDuringARunADeleteAndAnExport)
     fixture->monitor->Shutdown();
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
     EXPECT_TRUE(fixture->monitor->isHidden());
+    EXPECT_LT(std::stoi(fixture->db.One("select count(distinct wordid) from urls")), script->keywordsDone)
+        << "the stores were not held back";
+    ASSERT_EQ(kill(plink, SIGCONT), 0);
     ASSERT_TRUE(PumpUntil([&] { return fixture->monitor.isNull(); }));
     EXPECT_TRUE(script->released);
+
+    const int delivered = script->keywordsDone;
+    EXPECT_LT(delivered, 300);
+    EXPECT_EQ(fixture->db.One("select count(*) from word where wordid in (1, 2)"), "0");
+    EXPECT_EQ(fixture->db.One("select count(*) from word where findtime <> ''"), std::to_string(delivered - 2));
+    EXPECT_EQ(fixture->db.One("select min(wordid) from word where findtime <> ''"), "3");
+    EXPECT_EQ(fixture->db.One("select max(wordid) from word where findtime <> ''"), std::to_string(delivered));
+    EXPECT_EQ(fixture->db.One("select count(*) from urls"), std::to_string(3 * (delivered - 2)));
+    EXPECT_EQ(fixture->db.One("select count(*) from urls where wordid in (1, 2)"), "0");
+    const std::vector<std::string> exported = ReadExportedNames(folder / "x.xlsx");
+    ASSERT_EQ(exported.size(), 300u);
+    EXPECT_EQ(exported.front(), "关键词1");
 }
 
 // The real keyword engine against the fixture search server: three demo

@@ -7,6 +7,7 @@
 #include <mysql.h>
 #include <poll.h>
 
+#include <chrono>
 #include <mutex>
 #include <new>
 
@@ -96,16 +97,18 @@ public:
                 throw CMySQLError(TunnelRefusalText(TunnelStart::PortTaken, port).c_str(), 0);
             CMySQLError failure(L"SSH 隧道没有打开，无法连接数据库。", 0);
             if (tunnel.listener == PortListener::Owner) {
+                const auto started = std::chrono::steady_clock::now();
                 if (ConnectOnce(host, port, user, password))
                     break;
                 failure = LastError();
-                if (!IsConnectionFailure(failure.code))
+                if (!IsConnectionFailure(failure.code) ||
+                    AnsweredByTunnel(failure.code, std::chrono::steady_clock::now() - started))
                     throw failure;
             }
             const TunnelStart restart = tunnel_.Restart(tunnel.generation);
             if (IsRefusal(restart))
                 throw CMySQLError(TunnelRefusalText(restart, port).c_str(), 0);
-            if (attempt == kConnectAttempts)
+            if (restart == TunnelStart::Deferred || attempt == kConnectAttempts)
                 throw failure;
         }
         // Also tells the client library the character set, so that Escape
@@ -191,6 +194,17 @@ private:
         // were: a save of unchanged values is not taken for a row gone.
         return mysql_real_connect(&mysql_, host, user, password, nullptr, port, nullptr, CLIENT_FOUND_ROWS) !=
                nullptr;
+    }
+
+    // The tunnel took the connection and its far end closed it before the
+    // time-out: plink and the SSH side work, and what failed is the server
+    // behind them, which a new plink would not bring back. A connection
+    // refused (nothing listens) or one that got no answer at all is the
+    // tunnel's own failure.
+    static bool AnsweredByTunnel(int code, std::chrono::steady_clock::duration took)
+    {
+        const auto timeout = std::chrono::seconds(GetMySqlTimeouts().connect);
+        return (code == CR_SERVER_LOST || code == CR_SERVER_GONE_ERROR) && took < timeout * 9 / 10;
     }
 
     void Send(const char* sql)

@@ -42,9 +42,13 @@ public:
     virtual void Release() = 0;
     // Connects in up to four attempts, each only when the listener on the
     // port is the tunnel's own plink (a password never goes to another);
-    // after each attempt that fails for want of a connection (not, say, for
-    // a wrong password) the SSH tunnel is restarted, unless another thread
-    // has restarted it since. A tunnel refusal ends it at once. The client
+    // after each attempt that fails because the tunnel failed (nothing
+    // listens, or the connection got no answer) the SSH tunnel is
+    // restarted, unless another thread has restarted it since. A failure of
+    // the server behind a working tunnel (it took the connection and closed
+    // it), a failure that is not for want of a connection (say, a wrong
+    // password), a tunnel refusal and a restart deferred by the tunnel's
+    // spacing end it at once. The client
     // takes part only in the server's own password exchange, never in one
     // that would send the password in clear. Then the connection's
     // character set is set to utf8.

@@ -18,6 +18,13 @@ namespace {
 // a tunnel given up too early is restarted from scratch.
 constexpr auto kReadyLimit = std::chrono::seconds(10);
 constexpr auto kReadyPoll = std::chrono::milliseconds(20);
+// A server counts each restart as a login, and too many in a row lock the
+// account out: restarts for failed connections come this far apart at
+// first, twice as far after each that did not mend the tunnel, and never
+// further apart than the longest spacing. After a quiet spell as long as
+// two of those the spacing starts again from the first.
+constexpr auto kFirstRestartSpacing = std::chrono::seconds(5);
+constexpr auto kLongestRestartSpacing = std::chrono::minutes(1);
 // Enough of plink's error output to find why it ended.
 constexpr size_t kErrorsKept = 16 * 1024;
 
@@ -235,6 +242,7 @@ TunnelStart CTunnelSession::Open(const TunnelTarget& target)
     std::lock_guard guard(lock_);
     saved_ = target;
     savedRefused_.reset();
+    lastRestart_.reset();
     return StartSaved();
 }
 
@@ -261,6 +269,25 @@ TunnelStart CTunnelSession::Restart(unsigned failedGeneration)
         return TunnelStart::Running;
     if (savedRefused_)
         return *savedRefused_;
+    const Clock::time_point now = Clock::now();
+    if (lastRestart_ && now < *lastRestart_ + restartSpacing_)
+        return TunnelStart::Deferred;
+    const bool quietSince = !lastRestart_ || now - *lastRestart_ >= 2 * kLongestRestartSpacing;
+    restartSpacing_ = quietSince ? Clock::duration(kFirstRestartSpacing)
+                                 : std::min<Clock::duration>(2 * restartSpacing_, kLongestRestartSpacing);
+    const TunnelStart outcome = StartSaved();
+    // Counted from its end: a slow start does not eat into the spacing.
+    lastRestart_ = Clock::now();
+    return outcome;
+}
+
+TunnelStart CTunnelSession::Reopen()
+{
+    std::lock_guard guard(lock_);
+    if (!saved_)
+        return TunnelStart::Failed;
+    if (savedRefused_)
+        return *savedRefused_;
     return StartSaved();
 }
 
@@ -284,7 +311,7 @@ bool StartTunnel(const char* host, int remotePort, const char* user, const char*
 {
     CTunnelSession& tunnel = SessionTunnel();
     if (!host)
-        return tunnel.Restart(tunnel.Generation()) == TunnelStart::Running;
+        return tunnel.Reopen() == TunnelStart::Running;
     TunnelTarget target;
     target.host = host;
     target.user = user ? user : "";

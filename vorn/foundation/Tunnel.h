@@ -3,6 +3,7 @@
 #include "ChildProcess.h"
 #include "TunnelLink.h"
 
+#include <chrono>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -99,8 +100,13 @@ public:
     // A refusal of the saved values themselves (host key, a bad value) is
     // kept and given again without a new start, until Open saves others.
     TunnelStart Restart(unsigned failedGeneration) override;
+    // Starts the tunnel again with the saved values now, whenever the last
+    // start was.
+    TunnelStart Reopen();
 
 private:
+    using Clock = std::chrono::steady_clock;
+
     TunnelStart StartSaved();
 
     mutable std::mutex lock_;
@@ -108,6 +114,10 @@ private:
     std::optional<TunnelTarget> saved_;
     std::optional<TunnelStart> savedRefused_;
     unsigned generation_ = 0;
+    // When the last restart for a failed connection ended, and how long the
+    // next one waits after it.
+    std::optional<Clock::time_point> lastRestart_;
+    Clock::duration restartSpacing_{};
 };
 
 CTunnelSession& SessionTunnel();

@@ -11,6 +11,7 @@ enum class TunnelStart {
     HostKeyRefused,  // the server's host key is not the pinned one
     PortTaken,       // another program listens on the local port
     TargetRefused,   // a value plink would misread, or a password too long to hand over
+    Deferred,        // asked too soon after the last restart: none was made
 };
 
 // The refusals: no new start mends them now, so they end a sign-in and a
@@ -34,7 +35,10 @@ public:
     // Restarts the tunnel for a connection that failed through start
     // `failedGeneration`. When a later start's plink runs already (another
     // thread restarted it meanwhile) nothing is restarted and the answer is
-    // Running: the caller simply connects again.
+    // Running: the caller simply connects again. Every restart is an SSH
+    // login, so restarts come at most one per few seconds, further apart
+    // while they follow each other, up to a minute; one asked sooner is
+    // Deferred.
     virtual TunnelStart Restart(unsigned failedGeneration) = 0;
 
 protected:

@@ -69,11 +69,15 @@ bool CVornApp::InitInstance()
     return true;
 }
 
+// The windows (their threads joined) and the media library close their
+// MySQL connections while the tunnel still carries them: a connection the
+// tunnel's end cuts is an aborted one on the server.
 void CVornApp::ExitInstance()
 {
-    TunnelProcess().Stop();
+    mainFrame_.reset();
     if (mediaLib_) {
         mediaLib_->Release();
         mediaLib_ = nullptr;
     }
+    TunnelProcess().Stop();
 }

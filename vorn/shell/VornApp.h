@@ -25,8 +25,8 @@ public:
     // frame, lays it out, shows it maximised and brings up the sign-in
     // dialog. False when the program cannot start or the updater took over.
     bool InitInstance();
-    // Ends the tunnel process and lets the lookup go; safe after a start that
-    // ended early.
+    // Closes the main window and the lookup, then ends the tunnel process;
+    // safe after a start that ended early.
     void ExitInstance();
 
     // The signed-in user, copied whole; all zero before the first sign-in.

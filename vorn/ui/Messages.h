@@ -20,7 +20,7 @@ inline constexpr unsigned int WM_LOGGED_IN = 30003;      // P sign-in dialog -> 
 
 // Main frame, categories and keyword monitors.
 inline constexpr unsigned int WM_CATEGORIES_LOADED = 30005;         // P wParam 1 (payload: the categories), 0 failed; lParam session generation
-inline constexpr unsigned int WM_KEYWORDS_RELOADED = 30006;         // P wParam 1
+inline constexpr unsigned int WM_KEYWORDS_RELOADED = 30006;         // P wParam 1 rows, 0 error
 inline constexpr unsigned int WM_TREE_MENU_COMMAND = 30007;         // P wParam menu command id
 inline constexpr unsigned int WM_LOG_TEXT_QUEUED = 30009;           // P lParam the monitor that queued a log line
 inline constexpr unsigned int WM_RIBBON_CATEGORY_CHANGED = 30010;   // P wParam category index, lParam its data word

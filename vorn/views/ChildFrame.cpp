@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QPointer>
 
 namespace {
 
@@ -94,8 +95,7 @@ void CChildFrame::StopQuery()
         return;
     stopEnabled_ = false;
     jobs_->StopRun();
-    log_.Push(MYSTRING_QV::CMyString(codepage::WideToAnsi(L"停止任务------" + title_)));
-    PostMessage(MainFrame(), WM_LOG_TEXT_QUEUED, 0, ToLParam(this));
+    Log(codepage::WideToAnsi(L"停止任务------" + title_));
     running_ = false;
 }
 
@@ -136,16 +136,49 @@ void CChildFrame::OnRowsUpdated(Message& message)
         refresh_.Schedule();
 }
 
+// A failed load keeps the rows shown and still ends the run: the log says
+// why they may be stale.
 void CChildFrame::OnKeywordsReloaded(Message& message)
 {
-    auto* rows = message.Payload<std::vector<KeywordRow>>();
-    if (!rows || int(message.lParam) != generation_)
+    if (int(message.lParam) != generation_)
         return;
-    jobs_->Discard(model_.SetRows(std::move(*rows)));
-    loaded_ = true;
+    if (message.wParam == 1) {
+        auto* rows = message.Payload<std::vector<KeywordRow>>();
+        if (!rows)
+            return;
+        jobs_->Discard(model_.SetRows(std::move(*rows)));
+        loaded_ = true;
+        refresh_.Now();
+    } else {
+        const std::string* error = message.Payload<std::string>();
+        Log(codepage::WideToAnsi(L"加载关键词失败------" + title_ + L"：") + (error ? *error : std::string()));
+    }
     stopEnabled_ = true;
-    refresh_.Now();
     PostMessage(MainFrame(), WM_KEYWORDS_LOADED, WPARAM(model_.Count()), ToLParam(this));
+}
+
+void CChildFrame::Log(const std::string& text)
+{
+    log_.Push(MYSTRING_QV::CMyString(text));
+    PostMessage(MainFrame(), WM_LOG_TEXT_QUEUED, 0, ToLParam(this));
+}
+
+// A level change or delete MySQL did not take is logged and told; the rows
+// keep what MySQL holds, reloaded when no run is about to do it.
+void CChildFrame::ReportUnwritten(const KeywordWrite& write, const wchar_t* what)
+{
+    if (write.unwritten.empty())
+        return;
+    std::string names;
+    for (const std::string& name : model_.NamesOf(write.unwritten))
+        names.append(names.empty() ? "" : codepage::WideToAnsi(L"、")).append(name);
+    Log(codepage::WideToAnsi(std::wstring(what) + L"------") + names + codepage::WideToAnsi(L"：") + write.error);
+    if (IsShuttingDown())
+        return;
+    QPointer<CChildFrame> self(this);
+    ShowMessageBox(this, std::wstring(what) + L"：\n" + codepage::AnsiToWide(write.error), kAppTitle);
+    if (self && !self->IsShuttingDown() && !self->running_)
+        self->Reload();
 }
 
 void CChildFrame::ClearKeywords()
@@ -178,10 +211,14 @@ void CChildFrame::SetLevel(int level)
 
 void CChildFrame::OnLevelSaved(Message& message)
 {
-    if (const auto* ids = message.Payload<std::vector<int>>()) {
-        model_.SetLevel(*ids, int(message.wParam));
+    const auto* write = message.Payload<KeywordWrite>();
+    if (!write)
+        return;
+    if (!write->written.empty()) {
+        model_.SetLevel(write->written, int(message.wParam));
         refresh_.Now();
     }
+    ReportUnwritten(*write, L"修改关键词重要级别失败");
 }
 
 void CChildFrame::DeleteSelected()
@@ -193,11 +230,15 @@ void CChildFrame::DeleteSelected()
 
 void CChildFrame::OnKeywordsDeleted(Message& message)
 {
-    if (const auto* ids = message.Payload<std::vector<int>>()) {
-        model_.Remove(*ids);
+    const auto* write = message.Payload<KeywordWrite>();
+    if (!write)
+        return;
+    if (!write->written.empty()) {
+        model_.Remove(write->written);
         refresh_.Now();
         PostMessage(MainFrame(), WM_CATEGORY_RECOUNT, 0, ToLParam(this));
     }
+    ReportUnwritten(*write, L"删除关键词失败");
 }
 
 // The sheet is written from a copy of the rows, on the monitor's task

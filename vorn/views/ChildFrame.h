@@ -74,6 +74,8 @@ private:
     void OnResultsStored(int generation);
     void OnExportDone(Message& message);
     void SetLevel(int level);
+    void ReportUnwritten(const KeywordWrite& write, const wchar_t* what);
+    void Log(const std::string& text);
 
     LogLineQueue& log_;
     KeywordModel model_;

@@ -1,5 +1,6 @@
 #include "KeywordMonitorJobs.h"
 
+#include "CodePage.h"
 #include "ExcelWriter.h"
 #include "LogLineQueue.h"
 #include "Messages.h"
@@ -16,21 +17,30 @@ constexpr int kStoreAttempts = 3;
 // A level connection dropped while idle fails once; the second attempt
 // connects again.
 constexpr int kLevelAttempts = 2;
+// While MySQL refuses results, new ones wait with the others this long
+// before the next try, and the run's end tries again this often...
+constexpr auto kRetrySpacing = std::chrono::seconds(2);
+// ...for at most this long before its reload shows what is stored.
+constexpr auto kLongestWaitBeforeReload = std::chrono::minutes(2);
 
 // Runs `store` up to `attempts` times until it gives an answer; a MySQL
-// failure starts the next attempt. False when every attempt failed.
+// failure starts the next attempt. False, with the last failure's text in
+// `error`, when every attempt failed.
 template <class Store>
-bool WithAttempts(int attempts, Store store)
+bool WithAttempts(int attempts, Store store, std::string& error)
 {
     for (int attempt = 0; attempt < attempts; ++attempt) {
         try {
             store();
             return true;
-        } catch (const CMySQLError&) {
+        } catch (const CMySQLError& e) {
+            error = e.message;
         }
     }
     return false;
 }
+
+std::string Ansi(const std::wstring& text) { return codepage::WideToAnsi(text); }
 
 } // namespace
 
@@ -64,6 +74,7 @@ void KeywordMonitorJobs::Feed(const Run& run)
     {
         std::unique_lock tables(engineTables_);
         runGeneration_ = run.generation;
+        runNames_ = {run.keywords.begin(), run.keywords.end()};
         engine_->Initialize(kEngineWorkers);
     }
     for (const auto& [id, name] : run.keywords)
@@ -89,7 +100,10 @@ void KeywordMonitorJobs::StopRun()
 // marker, so WM_RESULTS_STORED comes after it has stored everything.
 void KeywordMonitorJobs::ReportStored(int generation)
 {
-    resultStore_.Post([this, generation] { PostMessage(monitor_, WM_RESULTS_STORED, WPARAM(generation)); });
+    resultStore_.Post([this, generation] {
+        StoreBeforeReload();
+        PostMessage(monitor_, WM_RESULTS_STORED, WPARAM(generation));
+    });
 }
 
 void KeywordMonitorJobs::OnKeywordRanked(int keywordId, int /*context*/)
@@ -117,15 +131,9 @@ void KeywordMonitorJobs::OnMessage(const char* text, int /*context*/)
     PostMessage(mainWindow_, WM_LOG_TEXT_QUEUED, 0, LPARAM(monitor_));
 }
 
-IEnumPtr* KeywordMonitorJobs::ReadUrls(int wordid, int generation)
-{
-    std::shared_lock tables(engineTables_);
-    if (generation != runGeneration_ || !engine_)
-        return nullptr;
-    return engine_->GetUrls(wordid);
-}
-
-bool KeywordMonitorJobs::ReadSummary(int wordid, int generation, KeywordSummary& summary)
+// The result as the engine has it now; false once a newer run has reset
+// the engine's tables (the newer run brings its own result).
+bool KeywordMonitorJobs::ReadResult(int wordid, int generation, bool done, UnstoredResult& result)
 {
     std::shared_lock tables(engineTables_);
     if (generation != runGeneration_ || !engine_)
@@ -137,27 +145,95 @@ bool KeywordMonitorJobs::ReadSummary(int wordid, int generation, KeywordSummary&
     engine_->GetContestRank(wordid, &contestrank);
     engine_->GetSearchTime(wordid, &searchtime);
     engine_->GetTodayFingerprintUrls(wordid, &todayurls);
-    summary = {wordid, infotrace, infotrace360, naturalrank, contestrank, searchtime, todayurls};
+    result.wordid = wordid;
+    result.generation = generation;
+    const auto name = runNames_.find(wordid);
+    result.name = name != runNames_.end() ? name->second : std::to_string(wordid);
+    result.summary = {wordid, infotrace, infotrace360, naturalrank, contestrank, searchtime, todayurls};
+    if (done)
+        result.urls.reset(engine_->GetUrls(wordid));
     return true;
 }
 
 // A ranked keyword's summary; a done one's with its result URLs, in one
 // store. A keyword whose pages carried no fingerprint shows "-" once done.
+// While MySQL refuses, a result waits with the others and is tried with
+// them, at most once per retry spacing.
 void KeywordMonitorJobs::StoreResult(int wordid, int generation, bool done)
 {
-    KeywordSummary summary;
-    if (!ReadSummary(wordid, generation, summary))
+    UnstoredResult result;
+    if (!ReadResult(wordid, generation, done, result))
         return;
-    CInterfacePtr<IEnumPtr> rows(done ? ReadUrls(wordid, generation) : nullptr);
-    if (done && summary.infofingerprint.empty())
-        summary.infofingerprint = "-";
+    if (done && result.summary.infofingerprint.empty())
+        result.summary.infofingerprint = "-";
+    unstored_.Add(std::move(result));
+    if (lastFailure_ && Clock::now() < *lastFailure_ + kRetrySpacing)
+        return;
+    StoreWaiting();
+}
+
+bool KeywordMonitorJobs::StoreOne(const UnstoredResult& result, std::string& error)
+{
+    const KeywordSummary& summary = result.summary;
     const KeywordFindings findings{summary.infofingerprint, summary.infofingerprint360, summary.naturalrank,
                                    summary.promrank, summary.findtime};
-    const bool stored = WithAttempts(kStoreAttempts, [&] {
-        resultConnection_.storeKeywordResult(wordid, findings, rows ? &*rows : nullptr);
-    });
-    if (stored)
-        PostMessage(monitor_, WM_ROWS_UPDATED, WPARAM(generation), 0, MakePayload(std::move(summary)));
+    return WithAttempts(
+        kStoreAttempts,
+        [&] { resultConnection_.storeKeywordResult(result.wordid, findings, result.urls.get()); }, error);
+}
+
+// Stores the waiting results, oldest first. False, after a log line naming
+// the keyword, the error and how many wait, when MySQL refuses one.
+bool KeywordMonitorJobs::StoreWaiting()
+{
+    const bool recovering = lastFailure_.has_value();
+    size_t stored = 0;
+    for (; !unstored_.Empty(); ++stored) {
+        UnstoredResult& next = unstored_.Front();
+        std::string error;
+        if (!StoreOne(next, error)) {
+            lastFailure_ = Clock::now();
+            Log(Ansi(L"保存关键词结果失败------") + next.name + Ansi(L"：") + error +
+                Ansi(L"；等待保存的结果 " + std::to_wstring(unstored_.Size()) + L" 个"));
+            return false;
+        }
+        PostMessage(monitor_, WM_ROWS_UPDATED, WPARAM(next.generation), 0, MakePayload(std::move(next.summary)));
+        unstored_.PopFront();
+    }
+    lastFailure_.reset();
+    if (recovering)
+        Log(Ansi(L"数据库已恢复，等待的关键词结果已全部保存：" + std::to_wstring(stored) + L" 个"));
+    return true;
+}
+
+// The run's final reload shows what is stored: results still waiting are
+// tried again until MySQL takes them, the monitor closes (its close tries
+// them once more), or the longest wait has passed (they wait on for the
+// next store then).
+void KeywordMonitorJobs::StoreBeforeReload()
+{
+    const Clock::time_point giveUp = Clock::now() + kLongestWaitBeforeReload;
+    while (!StoreWaiting()) {
+        if (!WaitForRetry(std::min(Clock::now() + kRetrySpacing, giveUp)))
+            return;
+        if (Clock::now() >= giveUp) {
+            Log(Ansi(L"关键词结果仍有 " + std::to_wstring(unstored_.Size()) + L" 个未能保存，下次保存时重试"));
+            return;
+        }
+    }
+}
+
+// False when the monitor closes meanwhile.
+bool KeywordMonitorJobs::WaitForRetry(Clock::time_point until)
+{
+    std::unique_lock guard(closeLock_);
+    return !closeWake_.wait_until(guard, until, [this] { return closing_; });
+}
+
+void KeywordMonitorJobs::Log(const std::string& text)
+{
+    log_.Push(CMyString(text));
+    PostMessage(mainWindow_, WM_LOG_TEXT_QUEUED, 0, LPARAM(monitor_));
 }
 
 void KeywordMonitorJobs::Load(int categoryid, int generation)
@@ -166,7 +242,8 @@ void KeywordMonitorJobs::Load(int categoryid, int generation)
         std::vector<KeywordRow> rows;
         try {
             taskConnection_.getKeywords(categoryid, rows);
-        } catch (const CMySQLError&) {
+        } catch (const CMySQLError& e) {
+            PostMessage(monitor_, WM_KEYWORDS_RELOADED, 0, LPARAM(generation), MakePayload(e.message));
             return;
         }
         PostMessage(monitor_, WM_KEYWORDS_RELOADED, 1, LPARAM(generation), MakePayload(std::move(rows)));
@@ -180,21 +257,30 @@ void KeywordMonitorJobs::SaveLevel(std::vector<int> wordids, int level)
 
 void KeywordMonitorJobs::StoreLevels(const std::vector<int>& wordids, int level)
 {
-    for (int wordid : wordids)
-        WithAttempts(kLevelAttempts, [&] { levelConnection_.setKeywordType(wordid, level); });
+    KeywordWrite write;
+    for (int wordid : wordids) {
+        bool changed = false;
+        const bool answered = WithAttempts(
+            kLevelAttempts, [&] { changed = levelConnection_.setKeywordType(wordid, level); }, write.error);
+        (answered && changed ? write.written : write.unwritten).push_back(wordid);
+    }
     if (!wordids.empty())
-        PostMessage(monitor_, WM_LEVEL_SAVED, WPARAM(level), 0, MakePayload(wordids));
+        PostMessage(monitor_, WM_LEVEL_SAVED, WPARAM(level), 0, MakePayload(std::move(write)));
 }
 
+// All or none: the keywords and their result URLs go in one transaction.
 void KeywordMonitorJobs::Delete(std::vector<int> wordids)
 {
     tasks_.Post([this, wordids = std::move(wordids)] {
+        KeywordWrite write;
+        bool deleted = false;
         try {
-            taskConnection_.deleteKeywords(wordids.data(), unsigned(wordids.size()));
-        } catch (const CMySQLError&) {
-            return;
+            deleted = taskConnection_.deleteKeywords(wordids.data(), unsigned(wordids.size()));
+        } catch (const CMySQLError& e) {
+            write.error = e.message;
         }
-        PostMessage(monitor_, WM_KEYWORDS_DELETED, 0, 0, MakePayload(wordids));
+        (deleted ? write.written : write.unwritten) = wordids;
+        PostMessage(monitor_, WM_KEYWORDS_DELETED, 0, 0, MakePayload(std::move(write)));
     });
 }
 
@@ -214,16 +300,29 @@ void KeywordMonitorJobs::Discard(std::vector<KeywordRow> rows)
 }
 
 // The feed ends first, so the engine is not started again behind the stop;
-// then the engine, so no event comes any more; then the stores, dropping
-// what they have not begun.
+// then the engine, so no result comes any more; then every thread finishes
+// what it had accepted. The results MySQL still refuses then are lost: the
+// log says which.
 void KeywordMonitorJobs::Close()
 {
     std::call_once(closed_, [this] {
+        {
+            std::lock_guard guard(closeLock_);
+            closing_ = true;
+        }
+        closeWake_.notify_all();
         engineControl_.Join(SerialWorker::kDropBacklog);
         if (engine_)
             engine_->Stop();
+        resultStore_.Post([this] {
+            if (StoreWaiting())
+                return;
+            Log(Ansi(L"关闭窗口时 " + std::to_wstring(unstored_.Size()) + L" 个关键词结果未能保存，已丢失------") +
+                unstored_.Names());
+            unstored_.Clear();
+        });
         for (SerialWorker* worker : {&resultStore_, &levelStore_, &tasks_})
-            worker->Join(SerialWorker::kDropBacklog);
+            worker->Join(SerialWorker::kFinishBacklog);
         if (engine_) {
             engine_->Release();
             engine_ = nullptr;

@@ -4,17 +4,30 @@
 #include "GetWordInfo.h"
 #include "KeywordModel.h"
 #include "MessageLayer.h"
+#include "ResultBacklog.h"
 #include "SerialWorker.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 class LogLineQueue;
+
+// What a level change or a delete wrote: the keywords MySQL took, and those
+// it did not, with its error (program code page).
+struct KeywordWrite {
+    std::vector<int> written;
+    std::vector<int> unwritten;
+    std::string error;
+};
 
 // The background work of one keyword monitor: its keyword engine and the
 // threads that feed it, store what it finds in MySQL, load, re-level,
@@ -27,6 +40,11 @@ class LogLineQueue;
 // result of an earlier run that is still queued after a new start never
 // blanks what is stored. WM_RESULTS_STORED follows the last stored result
 // of a run that ended or was stopped, so the reload that follows shows it.
+//
+// A result MySQL does not take is logged and kept, and stored again with
+// the next result and before the run's final reload; what a close finds
+// still unstored is logged as lost. A close stops the engine and then
+// finishes every store, level change, delete and export it had accepted.
 class KeywordMonitorJobs final : public IGetWordEvents {
 public:
     using EngineFactory = std::function<IGetWordInfo*()>;
@@ -52,12 +70,12 @@ public:
     // The engine stops; once it has, the results it handed over are stored
     // and WM_RESULTS_STORED follows.
     void StopRun();
-    // WM_KEYWORDS_RELOADED (wParam 1, lParam the generation, payload the
-    // rows); nothing on a failure.
+    // WM_KEYWORDS_RELOADED, lParam the generation: wParam 1 and the rows
+    // as payload, or wParam 0 and MySQL's error (program code page).
     void Load(int categoryid, int generation);
-    // WM_LEVEL_SAVED (wParam the level, payload the ids).
+    // WM_LEVEL_SAVED (wParam the level, payload a KeywordWrite).
     void SaveLevel(std::vector<int> wordids, int level);
-    // WM_KEYWORDS_DELETED (payload the ids); nothing on a failure.
+    // WM_KEYWORDS_DELETED (payload a KeywordWrite).
     void Delete(std::vector<int> wordids);
     // WM_EXPORT_DONE.
     void Export(std::string path, std::vector<std::vector<std::string>> rows);
@@ -65,8 +83,9 @@ public:
     // back the memory of 10,000 rows takes the UI thread too long.
     void Discard(std::vector<KeywordRow> rows);
 
-    // Stops the engine and every thread, dropping work not begun, and lets
-    // the engine go. Blocks for the tasks in progress; safe to call twice.
+    // Stops the engine, finishes the work accepted (a run not yet fed is
+    // dropped), ends every thread and lets the engine go. Blocks until then,
+    // so it runs on a closer thread; safe to call twice.
     void Close();
 
     // IGetWordEvents, on the engine's threads: they only queue work.
@@ -77,12 +96,18 @@ public:
     void OnMessage(const char* text, int context) override;
 
 private:
+    using Clock = std::chrono::steady_clock;
+
     void Feed(const Run& run);
     void StoreResult(int wordid, int generation, bool done);
-    bool ReadSummary(int wordid, int generation, KeywordSummary& summary);
-    IEnumPtr* ReadUrls(int wordid, int generation);
+    bool ReadResult(int wordid, int generation, bool done, UnstoredResult& result);
+    bool StoreWaiting();
+    bool StoreOne(const UnstoredResult& result, std::string& error);
+    void StoreBeforeReload();
+    bool WaitForRetry(Clock::time_point until);
     void StoreLevels(const std::vector<int>& wordids, int level);
     void ReportStored(int generation);
+    void Log(const std::string& text);
 
     IGetWordInfo* engine_;
     const HWND monitor_;
@@ -93,7 +118,18 @@ private:
     // the engine's tables.
     std::shared_mutex engineTables_;
     std::atomic<int> runGeneration_{0};
+    std::unordered_map<int, std::string> runNames_;  // the run's keywords by id
     std::once_flag closed_;
+
+    // Set by Close; wakes a store waiting to try again.
+    std::mutex closeLock_;
+    std::condition_variable closeWake_;
+    bool closing_ = false;
+
+    // The result store's own: what MySQL has not taken yet, and when it
+    // last refused.
+    ResultBacklog unstored_;
+    std::optional<Clock::time_point> lastFailure_;
 
     // Each connection is used on its own thread only.
     CDBConnection resultConnection_;
