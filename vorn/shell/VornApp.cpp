@@ -10,6 +10,7 @@
 #include "Messages.h"
 #include "MiniDumper.h"
 #include "StoreUrlManagerFram.h"
+#include "ThreadCloser.h"
 #include "Tunnel.h"
 #include "UpdateCheck.h"
 
@@ -71,6 +72,8 @@ bool CVornApp::InitInstance()
 
 void CVornApp::ExitInstance()
 {
+    // Before the tunnel stops: a thread still running could start it again.
+    closer::JoinHandedThreads();
     TunnelProcess().Stop();
     if (mediaLib_) {
         mediaLib_->Release();
