@@ -33,9 +33,12 @@ int ShowQtBox(QWidget* owner, const std::wstring& text, const std::wstring& capt
 int ShowMessageBox(QWidget* owner, const std::wstring& text, const std::wstring& caption,
                    unsigned int type)
 {
-    if (activeRecorder) {
-        activeRecorder->calls_.push_back({owner, text, caption, type});
-        return activeRecorder->answer_;
+    if (MessageBoxRecorder* recorder = activeRecorder) {
+        recorder->calls_.push_back({owner, text, caption, type});
+        // Copies: the action may show boxes of its own, or replace itself.
+        if (auto action = recorder->whileShown_)
+            action(MessageBoxCall(recorder->calls_.back()));
+        return recorder->answer_;
     }
     return ShowQtBox(owner, text, caption, type);
 }

@@ -4,6 +4,8 @@
 #include "FileDialog.h"
 
 #include <QDateTime>
+#include <QPointer>
+#include <QWidget>
 
 std::string ChooseExportPath(QWidget* owner, const std::wstring& title)
 {
@@ -16,7 +18,11 @@ std::string ChooseExportPath(QWidget* owner, const std::wstring& title)
                                     .arg(now.time().hour())
                                     .arg(now.time().minute())
                                     .arg(now.time().second());
+    const QPointer<QWidget> stillThere(owner);
     const QString chosen = GetSaveFileName(owner, {}, defaultName,
                                            QStringLiteral("Microsoft Excel(*.xls *.xlsx);;ALL Files(*)"));
-    return chosen.isEmpty() ? std::string() : XlsxSavePath(chosen.toStdString());
+    // A window that closed while the dialog was up exports nothing.
+    if (chosen.isEmpty() || (owner && !stillThere))
+        return std::string();
+    return XlsxSavePath(chosen.toStdString());
 }
