@@ -8,6 +8,8 @@
 #include "RuleEdit.h"
 #include "SelectStandard.h"
 #include "StackDataTest.h"
+#include "ThreadCloser.h"
+#include "Tunnel.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -15,6 +17,10 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <signal.h>
+
+#include <chrono>
+#include <future>
 #include <optional>
 
 namespace {
@@ -190,7 +196,7 @@ TEST_F(RuleList, AMissingTableIsTold)
     EXPECT_EQ(dialog.List()->topLevelItemCount(), 0);
 }
 
-// The window goes while its load runs: the thread ends first.
+// The window goes while its load runs: the answer finds no window.
 TEST_F(RuleList, ClosedDuringItsLoad)
 {
     for (int round = 0; round < 3; ++round) {
@@ -199,6 +205,36 @@ TEST_F(RuleList, ClosedDuringItsLoad)
         dialog.reset();
         QCoreApplication::sendPostedEvents();
     }
+    closer::JoinHandedThreads();
+    QCoreApplication::sendPostedEvents();
+}
+
+// The window goes while its load hangs behind a frozen tunnel (this
+// process's own plink): the UI thread does not wait for the load, the
+// closer thread joins it once the tunnel thaws.
+TEST_F(RuleList, ClosedWhileItsLoadHangsGoesAtOnce)
+{
+    const pid_t plink = TunnelProcess().ProcessId();
+    ASSERT_GT(plink, 0);
+    ASSERT_EQ(kill(plink, SIGSTOP), 0);
+    std::future<void> joined;
+    {
+        auto dialog = std::make_unique<CSelectStandard>(true);
+        dialog->OnInitDialog();
+        dialog->show();
+        QCoreApplication::processEvents();
+        const auto closing = std::chrono::steady_clock::now();
+        dialog->reject();
+        dialog.reset();
+        EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::milliseconds(100));
+        joined = std::async(std::launch::async, [] { closer::JoinHandedThreads(); });
+        // Still frozen: the load is still waiting, so nothing is joined yet.
+        EXPECT_EQ(joined.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+    }
+    kill(plink, SIGCONT);
+    EXPECT_EQ(joined.wait_for(kLimit), std::future_status::ready);
+    // The load's answer, if it came, finds no window.
+    QCoreApplication::sendPostedEvents();
 }
 
 } // namespace
