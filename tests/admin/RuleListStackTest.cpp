@@ -9,7 +9,7 @@
 #include "SelectStandard.h"
 #include "StackDataTest.h"
 #include "ThreadCloser.h"
-#include "Tunnel.h"
+#include "TunnelFaults.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -17,10 +17,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <signal.h>
-
 #include <chrono>
-#include <future>
 #include <optional>
 
 namespace {
@@ -214,25 +211,19 @@ TEST_F(RuleList, ClosedDuringItsLoad)
 // closer thread joins it once the tunnel thaws.
 TEST_F(RuleList, ClosedWhileItsLoadHangsGoesAtOnce)
 {
-    const pid_t plink = TunnelProcess().ProcessId();
-    ASSERT_GT(plink, 0);
-    ASSERT_EQ(kill(plink, SIGSTOP), 0);
-    std::future<void> joined;
-    {
-        auto dialog = std::make_unique<CSelectStandard>(true);
-        dialog->OnInitDialog();
-        dialog->show();
-        QCoreApplication::processEvents();
-        const auto closing = std::chrono::steady_clock::now();
+    FrozenTunnel tunnel;
+    ASSERT_TRUE(tunnel.Frozen());
+    auto dialog = std::make_unique<CSelectStandard>(true);
+    dialog->OnInitDialog();
+    dialog->show();
+    QCoreApplication::processEvents();
+    const HungClose closed = CloseWhileFrozen(tunnel, [&] {
         dialog->reject();
         dialog.reset();
-        EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::milliseconds(100));
-        joined = std::async(std::launch::async, [] { closer::JoinHandedThreads(); });
-        // Still frozen: the load is still waiting, so nothing is joined yet.
-        EXPECT_EQ(joined.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
-    }
-    kill(plink, SIGCONT);
-    EXPECT_EQ(joined.wait_for(kLimit), std::future_status::ready);
+    });
+    EXPECT_LT(closed.took, std::chrono::milliseconds(100));
+    EXPECT_TRUE(closed.joinWaited);
+    EXPECT_TRUE(closed.joinedAfterThaw);
     // The load's answer, if it came, finds no window.
     QCoreApplication::sendPostedEvents();
 }

@@ -1,12 +1,16 @@
 #include "TunnelFaults.h"
 
 #include "LoopbackListener.h"
+#include "ThreadCloser.h"
+#include "Tunnel.h"
 
 #include <dirent.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -60,4 +64,32 @@ ForeignListener::ForeignListener(unsigned short port, ClearTextAsk ask) : port_(
 std::string ForeignListener::Received() const
 {
     return ReadFile(folder_ / "received");
+}
+
+FrozenTunnel::FrozenTunnel()
+{
+    const pid_t plink = TunnelProcess().ProcessId();
+    if (plink > 0 && kill(plink, SIGSTOP) == 0)
+        pid_ = plink;
+}
+
+void FrozenTunnel::Thaw()
+{
+    if (pid_ > 0)
+        kill(pid_, SIGCONT);
+    pid_ = -1;
+}
+
+HungClose CloseWhileFrozen(FrozenTunnel& tunnel, const std::function<void()>& close)
+{
+    HungClose result;
+    const auto start = std::chrono::steady_clock::now();
+    close();
+    result.took = std::chrono::steady_clock::now() - start;
+    std::future<void> joined = std::async(std::launch::async, [] { closer::JoinHandedThreads(); });
+    result.joinWaited = joined.wait_for(std::chrono::milliseconds(200)) == std::future_status::timeout;
+    tunnel.Thaw();
+    // Only catches a hang: a thawed tunnel answers at once.
+    result.joinedAfterThaw = joined.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    return result;
 }

@@ -4,6 +4,10 @@
 #include "FakeMySqlServer.h"
 #include "TempFolder.h"
 
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
 #include <string>
 
 // What the tests of tunnel faults share.
@@ -28,3 +32,31 @@ private:
     TempFolder folder_;
     platform::ChildProcess process_;
 };
+
+// Holds this process's own plink stopped (SIGSTOP), so that whatever goes
+// through the tunnel hangs, until Thaw or the end of the object. The stack's
+// servers are not touched.
+class FrozenTunnel {
+public:
+    FrozenTunnel();
+    ~FrozenTunnel() { Thaw(); }
+    FrozenTunnel(const FrozenTunnel&) = delete;
+    FrozenTunnel& operator=(const FrozenTunnel&) = delete;
+
+    bool Frozen() const { return pid_ > 0; }
+    void Thaw();
+
+private:
+    pid_t pid_ = -1;
+};
+
+// Closing a window whose database work hangs in the frozen tunnel: how long
+// `close` took, whether the closer thread still waited for a thread after
+// it (the work still hung), and whether it joined everything once the
+// tunnel thawed.
+struct HungClose {
+    std::chrono::nanoseconds took{};
+    bool joinWaited = false;
+    bool joinedAfterThaw = false;
+};
+HungClose CloseWhileFrozen(FrozenTunnel& tunnel, const std::function<void()>& close);
