@@ -18,6 +18,8 @@
 #include <QComboBox>
 #include <QPointer>
 
+#include <ostream>
+
 namespace {
 
 constexpr wchar_t kDeleteKeywords[] = L"是否要删除选中关键词？";
@@ -33,6 +35,7 @@ struct Case {
 };
 
 std::string NameOf(const ::testing::TestParamInfo<Case>& info) { return info.param.name; }
+void PrintTo(const Case& test, std::ostream* out) { *out << test.name; }
 
 class NestedLoops : public SessionFixture, public ::testing::WithParamInterface<Case> {
 protected:
