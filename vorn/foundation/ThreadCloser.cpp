@@ -8,13 +8,25 @@ namespace closer {
 namespace {
 
 // Joins one after the other: a thread still waiting on a dead connection
-// only delays the joins behind it, never a window.
+// only delays the joins behind it, never a window. At the process's end it
+// joins what is still handed over rather than leave threads running.
+class CloserThread {
+public:
+    CloserThread() { worker_.Start(); }
+    ~CloserThread() { worker_.Join(SerialWorker::kFinishBacklog); }
+    CloserThread(const CloserThread&) = delete;
+    CloserThread& operator=(const CloserThread&) = delete;
+
+    SerialWorker& Worker() { return worker_; }
+
+private:
+    SerialWorker worker_;
+};
+
 SerialWorker& Closer()
 {
-    static SerialWorker worker;
-    static const bool started = worker.Start();
-    (void)started;
-    return worker;
+    static CloserThread closer;
+    return closer.Worker();
 }
 
 } // namespace
