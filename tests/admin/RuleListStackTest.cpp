@@ -217,13 +217,10 @@ TEST_F(RuleList, ClosedWhileItsLoadHangsGoesAtOnce)
     dialog->OnInitDialog();
     dialog->show();
     QCoreApplication::processEvents();
-    const HungClose closed = CloseWhileFrozen(tunnel, [&] {
+    EXPECT_TRUE(GoesAtOnceAndIsJoinedLater(tunnel, [&] {
         dialog->reject();
         dialog.reset();
-    });
-    EXPECT_LT(closed.took, std::chrono::milliseconds(100));
-    EXPECT_TRUE(closed.joinWaited);
-    EXPECT_TRUE(closed.joinedAfterThaw);
+    }));
     // The load's answer, if it came, finds no window.
     QCoreApplication::sendPostedEvents();
 }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <chrono>
 #include <fstream>
 #include <future>
 #include <sstream>
@@ -80,16 +81,22 @@ void FrozenTunnel::Thaw()
     pid_ = -1;
 }
 
-HungClose CloseWhileFrozen(FrozenTunnel& tunnel, const std::function<void()>& close)
+::testing::AssertionResult GoesAtOnceAndIsJoinedLater(FrozenTunnel& tunnel, const std::function<void()>& close)
 {
-    HungClose result;
-    const auto start = std::chrono::steady_clock::now();
+    using namespace std::chrono;
+    const auto start = steady_clock::now();
     close();
-    result.took = std::chrono::steady_clock::now() - start;
+    const auto took = duration_cast<milliseconds>(steady_clock::now() - start);
     std::future<void> joined = std::async(std::launch::async, [] { closer::JoinHandedThreads(); });
-    result.joinWaited = joined.wait_for(std::chrono::milliseconds(200)) == std::future_status::timeout;
+    const bool stillWaiting = joined.wait_for(milliseconds(200)) == std::future_status::timeout;
     tunnel.Thaw();
     // Only catches a hang: a thawed tunnel answers at once.
-    result.joinedAfterThaw = joined.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
-    return result;
+    const bool joinedAfterThaw = joined.wait_for(seconds(60)) == std::future_status::ready;
+    if (took >= milliseconds(100))
+        return ::testing::AssertionFailure() << "the close took " << took.count() << " ms";
+    if (!stillWaiting)
+        return ::testing::AssertionFailure() << "nothing was left waiting for the closer thread";
+    if (!joinedAfterThaw)
+        return ::testing::AssertionFailure() << "the closer thread did not join after the thaw";
+    return ::testing::AssertionSuccess();
 }

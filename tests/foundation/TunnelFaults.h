@@ -6,7 +6,8 @@
 
 #include <sys/types.h>
 
-#include <chrono>
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 
@@ -50,13 +51,7 @@ private:
     pid_t pid_ = -1;
 };
 
-// Closing a window whose database work hangs in the frozen tunnel: how long
-// `close` took, whether the closer thread still waited for a thread after
-// it (the work still hung), and whether it joined everything once the
-// tunnel thawed.
-struct HungClose {
-    std::chrono::nanoseconds took{};
-    bool joinWaited = false;
-    bool joinedAfterThaw = false;
-};
-HungClose CloseWhileFrozen(FrozenTunnel& tunnel, const std::function<void()>& close);
+// Closing a window whose database work hangs in the frozen tunnel: `close`
+// returns within 100 ms, the closer thread still waits for a thread after it
+// (the work still hangs), and joins everything once the tunnel thaws.
+::testing::AssertionResult GoesAtOnceAndIsJoinedLater(FrozenTunnel& tunnel, const std::function<void()>& close);

@@ -434,13 +434,10 @@ TEST_F(Dialogs, ClosingWhileTheLoadHangsGoesAtOnce)
         std::unique_ptr<QDialog> dialog = open();
         dialog->show();
         QCoreApplication::processEvents();
-        const HungClose closed = CloseWhileFrozen(tunnel, [&] {
+        EXPECT_TRUE(GoesAtOnceAndIsJoinedLater(tunnel, [&] {
             dialog->reject();
             dialog.reset();
-        });
-        EXPECT_LT(closed.took, std::chrono::milliseconds(100));
-        EXPECT_TRUE(closed.joinWaited);
-        EXPECT_TRUE(closed.joinedAfterThaw);
+        }));
         QCoreApplication::sendPostedEvents();
     }
     EXPECT_TRUE(main.Take().empty());
