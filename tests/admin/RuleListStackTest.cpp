@@ -211,16 +211,16 @@ TEST_F(RuleList, ClosedDuringItsLoad)
 // closer thread joins it once the tunnel thaws.
 TEST_F(RuleList, ClosedWhileItsLoadHangsGoesAtOnce)
 {
-    FrozenTunnel tunnel;
-    ASSERT_TRUE(tunnel.Frozen());
-    auto dialog = std::make_unique<CSelectStandard>(true);
-    dialog->OnInitDialog();
-    dialog->show();
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(GoesAtOnceAndIsJoinedLater(tunnel, [&] {
-        dialog->reject();
-        dialog.reset();
-    }));
+    std::unique_ptr<CSelectStandard> dialog;
+    EXPECT_TRUE(GoesAtOnceAndIsJoinedLater(
+        [&] {
+            dialog = std::make_unique<CSelectStandard>(true);
+            dialog->OnInitDialog();
+        },
+        [&] {
+            dialog->reject();
+            dialog.reset();
+        }));
     // The load's answer, if it came, finds no window.
     QCoreApplication::sendPostedEvents();
 }

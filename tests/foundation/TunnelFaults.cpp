@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <chrono>
 #include <fstream>
 #include <future>
 #include <sstream>
@@ -25,6 +24,33 @@ std::string ReadFile(const std::string& path)
     text << in.rdbuf();
     return text.str();
 }
+
+// Holds this process's own plink stopped (SIGSTOP), so that whatever goes
+// through the tunnel hangs, until Thaw or the end of the object. The stack's
+// servers are not touched.
+class FrozenTunnel {
+public:
+    FrozenTunnel()
+    {
+        const pid_t plink = TunnelProcess().ProcessId();
+        if (plink > 0 && kill(plink, SIGSTOP) == 0)
+            pid_ = plink;
+    }
+    ~FrozenTunnel() { Thaw(); }
+    FrozenTunnel(const FrozenTunnel&) = delete;
+    FrozenTunnel& operator=(const FrozenTunnel&) = delete;
+
+    bool Frozen() const { return pid_ > 0; }
+    void Thaw()
+    {
+        if (pid_ > 0)
+            kill(pid_, SIGCONT);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+};
 
 } // namespace
 
@@ -67,23 +93,14 @@ std::string ForeignListener::Received() const
     return ReadFile(folder_ / "received");
 }
 
-FrozenTunnel::FrozenTunnel()
-{
-    const pid_t plink = TunnelProcess().ProcessId();
-    if (plink > 0 && kill(plink, SIGSTOP) == 0)
-        pid_ = plink;
-}
-
-void FrozenTunnel::Thaw()
-{
-    if (pid_ > 0)
-        kill(pid_, SIGCONT);
-    pid_ = -1;
-}
-
-::testing::AssertionResult GoesAtOnceAndIsJoinedLater(FrozenTunnel& tunnel, const std::function<void()>& close)
+::testing::AssertionResult GoesAtOnceAndIsJoinedLater(const std::function<void()>& open,
+                                                      const std::function<void()>& close)
 {
     using namespace std::chrono;
+    FrozenTunnel tunnel;
+    if (!tunnel.Frozen())
+        return ::testing::AssertionFailure() << "no plink of this process to freeze";
+    open();
     const auto start = steady_clock::now();
     close();
     const auto took = duration_cast<milliseconds>(steady_clock::now() - start);

@@ -4,8 +4,6 @@
 #include "FakeMySqlServer.h"
 #include "TempFolder.h"
 
-#include <sys/types.h>
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -34,24 +32,8 @@ private:
     platform::ChildProcess process_;
 };
 
-// Holds this process's own plink stopped (SIGSTOP), so that whatever goes
-// through the tunnel hangs, until Thaw or the end of the object. The stack's
-// servers are not touched.
-class FrozenTunnel {
-public:
-    FrozenTunnel();
-    ~FrozenTunnel() { Thaw(); }
-    FrozenTunnel(const FrozenTunnel&) = delete;
-    FrozenTunnel& operator=(const FrozenTunnel&) = delete;
-
-    bool Frozen() const { return pid_ > 0; }
-    void Thaw();
-
-private:
-    pid_t pid_ = -1;
-};
-
-// Closing a window whose database work hangs in the frozen tunnel: `close`
+// A window opened with the tunnel frozen, its database work hanging: `close`
 // returns within 100 ms, the closer thread still waits for a thread after it
 // (the work still hangs), and joins everything once the tunnel thaws.
-::testing::AssertionResult GoesAtOnceAndIsJoinedLater(FrozenTunnel& tunnel, const std::function<void()>& close);
+::testing::AssertionResult GoesAtOnceAndIsJoinedLater(const std::function<void()>& open,
+                                                      const std::function<void()>& close);

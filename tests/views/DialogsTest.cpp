@@ -414,27 +414,25 @@ TEST_F(Dialogs, ClosingWhileALoadRunsGoesAndTheLoadEndsLater)
 // once, the closer thread joins the load when the tunnel thaws.
 TEST_F(Dialogs, ClosingWhileTheLoadHangsGoesAtOnce)
 {
-    const std::vector<std::pair<const char*, std::function<std::unique_ptr<QDialog>()>>> dialogs = {
-        {"fingerprints", [&]() -> std::unique_ptr<QDialog> {
-             auto dialog = std::make_unique<CFingerPrtManager>(main.Handle());
-             dialog->OnInitDialog();
-             return dialog;
+    std::unique_ptr<QDialog> dialog;
+    const std::vector<std::pair<const char*, std::function<void()>>> opens = {
+        {"fingerprints",
+         [&] {
+             auto fingerprints = std::make_unique<CFingerPrtManager>(main.Handle());
+             fingerprints->OnInitDialog();
+             dialog = std::move(fingerprints);
          }},
-        {"group URLs", []() -> std::unique_ptr<QDialog> {
-             auto dialog = std::make_unique<CGroupUrlEditDlg>();
-             dialog->SetTitle(CGroupUrlEditDlg::kGroupUrlTitle);
-             dialog->OnInitDialog();
-             return dialog;
+        {"group URLs",
+         [&] {
+             auto urls = std::make_unique<CGroupUrlEditDlg>();
+             urls->SetTitle(CGroupUrlEditDlg::kGroupUrlTitle);
+             urls->OnInitDialog();
+             dialog = std::move(urls);
          }},
     };
-    for (const auto& [name, open] : dialogs) {
+    for (const auto& [name, open] : opens) {
         SCOPED_TRACE(name);
-        FrozenTunnel tunnel;
-        ASSERT_TRUE(tunnel.Frozen());
-        std::unique_ptr<QDialog> dialog = open();
-        dialog->show();
-        QCoreApplication::processEvents();
-        EXPECT_TRUE(GoesAtOnceAndIsJoinedLater(tunnel, [&] {
+        EXPECT_TRUE(GoesAtOnceAndIsJoinedLater(open, [&] {
             dialog->reject();
             dialog.reset();
         }));
