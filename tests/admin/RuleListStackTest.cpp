@@ -8,6 +8,8 @@
 #include "RuleEdit.h"
 #include "SelectStandard.h"
 #include "StackDataTest.h"
+#include "ThreadCloser.h"
+#include "TunnelFaults.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -15,6 +17,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <chrono>
 #include <optional>
 
 namespace {
@@ -214,7 +217,7 @@ TEST_F(RuleList, AMissingTableIsTold)
     EXPECT_EQ(dialog.List()->topLevelItemCount(), 0);
 }
 
-// The window goes while its load runs: the thread ends first.
+// The window goes while its load runs: the answer finds no window.
 TEST_F(RuleList, ClosedDuringItsLoad)
 {
     for (int round = 0; round < 3; ++round) {
@@ -223,6 +226,27 @@ TEST_F(RuleList, ClosedDuringItsLoad)
         dialog.reset();
         QCoreApplication::sendPostedEvents();
     }
+    closer::JoinHandedThreads();
+    QCoreApplication::sendPostedEvents();
+}
+
+// The window goes while its load hangs behind a frozen tunnel (this
+// process's own plink): the UI thread does not wait for the load, the
+// closer thread joins it once the tunnel thaws.
+TEST_F(RuleList, ClosedWhileItsLoadHangsGoesAtOnce)
+{
+    std::unique_ptr<CSelectStandard> dialog;
+    EXPECT_TRUE(GoesAtOnceAndIsJoinedLater(
+        [&] {
+            dialog = std::make_unique<CSelectStandard>(true);
+            dialog->OnInitDialog();
+        },
+        [&] {
+            dialog->reject();
+            dialog.reset();
+        }));
+    // The load's answer, if it came, finds no window.
+    QCoreApplication::sendPostedEvents();
 }
 
 } // namespace

@@ -1,12 +1,16 @@
 #include "TunnelFaults.h"
 
 #include "LoopbackListener.h"
+#include "ThreadCloser.h"
+#include "Tunnel.h"
 
 #include <dirent.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -20,6 +24,33 @@ std::string ReadFile(const std::string& path)
     text << in.rdbuf();
     return text.str();
 }
+
+// Holds this process's own plink stopped (SIGSTOP), so that whatever goes
+// through the tunnel hangs, until Thaw or the end of the object. The stack's
+// servers are not touched.
+class FrozenTunnel {
+public:
+    FrozenTunnel()
+    {
+        const pid_t plink = TunnelProcess().ProcessId();
+        if (plink > 0 && kill(plink, SIGSTOP) == 0)
+            pid_ = plink;
+    }
+    ~FrozenTunnel() { Thaw(); }
+    FrozenTunnel(const FrozenTunnel&) = delete;
+    FrozenTunnel& operator=(const FrozenTunnel&) = delete;
+
+    bool Frozen() const { return pid_ > 0; }
+    void Thaw()
+    {
+        if (pid_ > 0)
+            kill(pid_, SIGCONT);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+};
 
 } // namespace
 
@@ -60,4 +91,29 @@ ForeignListener::ForeignListener(unsigned short port, ClearTextAsk ask) : port_(
 std::string ForeignListener::Received() const
 {
     return ReadFile(folder_ / "received");
+}
+
+::testing::AssertionResult GoesAtOnceAndIsJoinedLater(const std::function<void()>& open,
+                                                      const std::function<void()>& close)
+{
+    using namespace std::chrono;
+    FrozenTunnel tunnel;
+    if (!tunnel.Frozen())
+        return ::testing::AssertionFailure() << "no plink of this process to freeze";
+    open();
+    const auto start = steady_clock::now();
+    close();
+    const auto took = duration_cast<milliseconds>(steady_clock::now() - start);
+    std::future<void> joined = std::async(std::launch::async, [] { closer::JoinHandedThreads(); });
+    const bool stillWaiting = joined.wait_for(milliseconds(200)) == std::future_status::timeout;
+    tunnel.Thaw();
+    // Only catches a hang: a thawed tunnel answers at once.
+    const bool joinedAfterThaw = joined.wait_for(seconds(60)) == std::future_status::ready;
+    if (took >= milliseconds(100))
+        return ::testing::AssertionFailure() << "the close took " << took.count() << " ms";
+    if (!stillWaiting)
+        return ::testing::AssertionFailure() << "nothing was left waiting for the closer thread";
+    if (!joinedAfterThaw)
+        return ::testing::AssertionFailure() << "the closer thread did not join after the thaw";
+    return ::testing::AssertionSuccess();
 }

@@ -4,6 +4,9 @@
 #include "FakeMySqlServer.h"
 #include "TempFolder.h"
 
+#include <gtest/gtest.h>
+
+#include <functional>
 #include <string>
 
 // What the tests of tunnel faults share.
@@ -28,3 +31,9 @@ private:
     TempFolder folder_;
     platform::ChildProcess process_;
 };
+
+// A window opened with the tunnel frozen, its database work hanging: `close`
+// returns within 100 ms, the closer thread still waits for a thread after it
+// (the work still hangs), and joins everything once the tunnel thaws.
+::testing::AssertionResult GoesAtOnceAndIsJoinedLater(const std::function<void()>& open,
+                                                      const std::function<void()>& close);

@@ -1,11 +1,13 @@
 #include "WorkerThread.h"
 
+#include "ThreadCloser.h"
 #include "ThreadQueue.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -149,6 +151,27 @@ TEST(CWorkerThread, AMessagePostedRightAfterStartIsNotLost)
     EXPECT_TRUE(platform::PostThreadMessage(worker.ThreadId(), platform::kQuitMessage, 0, 0));
     EXPECT_EQ(worker.Join(INFINITE), WAIT_OBJECT_0);
     EXPECT_EQ(loop.received, std::vector<unsigned int>{30001});
+}
+
+// A holder that goes hands its thread over: it returns while the thread
+// still waits, and the closer thread joins it once it ends.
+TEST(CWorkerThread, JoinLaterLeavesTheJoinToTheCloserThread)
+{
+    auto gate = std::make_shared<Gate>();
+    std::atomic<bool> ended{false};
+    {
+        CWorkerThread worker;
+        ASSERT_TRUE(worker.Start([gate, &ended] {
+            gate->Wait();
+            ended = true;
+        }));
+        worker.JoinLater();
+        EXPECT_EQ(worker.ThreadId(), 0u);
+    }
+    EXPECT_FALSE(ended);
+    gate->Open();
+    closer::JoinHandedThreads();
+    EXPECT_TRUE(ended);
 }
 
 } // namespace

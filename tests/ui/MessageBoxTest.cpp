@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
+#include <QWidget>
 
 #include <functional>
 
@@ -78,6 +79,17 @@ TEST(MessageBox, ClosingAYesNoBoxAnswersNo)
     BoxWatcher watcher([](QMessageBox& box) { box.close(); });
 
     EXPECT_EQ(ShowMessageBox(nullptr, L"是否要删除所选分类？", L"提示", MB_YESNO), IDNO);
+}
+
+// Queued messages run while a box is up and may delete its window, and the
+// box with it: the box answers as if closed.
+TEST(MessageBox, AWindowDeletedWhileItsBoxIsUpGetsNo)
+{
+    auto* owner = new QWidget;
+    owner->show();
+    BoxWatcher watcher([owner](QMessageBox&) { owner->deleteLater(); });
+
+    EXPECT_EQ(ShowMessageBox(owner, L"是否要删除选中关键词？", L"提示", MB_YESNO), IDNO);
 }
 
 TEST(MessageBoxRecorder, RecordsInsteadOfShowingAndNests)

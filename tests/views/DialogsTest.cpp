@@ -17,6 +17,8 @@
 #include "Session.h"
 #include "SheetFixtures.h"
 #include "TempFolder.h"
+#include "ThreadCloser.h"
+#include "TunnelFaults.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +32,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -384,7 +388,8 @@ TEST_F(Dialogs, FailedWorkbookImportSaysSoAndEmptiesTheEdit)
     EXPECT_EQ(dialog->Edit()->toPlainText(), QStringLiteral("kept"));
 }
 
-TEST_F(Dialogs, ClosingWhileALoadRunsLeavesNoThreadBehind)
+// The loads end on the closer thread; what they post finds no window.
+TEST_F(Dialogs, ClosingWhileALoadRunsGoesAndTheLoadEndsLater)
 {
     for (int round = 0; round < 5; ++round) {
         auto fingerprints = std::make_unique<CFingerPrtManager>(main.Handle());
@@ -398,7 +403,39 @@ TEST_F(Dialogs, ClosingWhileALoadRunsLeavesNoThreadBehind)
         urls->OnInitDialog();
         urls->show();
         urls.reset();
-        // What the loads posted meanwhile finds no window.
+        QCoreApplication::sendPostedEvents();
+    }
+    closer::JoinHandedThreads();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(main.Take().empty());
+}
+
+// Closed while the load hangs behind a frozen tunnel: the dialog goes at
+// once, the closer thread joins the load when the tunnel thaws.
+TEST_F(Dialogs, ClosingWhileTheLoadHangsGoesAtOnce)
+{
+    std::unique_ptr<QDialog> dialog;
+    const std::vector<std::pair<const char*, std::function<void()>>> opens = {
+        {"fingerprints",
+         [&] {
+             auto fingerprints = std::make_unique<CFingerPrtManager>(main.Handle());
+             fingerprints->OnInitDialog();
+             dialog = std::move(fingerprints);
+         }},
+        {"group URLs",
+         [&] {
+             auto urls = std::make_unique<CGroupUrlEditDlg>();
+             urls->SetTitle(CGroupUrlEditDlg::kGroupUrlTitle);
+             urls->OnInitDialog();
+             dialog = std::move(urls);
+         }},
+    };
+    for (const auto& [name, open] : opens) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(GoesAtOnceAndIsJoinedLater(open, [&] {
+            dialog->reject();
+            dialog.reset();
+        }));
         QCoreApplication::sendPostedEvents();
     }
     EXPECT_TRUE(main.Take().empty());

@@ -22,7 +22,7 @@ void Reply(HWND dialog, unsigned int message, Answer answer)
 RuleJobs::~RuleJobs()
 {
     for (auto& thread : threads_)
-        thread->Join(INFINITE);
+        thread->JoinLater();
 }
 
 bool RuleJobs::Load(HWND dialog)
@@ -69,10 +69,8 @@ bool RuleJobs::Update(HWND dialog, RuleRecord rule)
 bool RuleJobs::Start(std::function<void()> task)
 {
     auto thread = std::make_unique<CWorkerThread>();
-    if (!thread->Start(&RuleJobs::Run, this, std::move(task)))
+    if (!thread->Start(std::move(task)))
         return false;
     threads_.push_back(std::move(thread));
     return true;
 }
-
-void RuleJobs::Run(std::function<void()> task) { task(); }

@@ -11,7 +11,8 @@
 // The database work of the rule list: each request runs on a thread of its
 // own with a copy of its values and posts its answer to the dialog's handle,
 // wParam 1 with the payload below, or 0 when MySQL failed. Requests may
-// overlap; every thread is joined when the jobs go.
+// overlap. The jobs go at once: a thread still waiting on the database
+// is joined on the closer thread, and its answer finds no dialog.
 //
 //   WM_DLG_RESULT   load     std::vector<RuleRecord>
 //   WM_DLG_RESULT2  insert   RuleRecord, with the new ruleid
@@ -32,8 +33,6 @@ public:
 
 private:
     bool Start(std::function<void()> task);
-    // Runs on the new thread; reads nothing of the jobs.
-    void Run(std::function<void()> task);
 
     std::vector<std::unique_ptr<CWorkerThread>> threads_;
 };

@@ -1,6 +1,7 @@
 #include "WorkerThread.h"
 
 #include "CrashHandler.h"
+#include "ThreadCloser.h"
 
 bool CWorkerThread::Launch(std::function<void()> body)
 {
@@ -23,5 +24,7 @@ DWORD CWorkerThread::Join(DWORD milliseconds)
     thread_.reset();
     return result;
 }
+
+void CWorkerThread::JoinLater() { closer::JoinLater(std::move(thread_)); }
 
 DWORD CWorkerThread::ThreadId() const { return thread_ ? thread_->Id() : 0; }

@@ -40,10 +40,20 @@ public:
         return Start(function, object, args...);
     }
 
+    // Calls `body` on a new thread, for work that reads nothing of its
+    // holder; the same rules as above.
+    bool Start(std::function<void()> body) { return Launch(std::move(body)); }
+
     // Waits up to `milliseconds` (INFINITE: no limit) for the held thread and
     // forgets it either way; a thread that did not end runs on unobserved.
     // WAIT_OBJECT_0 when it ended or none was held, WAIT_TIMEOUT otherwise.
     DWORD Join(DWORD milliseconds);
+
+    // Hands the held thread to the closer thread, which joins it; returns at
+    // once. For a window's destructor or close path when the thread may wait
+    // on the network or the database: the thread must read nothing of the
+    // window or of this holder.
+    void JoinLater();
 
     // The held thread's id, to post thread messages to; 0 when none.
     DWORD ThreadId() const;

@@ -394,12 +394,15 @@ void CategoryCommands::OnGroupUrls()
         Tell(L"没有可操作的项目");
         return;
     }
+    const int projectId = GetCurrentProjectId();
     CGroupUrlEditDlg dialog(host_.owner);
     dialog.SetTitle(CGroupUrlEditDlg::kGroupUrlTitle);
-    if (dialog.exec() != QDialog::Accepted)
+    // The URLs shown are the project's of the start: after a switch
+    // meanwhile they belong to no project shown.
+    if (dialog.exec() != QDialog::Accepted || GetCurrentProjectId() != projectId)
         return;
     host_.session.groupUrls = codepage::WideToAnsi(dialog.GetText());
-    Run([urls = host_.session.groupUrls, projectId = GetCurrentProjectId()](HWND, LPARAM) {
+    Run([urls = host_.session.groupUrls, projectId](HWND, LPARAM) {
         CDBConnection().setGroupUrl(projectId, urls.c_str());
     });
 }
@@ -439,12 +442,19 @@ void CategoryCommands::OnListCommand(unsigned int id, CVornChildFrame* active)
             monitor->List()->SelectAllRows();
         return;
     }
-    auto* monitor = dynamic_cast<CChildFrame*>(currentMonitor_.data());
+    QPointer<CChildFrame> monitor = dynamic_cast<CChildFrame*>(currentMonitor_.data());
     if (!monitor)
         return;
-    if (id == 31211)
+    if (id == 31211) {
         monitor->CopySelectedKeywords();
-    else if (id == 31212 && Confirm(L"是否要删除选中关键词？"))
+        return;
+    }
+    if (id != 31212)
+        return;
+    // While the question is up, the monitor may close or its category go:
+    // only the same monitor, still its category's, deletes.
+    const HTREEITEM item = ItemOf(monitor);
+    if (Confirm(L"是否要删除选中关键词？") && monitor && KeywordMonitor(item) == monitor)
         monitor->DeleteSelected();
 }
 

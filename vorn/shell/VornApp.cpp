@@ -10,6 +10,7 @@
 #include "Messages.h"
 #include "MiniDumper.h"
 #include "StoreUrlManagerFram.h"
+#include "ThreadCloser.h"
 #include "Tunnel.h"
 #include "UpdateCheck.h"
 
@@ -69,12 +70,14 @@ bool CVornApp::InitInstance()
     return true;
 }
 
-// The windows (their threads joined) and the media library close their
-// MySQL connections while the tunnel still carries them: a connection the
-// tunnel's end cuts is an aborted one on the server.
+// The windows (their threads joined), the threads handed to the closer and
+// the media library close their MySQL connections while the tunnel still
+// carries them: a connection the tunnel's end cuts is an aborted one on the
+// server, and a thread still running could start the tunnel again.
 void CVornApp::ExitInstance()
 {
     mainFrame_.reset();
+    closer::JoinHandedThreads();
     if (mediaLib_) {
         mediaLib_->Release();
         mediaLib_ = nullptr;

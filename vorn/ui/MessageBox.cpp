@@ -1,6 +1,7 @@
 #include "MessageBox.h"
 
 #include <QMessageBox>
+#include <QPointer>
 #include <QString>
 
 namespace {
@@ -13,19 +14,24 @@ constexpr unsigned int kButtonsMask = 0xF;
 int ShowQtBox(QWidget* owner, const std::wstring& text, const std::wstring& caption,
               unsigned int type)
 {
-    QMessageBox box(owner);
-    box.setWindowTitle(QString::fromStdWString(caption));
+    // On the heap and watched: queued messages run while the box is up, and
+    // one that deletes the owner deletes the box with it.
+    QPointer<QMessageBox> box = new QMessageBox(owner);
+    box->setWindowTitle(QString::fromStdWString(caption));
     // The texts are plain; a "<" in one must not turn it into markup.
-    box.setTextFormat(Qt::PlainText);
-    box.setText(QString::fromStdWString(text));
-    if ((type & kButtonsMask) == MB_YESNO) {
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box.setEscapeButton(QMessageBox::No);
-        return box.exec() == QMessageBox::Yes ? IDYES : IDNO;
-    }
-    box.setStandardButtons(QMessageBox::Ok);
-    box.exec();
-    return IDOK;
+    box->setTextFormat(Qt::PlainText);
+    box->setText(QString::fromStdWString(text));
+    const bool yesNo = (type & kButtonsMask) == MB_YESNO;
+    box->setStandardButtons(yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
+    if (yesNo)
+        box->setEscapeButton(QMessageBox::No);
+    const int clicked = box->exec();
+    // A box that went with its owner counts as closed.
+    const bool yes = box && clicked == QMessageBox::Yes;
+    delete box.data();
+    if (!yesNo)
+        return IDOK;
+    return yes ? IDYES : IDNO;
 }
 
 } // namespace
@@ -33,9 +39,12 @@ int ShowQtBox(QWidget* owner, const std::wstring& text, const std::wstring& capt
 int ShowMessageBox(QWidget* owner, const std::wstring& text, const std::wstring& caption,
                    unsigned int type)
 {
-    if (activeRecorder) {
-        activeRecorder->calls_.push_back({owner, text, caption, type});
-        return activeRecorder->answer_;
+    if (MessageBoxRecorder* recorder = activeRecorder) {
+        recorder->calls_.push_back({owner, text, caption, type});
+        // Copies: the action may show boxes of its own, or replace itself.
+        if (auto action = recorder->whileShown_)
+            action(MessageBoxCall(recorder->calls_.back()));
+        return recorder->answer_;
     }
     return ShowQtBox(owner, text, caption, type);
 }

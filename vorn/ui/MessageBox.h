@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,9 @@ int ShowMessageBox(QWidget* owner, const std::wstring& text, const std::wstring&
                    unsigned int type = MB_OK);
 
 // For tests: while one lives, boxes are not shown but recorded and answered
-// with the answer it holds. Recorders nest; the newest one answers.
+// with the answer it holds. Recorders nest; the newest one answers. What is
+// set with WhileShown runs before each answer, as queued messages run while
+// a real box is up.
 class MessageBoxRecorder {
 public:
     explicit MessageBoxRecorder(int answer = IDOK);
@@ -40,6 +43,7 @@ public:
     MessageBoxRecorder& operator=(const MessageBoxRecorder&) = delete;
 
     void SetAnswer(int answer) { answer_ = answer; }
+    void WhileShown(std::function<void(const MessageBoxCall&)> action) { whileShown_ = std::move(action); }
     const std::vector<MessageBoxCall>& Calls() const { return calls_; }
 
 private:
@@ -47,5 +51,6 @@ private:
 
     int answer_;
     std::vector<MessageBoxCall> calls_;
+    std::function<void(const MessageBoxCall&)> whileShown_;
     MessageBoxRecorder* outer_;
 };

@@ -72,8 +72,9 @@ bool CChildFrame::PassesStartChecks()
                                                      : nullptr;
     if (!failure)
         return true;
-    ShowMessageBox(this, failure, kNotice);
+    // Before the box: the monitor may be gone once it is answered.
     running_ = false;
+    ShowMessageBox(this, failure, kNotice);
     return false;
 }
 

@@ -8,19 +8,9 @@
 #include <string>
 #include <vector>
 
-DialogLoader::~DialogLoader() { thread_.Join(INFINITE); }
+namespace {
 
-bool DialogLoader::LoadFingerprintNames(HWND dialog)
-{
-    return thread_.Start(&DialogLoader::FingerprintNamesThread, this, dialog);
-}
-
-bool DialogLoader::LoadGroupUrls(HWND dialog, int projectid)
-{
-    return thread_.Start(&DialogLoader::GroupUrlsThread, this, dialog, projectid);
-}
-
-void DialogLoader::FingerprintNamesThread(HWND dialog)
+void LoadFingerprintNamesFor(HWND dialog)
 {
     std::vector<std::string> names;
     try {
@@ -32,7 +22,7 @@ void DialogLoader::FingerprintNamesThread(HWND dialog)
     PostMessage(dialog, WM_FINGERPRINT_NAMES_LOADED, 1, 0, MakePayload(std::move(names)));
 }
 
-void DialogLoader::GroupUrlsThread(HWND dialog, int projectid)
+void LoadGroupUrlsFor(HWND dialog, int projectid)
 {
     std::string urls;
     try {
@@ -42,4 +32,18 @@ void DialogLoader::GroupUrlsThread(HWND dialog, int projectid)
         return;
     }
     PostMessage(dialog, WM_GROUP_URLS_LOADED, 1, 0, MakePayload(std::move(urls)));
+}
+
+} // namespace
+
+DialogLoader::~DialogLoader() { thread_.JoinLater(); }
+
+bool DialogLoader::LoadFingerprintNames(HWND dialog)
+{
+    return thread_.Start([dialog] { LoadFingerprintNamesFor(dialog); });
+}
+
+bool DialogLoader::LoadGroupUrls(HWND dialog, int projectid)
+{
+    return thread_.Start([dialog, projectid] { LoadGroupUrlsFor(dialog, projectid); });
 }

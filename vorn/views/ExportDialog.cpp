@@ -8,6 +8,8 @@
 #include "MessageLayer.h"
 
 #include <QDateTime>
+#include <QPointer>
+#include <QWidget>
 
 std::string ChooseExportPath(QWidget* owner, const std::wstring& title)
 {
@@ -20,9 +22,13 @@ std::string ChooseExportPath(QWidget* owner, const std::wstring& title)
                                     .arg(now.time().hour())
                                     .arg(now.time().minute())
                                     .arg(now.time().second());
+    const QPointer<QWidget> stillThere(owner);
     const QString chosen = GetSaveFileName(owner, {}, defaultName,
                                            QStringLiteral("Microsoft Excel(*.xls *.xlsx);;ALL Files(*)"));
-    return chosen.isEmpty() ? std::string() : XlsxSavePath(chosen.toStdString());
+    // A window that closed while the dialog was up exports nothing.
+    if (chosen.isEmpty() || (owner && !stillThere))
+        return std::string();
+    return XlsxSavePath(chosen.toStdString());
 }
 
 void TellExportOutcome(QWidget* owner, const Message& done, const wchar_t* failed, const std::string& path)

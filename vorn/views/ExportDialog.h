@@ -8,7 +8,7 @@ struct Message;
 // Asks where a window's rows go: a save dialog offering
 // "<title>_<y-m-d h：m：s>.xlsx" (local time, no leading zeros). The chosen
 // path in UTF-8, with ".xlsx" added to a name without extension; empty when
-// the user cancelled.
+// the user cancelled or the window went while the dialog was up.
 std::string ChooseExportPath(QWidget* owner, const std::wstring& title);
 
 // Answers a WM_EXPORT_DONE: a failed export is told as `failed` followed by
