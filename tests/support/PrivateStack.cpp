@@ -110,8 +110,13 @@ PrivateStack::PrivateStack(const StackEnv& shared) : mysqlPort_(FreePort())
     // One address per process id (below 2^22), apart from the shared sshd's.
     sshAddress_ = "127." + std::to_string(86 + (pid >> 16)) + "." + std::to_string((pid >> 8) & 0xff) + "." +
                   std::to_string(pid & 0xff);
-    Output("mariadb-install-db --no-defaults --user=root --datadir=" + folder_ / "data" +
-           " --auth-root-authentication-method=socket --skip-test-db >/dev/null 2>&1");
+    const std::string installLog = folder_ / "install.log";
+    try {
+        Output("mariadb-install-db --no-defaults --user=root --datadir=" + folder_ / "data" +
+               " --auth-root-authentication-method=socket --skip-test-db >" + installLog + " 2>&1");
+    } catch (const std::runtime_error& failure) {
+        throw std::runtime_error(failure.what() + std::string("\n") + ReadFile(installLog));
+    }
     StartMariaDb();
     const std::string user = shared.Get("VORN_MYSQL_USER");
     const std::string password = shared.Get("VORN_MYSQL_PASSWORD");
