@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -111,9 +112,12 @@ PrivateStack::PrivateStack(const StackEnv& shared) : mysqlPort_(FreePort())
     sshAddress_ = "127." + std::to_string(86 + (pid >> 16)) + "." + std::to_string((pid >> 8) & 0xff) + "." +
                   std::to_string(pid & 0xff);
     const std::string installLog = folder_ / "install.log";
+    // Its own temporary folder: two installs sharing /tmp have removed each other's temporary tables.
+    std::filesystem::create_directory(folder_ / "tmp");
     try {
-        Output("mariadb-install-db --no-defaults --user=root --datadir=" + folder_ / "data" +
-               " --auth-root-authentication-method=socket --skip-test-db >" + installLog + " 2>&1");
+        Output("mariadb-install-db --no-defaults --user=root --datadir=" + folder_ / "data" + " --tmpdir=" +
+               folder_ / "tmp" + " --auth-root-authentication-method=socket --skip-test-db >" + installLog +
+               " 2>&1");
     } catch (const std::runtime_error& failure) {
         throw std::runtime_error(failure.what() + std::string("\n") + ReadFile(installLog));
     }
@@ -148,6 +152,7 @@ void PrivateStack::StartMariaDb()
                                            "--no-defaults",
                                            "--user=root",
                                            "--datadir=" + folder_ / "data",
+                                           "--tmpdir=" + folder_ / "tmp",
                                            "--socket=" + folder_ / "mysqld.sock",
                                            "--port=" + std::to_string(mysqlPort_),
                                            "--bind-address=127.0.0.1",
