@@ -52,17 +52,20 @@ INSERT INTO fingerprint (id, name) VALUES
   (6, '010-65988765'),
   (7, '建国路88号');
 
--- wordtype: 2 important, 1 secondary, 0 ordinary.
+-- wordtype: 2 important, 1 secondary, 0 ordinary. A searched keyword holds
+-- what a query writes: the places of the natural results that carry a
+-- fingerprint ("1,4"), the project's natural ranks ("第1") and paid ranks
+-- ("顶部第2"), "-" for none, and no 360 result unless 360 was searched.
 INSERT INTO word (wordid, categoryid, wordname, infofingerprint, infofingerprint360, naturalrank, promrank,
                   findtime, wordtype) VALUES
-  (1, 2, '上海种植牙哪家好', '021-64001234', '', '1,4', '2', '2014-05-06 09:12:40', 2),
-  (2, 2, '种植牙多少钱', '', '', '7', '-1', '2014-05-06 09:13:05', 1),
+  (1, 2, '上海种植牙哪家好', '1,4', '', '第1', '顶部第2', '2014-05-06 09:12:40', 2),
+  (2, 2, '种植牙多少钱', '-', '', '-', '-', '2014-05-06 09:13:05', 1),
   (3, 2, '半口种植牙价格', NULL, NULL, NULL, NULL, NULL, 0),
-  (4, 3, '隐形牙齿矫正费用', '商务通ID:smile88', '', '3', '1', '2014-05-06 09:14:11', 2),
-  (5, 3, '成人牙齿矫正', '', '', '-1', '-1', '2014-05-06 09:14:30', 0),
+  (4, 3, '隐形牙齿矫正费用', '3', '', '-', '-', '2014-05-06 09:14:11', 2),
+  (5, 3, '成人牙齿矫正', '-', '', '-', '-', '2014-05-06 09:14:30', 0),
   (6, 4, '儿童牙齿涂氟', NULL, NULL, NULL, NULL, NULL, 1),
-  (7, 6, '苏州装修公司排名', '0512-66881234', '', '2', '1', '2014-05-06 10:02:17', 2),
-  (8, 6, '小户型装修效果图', '', '', '-1', '3', '2014-05-06 10:02:51', 0),
+  (7, 6, '苏州装修公司排名', '2', '', '第2', '顶部第1', '2014-05-06 10:02:17', 2),
+  (8, 6, '小户型装修效果图', '-', '', '-', '-', '2014-05-06 10:02:51', 0),
   (9, 8, '北京种植牙', NULL, NULL, NULL, NULL, NULL, 2),
   (10, 8, '种植牙价格', NULL, NULL, NULL, NULL, NULL, 2),
   (11, 8, '种植牙多少钱一颗', NULL, NULL, NULL, NULL, NULL, 1),
