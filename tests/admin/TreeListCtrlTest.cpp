@@ -262,6 +262,188 @@ TEST_F(TreeListTest, OnlyAClippedTextShowsInATooltip)
     EXPECT_EQ(hover(1), QString());
 }
 
+// Five roots of eight rows each, the first two expanded: 21 visible rows,
+// in a view that fits exactly eight of them.
+class TreeListKeyTest : public TreeListTest {
+protected:
+    static constexpr int kFit = 8;
+
+    void SetUp() override
+    {
+        TreeListTest::SetUp();
+        for (int root = 0; root < 5; ++root) {
+            const HTREEITEM item = tree->InsertItem(QStringLiteral("root %1").arg(root));
+            std::vector<QStringList> children;
+            for (int child = 0; child < 8; ++child)
+                children.push_back({QStringLiteral("row %1.%2").arg(root).arg(child), "f", "t", "ok"});
+            tree->InsertItems(item, children);
+            tree->Expand(item, root < 2 ? CTreeListCtrl::TVE_EXPAND : CTreeListCtrl::TVE_COLLAPSE);
+        }
+        FitRows(kFit);
+        ASSERT_EQ(tree->verticalScrollBar()->pageStep(), kFit);
+        tree->setFocus();
+    }
+
+    // The frame and header stay; the rows' area holds the rows and a half.
+    void FitRows(int rows)
+    {
+        const int rowsArea = tree->viewport()->height();
+        tree->resize(tree->width(), tree->height() - rowsArea + rows * tree->RowHeight() + tree->RowHeight() / 2);
+        QApplication::processEvents();
+    }
+
+    QModelIndex Row(int row) const
+    {
+        QModelIndex index = tree->model()->index(0, 0);
+        for (int at = 0; at < row && index.isValid(); ++at)
+            index = tree->indexBelow(index);
+        return index;
+    }
+
+    int RowOf(const QModelIndex& index) const
+    {
+        int row = 0;
+        for (QModelIndex at = tree->model()->index(0, 0); at.isValid(); at = tree->indexBelow(at), ++row) {
+            if (at.siblingAtColumn(0) == index.siblingAtColumn(0))
+                return row;
+        }
+        return -1;
+    }
+
+    int SelectedRow() const
+    {
+        const QModelIndexList selected = tree->selectionModel()->selectedIndexes();
+        return selected.size() == 1 ? RowOf(selected.front()) : -1;
+    }
+};
+
+struct KeyCase {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int startRow;    // the selected row, in column 1
+    int startFirst;  // the first visible row
+    int row;         // the selected row after the key
+    int first;       // the first visible row after it
+    bool expanded;   // the start row's item afterwards
+};
+
+// Rows 0 and 9 are the expanded roots, 18-20 the collapsed ones; the view's
+// last first row is 21 - 8 + 1 = 14; a page key moves 8 - 1 = 7 rows.
+const KeyCase kKeyCases[] = {
+    {"Backspace to the parent", Qt::Key_Backspace, {}, 5, 0, 0, 0, false},
+    {"Backspace to a parent above the view", Qt::Key_Backspace, {}, 12, 10, 9, 9, false},
+    {"Backspace on a root", Qt::Key_Backspace, {}, 9, 5, 9, 5, true},
+    {"Ctrl+Backspace does nothing", Qt::Key_Backspace, Qt::ControlModifier, 5, 0, 5, 0, false},
+    {"Ctrl+PageDown moves a page", Qt::Key_PageDown, Qt::ControlModifier, 3, 0, 3, 7, false},
+    {"Ctrl+PageDown stops at the last position", Qt::Key_PageDown, Qt::ControlModifier, 3, 10, 3, 14, false},
+    {"Ctrl+PageUp moves a page", Qt::Key_PageUp, Qt::ControlModifier, 3, 10, 3, 3, false},
+    {"Ctrl+PageUp stops at the top", Qt::Key_PageUp, Qt::ControlModifier, 3, 2, 3, 0, false},
+    {"Ctrl+Down moves a row", Qt::Key_Down, Qt::ControlModifier, 3, 0, 3, 1, false},
+    {"Ctrl+Down stops at the last position", Qt::Key_Down, Qt::ControlModifier, 3, 14, 3, 14, false},
+    {"Ctrl+Up leaves the selection out of view", Qt::Key_Up, Qt::ControlModifier, 3, 5, 3, 4, false},
+    {"Ctrl+Up stops at the top", Qt::Key_Up, Qt::ControlModifier, 3, 0, 3, 0, false},
+    {"Ctrl+Home to the top", Qt::Key_Home, Qt::ControlModifier, 12, 10, 12, 0, false},
+    {"Ctrl+End to the last position", Qt::Key_End, Qt::ControlModifier, 3, 0, 3, 14, false},
+    {"Ctrl+Space closes an open root", Qt::Key_Space, Qt::ControlModifier, 9, 0, 9, 0, false},
+    {"Ctrl+Space opens a closed root", Qt::Key_Space, Qt::ControlModifier, 18, 11, 18, 11, true},
+    {"Ctrl+Space on a leaf", Qt::Key_Space, Qt::ControlModifier, 3, 0, 3, 0, false},
+    {"Space alone opens nothing", Qt::Key_Space, {}, 18, 11, 18, 11, false},
+    {"PageDown moves the selection a page", Qt::Key_PageDown, {}, 3, 0, 10, 3, false},
+    {"PageDown stops at the last row", Qt::Key_PageDown, {}, 17, 10, 20, 13, false},
+    {"PageUp moves the selection a page", Qt::Key_PageUp, {}, 12, 10, 5, 5, false},
+    {"End to the last row", Qt::Key_End, {}, 3, 0, 20, 13, false},
+    {"Home to the first row", Qt::Key_Home, {}, 20, 13, 0, 0, false},
+    {"Down below the view", Qt::Key_Down, {}, 7, 0, 8, 1, false},
+};
+
+TEST_F(TreeListKeyTest, KeysMoveTheSelectionOrOnlyTheView)
+{
+    for (const KeyCase& test : kKeyCases) {
+        SCOPED_TRACE(test.name);
+        for (int root = 0; root < 5; ++root)
+            tree->topLevelItem(root)->setExpanded(root < 2);
+        const QModelIndex start = Row(test.startRow).siblingAtColumn(1);
+        ASSERT_TRUE(start.isValid());
+        tree->setCurrentIndex(start);
+        tree->verticalScrollBar()->setValue(test.startFirst);
+        ASSERT_EQ(tree->verticalScrollBar()->value(), test.startFirst);
+
+        QTest::keyClick(tree.get(), test.key, test.modifiers);
+        QApplication::processEvents();
+
+        EXPECT_EQ(SelectedRow(), test.row);
+        EXPECT_EQ(tree->currentIndex().column(), 1);
+        EXPECT_EQ(tree->verticalScrollBar()->value(), test.first);
+        EXPECT_EQ(tree->isExpanded(start.siblingAtColumn(0)), test.expanded);
+    }
+}
+
+TEST_F(TreeListKeyTest, CtrlLeftAndRightMoveTheViewSixteenPixels)
+{
+    tree->header()->resizeSection(1, 2000);
+    QApplication::processEvents();
+    tree->setCurrentIndex(Row(3).siblingAtColumn(1));
+    QScrollBar* bar = tree->horizontalScrollBar();
+    bar->setValue(100);
+    QTest::keyClick(tree.get(), Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(bar->value(), 116);
+    QTest::keyClick(tree.get(), Qt::Key_Left, Qt::ControlModifier);
+    QTest::keyClick(tree.get(), Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_EQ(bar->value(), 84);
+    EXPECT_EQ(SelectedRow(), 3);
+    EXPECT_EQ(tree->currentIndex().column(), 1);
+}
+
+// A click with Ctrl on the selected cell keeps it selected; on another
+// cell it selects that one alone, as a plain click does.
+TEST_F(TreeListKeyTest, CtrlClickOnTheSelectedCellKeepsIt)
+{
+    tree->verticalScrollBar()->setValue(0);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, CellCentre(3, 2));
+    ASSERT_EQ(SelectedRow(), 3);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::ControlModifier, CellCentre(3, 2));
+    EXPECT_EQ(SelectedRow(), 3);
+    EXPECT_EQ(tree->GetSelectedColumn(), 2);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::ControlModifier, CellCentre(3, 2));
+    EXPECT_EQ(SelectedRow(), 3);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::ControlModifier, CellCentre(5, 1));
+    EXPECT_EQ(SelectedRow(), 5);
+    EXPECT_EQ(tree->GetSelectedColumn(), 1);
+}
+
+// With ten rows and four that fit, the last first row is 7; rows that all
+// fit leave the view at the top, exactly a page's worth can move one row.
+TEST_F(TreeListKeyTest, TheViewScrollsOneRowPastTheLastPage)
+{
+    FitRows(4);
+    ASSERT_EQ(tree->verticalScrollBar()->pageStep(), 4);
+    struct Case {
+        int rows;
+        int last;
+    };
+    for (const Case test : {Case{10, 7}, Case{5, 2}, Case{4, 1}, Case{3, 0}, Case{0, 0}}) {
+        SCOPED_TRACE(test.rows);
+        tree->DeleteAllItems();
+        for (int row = 0; row < test.rows; ++row)
+            tree->InsertItem(QString::number(row));
+        QApplication::processEvents();
+        EXPECT_EQ(tree->verticalScrollBar()->maximum(), test.last);
+        QTest::keyClick(tree.get(), Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(tree->verticalScrollBar()->value(), test.last);
+    }
+    // Closing rows so that all fit takes the view back to the top.
+    const HTREEITEM root = tree->InsertItem("root");
+    tree->InsertItems(root, {{"a"}, {"b"}, {"c"}, {"d"}, {"e"}});
+    tree->Expand(root, CTreeListCtrl::TVE_EXPAND);
+    QApplication::processEvents();
+    QTest::keyClick(tree.get(), Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(tree->verticalScrollBar()->value(), 3);
+    tree->Expand(root, CTreeListCtrl::TVE_COLLAPSE);
+    QApplication::processEvents();
+    EXPECT_EQ(tree->verticalScrollBar()->value(), 0);
+}
+
 // Pixels of a picture of the control in its callers' style: dotted lines and
 // boxes in the tree column, grid lines, alternating rows, and the selection
 // only on the selected cell. Saved for people to look at.

@@ -4,6 +4,7 @@
 #include "TreeListDelegate.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -32,6 +33,8 @@ constexpr int kButtonOffset = 7;
 constexpr int kButtonHalf = 4;
 // A wheel notch of 120 moves two rows.
 constexpr int kWheelUnitsPerRow = 60;
+// Ctrl+Left and Ctrl+Right move the view this far.
+constexpr int kKeyScrollPixels = 16;
 
 QBrush DottedBrush(const QColor& colour)
 {
@@ -70,6 +73,7 @@ CTreeListCtrl::CTreeListCtrl(unsigned style, QWidget* parent) : QTreeWidget(pare
     header()->setSectionResizeMode(QHeaderView::Interactive);
     connect(header(), &QHeaderView::sectionResized, this,
             [this](int column, int, int width) { OnSectionResized(column, width); });
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { FitScrollRange(); });
 }
 
 CTreeListCtrl::~CTreeListCtrl() = default;
@@ -131,15 +135,52 @@ void CTreeListCtrl::resizeEvent(QResizeEvent* event)
 }
 
 // With cells to move between, Left and Right move the selected cell across
-// the columns; the other moves keep its column.
+// the columns; Page Up and Page Down move it by a page less one row, so the
+// row it leaves stays in sight. The other moves keep its column.
 QModelIndex CTreeListCtrl::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
 {
     const QModelIndex current = currentIndex();
-    if ((action == MoveLeft || action == MoveRight) && current.isValid() && columns_.Count() >= 2) {
+    if (!current.isValid())
+        return QTreeWidget::moveCursor(action, modifiers);
+    if ((action == MoveLeft || action == MoveRight) && columns_.Count() >= 2) {
         const int step = action == MoveRight ? 1 : -1;
         return current.siblingAtColumn(std::clamp(current.column() + step, 0, columns_.Count() - 1));
     }
+    if (action == MovePageUp || action == MovePageDown) {
+        QModelIndex row = current;
+        for (int step = 0; step < PageRows(); ++step) {
+            const QModelIndex next = action == MovePageDown ? indexBelow(row) : indexAbove(row);
+            if (!next.isValid())
+                break;
+            row = next;
+        }
+        return row;
+    }
     return QTreeWidget::moveCursor(action, modifiers);
+}
+
+// A single cell is selected at all times: Ctrl on a click or a key never
+// takes the selected cell's selection away.
+QItemSelectionModel::SelectionFlags CTreeListCtrl::selectionCommand(const QModelIndex& index,
+                                                                    const QEvent* event) const
+{
+    const QItemSelectionModel::SelectionFlags flags = QTreeWidget::selectionCommand(index, event);
+    return flags.testFlag(QItemSelectionModel::Deselect) ? QItemSelectionModel::ClearAndSelect : flags;
+}
+
+void CTreeListCtrl::keyPressEvent(QKeyEvent* event)
+{
+    if (event->modifiers().testFlag(Qt::ControlModifier)) {
+        if (HandleControlKey(event->key())) {
+            event->accept();
+            return;
+        }
+    } else if (event->key() == Qt::Key_Backspace) {
+        SelectParentRow();
+        event->accept();
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
 }
 
 // ---- items ----
@@ -338,4 +379,81 @@ void CTreeListCtrl::wheelEvent(QWheelEvent* event)
     const int rows = wheelRemainder_ / kWheelUnitsPerRow;
     wheelRemainder_ -= rows * kWheelUnitsPerRow;
     verticalScrollBar()->setValue(verticalScrollBar()->value() - rows);
+}
+
+int CTreeListCtrl::PageRows() const
+{
+    return std::max(1, verticalScrollBar()->pageStep() - 1);
+}
+
+bool CTreeListCtrl::HandleControlKey(int key)
+{
+    QScrollBar* rows = verticalScrollBar();
+    QScrollBar* pixels = horizontalScrollBar();
+    switch (key) {
+    case Qt::Key_Up: rows->setValue(rows->value() - 1); return true;
+    case Qt::Key_Down: rows->setValue(rows->value() + 1); return true;
+    case Qt::Key_PageUp: rows->setValue(rows->value() - PageRows()); return true;
+    case Qt::Key_PageDown: rows->setValue(rows->value() + PageRows()); return true;
+    case Qt::Key_Home: rows->setValue(0); return true;
+    case Qt::Key_End: rows->setValue(rows->maximum()); return true;
+    case Qt::Key_Left: pixels->setValue(pixels->value() - kKeyScrollPixels); return true;
+    case Qt::Key_Right: pixels->setValue(pixels->value() + kKeyScrollPixels); return true;
+    case Qt::Key_Space: {
+        const QModelIndex item = currentIndex().siblingAtColumn(0);
+        if (item.isValid() && model()->hasChildren(item))
+            setExpanded(item, !isExpanded(item));
+        return true;
+    }
+    default: return false;
+    }
+}
+
+// A top-level item has no parent row: the selection stays.
+void CTreeListCtrl::SelectParentRow()
+{
+    const QModelIndex current = currentIndex();
+    const QModelIndex parent = current.parent();
+    if (!parent.isValid())
+        return;
+    setCurrentIndex(parent.siblingAtColumn(current.column()));
+    scrollTo(currentIndex());
+}
+
+// The first visible row goes from 0 to the row count less the rows that
+// fit completely, plus one: the last row can rise one row above the bottom
+// edge, where Qt stops a row earlier. Qt sets its range again on every
+// layout and every scroll to an item; the range is put right as soon as it
+// changes (before Qt pulls the view back into its own range), and after
+// those calls, in case Qt's new range was the one already set.
+void CTreeListCtrl::FitScrollRange()
+{
+    const QModelIndex last = LastShownRow();
+    const QRect place = last.isValid() ? visualRect(last) : QRect();
+    if (place.height() <= 0)
+        return;  // no rows, or not laid out yet: Qt's range stands
+    QScrollBar* bar = verticalScrollBar();
+    const int rows = bar->value() + place.top() / place.height() + 1;
+    const int fit = std::max(1, viewport()->height() / place.height());
+    bar->setMaximum(rows >= fit ? rows - fit + 1 : 0);
+}
+
+QModelIndex CTreeListCtrl::LastShownRow() const
+{
+    QModelIndex last = model()->index(model()->rowCount() - 1, 0);
+    while (last.isValid() && isExpanded(last) && model()->rowCount(last) > 0)
+        last = model()->index(model()->rowCount(last) - 1, 0, last);
+    return last;
+}
+
+void CTreeListCtrl::updateGeometries()
+{
+    QTreeWidget::updateGeometries();
+    FitScrollRange();
+}
+
+void CTreeListCtrl::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    QTreeWidget::scrollTo(index, hint);
+    FitScrollRange();
 }

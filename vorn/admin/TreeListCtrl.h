@@ -33,6 +33,12 @@ class TreeListItem;
 // selection: the control always selects cells, as TLS_EX_CELLSELECT asks. A
 // text cut off by its cell shows in a tooltip.
 //
+// Keys move the selected cell: Backspace to the parent's row, Page Up and
+// Page Down by a page less one row. With Ctrl held only the view moves
+// (Up, Down, Page Up, Page Down, Home, End, Left, Right), and Ctrl+Space
+// opens or closes the selected item. The view scrolls one row past the last
+// full page, leaving an empty row at the bottom.
+//
 // Items come and go only through these calls, on the UI thread; a loading
 // thread posts its rows and the window adds them with InsertItems, a batch
 // at a time.
@@ -106,6 +112,11 @@ protected:
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void updateGeometries() override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -115,6 +126,14 @@ private:
     void ApplyColumnWidths();
     void OnSectionResized(int column, int width);
     void DrawGrid(QPainter* painter, const QRect& row) const;
+    // The keys that move the view alone, and Ctrl+Space; false for others.
+    bool HandleControlKey(int key);
+    void SelectParentRow();
+    // Rows a page key moves by: the rows that fit completely less one.
+    int PageRows() const;
+    void FitScrollRange();
+    // The bottom row of the tree as shown; invalid without rows.
+    QModelIndex LastShownRow() const;
 
     const unsigned style_;
     unsigned extendedStyle_ = TLS_EX_CELLSELECT;

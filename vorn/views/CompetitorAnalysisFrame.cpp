@@ -20,6 +20,7 @@ CCompetitorAnalysisFrame::CCompetitorAnalysisFrame(HWND mainFrame)
         return;
     AddColumns();
     list_->ShowModel(model_);
+    list_->ShowCheckBoxes();
 }
 
 void CCompetitorAnalysisFrame::AddColumns()

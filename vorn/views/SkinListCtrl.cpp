@@ -33,9 +33,26 @@ public:
     }
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if (role != Qt::DisplayRole || !index.isValid())
+        if (!index.isValid())
+            return {};
+        if (role == Qt::CheckStateRole && HasCheckBox(index))
+            return checkBoxes_.isChecked(index.row()) ? Qt::Checked : Qt::Unchecked;
+        if (role != Qt::DisplayRole)
             return {};
         return CellText(index.row(), index.column());
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        const Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+        return HasCheckBox(index) ? flags | Qt::ItemIsUserCheckable : flags;
+    }
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override
+    {
+        if (role != Qt::CheckStateRole || !HasCheckBox(index))
+            return false;
+        checkBoxes_.setChecked(index.row(), value.value<Qt::CheckState>() == Qt::Checked);
+        emit dataChanged(index, index, {Qt::CheckStateRole});
+        return true;
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
@@ -55,6 +72,16 @@ public:
         return source_(row, column);
     }
     void SetSource(CSkinListCtrl::CellTextSource source) { source_ = std::move(source); }
+    // The rows' check boxes, in column 0: where their states are kept.
+    struct CheckBoxes {
+        std::function<bool(int row)> isChecked;
+        std::function<void(int row, bool checked)> setChecked;
+    };
+    void SetCheckBoxes(CheckBoxes checkBoxes) { checkBoxes_ = std::move(checkBoxes); }
+    bool HasCheckBox(const QModelIndex& index) const
+    {
+        return checkBoxes_.isChecked && index.column() == 0;
+    }
     void InsertColumn(int column, const QString& title, Qt::Alignment alignment)
     {
         column = std::clamp(column, 0, int(titles_.size()));
@@ -81,6 +108,7 @@ private:
     std::vector<std::pair<QString, Qt::Alignment>> titles_;
     int rows_ = 0;
     CSkinListCtrl::CellTextSource source_;
+    CheckBoxes checkBoxes_;
 };
 
 namespace {
@@ -199,6 +227,28 @@ void CSkinListCtrl::PlaceIn(CVornChildFrame& frame)
     notifyWindow = frame.Handle();
     parentWindow = frame.Handle();
     setShowGrid(true);
+}
+
+void CSkinListCtrl::ShowCheckBoxes()
+{
+    model_->SetCheckBoxes({[this](int row) { return checkedIds_.count(RecordAt(row)) != 0; },
+                           [this](int row, bool checked) {
+                               if (checked)
+                                   checkedIds_.insert(RecordAt(row));
+                               else
+                                   checkedIds_.erase(RecordAt(row));
+                           }});
+    viewport()->update();
+}
+
+bool CSkinListCtrl::IsChecked(int row) const
+{
+    return model_->index(row, 0).data(Qt::CheckStateRole) == Qt::Checked;
+}
+
+int CSkinListCtrl::RecordAt(int row) const
+{
+    return rowIds_ ? rowIds_(row) : row;
 }
 
 void CSkinListCtrl::SetRowIdSource(RowIdSource source)
@@ -331,6 +381,8 @@ void CSkinListCtrl::DrawCell(QPainter& painter, int row, int column, QRect rect,
     const QString text = GetItemText(row, column);
     if (selected)
         painter.fillRect(rect, QColor(203, 223, 239));
+    if (const QVariant check = model_->index(row, column).data(Qt::CheckStateRole); check.isValid())
+        rect.setLeft(DrawCheckBox(painter, rect, text, check.value<Qt::CheckState>()).right() + 1);
     rect.adjust(5, 0, -5, 0);
     if (controlId_ == kInclusionList && column == 2) {
         const QRect place(rect.left() + 5, rect.top() + 2, 16, 16);
@@ -344,6 +396,24 @@ void CSkinListCtrl::DrawCell(QPainter& painter, int row, int column, QRect rect,
     painter.setPen(Qt::black);
     const QString shown = painter.fontMetrics().elidedText(text, Qt::ElideRight, rect.width());
     painter.drawText(rect, CellAlignment(column) | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+}
+
+// The box goes where the item delegate looks for a click on it: the style's
+// place for a check box in a cell with a text.
+QRect CSkinListCtrl::DrawCheckBox(QPainter& painter, const QRect& cell, const QString& text,
+                                  Qt::CheckState state) const
+{
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = cell;
+    option.text = text;
+    option.features |= QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+    option.checkState = state;
+    option.rect = style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, this);
+    option.state = (option.state & ~QStyle::State_HasFocus) |
+                   (state == Qt::Checked ? QStyle::State_On : QStyle::State_Off);
+    style()->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &option, &painter, this);
+    return option.rect;
 }
 
 void CSkinListCtrl::OnColumnClick(int column)

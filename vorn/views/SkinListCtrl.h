@@ -81,6 +81,12 @@ public:
     // again, wherever the owner's re-sort or reload put them. A record that
     // went leaves no selection and no current row behind.
     void SetRowIdSource(RowIdSource source);
+    // Each row shows a check box in its first cell, which a click on it or
+    // Space there ticks or clears. A tick belongs to the row's record (its
+    // id, or its position without an id source) and follows it through
+    // re-sorts, as the selection does.
+    void ShowCheckBoxes();
+    bool IsChecked(int row) const;
     // The owner's row count changed or its rows were re-sorted or changed.
     // An unchanged count repaints the rows and keeps the view's state.
     void SetItemCount(int rows);
@@ -129,6 +135,9 @@ private:
     void OnHeaderDragged(int logical, int oldVisual, int newVisual);
     void OnRowClicked(const QModelIndex& index);
     void PostToParent(unsigned int message) const;
+    int RecordAt(int row) const;
+    // The box of a cell in column 0; the place it took.
+    QRect DrawCheckBox(QPainter& painter, const QRect& cell, const QString& text, Qt::CheckState state) const;
     void RememberSelectedIds();
     void RememberCurrentId();
     void SelectRememberedIds();
@@ -146,6 +155,7 @@ private:
     int lastSortColumn_ = -1;
     RowIdSource rowIds_;
     std::unordered_set<int> selectedIds_;
+    std::unordered_set<int> checkedIds_;
     std::optional<int> currentId_;
     bool reselecting_ = false;
     ImageStream acceptImage_;
