@@ -195,6 +195,18 @@ TEST_F(InclusionCommandsTest, ImportStartAndTheSummaryInTheCaptionBar)
     EXPECT_TRUE(Command(InclusionCommands::kImport)->isEnabled());
     EXPECT_TRUE(Command(InclusionCommands::kExport)->isEnabled());
     EXPECT_FALSE(Command(InclusionCommands::kStop)->isEnabled());
+
+    // The next start puts the summary away with the answers it counted;
+    // stopped before its end, that check has none to bring back.
+    script->pause = std::chrono::milliseconds(500);
+    Click(InclusionCommands::kStart);
+    EXPECT_TRUE(check->Summary().empty());
+    Click(InclusionCommands::kStop);
+    frame->Ribbon()->SetActiveCategory(kHomeCategory);
+    Pump();
+    frame->Ribbon()->SetActiveCategory(kInclusionCategory);
+    Pump();
+    EXPECT_TRUE(frame->CaptionBar()->isHidden());
 }
 
 // While a check runs only 停止 is offered; it ends the check without a
