@@ -228,10 +228,13 @@ TEST_F(InclusionCommandsTest, StopEndsARunningCheck)
     for (unsigned int id : {InclusionCommands::kStart, InclusionCommands::kImport, InclusionCommands::kExport})
         EXPECT_FALSE(Command(id)->isEnabled()) << id;
     ASSERT_TRUE(PumpUntil([&] { return script->reported >= 3; }));
+    const int stops = script->stops;
     Click(InclusionCommands::kStop);
     EXPECT_FALSE(check->IsRunning());
     EXPECT_FALSE(Command(InclusionCommands::kStop)->isEnabled());
     EXPECT_TRUE(Command(InclusionCommands::kStart)->isEnabled());
+    // The engine stops on its own thread; then it reports nothing more.
+    ASSERT_TRUE(PumpUntil([&] { return script->stops > stops; }));
     const int reported = script->reported;
     QTest::qWait(50);
     EXPECT_EQ(script->reported, reported);
