@@ -1,7 +1,8 @@
 // The main frame's inclusion commands through the ribbon of the real main
 // window, with the real inclusion window over a scripted URL engine: the
 // query sheet and what it keeps, start, stop, export, the caption bar's
-// summary, and the rows dropped without an open window.
+// summary and its return to the bar (once with the real URL engine against
+// the fixture search server), and the rows dropped without an open window.
 #include "ADOConnection.h"
 #include "CaptionBar.h"
 #include "CodePage.h"
@@ -15,6 +16,7 @@
 #include "MyRibbonBar.h"
 #include "PumpUntil.h"
 #include "ScriptedUrlEngine.h"
+#include "SearchSim.h"
 #include "SkinListCtrl.h"
 #include "StoreUrlManagerFram.h"
 #include "TempFolder.h"
@@ -24,6 +26,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
@@ -32,13 +35,17 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdlib>
 #include <functional>
 
 namespace {
 
 using Script = ScriptedUrlEngine::Script;
 
+constexpr int kHomeCategory = 1;
+constexpr int kKeywordCategory = 2;
 constexpr int kInclusionCategory = 4;
+constexpr unsigned int kViewCaptionBar = 221;
 
 std::string Gbk(const std::string& utf8) { return codepage::WideToAnsi(codepage::Utf8ToWide(utf8)); }
 std::string Utf8(const std::string& gbk) { return codepage::WideToUtf8(codepage::AnsiToWide(gbk)); }
@@ -188,6 +195,18 @@ TEST_F(InclusionCommandsTest, ImportStartAndTheSummaryInTheCaptionBar)
     EXPECT_TRUE(Command(InclusionCommands::kImport)->isEnabled());
     EXPECT_TRUE(Command(InclusionCommands::kExport)->isEnabled());
     EXPECT_FALSE(Command(InclusionCommands::kStop)->isEnabled());
+
+    // The next start puts the summary away with the answers it counted;
+    // stopped before its end, that check has none to bring back.
+    script->pause = std::chrono::milliseconds(500);
+    Click(InclusionCommands::kStart);
+    EXPECT_TRUE(check->Summary().empty());
+    Click(InclusionCommands::kStop);
+    frame->Ribbon()->SetActiveCategory(kHomeCategory);
+    Pump();
+    frame->Ribbon()->SetActiveCategory(kInclusionCategory);
+    Pump();
+    EXPECT_TRUE(frame->CaptionBar()->isHidden());
 }
 
 // While a check runs only 停止 is offered; it ends the check without a
@@ -209,13 +228,24 @@ TEST_F(InclusionCommandsTest, StopEndsARunningCheck)
     for (unsigned int id : {InclusionCommands::kStart, InclusionCommands::kImport, InclusionCommands::kExport})
         EXPECT_FALSE(Command(id)->isEnabled()) << id;
     ASSERT_TRUE(PumpUntil([&] { return script->reported >= 3; }));
+    const int stops = script->stops;
     Click(InclusionCommands::kStop);
     EXPECT_FALSE(check->IsRunning());
     EXPECT_FALSE(Command(InclusionCommands::kStop)->isEnabled());
     EXPECT_TRUE(Command(InclusionCommands::kStart)->isEnabled());
+    // The engine stops on its own thread; then it reports nothing more.
+    ASSERT_TRUE(PumpUntil([&] { return script->stops > stops; }));
     const int reported = script->reported;
     QTest::qWait(50);
     EXPECT_EQ(script->reported, reported);
+    EXPECT_TRUE(frame->CaptionBar()->isHidden());
+
+    // A stopped check has answers but no summary: back on its category the
+    // bar stays away rather than showing an empty strip.
+    frame->Ribbon()->SetActiveCategory(kHomeCategory);
+    Pump();
+    frame->Ribbon()->SetActiveCategory(kInclusionCategory);
+    Pump();
     EXPECT_TRUE(frame->CaptionBar()->isHidden());
 }
 
@@ -327,6 +357,70 @@ TEST_F(InclusionCommandsTest, ExportWritesTheReportUnderTheWindowsTitle)
     }
     EXPECT_EQ(read, (std::vector<std::vector<std::string>>{
                         {"标题", "=1+1"}, {"已收录", "未收录"}, {"种植牙", "牙科"}, {"3", "-"}}));
+}
+
+// The real URL engine against the fixture search server. Categories 1 and 2
+// hide and empty the bar; back on category 4 it shows the last finished
+// check's summary again, and so does the bar shown by hand. The bar after
+// the switch is kept for people to look at (artefacts/caption-bar.png).
+TEST_F(InclusionCommandsTest, TheSummaryComesBackWithTheInclusionCategory)
+{
+    const std::string ranked = "http://news.example.cn/ranked.html";
+    const std::string absent = "http://news.example.cn/absent.html";
+    searchsim::Scenario scenario;
+    scenario.AddIndexed(ranked, {.title = "种植牙价格", .date = "2014-01-02"});
+    searchsim::KeywordResults results;
+    for (int at = 1; at <= 10; ++at)
+        results.natural.push_back({.title = "结果" + std::to_string(at),
+                                   .target = at == 3 ? ranked : "http://other.example.cn/" + std::to_string(at),
+                                   .date = "2014-3-1"});
+    scenario.AddKeyword("种植牙", results);
+    scenario.AddPage(absent, {.title = "牙科中心", .site = "健康网"});
+    searchsim::SearchSim sim(std::move(scenario));
+    setenv("VORN_RESOLVE", sim.ResolveValue().c_str(), 1);
+    app.Templates().Set(ChildKind::InclusionCheck,
+                        [](HWND mainFrame) { return CStoreUrlManagerFram::Create(mainFrame, CreateHasker); });
+
+    QPointer<CStoreUrlManagerFram> check = OpenCheck();
+    ASSERT_TRUE(check);
+    {
+        SheetAnswer answer([&](CHighColorPropertySheet& sheet) {
+            ConfirmRanked(sheet, codepage::Utf8ToWide(ranked + "\n" + absent), L"种植牙\n种植牙");
+        });
+        Click(InclusionCommands::kImport);
+    }
+    Click(InclusionCommands::kStart);
+    const bool finished = WaitForSummary();
+    unsetenv("VORN_RESOLVE");
+    ASSERT_TRUE(finished);
+    const QString summary =
+        QStringLiteral("总：2            首页：1    50.00%            收录：1    50.00%            未收录：1    50.00%");
+    ASSERT_EQ(frame->CaptionBar()->Text().trimmed(), summary);
+
+    for (const int away : {kHomeCategory, kKeywordCategory}) {
+        SCOPED_TRACE(away);
+        frame->Ribbon()->SetActiveCategory(away);
+        Pump();
+        EXPECT_TRUE(frame->CaptionBar()->isHidden());
+        EXPECT_TRUE(frame->CaptionBar()->Text().isEmpty());
+        frame->Ribbon()->SetActiveCategory(kInclusionCategory);
+        Pump();
+        EXPECT_FALSE(frame->CaptionBar()->isHidden());
+        EXPECT_EQ(frame->CaptionBar()->Text().trimmed(), summary);
+    }
+
+    const QRect top(QPoint(0, 0), QPoint(frame->width() - 1,
+                                         frame->CaptionBar()->mapTo(frame.get(), QPoint(0, 0)).y() +
+                                             frame->CaptionBar()->height() + 40));
+    QDir().mkpath(QStringLiteral(VORN_ARTEFACT_DIR));
+    EXPECT_TRUE(frame->grab(top).save(QStringLiteral(VORN_ARTEFACT_DIR "/caption-bar.png")));
+
+    frame->Ribbon()->SetActiveCategory(kHomeCategory);
+    Pump();
+    ASSERT_TRUE(frame->CaptionBar()->isHidden());
+    Click(kViewCaptionBar);
+    EXPECT_FALSE(frame->CaptionBar()->isHidden());
+    EXPECT_EQ(frame->CaptionBar()->Text().trimmed(), summary);
 }
 
 // The summary comes from outside texts: the bar shows markup in it as text

@@ -203,7 +203,10 @@ TEST_F(MainFrame, AClosedWindowIsForgottenAndOpenedAnew)
     EXPECT_EQ(made, 2);
 }
 
-TEST_F(MainFrame, InclusionCategoryShowsTheCaptionBarForFinishedResults)
+// The bar comes back only with a finished check's summary, which this
+// window does not keep (InclusionCommandsTest shows it coming back): results
+// alone bring back no empty bar.
+TEST_F(MainFrame, InclusionCategoryShowsNoCaptionBarWithoutASummary)
 {
     SignIn();
     int made = 0;
@@ -217,7 +220,7 @@ TEST_F(MainFrame, InclusionCategoryShowsTheCaptionBarForFinishedResults)
     Pump();
     frame->Ribbon()->SetActiveCategory(4);
     Pump();
-    EXPECT_FALSE(frame->CaptionBar()->isHidden());
+    EXPECT_TRUE(frame->CaptionBar()->isHidden());
     EXPECT_TRUE(Command(32861)->isEnabled());
     EXPECT_FALSE(Command(32862)->isEnabled());
 }

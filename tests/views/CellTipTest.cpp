@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
@@ -151,6 +152,38 @@ TEST_F(CellTip, LeavingTheListHidesTheTip)
     ShowTipOf(1, 5);
     QTest::mouseMove(list.get(), {list->width() + 40, list->height() + 40});
     EXPECT_FALSE(Tip()->isVisible());
+}
+
+// The mouse rests on a tipped cell, then, before the show delay runs out,
+// the cell leaves the mouse without a move the list could see: no tip comes,
+// and the next move waits for the cell then under the mouse.
+TEST_F(CellTip, NoTipForACellTheMouseIsNoLongerOn)
+{
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"rows gone", [&] { list->SetItemCount(1); }},
+        {"scrolled", [&] { list->verticalScrollBar()->setValue(4); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        list->SetItemCount(30);
+        list->verticalScrollBar()->setValue(0);
+        MoveTo(1, 4);  // off any tip, so the next tip waits afresh
+        MoveTo(2, 5);
+        change();
+        WaitPastTheDelay();
+        EXPECT_FALSE(Tip()->isVisible()) << Shown().toStdString();
+
+        const QPoint at = Viewport()->mapFromGlobal(QCursor::pos()) + QPoint(1, 0);
+        const QModelIndex under = list->indexAt(at);
+        QTest::mouseMove(Viewport(), at);
+        if (under.isValid()) {
+            ASSERT_TRUE(WaitShown());
+            EXPECT_EQ(Shown().toStdString(), "tip " + std::to_string(under.row()) + ",5");
+        } else {
+            WaitPastTheDelay();
+            EXPECT_FALSE(Tip()->isVisible());
+        }
+    }
 }
 
 TEST_F(CellTip, HidingTheListHidesTheTip)
@@ -341,18 +374,23 @@ TEST(CellTipHover, EveryMoveInsideAWaitingCellRestartsTheRest)
     EXPECT_EQ(hover.MouseOnCell({0, 5}, tipOf), Step::kWait);
     EXPECT_EQ(hover.MouseOnCell({0, 5}, tipOf), Step::kWait);
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(hover.RestElapsed(), Step::kShow);
-    EXPECT_EQ(hover.RestElapsed(), Step::kKeep);
+    EXPECT_EQ(hover.RestElapsed({0, 5}), Step::kShow);
+    EXPECT_EQ(hover.RestElapsed({0, 5}), Step::kKeep);
 
     // A click while waiting only stops the wait; the next move waits again.
     EXPECT_EQ(hover.MouseOnCell({1, 5}, tipOf), Step::kWait);
     EXPECT_EQ(hover.Dismiss(), Step::kHide);
-    EXPECT_EQ(hover.RestElapsed(), Step::kKeep);
+    EXPECT_EQ(hover.RestElapsed({1, 5}), Step::kKeep);
     EXPECT_EQ(hover.MouseOnCell({1, 5}, tipOf), Step::kWait);
+
+    // The rest ran out with another cell under the mouse: nothing shows.
+    EXPECT_EQ(hover.MouseOnCell({2, 5}, tipOf), Step::kWait);
+    EXPECT_EQ(hover.RestElapsed({3, 5}), Step::kHide);
+    EXPECT_EQ(hover.RestElapsed({2, 5}), Step::kKeep);
 
     // Rows outside the list are never asked about.
     EXPECT_EQ(hover.MouseOnCell({-1, 5}, tipOf), Step::kHide);
-    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(asked, 4);
 }
 
 // A picture of a media tip over the keyword list, for people to look at

@@ -48,6 +48,7 @@ void ScriptedUrlEngine::Stop()
     stop_ = true;
     if (runner_.joinable())
         runner_.join();
+    ++script_->stops;
 }
 
 void ScriptedUrlEngine::Fire(std::vector<int> ids)

@@ -33,6 +33,7 @@ public:
         std::atomic<int> runs{0};
         std::atomic<int> reported{0};
         std::atomic<bool> released{false};
+        std::atomic<int> stops{0};  // Stop calls returned, its runner joined
     };
 
     // Odd ids indexed, ids divisible by 4 ranked id / 4, the others not

@@ -81,10 +81,37 @@ bool InclusionCommands::OnMessage(Message& message)
     if (message.id != WM_SHOW_CAPTION_TEXT)
         return false;
     if (const auto* text = message.Payload<std::wstring>()) {
-        host_.captionBar.SetRichText(QString::fromStdWString(CaptionBarHtml(*text)));
+        SetCaption(*text);
         host_.captionBar.show();
     }
     return true;
+}
+
+// The categories that hide the bar also empty it, so the summary lives in
+// the window that counted it and the bar is filled from there.
+void InclusionCommands::ShowSummary()
+{
+    const std::wstring summary = Summary();
+    if (summary.empty())
+        return;
+    SetCaption(summary);
+    host_.captionBar.show();
+}
+
+void InclusionCommands::FillCaption()
+{
+    SetCaption(Summary());
+}
+
+std::wstring InclusionCommands::Summary() const
+{
+    const CStoreUrlManagerFram* check = Check();
+    return check ? check->Summary() : std::wstring();
+}
+
+void InclusionCommands::SetCaption(const std::wstring& marked)
+{
+    host_.captionBar.SetRichText(QString::fromStdWString(CaptionBarHtml(marked)));
 }
 
 void InclusionCommands::Reset()

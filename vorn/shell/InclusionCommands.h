@@ -44,6 +44,11 @@ public:
     void OnCommand(unsigned int id);
     // WM_SHOW_CAPTION_TEXT; false for any other message.
     bool OnMessage(Message& message);
+    // Back on the inclusion category: the bar shows the summary of the open
+    // window's last finished check again; without one it is left as it is.
+    void ShowSummary();
+    // The bar is shown by hand: it holds that summary, or nothing.
+    void FillCaption();
     // The session ends: a running check stops, the window closes and the
     // sheet forgets its texts and page.
     void Reset();
@@ -52,6 +57,8 @@ private:
     CStoreUrlManagerFram* Check() const;
     void Start(CStoreUrlManagerFram& check);
     void ImportLinks();
+    std::wstring Summary() const;
+    void SetCaption(const std::wstring& marked);
 
     Host host_;
     QPointer<CVornChildFrame> frame_;

@@ -358,6 +358,8 @@ void CMainFrame::ToggleView(unsigned int id)
     QWidget* bar = id == command::kViewCaptionBar  ? static_cast<QWidget*>(captionBar_)
                    : id == command::kViewOutputWnd ? static_cast<QWidget*>(logDock_)
                                                    : static_cast<QWidget*>(statusBar());
+    if (bar == captionBar_ && bar->isHidden())
+        inclusion_->FillCaption();
     bar->setVisible(bar->isHidden());
 }
 
@@ -724,15 +726,12 @@ void CMainFrame::OnRibbonCategoryChanged(int index)
         OpenCompetitorFrame();
         ShowNavigationPage(kDomainPage, false);
         break;
-    case kInclusionCategory: {
-        CVornChildFrame* inclusion =
-            OpenSingleInstance(inclusion_->FramePointer(), ChildKind::InclusionCheck, InclusionCommands::Entitle);
+    case kInclusionCategory:
+        OpenSingleInstance(inclusion_->FramePointer(), ChildKind::InclusionCheck, InclusionCommands::Entitle);
         navigationDock_->hide();
         logDock_->hide();
-        if (inclusion && !inclusion->IsRunning() && inclusion->ResultCount() > 0)
-            captionBar_->show();
+        inclusion_->ShowSummary();
         break;
-    }
     case kProjectCategory:
         // The category is hidden from others, but a message can still name it.
         if (session_.administrator &&

@@ -26,10 +26,12 @@ CellTipHover::Step CellTipHover::MouseOffCells()
     return Step::kHide;
 }
 
-CellTipHover::Step CellTipHover::RestElapsed()
+CellTipHover::Step CellTipHover::RestElapsed(Cell cell)
 {
     if (state_ != State::kWaiting)
         return Step::kKeep;
+    if (cell != cell_)
+        return MouseOffCells();
     state_ = State::kShown;
     return Step::kShow;
 }

@@ -8,7 +8,8 @@
 // a tip shows after the mouse has rested on its cell for the show delay and
 // then stays until the mouse moves to another cell, leaves the list, or the
 // user clicks, scrolls or types. A tip hidden that way comes back only after
-// the mouse has visited another cell.
+// the mouse has visited another cell. A tip is never shown for a cell the
+// mouse is no longer on.
 class CellTipHover {
 public:
     struct Cell {
@@ -29,7 +30,10 @@ public:
     Step MouseOnCell(Cell cell, const TipOf& tipOf);
     // The mouse left the cells for anything but the tip itself.
     Step MouseOffCells();
-    Step RestElapsed();
+    // The show delay ran out with the mouse now on `cell`: a list that
+    // scrolled or lost rows under it, or a mouse gone without a move the
+    // list saw, shows nothing.
+    Step RestElapsed(Cell cell);
     // A click, key, wheel turn or the application losing activation.
     Step Dismiss();
 

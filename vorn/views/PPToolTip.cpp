@@ -111,7 +111,8 @@ CPPToolTip::CPPToolTip(QAbstractItemView* owner)
 
     showTimer_.setSingleShot(true);
     showTimer_.setInterval(kShowDelay);
-    connect(&showTimer_, &QTimer::timeout, this, [this] { Apply(hover_.RestElapsed()); });
+    connect(&showTimer_, &QTimer::timeout, this,
+            [this] { Apply(hover_.RestElapsed(CellUnderCursor())); });
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) {
                 if (state != Qt::ApplicationActive)
@@ -172,6 +173,15 @@ CellTipHover::Cell CPPToolTip::CellAt(QPoint viewportPos) const
     if (!index.isValid())
         return {};
     return {index.row(), index.column()};
+}
+
+// Asked anew, not taken from the last move: rows may have scrolled or gone
+// under a resting mouse since.
+CellTipHover::Cell CPPToolTip::CellUnderCursor() const
+{
+    const QWidget* viewport = owner_->viewport();
+    const QPoint pos = viewport->mapFromGlobal(QCursor::pos());
+    return viewport->rect().contains(pos) ? CellAt(pos) : CellTipHover::Cell{};
 }
 
 void CPPToolTip::Apply(CellTipHover::Step step)

@@ -69,6 +69,7 @@ private:
     void ShowTip();
     void HideTip();
     CellTipHover::Cell CellAt(QPoint viewportPos) const;
+    CellTipHover::Cell CellUnderCursor() const;
     QPoint DocumentOrigin() const;
 
     QAbstractItemView* owner_;

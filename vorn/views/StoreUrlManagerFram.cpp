@@ -81,6 +81,7 @@ void CStoreUrlManagerFram::StartQuery()
     busy_ = true;
     ++generation_;
     tally_ = {};
+    summary_.clear();
     model_.ResetResults();
     refresh_.Now();
     jobs_->StartRun(generation_, model_.Queries());

@@ -50,7 +50,8 @@ public:
     bool HasResults() const { return tally_.results > 0; }
     // Answers received since the last start.
     int ResultCount() const override { return tally_.results; }
-    // The summary of the last finished check; empty before one.
+    // The summary of the last finished check; empty before one, and from
+    // the next start on, since the rows no longer hold what it counted.
     const std::wstring& Summary() const { return summary_; }
 
     const InclusionModel& Model() const { return model_; }
