@@ -100,7 +100,7 @@ public:
         return false;
     }
 
-    // Whether plink ended by itself, and how.
+    // True once plink has ended by itself, with a failure.
     bool EndedWithAnError() const { return ended_ && !(WIFEXITED(status_) && WEXITSTATUS(status_) == 0); }
 
     // What plink wrote to its standard error, once it has ended.
