@@ -6,6 +6,7 @@
 #include "CodePage.h"
 #include "FakeMySqlServer.h"
 
+#include <errmsg.h>
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -13,6 +14,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -54,12 +56,13 @@ struct ListeningSocket {
 };
 
 // A tunnel whose listener is always ours (or, when told, another's),
-// counting the restarts asked of it.
+// counting the restarts asked of it and noting when each came.
 struct FakeTunnel final : ITunnelLink {
     State Inspect(unsigned short) override { return {generation, listener}; }
     TunnelStart Restart(unsigned failedGeneration) override
     {
         restartsFor.push_back(failedGeneration);
+        restartedAt.push_back(std::chrono::steady_clock::now());
         ++generation;
         return restart;
     }
@@ -67,6 +70,7 @@ struct FakeTunnel final : ITunnelLink {
     PortListener listener = PortListener::Owner;
     TunnelStart restart = TunnelStart::Running;
     std::vector<unsigned> restartsFor;
+    std::vector<std::chrono::steady_clock::time_point> restartedAt;
 };
 
 struct Connection {
@@ -128,13 +132,22 @@ TEST_F(MySql, NoTunnelListeningRestartsItWithoutConnecting)
     EXPECT_EQ(tunnel.restartsFor.size(), 4u);
 }
 
+// Each attempt waits for the greeting as long as the connect time-out set,
+// and no longer: well short of the default's ten seconds.
 TEST_F(MySql, AListenerThatNeverAnswersFailsTheConnectWithinItsTimeouts)
 {
     ListeningSocket silent;  // the kernel accepts for it; no greeting ever comes
     SetMySqlTimeouts({1, 1, 1});
+    auto attemptStart = std::chrono::steady_clock::now();
     const CMySQLError e = FailedConnect(silent.port);
-    EXPECT_TRUE(IsConnectionFailure(e.code)) << e.code << " " << e.message;
-    EXPECT_EQ(tunnel.restartsFor.size(), 4u);
+    EXPECT_EQ(e.code, CR_SERVER_LOST) << e.message;
+    ASSERT_EQ(tunnel.restartsFor.size(), 4u);
+    for (const auto restarted : tunnel.restartedAt) {
+        const auto took = restarted - attemptStart;
+        EXPECT_GE(took, std::chrono::seconds(1));
+        EXPECT_LT(took, std::chrono::seconds(5));
+        attemptStart = restarted;
+    }
 }
 
 // What plink does when the database behind a working tunnel is down: it

@@ -1,8 +1,10 @@
 #include "AppFolder.h"
+#include "CodePage.h"
 #include "Session.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 
 using MYSTRING_QV::CMyString;
@@ -35,12 +37,12 @@ TEST(Session, ValuesRoundTrip)
     EXPECT_EQ(GetSessionGroupId(), L"1024");
 }
 
+// The folder the build put this test program in.
 TEST(AppFolder, NamesTheFolderOfThisProgram)
 {
-    std::string folder = GetModuleDirectory();
-    ASSERT_FALSE(folder.empty());
-    EXPECT_EQ(folder.back(), '/');
-    EXPECT_EQ(std::wstring(folder.begin(), folder.end() - 1), GetAppDirectory());
+    const std::wstring built = codepage::Utf8ToWide(std::filesystem::canonical(VORN_TEST_PROGRAM_FOLDER).string());
+    EXPECT_EQ(GetAppDirectory(), built);
+    EXPECT_EQ(GetModuleDirectory(), codepage::WideToAnsi(built) + "/");
     EXPECT_TRUE(std::regex_match(GetLocalTimeString(), std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)")));
 }
 

@@ -4,13 +4,16 @@
 #include "Released.h"
 #include "Repeated.h"
 #include "ServedScenario.h"
+#include "ThreadIds.h"
 #include "VirtualSlot.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,10 +55,10 @@ public:
 
     // The ids reported once `count` have come (or after a generous bound, so
     // that a fault fails the test instead of hanging it).
-    std::vector<int> WaitFor(std::size_t count)
+    std::vector<int> WaitFor(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(60))
     {
         std::unique_lock lock(mutex_);
-        changed_.wait_for(lock, std::chrono::seconds(60), [&] { return ids_.size() >= count; });
+        changed_.wait_for(lock, limit, [&] { return ids_.size() >= count; });
         return ids_;
     }
 
@@ -325,18 +328,31 @@ TEST_F(HaskerRun, ReusedForASecondRun)
     EXPECT_EQ(Result(2)[TITLE], "two");
 }
 
+// Release without Stop during a run ends the run first, at once: no thread
+// of the run is left, and none reports anything once the fetch it was stuck
+// in has failed.
 TEST(HaskerLifetime, ReleaseDuringARunStopsIt)
 {
     ServedScenario served{Scenario()};
     served.sim.SetFault("*", {.failure = Failure::Stall});
+    EventLog events;
+    const std::set<pid_t> threadsBefore = ThreadIdsOfThisProcess();
     IHasker* engine = CreateHasker();
     ASSERT_NE(engine, nullptr);
     engine->Initialize();
+    engine->SetEventSink(&events);
     engine->AddUrl(1, Target(1).c_str(), "");
     engine->Start();
     while (served.sim.TotalHits() < 1)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    engine->Release();
+    std::future<void> release = std::async(std::launch::async, [engine] { engine->Release(); });
+    const bool releasedWhileStalled = release.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+
+    served.sim.Stop();  // ends the stalled connection, and with it the server's threads
+    release.get();
+    EXPECT_TRUE(releasedWhileStalled) << "Release waited for the stalled fetch";
+    EXPECT_EQ(ThreadsLeftSince(threadsBefore), std::set<pid_t>{});
+    EXPECT_TRUE(events.WaitFor(1, std::chrono::seconds(1)).empty());
 }
 
 TEST(HaskerLifetime, WithoutInitializeNothingHappens)

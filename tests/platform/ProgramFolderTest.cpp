@@ -6,13 +6,22 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
 
+// The folder the build put this test program in, whatever the working
+// folder.
 TEST(ProgramFolder, NamesThisProgram)
 {
+    const std::string built = std::filesystem::canonical(VORN_TEST_PROGRAM_FOLDER);
+    const std::filesystem::path workingFolder = std::filesystem::current_path();
+    TempFolder elsewhere;
+    std::filesystem::current_path(elsewhere.Path());
+    EXPECT_EQ(platform::ProgramFolder(), built);
     EXPECT_EQ(platform::ProgramFileName(), "platform_process_tests");
-    EXPECT_EQ(platform::ProgramFolder() + "/" + platform::ProgramFileName(), platform::ProgramPath());
+    EXPECT_EQ(platform::ProgramPath(), built + "/platform_process_tests");
+    std::filesystem::current_path(workingFolder);
 }
 
 TEST(ProgramFolder, DataFolderFollowsTheVariableAndIsCreated)

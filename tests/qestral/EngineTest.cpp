@@ -3,11 +3,13 @@
 #include "MyString.h"
 #include "RawHttpServer.h"
 #include "Repeated.h"
+#include "ThreadIds.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <future>
 #include <set>
 #include <thread>
 
@@ -505,16 +507,27 @@ TEST(Engine, DeeplyNestedResultPagesEndTheirJobs)
     EXPECT_GE(baidu.Hits("/s?wd=deep1"), 1);
 }
 
-// Release without Stop during a run ends the run first.
-TEST(Engine, ReleaseDuringARunIsSafe)
+// Release without Stop during a run ends the run first, at once: no thread
+// of the run is left, and none reports anything once the fetches it was
+// stuck in have failed.
+TEST(Engine, ReleaseDuringARunEndsItFirst)
 {
     const auto fixtures = PlainKeywords(3);
     ServedEngine served(ScenarioOf(fixtures));
     Stall(served.sim, NaturalPages(fixtures));
+    const std::set<pid_t> threadsBefore = ThreadIdsOfThisProcess();
     served.Run(4, KeywordsOf(fixtures), {kFingerprint}, kOwnHost, true);
     ASSERT_TRUE(WaitForHits(served.sim, NaturalPages(fixtures), 3));
-    served.engine.reset();
-    SUCCEED();
+    std::future<void> release = std::async(std::launch::async, [&served] { served.engine.reset(); });
+    const bool releasedWhileStalled = release.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    const size_t eventsAtRelease = served.events.Events().size();
+
+    served.sim.Stop(); // ends the stalled connections, and with them the server's threads
+    release.get();
+    EXPECT_TRUE(releasedWhileStalled) << "Release waited for the stalled fetches";
+    EXPECT_EQ(ThreadsLeftSince(threadsBefore), std::set<pid_t>{});
+    EXPECT_FALSE(served.events.WaitFor([&](const auto& events) { return events.size() > eventsAtRelease; },
+                                       std::chrono::seconds(1)));
 }
 
 } // namespace

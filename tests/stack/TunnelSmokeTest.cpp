@@ -6,6 +6,7 @@
 #include <mysql.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
@@ -34,14 +35,21 @@ bool PortAccepts(int port)
     return ok;
 }
 
-// plink with the password on a pipe; ends and reaps it on destruction.
+// plink with the password on a pipe and its errors on another; ends and
+// reaps it on destruction.
 class Tunnel {
 public:
     Tunnel(const StackEnv& env, const std::string& hostKey, int localPort)
     {
         int pw[2];
+        int errors[2];
         if (pipe(pw) != 0)
             return;
+        if (pipe2(errors, O_CLOEXEC) != 0) {
+            close(pw[0]);
+            close(pw[1]);
+            return;
+        }
         const std::string password = env.Get("VORN_SSH_PASSWORD");
         std::vector<std::string> args = {
             "plink", "-ssh", "-batch", "-N", "-P", env.Get("VORN_SSH_PORT"), "-hostkey", hostKey,
@@ -55,10 +63,13 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addclose(&actions, pw[1]);
+        posix_spawn_file_actions_adddup2(&actions, errors[1], STDERR_FILENO);
         if (posix_spawnp(&pid_, "plink", &actions, nullptr, argv.data(), environ) != 0)
             pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
         close(pw[0]);
+        close(errors[1]);
+        errors_ = errors[0];
         (void)!write(pw[1], password.data(), password.size());
         close(pw[1]);
     }
@@ -68,6 +79,8 @@ public:
             kill(pid_, SIGTERM);
             waitpid(pid_, nullptr, 0);
         }
+        if (errors_ >= 0)
+            close(errors_);
     }
 
     // True once the local port accepts; false when plink ended first.
@@ -75,8 +88,9 @@ public:
     {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (pid_ > 0 && std::chrono::steady_clock::now() < deadline) {
-            if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+            if (waitpid(pid_, &status_, WNOHANG) == pid_) {
                 pid_ = -1;
+                ended_ = true;
                 return false;
             }
             if (PortAccepts(localPort))
@@ -86,8 +100,25 @@ public:
         return false;
     }
 
+    // True once plink has ended by itself, with a failure.
+    bool EndedWithAnError() const { return ended_ && !(WIFEXITED(status_) && WEXITSTATUS(status_) == 0); }
+
+    // What plink wrote to its standard error, once it has ended.
+    std::string Errors()
+    {
+        std::string text;
+        char buffer[512];
+        ssize_t got;
+        while (ended_ && (got = read(errors_, buffer, sizeof buffer)) > 0)
+            text.append(buffer, static_cast<size_t>(got));
+        return text;
+    }
+
 private:
     pid_t pid_ = -1;
+    int errors_ = -1;
+    bool ended_ = false;
+    int status_ = 0;
 };
 
 std::string Query(MYSQL* db, const std::string& sql)
@@ -131,6 +162,9 @@ TEST(StackSmoke, WrongHostKeyRefusesTheTunnel)
     const int localPort = 19912;
     Tunnel tunnel(env, "SHA256:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", localPort);
     EXPECT_FALSE(tunnel.WaitUntilOpen(localPort));
+    ASSERT_TRUE(tunnel.EndedWithAnError()) << "plink neither opened the tunnel nor gave up";
+    const std::string errors = tunnel.Errors();
+    EXPECT_NE(errors.find("FATAL ERROR: Host key not in manually configured list"), std::string::npos) << errors;
 }
 
 } // namespace
