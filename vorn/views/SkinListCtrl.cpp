@@ -346,16 +346,18 @@ void CSkinListCtrl::DrawCell(QPainter& painter, int row, int column, QRect rect,
     painter.drawText(rect, CellAlignment(column) | Qt::AlignVCenter | Qt::TextSingleLine, shown);
 }
 
+// The arrow names the order asked for: up ascending, down descending. The
+// alternation belongs to the list, so a click on another column continues it.
 void CSkinListCtrl::OnColumnClick(int column)
 {
     if (column == 0)
         return;
-    header_->SetSortArrow(column, sortToggle_ ? CSkinHeaderCtrl::kArrowDown
-                                              : CSkinHeaderCtrl::kArrowUp);
+    const bool ascending = !sortToggle_;
+    header_->SetSortArrow(column, ascending ? CSkinHeaderCtrl::kArrowUp : CSkinHeaderCtrl::kArrowDown);
     if (lastSortColumn_ != -1 && lastSortColumn_ != column)
         header_->SetSortArrow(lastSortColumn_, CSkinHeaderCtrl::kNoArrow);
     if (column >= kFirstSortableColumn && column <= kLastSortableColumn) {
-        const int code = sortToggle_ ? column : column + kDescendingOffset;
+        const int code = ascending ? column : column + kDescendingOffset;
         PostMessage(notifyWindow, WM_LIST_SORT, WPARAM(code), 0);
         sortToggle_ = !sortToggle_;
     }
