@@ -10,7 +10,9 @@
 #include "MonitorFixture.h"
 #include "MyString.h"
 #include "SearchSim.h"
+#include "SkinHeaderCtrl.h"
 #include "SkinListCtrl.h"
+#include "StackEnv.h"
 #include "TempFolder.h"
 #include "Tunnel.h"
 
@@ -79,11 +81,11 @@ protected:
     }
     void SetUp() override
     {
-        std::string why;
-        env = StackEnv::Load(&why);
-        if (!env)
-            GTEST_SKIP() << "needs the local stack (VORN_STACK_ENV) " << why;
+        REQUIRE_STACK(stack);
+        env = &stack;
     }
+    // A test that failed while the engine was held lets it go at once.
+    void TearDown() override { script->Free(); }
     void SelectIds(const std::vector<int>& ids)
     {
         CSkinListCtrl* list = fixture->monitor->List();
@@ -254,11 +256,47 @@ TEST_F(Monitor, ExportReadsBackInDisplayOrder)
     EXPECT_EQ(ReadExportedNames(path + ".xlsx"), (std::vector<std::string>{"关键词4", "关键词3", "关键词2", "关键词1"}));
 }
 
-// Closing never waits on the UI thread for the stores: it returns at once,
-// and the frame goes once its threads have ended. They end after finishing
-// what was accepted: here the tunnel is frozen at the close, so the results
-// delivered meanwhile, a delete and an export all still wait, and every one
-// of them is done once it thaws.
+// A click on the real header sorts the natural ranks by number, cells
+// without a rank after them, under the up arrow; the next click shows the
+// down arrow and the reverse order.
+TEST_F(Monitor, RanksSortByNumberFromTheHeader)
+{
+    fixture = std::make_unique<MonitorFixture>(*env, Keywords(6), Scripted(script));
+    const char* ranks[] = {"-", "第10", "第2", "", "第1,第4", "第7"};
+    for (int id = 1; id <= 6; ++id)
+        fixture->db.Exec("update word set naturalrank='" + std::string(ranks[id - 1]) +
+                         "' where wordid=" + std::to_string(id));
+    ASSERT_TRUE(fixture->Open());
+    CSkinListCtrl* list = fixture->monitor->List();
+    auto shownRanks = [&] {
+        QStringList texts;
+        for (int row = 0; row < list->model()->rowCount(); ++row)
+            texts << list->GetItemText(row, 4);
+        return texts;
+    };
+    auto clickRankHeader = [&] {
+        QTest::mouseClick(list->Header()->viewport(), Qt::LeftButton, {},
+                          {list->Header()->sectionViewportPosition(4) + 20, 10});
+    };
+    const QStringList ascending = {QStringLiteral("第1,第4"), QStringLiteral("第2"), QStringLiteral("第7"),
+                                   QStringLiteral("第10"), QString(), QStringLiteral("-")};
+    clickRankHeader();
+    EXPECT_TRUE(PumpUntil([&] { return shownRanks() == ascending; }, std::chrono::seconds(10))) << shownRanks().join(u'|').toStdString();
+    EXPECT_EQ(list->Header()->ArrowOf(4), CSkinHeaderCtrl::kArrowUp);
+
+    clickRankHeader();
+    const QStringList descending(ascending.rbegin(), ascending.rend());
+    EXPECT_TRUE(PumpUntil([&] { return shownRanks() == descending; }, std::chrono::seconds(10))) << shownRanks().join(u'|').toStdString();
+    EXPECT_EQ(list->Header()->ArrowOf(4), CSkinHeaderCtrl::kArrowDown);
+}
+
+// Closing never waits on the UI thread for the engine or the stores: it
+// returns at once, and the frame goes once its threads have ended. Here the
+// engine is blocked (its stop waits on it) and the tunnel is frozen at the
+// close, so a close that waited would take many seconds. The threads end
+// after finishing what was accepted: the results delivered meanwhile, a
+// delete and an export all still wait, and every one of them is done once
+// the engine is freed and the tunnel thaws.
 TEST_F(Monitor, ShutdownDuringARunFinishesTheStoresADeleteAndAnExport)
 {
     Open(300, std::chrono::milliseconds(5));
@@ -268,6 +306,8 @@ TEST_F(Monitor, ShutdownDuringARunFinishesTheStoresADeleteAndAnExport)
     ASSERT_EQ(kill(plink, SIGSTOP), 0);
     const int frozenAt = script->keywordsDone;
     ASSERT_TRUE(PumpUntil([&] { return script->keywordsDone >= frozenAt + 5; }));
+    script->Hold();
+    ASSERT_TRUE(PumpUntil([&] { return script->waiting.load(); }));
     SelectIds({1, 2});
     fixture->monitor->DeleteSelected();
     TempFolder folder;
@@ -276,13 +316,18 @@ TEST_F(Monitor, ShutdownDuringARunFinishesTheStoresADeleteAndAnExport)
     const auto before = std::chrono::steady_clock::now();
     fixture->monitor->Shutdown();
     fixture->monitor->Shutdown();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
     EXPECT_TRUE(fixture->monitor->isHidden());
     EXPECT_LT(std::stoi(fixture->db.One("select count(distinct wordid) from urls")), script->keywordsDone)
         << "the stores were not held back";
+    QTest::qWait(200);
+    EXPECT_FALSE(fixture->monitor.isNull()) << "gone before its threads ended";
+    EXPECT_FALSE(script->released);
+    script->Free();
     ASSERT_EQ(kill(plink, SIGCONT), 0);
     ASSERT_TRUE(PumpUntil([&] { return fixture->monitor.isNull(); }));
     EXPECT_TRUE(script->released);
+    EXPECT_FALSE(script->waiting);
 
     const int delivered = script->keywordsDone;
     EXPECT_LT(delivered, 300);
