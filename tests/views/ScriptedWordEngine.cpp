@@ -62,8 +62,10 @@ bool ScriptedWordEngine::Start()
 void ScriptedWordEngine::Stop()
 {
     stop_ = true;
-    if (runner_.joinable())
+    if (runner_.joinable()) {
         runner_.join();
+        ++script_->joinedRuns;
+    }
 }
 
 void ScriptedWordEngine::Fire()

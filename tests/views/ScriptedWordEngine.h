@@ -25,6 +25,8 @@ public:
         std::atomic<int> keywordsDone{0};
         std::atomic<int> runs{0};
         std::atomic<bool> released{false};
+        // Runs a stop has ended (joined), counted once the run is over.
+        std::atomic<int> joinedRuns{0};
         std::mutex lock;
         std::vector<std::string> fingerprints;
         std::string domains;
