@@ -148,7 +148,7 @@ TEST_F(MonitorCommands, ExportWritesTheMonitorsRowsInDisplayOrder)
 }
 
 // The engine is held before its first keyword: the stop reaches it, and once
-// it is let go it finds nothing more to do.
+// it is let go it finds the run stopped and fires nothing.
 TEST_F(MonitorCommands, StopEndsTheRunningQuery)
 {
     script->Hold();
@@ -156,8 +156,10 @@ TEST_F(MonitorCommands, StopEndsTheRunningQuery)
     ASSERT_TRUE(PumpUntil([&] { return script->waiting.load(); }));
     ASSERT_TRUE(monitor->IsRunning());
     ASSERT_TRUE(PumpUntil([&] { return Command(32112)->isEnabled(); }));
+    const int stops = script->stops;
     Press(32112);
     EXPECT_FALSE(monitor->IsRunning());
+    ASSERT_TRUE(PumpUntil([&] { return script->stops.load() > stops; }));
     script->Free();
     ASSERT_TRUE(PumpUntil([&] { return script->joinedRuns.load() == 1; }));
     EXPECT_EQ(script->keywordsDone.load(), 0);

@@ -61,6 +61,7 @@ bool ScriptedWordEngine::Start()
 
 void ScriptedWordEngine::Stop()
 {
+    ++script_->stops;
     stop_ = true;
     if (runner_.joinable()) {
         runner_.join();

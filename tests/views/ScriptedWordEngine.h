@@ -25,7 +25,9 @@ public:
         std::atomic<int> keywordsDone{0};
         std::atomic<int> runs{0};
         std::atomic<bool> released{false};
-        // Runs a stop has ended (joined), counted once the run is over.
+        // Stops asked for (a start asks for one too), and the runs a stop
+        // has ended (joined), counted once the run is over.
+        std::atomic<int> stops{0};
         std::atomic<int> joinedRuns{0};
         std::mutex lock;
         std::vector<std::string> fingerprints;
