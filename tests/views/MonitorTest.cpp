@@ -396,9 +396,11 @@ TEST_F(Monitor, RealEngineRunAgainstTheSearchServer)
         EXPECT_EQ(fixture->monitor->List()->GetItemText(at, 1).toStdString(), words[size_t(id - 1)]);
     }
 
-    PostMessage(fixture->monitor->Handle(), WM_LIST_SORT, 4);
-    QCoreApplication::sendPostedEvents();
-    fixture->monitor->List()->selectRow(1);
+    CSkinListCtrl* list = fixture->monitor->List();
+    QTest::mouseClick(list->Header()->viewport(), Qt::LeftButton, {},
+                      {list->Header()->sectionViewportPosition(4) + 20, 10});  // ranks ascending, under ▲
+    ASSERT_TRUE(PumpUntil([&] { return fixture->monitor->Model().SortCode() == 4; }));
+    list->selectRow(1);
     QTest::qWait(50);
     const QImage shot = fixture->monitor->grab().toImage();
     ASSERT_FALSE(shot.isNull());
