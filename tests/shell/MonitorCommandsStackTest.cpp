@@ -3,10 +3,10 @@
 // what it was handed and whether it was stopped can be read.
 #include "SessionFixture.h"
 
-#include "ADOConnection.h"
 #include "ChildFrame.h"
 #include "ChildTemplates.h"
 #include "CodePage.h"
+#include "ExportedKeywords.h"
 #include "FileDialog.h"
 #include "Messages.h"
 #include "MyRibbonBar.h"
@@ -27,18 +27,6 @@ namespace {
 
 std::string Gbk(const std::string& utf8) { return codepage::WideToAnsi(codepage::Utf8ToWide(utf8)); }
 std::string Utf8(const std::string& gbk) { return codepage::WideToUtf8(codepage::AnsiToWide(gbk)); }
-
-std::vector<std::string> ReadExportedNames(const std::string& path)
-{
-    ADOConnectionPtr connection(CreateADOConnection());
-    if (!connection->Open(kExcel12XmlConnection, path.c_str()))
-        return {};
-    ADORecordSetPtr names(connection->OpenRecordset(Gbk("SELECT 关键词 FROM [Sheet1$]").c_str()));
-    std::vector<std::string> read;
-    for (; names && !names->IsEOF(); names->MoveNext())
-        read.push_back(Utf8(names->GetFieldValue(Gbk("关键词").c_str())));
-    return read;
-}
 
 // Signed in as the administrator with the monitor of 种植牙 open. Five
 // fingerprint names; the category's selection names 3, x, 0, 2 and 99.
@@ -144,7 +132,7 @@ TEST_F(MonitorCommands, ExportWritesTheMonitorsRowsInDisplayOrder)
     Press(31117);
     ASSERT_EQ(dialogs.Calls().size(), 1u);
     EXPECT_TRUE(dialogs.Calls()[0].defaultName.startsWith(QStringLiteral("种植牙_")));
-    EXPECT_TRUE(PumpUntil([&] { return ReadExportedNames(path + ".xlsx") == shown; }));
+    EXPECT_TRUE(PumpUntil([&] { return ReadExportedKeywords(path + ".xlsx") == shown; }));
 }
 
 // The engine is held before its first keyword: the stop reaches it, and once

@@ -1,9 +1,9 @@
 // The keyword monitor against the real MariaDB through the real tunnel, with
 // the scripted engine, and once with the real keyword engine against the
 // fixture search server.
-#include "ADOConnection.h"
 #include "CodePage.h"
 #include "DemoScenario.h"
+#include "ExportedKeywords.h"
 #include "FileDialog.h"
 #include "MessageBox.h"
 #include "Messages.h"
@@ -34,7 +34,6 @@ namespace {
 
 using Script = ScriptedWordEngine::Script;
 
-std::string Gbk(const std::string& utf8) { return codepage::WideToAnsi(codepage::Utf8ToWide(utf8)); }
 std::string Utf8(const std::string& gbk) { return codepage::WideToUtf8(codepage::AnsiToWide(gbk)); }
 
 std::vector<std::string> Keywords(int count)
@@ -56,18 +55,6 @@ int PositionOf(const CChildFrame& monitor, int wordid)
         if (monitor.Model().IdAt(i) == wordid)
             return i;
     return -1;
-}
-
-std::vector<std::string> ReadExportedNames(const std::string& path)
-{
-    ADOConnectionPtr connection(CreateADOConnection());
-    if (!connection->Open(kExcel12XmlConnection, path.c_str()))
-        return {};
-    ADORecordSetPtr names(connection->OpenRecordset(Gbk("SELECT 关键词 FROM [Sheet1$]").c_str()));
-    std::vector<std::string> read;
-    for (; names && !names->IsEOF(); names->MoveNext())
-        read.push_back(Utf8(names->GetFieldValue(Gbk("关键词").c_str())));
-    return read;
 }
 
 class Monitor : public ::testing::Test {
@@ -253,7 +240,7 @@ TEST_F(Monitor, ExportReadsBackInDisplayOrder)
     EXPECT_TRUE(dialogs.Calls()[0].defaultName.endsWith(QStringLiteral(".xlsx")));
     ASSERT_TRUE(PumpUntil([&] { return QFile::exists(QString::fromStdString(path + ".xlsx")); }));
 
-    EXPECT_EQ(ReadExportedNames(path + ".xlsx"), (std::vector<std::string>{"关键词4", "关键词3", "关键词2", "关键词1"}));
+    EXPECT_EQ(ReadExportedKeywords(path + ".xlsx"), (std::vector<std::string>{"关键词4", "关键词3", "关键词2", "关键词1"}));
 }
 
 // A click on the real header sorts the natural ranks by number, cells
@@ -337,7 +324,7 @@ TEST_F(Monitor, ShutdownDuringARunFinishesTheStoresADeleteAndAnExport)
     EXPECT_EQ(fixture->db.One("select max(wordid) from word where findtime <> ''"), std::to_string(delivered));
     EXPECT_EQ(fixture->db.One("select count(*) from urls"), std::to_string(3 * (delivered - 2)));
     EXPECT_EQ(fixture->db.One("select count(*) from urls where wordid in (1, 2)"), "0");
-    const std::vector<std::string> exported = ReadExportedNames(folder / "x.xlsx");
+    const std::vector<std::string> exported = ReadExportedKeywords(folder / "x.xlsx");
     ASSERT_EQ(exported.size(), 300u);
     EXPECT_EQ(exported.front(), "关键词1");
 }
