@@ -1,8 +1,10 @@
 #include "CodePage.h"
 #include "KeywordModel.h"
+#include "RankKey.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -17,7 +19,7 @@ KeywordRow Row(int id, const char* name, const char* baidu, const char* so360, c
     CopyToField(row.wordname, Gbk(name));
     CopyToField(row.infofingerprint, baidu);
     CopyToField(row.infofingerprint360, so360);
-    CopyToField(row.naturalrank, natural);
+    CopyToField(row.naturalrank, Gbk(natural));
     CopyToField(row.promrank, "-1");
     CopyToField(row.findtime, findtime);
     row.wordtype = type;
@@ -27,15 +29,15 @@ KeywordRow Row(int id, const char* name, const char* baidu, const char* so360, c
 }
 
 // GBK orders 啊 (B0A1) before 保 (B1A3) before 词 (B4CA); ASCII before all;
-// a prefix before the longer text; ranks as text ("10" before "9").
+// a prefix before the longer text. Natural ranks as the engine writes them.
 std::vector<KeywordRow> Sample()
 {
     return {
-        Row(1, "词典", "b", "z", "9", 2, "m2", "r3", "2014-05-06"),
-        Row(2, "啊", "a", "y", "10", 0, "m3", "r1", "2014-05-04"),
-        Row(3, "保险", "", "x", "1,4", 1, "m1", "r2", "2014-05-05"),
-        Row(4, "abc", "c", "", "", 3, "", "", ""),
-        Row(5, "ab", "-1", "w", "2", 0, "-1", "-1", "-1"),
+        Row(1, "词典", "b", "z", "第9", 2, "m2", "r3", "2014-05-06"),
+        Row(2, "啊", "a", "y", "第10", 0, "m3", "r1", "2014-05-04"),
+        Row(3, "保险", "", "x", "第1,第4", 1, "m1", "r2", "2014-05-05"),
+        Row(4, "abc", "c", "", "-", 3, "", "", ""),
+        Row(5, "ab", "-1", "w", "第2", 0, "-1", "-1", "-1"),
     };
 }
 
@@ -56,7 +58,7 @@ TEST(KeywordModel, SortCodesOrderByTheirColumnInCodePageBytes)
         {1, {5, 4, 2, 3, 1}},  {11, {1, 3, 2, 4, 5}},  // wordname
         {2, {3, 5, 2, 1, 4}},  {12, {4, 1, 2, 5, 3}},  // Baidu fingerprint
         {3, {4, 5, 3, 2, 1}},  {13, {1, 2, 3, 5, 4}},  // 360 fingerprint
-        {4, {4, 3, 2, 5, 1}},  {14, {1, 5, 2, 3, 4}},  // natural rank as text
+        {4, {3, 5, 1, 2, 4}},  {14, {4, 2, 1, 5, 3}},  // natural rank by number, "-" last
         {5, {4, 5, 3, 1, 2}},  {15, {2, 1, 3, 5, 4}},  // new media
         {6, {4, 5, 2, 3, 1}},  {16, {1, 3, 2, 5, 4}},  // recommended media
         {7, {4, 5, 2, 3, 1}},  {17, {1, 3, 2, 5, 4}},  // time
@@ -72,6 +74,43 @@ TEST(KeywordModel, SortCodesOrderByTheirColumnInCodePageBytes)
     }
 }
 
+TEST(RankKey, TheNumbersOfACell)
+{
+    const struct {
+        const char* cell;
+        std::vector<unsigned> numbers;
+    } cases[] = {
+        {"第7", {7}},       {"第3,第12", {3, 12}}, {"-", {}},      {"", {}},       {"-1", {}},
+        {"第", {}},         {"第x,第5", {5}},      {"7", {}},      {"第-2", {}},   {"第07", {7}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RankKey(Gbk(c.cell).c_str()).Numbers(), c.numbers) << c.cell;
+}
+
+// By the first number, then the next; no rank after every rank, by bytes.
+TEST(RankKey, RanksOrderByNumberAndCellsWithoutOneLast)
+{
+    const struct {
+        std::vector<const char*> cells;
+        std::vector<const char*> ascending;
+    } cases[] = {
+        {{"-", "-", "第1", "第10", "第2", "第7"}, {"第1", "第2", "第7", "第10", "-", "-"}},
+        {{"第10", "-1", "第1,第10", "", "第1,第4", "第1", "-", "第2,第1"},
+         {"第1", "第1,第4", "第1,第10", "第2,第1", "第10", "", "-", "-1"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> cells;
+        for (const char* cell : c.cells)
+            cells.push_back(Gbk(cell));
+        std::vector<std::string> expected;
+        for (const char* cell : c.ascending)
+            expected.push_back(Gbk(cell));
+        std::sort(cells.begin(), cells.end(),
+                  [](const std::string& a, const std::string& b) { return RankKey(a.c_str()) < RankKey(b.c_str()); });
+        EXPECT_EQ(cells, expected);
+    }
+}
+
 TEST(KeywordModel, CellTextsHideUncheckedResultsAndNameTheLevel)
 {
     KeywordModel model;
@@ -82,7 +121,7 @@ TEST(KeywordModel, CellTextsHideUncheckedResultsAndNameTheLevel)
         std::string text;
     } cases[] = {
         {0, 0, "1"},           {4, 0, "5"},           {0, 1, Gbk("词典")},     {0, 2, "b"},
-        {0, 3, "z"},           {0, 4, "9"},           {0, 5, "m2"},           {0, 6, "r3"},
+        {0, 3, "z"},           {0, 4, Gbk("第9")},           {0, 5, "m2"},           {0, 6, "r3"},
         {0, 7, "2014-05-06"},  {0, 8, Gbk("重点关键词")}, {1, 8, Gbk("普通关键词")}, {2, 8, Gbk("次重点关键词")},
         {3, 8, ""},            // level 3 has no name
         {4, 2, ""},            {4, 5, ""}, {4, 6, ""}, {4, 7, ""},  // "-1": not checked since the start
@@ -102,16 +141,16 @@ TEST(KeywordModel, ResultsResetAndApplyByIdAcrossSorts)
         EXPECT_EQ(model.CellText(0, column), "") << column;
     EXPECT_STREQ(model.At(0).promrank, "-1");
 
-    EXPECT_TRUE(model.ApplySummary({3, "p1", "p2", "3", "1", "2014-05-07 10:00:00", std::string(5000, 'u')}));
+    EXPECT_TRUE(model.ApplySummary({3, "p1", "p2", Gbk("第3"), "1", "2014-05-07 10:00:00", std::string(5000, 'u')}));
     EXPECT_FALSE(model.ApplySummary({99, "x", "", "", "", "", ""}));
     const KeywordRow& row = model.At(1);  // 保险 under code 11
     ASSERT_EQ(row.wordid, 3);
     EXPECT_STREQ(row.infofingerprint, "p1");
-    EXPECT_STREQ(row.naturalrank, "3");
+    EXPECT_EQ(row.naturalrank, Gbk("第3"));
     EXPECT_EQ(std::strlen(row.newmedia), sizeof row.newmedia - 1);  // cut to the field
     EXPECT_STREQ(row.recommendmedia, "-1");                          // until the next load
 
-    model.Sort(14);  // "3" above the others' "-1": the update moved the row
+    model.Sort(4);  // 第3 above the others' "-1": the update moved the row
     model.Resort();
     EXPECT_EQ(model.IdAt(0), 3);
 }
@@ -143,9 +182,9 @@ TEST(KeywordModel, ExportRowsAreTheTitlesThenTheRowsInDisplayOrder)
     ASSERT_EQ(sheet.size(), 6u);
     EXPECT_EQ(sheet[0], (std::vector<std::string>{"编号", "关键词", "信息指纹（百度搜索）", "信息指纹（360搜索）",
                                                    "自然排名", "推广排名", "检测时间", "关键词重要级别"}));
-    EXPECT_EQ(sheet[1], (std::vector<std::string>{"1", "ab", "-1", "w", "2", "-1", "-1", "普通关键词"}));
+    EXPECT_EQ(sheet[1], (std::vector<std::string>{"1", "ab", "-1", "w", "第2", "-1", "-1", "普通关键词"}));
     EXPECT_EQ(sheet[2][7], "");  // level 3
-    EXPECT_EQ(sheet[5], (std::vector<std::string>{"5", "词典", "b", "z", "9", "-1", "2014-05-06", "重点关键词"}));
+    EXPECT_EQ(sheet[5], (std::vector<std::string>{"5", "词典", "b", "z", "第9", "-1", "2014-05-06", "重点关键词"}));
 }
 
 } // namespace

@@ -1,16 +1,18 @@
 // The keyword monitor against the real MariaDB through the real tunnel, with
 // the scripted engine, and once with the real keyword engine against the
 // fixture search server.
-#include "ADOConnection.h"
 #include "CodePage.h"
 #include "DemoScenario.h"
+#include "ExportedKeywords.h"
 #include "FileDialog.h"
 #include "MessageBox.h"
 #include "Messages.h"
 #include "MonitorFixture.h"
 #include "MyString.h"
 #include "SearchSim.h"
+#include "SkinHeaderCtrl.h"
 #include "SkinListCtrl.h"
+#include "StackEnv.h"
 #include "TempFolder.h"
 #include "Tunnel.h"
 
@@ -32,7 +34,6 @@ namespace {
 
 using Script = ScriptedWordEngine::Script;
 
-std::string Gbk(const std::string& utf8) { return codepage::WideToAnsi(codepage::Utf8ToWide(utf8)); }
 std::string Utf8(const std::string& gbk) { return codepage::WideToUtf8(codepage::AnsiToWide(gbk)); }
 
 std::vector<std::string> Keywords(int count)
@@ -56,18 +57,6 @@ int PositionOf(const CChildFrame& monitor, int wordid)
     return -1;
 }
 
-std::vector<std::string> ReadExportedNames(const std::string& path)
-{
-    ADOConnectionPtr connection(CreateADOConnection());
-    if (!connection->Open(kExcel12XmlConnection, path.c_str()))
-        return {};
-    ADORecordSetPtr names(connection->OpenRecordset(Gbk("SELECT 关键词 FROM [Sheet1$]").c_str()));
-    std::vector<std::string> read;
-    for (; names && !names->IsEOF(); names->MoveNext())
-        read.push_back(Utf8(names->GetFieldValue(Gbk("关键词").c_str())));
-    return read;
-}
-
 class Monitor : public ::testing::Test {
 protected:
     void Open(int keywords, std::chrono::microseconds pause = {})
@@ -79,11 +68,11 @@ protected:
     }
     void SetUp() override
     {
-        std::string why;
-        env = StackEnv::Load(&why);
-        if (!env)
-            GTEST_SKIP() << "needs the local stack (VORN_STACK_ENV) " << why;
+        REQUIRE_STACK(stack);
+        env = &stack;
     }
+    // A test that failed while the engine was held lets it go at once.
+    void TearDown() override { script->Free(); }
     void SelectIds(const std::vector<int>& ids)
     {
         CSkinListCtrl* list = fixture->monitor->List();
@@ -251,14 +240,50 @@ TEST_F(Monitor, ExportReadsBackInDisplayOrder)
     EXPECT_TRUE(dialogs.Calls()[0].defaultName.endsWith(QStringLiteral(".xlsx")));
     ASSERT_TRUE(PumpUntil([&] { return QFile::exists(QString::fromStdString(path + ".xlsx")); }));
 
-    EXPECT_EQ(ReadExportedNames(path + ".xlsx"), (std::vector<std::string>{"关键词4", "关键词3", "关键词2", "关键词1"}));
+    EXPECT_EQ(ReadExportedKeywords(path + ".xlsx"), (std::vector<std::string>{"关键词4", "关键词3", "关键词2", "关键词1"}));
 }
 
-// Closing never waits on the UI thread for the stores: it returns at once,
-// and the frame goes once its threads have ended. They end after finishing
-// what was accepted: here the tunnel is frozen at the close, so the results
-// delivered meanwhile, a delete and an export all still wait, and every one
-// of them is done once it thaws.
+// A click on the real header sorts the natural ranks by number, cells
+// without a rank after them, under the up arrow; the next click shows the
+// down arrow and the reverse order.
+TEST_F(Monitor, RanksSortByNumberFromTheHeader)
+{
+    fixture = std::make_unique<MonitorFixture>(*env, Keywords(6), Scripted(script));
+    const char* ranks[] = {"-", "第10", "第2", "", "第1,第4", "第7"};
+    for (int id = 1; id <= 6; ++id)
+        fixture->db.Exec("update word set naturalrank='" + std::string(ranks[id - 1]) +
+                         "' where wordid=" + std::to_string(id));
+    ASSERT_TRUE(fixture->Open());
+    CSkinListCtrl* list = fixture->monitor->List();
+    auto shownRanks = [&] {
+        QStringList texts;
+        for (int row = 0; row < list->model()->rowCount(); ++row)
+            texts << list->GetItemText(row, 4);
+        return texts;
+    };
+    auto clickRankHeader = [&] {
+        QTest::mouseClick(list->Header()->viewport(), Qt::LeftButton, {},
+                          {list->Header()->sectionViewportPosition(4) + 20, 10});
+    };
+    const QStringList ascending = {QStringLiteral("第1,第4"), QStringLiteral("第2"), QStringLiteral("第7"),
+                                   QStringLiteral("第10"), QString(), QStringLiteral("-")};
+    clickRankHeader();
+    EXPECT_TRUE(PumpUntil([&] { return shownRanks() == ascending; }, std::chrono::seconds(10))) << shownRanks().join(u'|').toStdString();
+    EXPECT_EQ(list->Header()->ArrowOf(4), CSkinHeaderCtrl::kArrowUp);
+
+    clickRankHeader();
+    const QStringList descending(ascending.rbegin(), ascending.rend());
+    EXPECT_TRUE(PumpUntil([&] { return shownRanks() == descending; }, std::chrono::seconds(10))) << shownRanks().join(u'|').toStdString();
+    EXPECT_EQ(list->Header()->ArrowOf(4), CSkinHeaderCtrl::kArrowDown);
+}
+
+// Closing never waits on the UI thread for the engine or the stores: it
+// returns at once, and the frame goes once its threads have ended. Here the
+// engine is blocked (its stop waits on it) and the tunnel is frozen at the
+// close, so a close that waited would take many seconds. The threads end
+// after finishing what was accepted: the results delivered meanwhile, a
+// delete and an export all still wait, and every one of them is done once
+// the engine is freed and the tunnel thaws.
 TEST_F(Monitor, ShutdownDuringARunFinishesTheStoresADeleteAndAnExport)
 {
     Open(300, std::chrono::milliseconds(5));
@@ -268,6 +293,8 @@ TEST_F(Monitor, ShutdownDuringARunFinishesTheStoresADeleteAndAnExport)
     ASSERT_EQ(kill(plink, SIGSTOP), 0);
     const int frozenAt = script->keywordsDone;
     ASSERT_TRUE(PumpUntil([&] { return script->keywordsDone >= frozenAt + 5; }));
+    script->Hold();
+    ASSERT_TRUE(PumpUntil([&] { return script->waiting.load(); }));
     SelectIds({1, 2});
     fixture->monitor->DeleteSelected();
     TempFolder folder;
@@ -276,13 +303,18 @@ TEST_F(Monitor, ShutdownDuringARunFinishesTheStoresADeleteAndAnExport)
     const auto before = std::chrono::steady_clock::now();
     fixture->monitor->Shutdown();
     fixture->monitor->Shutdown();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
     EXPECT_TRUE(fixture->monitor->isHidden());
     EXPECT_LT(std::stoi(fixture->db.One("select count(distinct wordid) from urls")), script->keywordsDone)
         << "the stores were not held back";
+    QTest::qWait(200);
+    EXPECT_FALSE(fixture->monitor.isNull()) << "gone before its threads ended";
+    EXPECT_FALSE(script->released);
+    script->Free();
     ASSERT_EQ(kill(plink, SIGCONT), 0);
     ASSERT_TRUE(PumpUntil([&] { return fixture->monitor.isNull(); }));
     EXPECT_TRUE(script->released);
+    EXPECT_FALSE(script->waiting);
 
     const int delivered = script->keywordsDone;
     EXPECT_LT(delivered, 300);
@@ -292,7 +324,7 @@ TEST_F(Monitor, ShutdownDuringARunFinishesTheStoresADeleteAndAnExport)
     EXPECT_EQ(fixture->db.One("select max(wordid) from word where findtime <> ''"), std::to_string(delivered));
     EXPECT_EQ(fixture->db.One("select count(*) from urls"), std::to_string(3 * (delivered - 2)));
     EXPECT_EQ(fixture->db.One("select count(*) from urls where wordid in (1, 2)"), "0");
-    const std::vector<std::string> exported = ReadExportedNames(folder / "x.xlsx");
+    const std::vector<std::string> exported = ReadExportedKeywords(folder / "x.xlsx");
     ASSERT_EQ(exported.size(), 300u);
     EXPECT_EQ(exported.front(), "关键词1");
 }
@@ -351,9 +383,11 @@ TEST_F(Monitor, RealEngineRunAgainstTheSearchServer)
         EXPECT_EQ(fixture->monitor->List()->GetItemText(at, 1).toStdString(), words[size_t(id - 1)]);
     }
 
-    PostMessage(fixture->monitor->Handle(), WM_LIST_SORT, 4);
-    QCoreApplication::sendPostedEvents();
-    fixture->monitor->List()->selectRow(1);
+    CSkinListCtrl* list = fixture->monitor->List();
+    QTest::mouseClick(list->Header()->viewport(), Qt::LeftButton, {},
+                      {list->Header()->sectionViewportPosition(4) + 20, 10});  // ranks ascending, under ▲
+    ASSERT_TRUE(PumpUntil([&] { return fixture->monitor->Model().SortCode() == 4; }));
+    list->selectRow(1);
     QTest::qWait(50);
     const QImage shot = fixture->monitor->grab().toImage();
     ASSERT_FALSE(shot.isNull());

@@ -61,9 +61,12 @@ bool ScriptedWordEngine::Start()
 
 void ScriptedWordEngine::Stop()
 {
+    ++script_->stops;
     stop_ = true;
-    if (runner_.joinable())
+    if (runner_.joinable()) {
         runner_.join();
+        ++script_->joinedRuns;
+    }
 }
 
 void ScriptedWordEngine::Fire()
@@ -74,6 +77,7 @@ void ScriptedWordEngine::Fire()
         ids = ids_;
     }
     for (int id : ids) {
+        WaitWhileHeld();
         if (stop_)
             return;
         events_->OnKeywordRanked(id, context_);
@@ -84,6 +88,31 @@ void ScriptedWordEngine::Fire()
     }
     events_->OnAllDone(context_);
     events_->OnMessage("\xc8\xce\xce\xf1\xcd\xea\xb3\xc9", context_);  // 任务完成
+}
+
+void ScriptedWordEngine::WaitWhileHeld()
+{
+    std::unique_lock guard(script_->lock);
+    if (!script_->held)
+        return;
+    script_->waiting = true;
+    script_->gate.wait_for(guard, script_->holdLimit, [this] { return !script_->held; });
+    script_->waiting = false;
+}
+
+void ScriptedWordEngine::Script::Hold()
+{
+    std::lock_guard guard(lock);
+    held = true;
+}
+
+void ScriptedWordEngine::Script::Free()
+{
+    {
+        std::lock_guard guard(lock);
+        held = false;
+    }
+    gate.notify_all();
 }
 
 bool ScriptedWordEngine::Known(int id)

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -12,7 +13,8 @@
 
 // A keyword engine that finds, for every keyword added, texts derived from
 // its id, and fires both events for each keyword in the order they were
-// added, as fast as it may (with `pause` between keywords), then OnAllDone.
+// added, as fast as it may (with `pause` between keywords), then OnAllDone;
+// or it blocks when told to.
 // What it was fed and how many events it fired stay readable after the
 // monitor released it.
 class ScriptedWordEngine final : public IGetWordInfo {
@@ -23,10 +25,24 @@ public:
         std::atomic<int> keywordsDone{0};
         std::atomic<int> runs{0};
         std::atomic<bool> released{false};
+        // Stops asked for (a start asks for one too), and the runs a stop
+        // has ended (joined), counted once the run is over.
+        std::atomic<int> stops{0};
+        std::atomic<int> joinedRuns{0};
         std::mutex lock;
         std::vector<std::string> fingerprints;
         std::string domains;
         bool use360 = false;
+
+        // A blocked engine: while held, the run waits before its next
+        // keyword, and a stop with it (it joins the run), until freed or
+        // for holdLimit at most. `waiting` tells that the run has stopped.
+        void Hold();
+        void Free();
+        std::chrono::seconds holdLimit{30};
+        std::atomic<bool> waiting{false};
+        bool held = false;
+        std::condition_variable gate;
     };
 
     static std::string InfoTrace(int id) { return id % 3 == 0 ? "" : "1,3"; }
@@ -58,6 +74,7 @@ public:
 private:
     ~ScriptedWordEngine() = default;
     void Fire();
+    void WaitWhileHeld();
     bool Known(int id);
     bool Give(int id, IString* out, std::string (*text)(int));
 

@@ -61,20 +61,23 @@ protected:
     std::unique_ptr<CSkinListCtrl> list;
 };
 
-TEST_F(SkinList, FirstSortableClickShowsTheUpArrowAndAsksForADescendingSort)
+// The up arrow goes with an ascending sort (codes 1-8), the down arrow with
+// a descending one (11-18).
+TEST_F(SkinList, TheArrowShowsTheOrderAskedFor)
 {
     Make(CSkinListCtrl::kKeywordList);
     ClickHeader(2);
     EXPECT_EQ(list->Header()->ArrowOf(2), CSkinHeaderCtrl::kArrowUp);
-    EXPECT_EQ(notify.Take(), (Records{{WM_LIST_SORT, 12, 0}}));
+    EXPECT_EQ(notify.Take(), (Records{{WM_LIST_SORT, 2, 0}}));
 
     ClickHeader(3);  // the alternation belongs to the list, not the column
     EXPECT_EQ(list->Header()->ArrowOf(2), CSkinHeaderCtrl::kNoArrow);
     EXPECT_EQ(list->Header()->ArrowOf(3), CSkinHeaderCtrl::kArrowDown);
-    EXPECT_EQ(notify.Take(), (Records{{WM_LIST_SORT, 3, 0}}));
+    EXPECT_EQ(notify.Take(), (Records{{WM_LIST_SORT, 13, 0}}));
 
     ClickHeader(3);
-    EXPECT_EQ(notify.Take(), (Records{{WM_LIST_SORT, 13, 0}}));
+    EXPECT_EQ(list->Header()->ArrowOf(3), CSkinHeaderCtrl::kArrowUp);
+    EXPECT_EQ(notify.Take(), (Records{{WM_LIST_SORT, 3, 0}}));
 }
 
 TEST_F(SkinList, ColumnZeroIsNotSortable)
@@ -95,7 +98,7 @@ TEST_F(SkinList, ColumnsPastEightShowAnArrowButAskForNothing)
     EXPECT_FALSE(list->SortToggle());
     ClickHeader(8);
     EXPECT_EQ(list->Header()->ArrowOf(9), CSkinHeaderCtrl::kNoArrow);
-    EXPECT_EQ(notify.Take(), (Records{{WM_LIST_SORT, 18, 0}}));
+    EXPECT_EQ(notify.Take(), (Records{{WM_LIST_SORT, 8, 0}}));
 }
 
 TEST_F(SkinList, ARowClickNamesTheRowAndAClickBelowTheRowsPostsNothing)

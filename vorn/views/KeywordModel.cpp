@@ -1,6 +1,7 @@
 #include "KeywordModel.h"
 
 #include "CodePage.h"
+#include "RankKey.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,6 +11,8 @@
 namespace {
 
 constexpr const char kNotChecked[] = "-1";
+constexpr int kNaturalRankColumn = 4;
+constexpr int kLevelColumn = 8;
 
 std::string Gbk(const char* utf8) { return codepage::WideToAnsi(codepage::Utf8ToWide(utf8)); }
 
@@ -81,7 +84,8 @@ std::string KeywordModel::CellText(int position, int column) const
     return {};
 }
 
-// strcmp orders by unsigned bytes, a prefix first: the code page's byte order.
+// Texts compare by unsigned bytes, a prefix first (strcmp): the code page's
+// byte order. Natural ranks compare by their numbers (RankKey).
 void KeywordModel::Sort(int code)
 {
     sortCode_ = code;
@@ -89,14 +93,23 @@ void KeywordModel::Sort(int code)
     const int column = descending ? code - 10 : code;
     if (column < 1 || column > 8)
         return;
-    auto less = [&](size_t a, size_t b) {
-        const KeywordRow& left = rows_[descending ? b : a];
-        const KeywordRow& right = rows_[descending ? a : b];
-        if (column == 8)
-            return left.wordtype < right.wordtype;
-        return std::strcmp(SortText(left, column), SortText(right, column)) < 0;
+    auto sortBy = [&](auto less) {
+        std::stable_sort(order_.begin(), order_.end(),
+                         [&](size_t a, size_t b) { return descending ? less(b, a) : less(a, b); });
     };
-    std::stable_sort(order_.begin(), order_.end(), less);
+    if (column == kNaturalRankColumn) {
+        std::vector<RankKey> keys;
+        keys.reserve(rows_.size());
+        for (const KeywordRow& row : rows_)
+            keys.emplace_back(row.naturalrank);
+        sortBy([&](size_t a, size_t b) { return keys[a] < keys[b]; });
+    } else if (column == kLevelColumn) {
+        sortBy([&](size_t a, size_t b) { return rows_[a].wordtype < rows_[b].wordtype; });
+    } else {
+        sortBy([&](size_t a, size_t b) {
+            return std::strcmp(SortText(rows_[a], column), SortText(rows_[b], column)) < 0;
+        });
+    }
 }
 
 void KeywordModel::ResetResults()

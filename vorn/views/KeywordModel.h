@@ -44,7 +44,10 @@ public:
     static std::string LevelText(int wordtype);
 
     // Codes 1-8 sort ascending by that column, 11-18 descending; any other
-    // code keeps the order. The code is remembered either way.
+    // code keeps the order. The code is remembered either way. Natural
+    // ranks sort by number, cells without one last (first when descending,
+    // which reverses the ascending order); the level as a number; the other
+    // columns by their bytes.
     void Sort(int code);
     void Resort() { Sort(sortCode_); }
     int SortCode() const { return sortCode_; }

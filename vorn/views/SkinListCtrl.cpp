@@ -416,16 +416,18 @@ QRect CSkinListCtrl::DrawCheckBox(QPainter& painter, const QRect& cell, const QS
     return option.rect;
 }
 
+// The arrow names the order asked for: up ascending, down descending. The
+// alternation belongs to the list, so a click on another column continues it.
 void CSkinListCtrl::OnColumnClick(int column)
 {
     if (column == 0)
         return;
-    header_->SetSortArrow(column, sortToggle_ ? CSkinHeaderCtrl::kArrowDown
-                                              : CSkinHeaderCtrl::kArrowUp);
+    const bool ascending = !sortToggle_;
+    header_->SetSortArrow(column, ascending ? CSkinHeaderCtrl::kArrowUp : CSkinHeaderCtrl::kArrowDown);
     if (lastSortColumn_ != -1 && lastSortColumn_ != column)
         header_->SetSortArrow(lastSortColumn_, CSkinHeaderCtrl::kNoArrow);
     if (column >= kFirstSortableColumn && column <= kLastSortableColumn) {
-        const int code = sortToggle_ ? column : column + kDescendingOffset;
+        const int code = ascending ? column : column + kDescendingOffset;
         PostMessage(notifyWindow, WM_LIST_SORT, WPARAM(code), 0);
         sortToggle_ = !sortToggle_;
     }

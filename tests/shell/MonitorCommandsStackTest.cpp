@@ -1,0 +1,157 @@
+// The ribbon's commands on an open keyword monitor: the real main frame and
+// monitor against the real database, the monitor's engine scripted so that
+// what it was handed and whether it was stopped can be read.
+#include "SessionFixture.h"
+
+#include "ChildFrame.h"
+#include "ChildTemplates.h"
+#include "CodePage.h"
+#include "ExportedKeywords.h"
+#include "FileDialog.h"
+#include "Messages.h"
+#include "MyRibbonBar.h"
+#include "ScriptedWordEngine.h"
+#include "SkinListCtrl.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QClipboard>
+#include <QFile>
+#include <QPointer>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+std::string Gbk(const std::string& utf8) { return codepage::WideToAnsi(codepage::Utf8ToWide(utf8)); }
+std::string Utf8(const std::string& gbk) { return codepage::WideToUtf8(codepage::AnsiToWide(gbk)); }
+
+// Signed in as the administrator with the monitor of 种植牙 open. Five
+// fingerprint names; the category's selection names 3, x, 0, 2 and 99.
+class MonitorCommands : public SessionFixture {
+protected:
+    void SetUp() override
+    {
+        SessionFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        app.Templates().Set(ChildKind::KeywordMonitor, [this](HWND mainFrame) {
+            return CChildFrame::Create(mainFrame, app.LogLines(),
+                                       [script = script] { return new ScriptedWordEngine(script); });
+        });
+        db->Exec("insert into fingerprint (id, name) values (4, '人民路1号'), (5, '400-800-1234')");
+        db->Exec("update category set arrfingerprint='3, x, 0, 2, 99' where categoryid=2");
+        ASSERT_TRUE(SignIn("admin"));
+        monitor = OpenMonitor("种植牙");
+        ASSERT_TRUE(monitor);
+        ASSERT_EQ(monitor->Model().Count(), 3);
+    }
+    // A test that failed while the engine was held lets it go at once.
+    void TearDown() override
+    {
+        script->Free();
+        SessionFixture::TearDown();
+    }
+
+    QAction* Command(unsigned int id) const { return frame->Ribbon()->Action(id); }
+    // Selects the keywords' rows as the user does, and waits until the
+    // ribbon took the selection.
+    void SelectIds(const std::vector<int>& ids)
+    {
+        CSkinListCtrl* list = monitor->List();
+        list->clearSelection();
+        for (int id : ids)
+            list->selectionModel()->select(list->model()->index(PositionOf(id), 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        ASSERT_TRUE(PumpUntil([&] { return Command(31211)->isEnabled() == !ids.empty(); }));
+    }
+    int PositionOf(int wordid) const
+    {
+        for (int i = 0; i < monitor->Model().Count(); ++i)
+            if (monitor->Model().IdAt(i) == wordid)
+                return i;
+        return -1;
+    }
+    std::string WordIds() { return db->One("select group_concat(wordid order by wordid) from word where categoryid=2"); }
+
+    std::shared_ptr<ScriptedWordEngine::Script> script = std::make_shared<ScriptedWordEngine::Script>();
+    QPointer<CChildFrame> monitor;
+};
+
+// The category's fingerprint selection, read through the frame into the
+// engine: the names at positions 3 and 2, in that order; x, 0 and 99 name
+// nothing.
+TEST_F(MonitorCommands, TheFingerprintSelectionReachesTheEngineInItsOrder)
+{
+    Press(32111);
+    ASSERT_TRUE(PumpUntil([&] { return script->runs.load() == 1; }));
+    std::lock_guard guard(script->lock);
+    EXPECT_EQ(script->fingerprints, (std::vector<std::string>{Gbk("建国路88号"), "010-65988765"}));
+    EXPECT_EQ(script->domains, "ruihekq.com\nruihe-dental.cn");
+}
+
+TEST_F(MonitorCommands, SelectAllCopyAndDeleteActOnTheMonitor)
+{
+    CSkinListCtrl* list = monitor->List();
+    SelectIds({2});
+    Press(31213);
+    EXPECT_EQ(list->selectionModel()->selectedRows().size(), 3);
+
+    SelectIds({3, 1});
+    Press(31211);
+    const bool firstAbove = PositionOf(1) < PositionOf(3);
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              firstAbove ? QStringLiteral("北京种植牙\r\n半口种植牙") : QStringLiteral("半口种植牙\r\n北京种植牙"));
+
+    // No keeps the keywords, Yes deletes the selected one.
+    boxes.SetAnswer(IDNO);
+    Press(31212);
+    ASSERT_FALSE(boxes.Calls().empty());
+    EXPECT_EQ(boxes.Calls().back().text, L"是否要删除选中关键词？");
+    SelectIds({2});
+    boxes.SetAnswer(IDYES);
+    Press(31212);
+    ASSERT_TRUE(PumpUntil([&] { return monitor->Model().Count() == 2; }));
+    EXPECT_EQ(WordIds(), "1,3");
+    EXPECT_FALSE(monitor->Model().Contains(2));
+}
+
+TEST_F(MonitorCommands, ExportWritesTheMonitorsRowsInDisplayOrder)
+{
+    PostMessage(monitor->Handle(), WM_LIST_SORT, 11);
+    ASSERT_TRUE(PumpUntil([&] { return monitor->Model().SortCode() == 11; }));
+    std::vector<std::string> shown;
+    for (const auto& [id, name] : monitor->Model().Keywords())
+        shown.push_back(Utf8(name));
+
+    TempFolder folder;
+    const std::string path = folder / "keywords";
+    FileDialogRecorder dialogs(QString::fromStdString(path));
+    Press(31117);
+    ASSERT_EQ(dialogs.Calls().size(), 1u);
+    EXPECT_TRUE(dialogs.Calls()[0].defaultName.startsWith(QStringLiteral("种植牙_")));
+    EXPECT_TRUE(PumpUntil([&] { return ReadExportedKeywords(path + ".xlsx") == shown; }));
+}
+
+// The engine is held before its first keyword: the stop reaches it, and once
+// it is let go it finds the run stopped and fires nothing.
+TEST_F(MonitorCommands, StopEndsTheRunningQuery)
+{
+    script->Hold();
+    Press(32111);
+    ASSERT_TRUE(PumpUntil([&] { return script->waiting.load(); }));
+    ASSERT_TRUE(monitor->IsRunning());
+    ASSERT_TRUE(PumpUntil([&] { return Command(32112)->isEnabled(); }));
+    const int stops = script->stops;
+    Press(32112);
+    EXPECT_FALSE(monitor->IsRunning());
+    ASSERT_TRUE(PumpUntil([&] { return script->stops.load() > stops; }));
+    script->Free();
+    ASSERT_TRUE(PumpUntil([&] { return script->joinedRuns.load() == 1; }));
+    EXPECT_EQ(script->keywordsDone.load(), 0);
+    EXPECT_TRUE(PumpUntil([&] { return Command(32111)->isEnabled() && !Command(32112)->isEnabled(); }));
+}
+
+} // namespace
