@@ -86,8 +86,9 @@ TEST(RuleEdit, NewModeChecksTheClassesInOrder)
     EXPECT_EQ(Shown(editor), QStringList({"", "", "", ""}));
     Type(editor, {"80", "4", "2", "10"});
     Choose(editor, kOrdinary);
-    Type(editor, {"60", "3", "1*", "5"});
-    EXPECT_EQ(ClickOk(editor), L"普通关键词中：信息指纹标准不能含有“*”、“|”或控制字符！");
+    Type(editor, {"六十", "3", "1", "5"});
+    EXPECT_EQ(ClickOk(editor), L"普通关键词中：基本绩效值必须是整数！");
+    EXPECT_TRUE(editor.isVisible());
     Type(editor, {"60", "3", "1", "5"});
     EXPECT_EQ(ClickOk(editor), L"");
     EXPECT_EQ(editor.result(), QDialog::Accepted);

@@ -1,6 +1,8 @@
 // The rule list against a scratch database through the real tunnel: load,
 // add, change, delete, view, and who may change rules.
+#include "ArrivalCount.h"
 #include "MessageBox.h"
+#include "Messages.h"
 #include "ModalDriver.h"
 #include "MyListCtrl.h"
 #include "MyMFCShellTreeCtrl.h"
@@ -18,6 +20,7 @@
 #include <QTest>
 
 #include <chrono>
+#include <future>
 #include <optional>
 
 namespace {
@@ -62,6 +65,13 @@ protected:
         dialog->show();
         EXPECT_TRUE(PumpUntil([&] { return dialog->List()->topLevelItemCount() == 2; }, kLimit));
         return dialog;
+    }
+
+    // Statements of this database waiting for a table lock.
+    int LoadsWaiting()
+    {
+        return std::stoi(db->One("select count(*) from information_schema.processlist where db='" + db->Name() +
+                                 "' and state like 'Waiting for table%'"));
     }
 
     std::string RuleRows() { return Flatten(db->Rows("select ruleid, rulename, rulecontent from rule order by ruleid")); }
@@ -217,17 +227,26 @@ TEST_F(RuleList, AMissingTableIsTold)
     EXPECT_EQ(dialog.List()->topLevelItemCount(), 0);
 }
 
-// The window goes while its load runs: the answer finds no window.
+// The window goes while its load waits on the locked rule table: the load
+// is left to the closer thread, which joins it once the table is free, and
+// its answer finds no window.
 TEST_F(RuleList, ClosedDuringItsLoad)
 {
-    for (int round = 0; round < 3; ++round) {
-        auto dialog = std::make_unique<CSelectStandard>(true);
-        dialog->OnInitDialog();
-        dialog.reset();
-        QCoreApplication::sendPostedEvents();
-    }
+    using namespace std::chrono_literals;
     closer::JoinHandedThreads();
+    ArrivalCount answers(WM_DLG_RESULT);
+    db->Exec("lock tables rule write");
+    auto dialog = std::make_unique<CSelectStandard>(true);
+    dialog->OnInitDialog();
+    EXPECT_TRUE(PumpUntil([&] { return LoadsWaiting() > 0; }, kLimit));
+    dialog.reset();
+    std::future<void> joined = std::async(std::launch::async, [] { closer::JoinHandedThreads(); });
+    EXPECT_EQ(joined.wait_for(200ms), std::future_status::timeout) << "the load was not left to the closer thread";
+    db->Exec("unlock tables");
+    ASSERT_EQ(joined.wait_for(kLimit), std::future_status::ready);
+    EXPECT_EQ(LoadsWaiting(), 0);
     QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(answers.count, 0);
 }
 
 // The window goes while its load hangs behind a frozen tunnel (this

@@ -72,8 +72,8 @@ TEST(RuleContent, BuildsWhatItParses)
     EXPECT_EQ(BuildRuleContent(RuleTexts{}), L"***|***|***|");
 }
 
-// The editor's checks in their order: each case has exactly one problem
-// more than the one before it fixed.
+// The editor's checks in their order: where a case has two problems, the
+// first in the order is told.
 TEST(RuleProblem, ReportsTheFirstProblemInOrder)
 {
     const Values full{L"1", L"2", L"3", L"4"};
@@ -99,21 +99,27 @@ TEST(RuleProblem, ReportsTheFirstProblemInOrder)
         {L"规则", unfilledOrdinary, L"请填写完成普通关键词信息！"},
         {L"规则", Filled(full, full, {L"1", L"", L"3", L"4"}), L"请填写普通关键词中：上首页关键词数目！"},
         {L"规则", Filled(full, full, {L"1", L"2", L"3", L""}), L"请填写普通关键词中：不能完成扣除的绩效值！"},
-        // Letters pass: they count as 0 in the scoring.
-        {L"规则", Filled({L"abc", L"2", L"3", L"4"}, full, full), nullptr},
+        // A value the scoring would not read in full, in its place in the
+        // order: after its own emptiness, before the next value.
+        {L"规则", Filled({L"六十", L"", L"3", L"4"}, full, full), L"重要关键词中：基本绩效值必须是整数！"},
+        {L"规则", Filled({L"60", L"5.5", L"", L"4"}, full, full), L"重要关键词中：上首页关键词数目必须是整数！"},
+        {L"规则", Filled({L"1", L"2", L"3", L"abc"}, {L"x", L"2", L"3", L"4"}, full),
+         L"重要关键词中：不能完成扣除的绩效值必须是整数！"},
+        {L"规则", Filled(full, {L"1", L"2", L"3", L"4"}, {L" 1", L"2", L"3", L"4"}),
+         L"普通关键词中：基本绩效值必须是整数！"},
+        {L"规则", Filled(full, {L"1", L"2a", L"3", L"4"}, full), L"次要关键词中：上首页关键词数目必须是整数！"},
+        {L"规则", Filled(full, {L"1", L"2", L"３", L"4"}, full), L"次要关键词中：信息指纹标准必须是整数！"},
+        {L"规则", Filled(full, {L"1", L"2", L"3", L"-"}, full), L"次要关键词中：不能完成扣除的绩效值必须是整数！"},
         // A separator or a control character would shift the stored fields.
-        {L"规则", Filled({L"1*2", L"2", L"3", L"4"}, full, full),
-         L"重要关键词中：基本绩效值不能含有“*”、“|”或控制字符！"},
-        {L"规则", Filled(full, {L"1", L"2|", L"3", L"4"}, full),
-         L"次要关键词中：上首页关键词数目不能含有“*”、“|”或控制字符！"},
-        {L"规则", Filled(full, full, {L"1", L"2", L"3", L"4\n"}),
-         L"普通关键词中：不能完成扣除的绩效值不能含有“*”、“|”或控制字符！"},
+        {L"规则", Filled({L"1*2", L"2", L"3", L"4"}, full, full), L"重要关键词中：基本绩效值必须是整数！"},
+        {L"规则", Filled(full, {L"1", L"2|", L"3", L"4"}, full), L"次要关键词中：上首页关键词数目必须是整数！"},
+        {L"规则", Filled(full, full, {L"1", L"2", L"3", L"4\n"}), L"普通关键词中：不能完成扣除的绩效值必须是整数！"},
+        // Signs are whole numbers: a negative deduction adds.
+        {L"规则", Filled({L"+100", L"0", L"-3", L"-10"}, full, full), nullptr},
         {L"规则", Filled(full, full, full), nullptr},
     };
-    for (const Case& c : cases) {
-        const wchar_t* problem = RuleProblem(c.name, c.texts);
-        EXPECT_EQ(std::wstring(problem ? problem : L"(none)"), std::wstring(c.problem ? c.problem : L"(none)"));
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(RuleProblem(c.name, c.texts), std::wstring(c.problem ? c.problem : L""));
 }
 
 TEST(RuleNumber, ReadsLeadingDigitsAndClampsTo32Bits)

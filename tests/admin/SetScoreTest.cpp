@@ -1,6 +1,9 @@
 // The scoring dialog headless: its rows by class, the verdicts and the score
-// of the worked example, and closing while its threads run.
+// of the worked example, what the next opening shows, and closing while its
+// threads run.
+#include "ArrivalCount.h"
 #include "MessageBox.h"
+#include "Messages.h"
 #include "PumpUntil.h"
 #include "SetScore.h"
 #include "TreeListCtrl.h"
@@ -14,6 +17,7 @@
 #include <QTest>
 
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -64,6 +68,21 @@ bool Scored(const CSetScore& dialog)
 }
 
 QString Verdict(const CSetScore& dialog, int wordid) { return dialog.Tree()->GetItemText(dialog.ItemOf(wordid), 3); }
+
+QStringList Verdicts(const CSetScore& dialog)
+{
+    QStringList verdicts;
+    for (int wordid : {11, 12, 13, 14})
+        verdicts.append(Verdict(dialog, wordid));
+    return verdicts;
+}
+
+// The threads of this process that run now.
+int ThreadCount()
+{
+    const std::filesystem::directory_iterator tasks("/proc/self/task");
+    return int(std::distance(begin(tasks), end(tasks)));
+}
 
 TEST(SetScore, ScoresTheWorkedExampleAt170)
 {
@@ -168,16 +187,66 @@ TEST(SetScore, WhileScoringOnlyEscapeActs)
     EXPECT_TRUE(dialog.ChooseButton()->isEnabled());
 }
 
-// The window goes while both threads run: they end before it.
+// The next opening on the same keywords shows the kept score once its
+// verdicts are back; on other keywords it shows neither.
+TEST(SetScore, ReopeningShowsTheKeptScoreWithItsVerdicts)
+{
+    const QStringList scored = {"合格", "不合格", "合格", "不合格"};
+    CSetScore dialog;
+    dialog.SetKeywordList(WorkedExample());
+    dialog.SetRule(kRule);
+    dialog.OnInitDialog();
+    ASSERT_TRUE(Loaded(dialog));
+    dialog.OnScore();
+    ASSERT_TRUE(Scored(dialog));
+    ASSERT_EQ(Verdicts(dialog), scored);
+
+    dialog.SetKeywordList(WorkedExample());
+    dialog.OnInitDialog();
+    EXPECT_EQ(dialog.ResultText()->text(), QString());
+    ASSERT_TRUE(PumpUntil([&] { return !dialog.ResultText()->text().isEmpty(); }, std::chrono::seconds(30)));
+    EXPECT_EQ(dialog.ResultText()->text(), QStringLiteral("170"));
+    EXPECT_EQ(Verdicts(dialog), scored);
+    EXPECT_EQ(dialog.Progress()->value(), dialog.Progress()->maximum());
+
+    // 北京租房 has found two more fingerprints since.
+    std::vector<KeywordRow> changed = WorkedExample();
+    CopyToField(changed[1].infofingerprint, "sohu,163,sina");
+    dialog.SetKeywordList(changed);
+    dialog.OnInitDialog();
+    ASSERT_TRUE(Loaded(dialog));
+    EXPECT_FALSE(PumpUntil([&] { return !dialog.ResultText()->text().isEmpty(); }, std::chrono::milliseconds(300)));
+    EXPECT_EQ(Verdicts(dialog), QStringList({"", "", "", ""}));
+    dialog.OnScore();
+    ASSERT_TRUE(Scored(dialog));
+    EXPECT_EQ(dialog.ResultText()->text(), QStringLiteral("180"));
+    EXPECT_EQ(Verdict(dialog, 12), QStringLiteral("合格"));
+}
+
+// The window goes while its scoring runs: the threads are joined before
+// the window has gone, and nothing they posted arrives.
 TEST(SetScore, DestroyedWhileItsThreadsRun)
 {
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 5; ++round) {
+        const int threads = ThreadCount();
         auto dialog = std::make_unique<CSetScore>();
-        dialog->SetKeywordList(ManyKeywords(5000));
+        dialog->SetKeywordList(ManyKeywords(20000));
         dialog->SetRule(kRule);
         dialog->OnInitDialog();
+        ASSERT_TRUE(Loaded(*dialog));
+        ArrivalCount verdicts(WM_DLG_RESULT4);
+        ArrivalCount scores(WM_DLG_RESULT2);
+        dialog->OnScore();
+        ASSERT_FALSE(dialog->IsScored());
+        // Counted as the window goes, before its rows go: a scoring thread
+        // left to run would most likely still be at work then.
+        int threadsAsItGoes = -1;
+        QObject::connect(dialog.get(), &QObject::destroyed, [&] { threadsAsItGoes = ThreadCount(); });
         dialog.reset();
+        EXPECT_EQ(threadsAsItGoes, threads);
         QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(verdicts.count, 0);
+        EXPECT_EQ(scores.count, 0);
     }
 }
 

@@ -1,5 +1,6 @@
 // "绩效考核" from the main window: the demo's category scored against the
-// demo's first rule, chosen in the rule list, with a picture of the result.
+// demo's first rule, chosen in the rule list, with a picture of the result;
+// opened again, the dialog shows that result.
 #include "DemoSteps.h"
 #include "DemoWorld.h"
 #include "MainFrm.h"
@@ -20,6 +21,18 @@ namespace {
 
 constexpr unsigned int kScoring = 32839;
 constexpr auto kLimit = std::chrono::seconds(60);  // only catches a hang
+
+// The verdict of each keyword row, by keyword.
+std::map<QString, QString> Verdicts(const CTreeListCtrl& tree)
+{
+    std::map<QString, QString> verdicts;
+    for (int c = 0; c < kRuleClassCount; ++c) {
+        QTreeWidgetItem* root = tree.topLevelItem(c);
+        for (int i = 0; i < root->childCount(); ++i)
+            verdicts[root->child(i)->text(0)] = root->child(i)->text(3);
+    }
+    return verdicts;
+}
 
 TEST(Scoring, TheDemoCategoryScoredByTheFirstRule)
 {
@@ -51,12 +64,7 @@ TEST(Scoring, TheDemoCategoryScoredByTheFirstRule)
         dialog.OnScore();
         ASSERT_TRUE(PumpUntil([&] { return dialog.IsScored(); }, kLimit));
         score = dialog.ResultText()->text();
-        CTreeListCtrl& tree = *dialog.Tree();
-        for (int c = 0; c < kRuleClassCount; ++c) {
-            QTreeWidgetItem* root = tree.topLevelItem(c);
-            for (int i = 0; i < root->childCount(); ++i)
-                verdicts[root->child(i)->text(0)] = root->child(i)->text(3);
-        }
+        verdicts = Verdicts(*dialog.Tree());
         QDir().mkpath(QStringLiteral(VORN_ARTEFACT_DIR));
         EXPECT_TRUE(dialog.grab().save(QStringLiteral(VORN_ARTEFACT_DIR "/scored-category.png")));
         dialog.OnClose();
@@ -72,6 +80,20 @@ TEST(Scoring, TheDemoCategoryScoredByTheFirstRule)
                                                     {QStringLiteral("北京种植牙哪家好"), unqualified},
                                                     {QStringLiteral("半口种植牙"), qualified},
                                                     {QStringLiteral("全口种植牙费用"), qualified}}));
+
+    // The same category again: the kept score comes back with its verdicts.
+    QString scoreAgain;
+    std::map<QString, QString> verdictsAgain;
+    ModalWatch<CSetScore> reopened([&](CSetScore& dialog) {
+        EXPECT_TRUE(PumpUntil([&] { return !dialog.ResultText()->text().isEmpty(); }, kLimit));
+        scoreAgain = dialog.ResultText()->text();
+        verdictsAgain = Verdicts(*dialog.Tree());
+        dialog.reject();
+    });
+    app.MainFrame()->Ribbon()->Action(kScoring)->trigger();
+    EXPECT_EQ(scoreAgain, score);
+    EXPECT_EQ(verdictsAgain, verdicts);
+
     EXPECT_TRUE(boxes.Calls().empty());
     app.ExitInstance();
 }

@@ -165,7 +165,7 @@ TEST_F(SignInDialog, AddThenEditThenDeleteAnAccount)
 
     dialog->OnDeleteAccount();
     ASSERT_EQ(boxes.Calls().size(), 1u);
-    EXPECT_EQ(boxes.Calls()[0].text, L"是不要删除所选账号信息？");
+    EXPECT_EQ(boxes.Calls()[0].text, L"是否要删除所选账号信息？");
     EXPECT_EQ(boxes.Calls()[0].caption, L"Vorn");
     EXPECT_EQ(boxes.Calls()[0].type, MB_YESNO);
     EXPECT_EQ(List().topLevelItemCount(), 0);

@@ -344,13 +344,14 @@ TEST_F(Dialogs, ImportsReadTheFileTheExtensionNames)
         bool excelButton;
         const char* text;
     } cases[] = {
-        {CGroupUrlEditDlg::kGroupUrlTitle, "LIST.TXT", false, "a.com\nb.com\nc.com\n"},
-        {CGroupUrlEditDlg::kGroupUrlTitle, "urls.xlsx", true, "x.com\ny.com\n"},
-        {CGroupUrlEditDlg::kGroupUrlTitle, "both.xlsx", true, "x.com\ny.com\nz.com\n"},
-        {CGroupUrlEditDlg::kKeywordTitle, "both.xlsx", true, "种植牙\n\n牙齿矫正\n"},
-        {CGroupUrlEditDlg::kKeywordTitle, "keywords.txt", false, "种植牙\n种植牙价格\n"},
+        // No empty line follows the last one read.
+        {CGroupUrlEditDlg::kGroupUrlTitle, "LIST.TXT", false, "a.com\nb.com\nc.com"},
+        {CGroupUrlEditDlg::kGroupUrlTitle, "urls.xlsx", true, "x.com\ny.com"},
+        {CGroupUrlEditDlg::kGroupUrlTitle, "both.xlsx", true, "x.com\ny.com\nz.com"},
+        {CGroupUrlEditDlg::kKeywordTitle, "both.xlsx", true, "种植牙\n\n牙齿矫正"},
+        {CGroupUrlEditDlg::kKeywordTitle, "keywords.txt", false, "种植牙\n种植牙价格"},
         // The button only picks the filter; the extension decides.
-        {CGroupUrlEditDlg::kKeywordTitle, "keywords.txt", true, "种植牙\n种植牙价格\n"},
+        {CGroupUrlEditDlg::kKeywordTitle, "keywords.txt", true, "种植牙\n种植牙价格"},
         // A file that cannot be read empties the edit.
         {CGroupUrlEditDlg::kKeywordTitle, "missing.txt", false, ""},
     };

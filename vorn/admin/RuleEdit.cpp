@@ -147,10 +147,10 @@ void CRuleEdit::ShowClass(int ruleClass)
 
 bool CRuleEdit::ValidateRule()
 {
-    const wchar_t* problem = RuleProblem(name_, texts_);
-    if (problem)
+    const std::wstring problem = RuleProblem(name_, texts_);
+    if (!problem.empty())
         ShowMessageBox(this, problem, L"提示");
-    return problem == nullptr;
+    return problem.empty();
 }
 
 void CRuleEdit::accept()

@@ -20,6 +20,8 @@ struct ScoredKeyword {
     std::string wordname;
     std::string infofingerprint;
     std::string findtime;
+
+    bool operator==(const ScoredKeyword&) const = default;
 };
 using ScoredKeywords = std::shared_ptr<const std::vector<ScoredKeyword>>;
 

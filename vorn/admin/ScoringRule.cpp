@@ -38,42 +38,20 @@ std::array<std::array<std::wstring, kRuleFieldCount>, kRuleClassCount> SplitCont
     return classes;
 }
 
-bool IsStorable(const std::wstring& value)
+// An optional sign and decimal digits, nothing else: what the scoring reads
+// in full. A separator or a control character is refused with the rest, so
+// a stored content never shifts its fields.
+bool IsWholeNumber(const std::wstring& value)
 {
-    return std::none_of(value.begin(), value.end(), [](wchar_t c) {
-        return c == kClassEnd || c == kFieldEnd || std::iswcntrl(std::wint_t(c));
-    });
+    const size_t digits = !value.empty() && (value[0] == L'+' || value[0] == L'-') ? 1 : 0;
+    return value.size() > digits &&
+           std::all_of(value.begin() + digits, value.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
 }
 
-struct ClassMessages {
-    const wchar_t* unfilled;
-    std::array<const wchar_t*, kRuleFieldCount> empty;
-    std::array<const wchar_t*, kRuleFieldCount> unstorable;
-};
-
-constexpr ClassMessages kMessages[kRuleClassCount] = {
-    {L"请填写完成重要关键词信息！",
-     {L"请填写重要关键词中：基本绩效值！", L"请填写重要关键词中：上首页关键词数目！",
-      L"请填写重要关键词中：信息指纹标准！", L"请填写重要关键词中：不能完成扣除的绩效值！"},
-     {L"重要关键词中：基本绩效值不能含有“*”、“|”或控制字符！",
-      L"重要关键词中：上首页关键词数目不能含有“*”、“|”或控制字符！",
-      L"重要关键词中：信息指纹标准不能含有“*”、“|”或控制字符！",
-      L"重要关键词中：不能完成扣除的绩效值不能含有“*”、“|”或控制字符！"}},
-    {L"请填写完成次要关键词信息！",
-     {L"请填写次要关键词中：基本绩效值！", L"请填写次要关键词中：上首页关键词数目！",
-      L"请填写次要关键词中：信息指纹标准！", L"请填写次要关键词中：不能完成扣除的绩效值！"},
-     {L"次要关键词中：基本绩效值不能含有“*”、“|”或控制字符！",
-      L"次要关键词中：上首页关键词数目不能含有“*”、“|”或控制字符！",
-      L"次要关键词中：信息指纹标准不能含有“*”、“|”或控制字符！",
-      L"次要关键词中：不能完成扣除的绩效值不能含有“*”、“|”或控制字符！"}},
-    {L"请填写完成普通关键词信息！",
-     {L"请填写普通关键词中：基本绩效值！", L"请填写普通关键词中：上首页关键词数目！",
-      L"请填写普通关键词中：信息指纹标准！", L"请填写普通关键词中：不能完成扣除的绩效值！"},
-     {L"普通关键词中：基本绩效值不能含有“*”、“|”或控制字符！",
-      L"普通关键词中：上首页关键词数目不能含有“*”、“|”或控制字符！",
-      L"普通关键词中：信息指纹标准不能含有“*”、“|”或控制字符！",
-      L"普通关键词中：不能完成扣除的绩效值不能含有“*”、“|”或控制字符！"}},
-};
+// The classes as the messages name them.
+constexpr const wchar_t* kClassWords[kRuleClassCount] = {L"重要关键词", L"次要关键词", L"普通关键词"};
+constexpr const wchar_t* kFieldWords[kRuleFieldCount] = {L"基本绩效值", L"上首页关键词数目", L"信息指纹标准",
+                                                         L"不能完成扣除的绩效值"};
 
 // B less D for each keyword short of N; 64-bit wrap-around keeps the low 32
 // bits exact whatever the values.
@@ -129,21 +107,23 @@ std::wstring BuildRuleContent(const RuleTexts& texts)
     return content;
 }
 
-const wchar_t* RuleProblem(const std::wstring& name, const RuleTexts& texts)
+std::wstring RuleProblem(const std::wstring& name, const RuleTexts& texts)
 {
     if (name.empty())
         return L"请填写规则名！";
     for (int c = 0; c < kRuleClassCount; ++c) {
+        const std::wstring ruleClass = kClassWords[c];
         if (!texts[c].filled)
-            return kMessages[c].unfilled;
+            return L"请填写完成" + ruleClass + L"信息！";
         for (int field = kBase; field < kRuleFieldCount; ++field) {
-            if (texts[c].values[field].empty())
-                return kMessages[c].empty[field];
-            if (!IsStorable(texts[c].values[field]))
-                return kMessages[c].unstorable[field];
+            const std::wstring& value = texts[c].values[field];
+            if (value.empty())
+                return L"请填写" + ruleClass + L"中：" + kFieldWords[field] + L"！";
+            if (!IsWholeNumber(value))
+                return ruleClass + L"中：" + kFieldWords[field] + L"必须是整数！";
         }
     }
-    return nullptr;
+    return {};
 }
 
 std::int32_t RuleNumber(const std::wstring& text)

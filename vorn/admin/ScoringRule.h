@@ -33,10 +33,10 @@ void ParseRuleContent(const std::wstring& content, RuleTexts& texts);
 std::wstring BuildRuleContent(const RuleTexts& texts);
 
 // Why the editor refuses a rule, in the order it checks: name, then per
-// class its filled flag and its four values; null when the rule is fine. A
-// value holding "*", "|" or a control character is refused, since it would
-// move every later field of the stored content.
-const wchar_t* RuleProblem(const std::wstring& name, const RuleTexts& texts);
+// class its filled flag and, value by value, whether it is given and is a
+// whole number (an optional sign and decimal digits); empty when the rule
+// is fine.
+std::wstring RuleProblem(const std::wstring& name, const RuleTexts& texts);
 
 using RuleValues = std::array<std::array<std::int32_t, kRuleFieldCount>, kRuleClassCount>;
 

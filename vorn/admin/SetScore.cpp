@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -65,13 +67,19 @@ CSetScore::CSetScore(QWidget* parent)
 
 CSetScore::~CSetScore() = default;
 
+// The same keywords again keep their result; any change drops it, since
+// the verdicts and the score were worked out on the old ones.
 void CSetScore::SetKeywordList(const std::vector<KeywordRow>& keywords)
 {
     auto list = std::make_shared<std::vector<ScoredKeyword>>();
     list->reserve(keywords.size());
     for (const KeywordRow& row : keywords)
         list->push_back({row.wordid, row.wordtype, row.wordname, row.infofingerprint, row.findtime});
+    if (*list == *keywords_)
+        return;
     keywords_ = std::move(list);
+    keptVerdicts_.clear();
+    kept_ = false;
 }
 
 void CSetScore::OnInitDialog()
@@ -85,6 +93,7 @@ void CSetScore::OnInitDialog()
     }
     progress_->setRange(0, std::max<int>(1, int(keywords_->size())));
     progress_->setValue(0);
+    resultText_->clear();
     loaded_ = !jobs_.Load(port_->Handle(), keywords_);
     UpdateButtons();
 }
@@ -126,6 +135,7 @@ void CSetScore::OnRowsLoaded(Message& message)
             loaded_ = true;
             UpdateButtons();
         });
+        ShowKeptResult();
         return;
     }
     if (auto* batch = message.Payload<KeywordRowBatch>())
@@ -145,7 +155,10 @@ void CSetScore::AddRows(const KeywordRowBatch& batch)
 void CSetScore::OnVerdicts(Message& message)
 {
     if (auto* batch = message.Payload<VerdictBatch>())
-        steps_.Add([this, verdicts = std::move(*batch)] { ShowVerdicts(verdicts); });
+        steps_.Add([this, verdicts = std::move(*batch)]() mutable {
+            ShowVerdicts(verdicts);
+            arriving_.push_back(std::move(verdicts));
+        });
 }
 
 void CSetScore::ShowVerdicts(const VerdictBatch& batch)
@@ -170,10 +183,23 @@ void CSetScore::OnScored(Message& message)
 {
     steps_.Add([this, score = std::int32_t(message.lParam)] {
         score_ = score;
-        resultText_->setText(QString::number(score_));
+        keptVerdicts_ = std::exchange(arriving_, {});
+        kept_ = true;
+        ShowScore();
         scored_ = true;
         UpdateButtons();
     });
+}
+
+void CSetScore::ShowScore() { resultText_->setText(QString::number(score_)); }
+
+void CSetScore::ShowKeptResult()
+{
+    if (!kept_)
+        return;
+    for (const VerdictBatch& batch : keptVerdicts_)
+        steps_.Add([this, batch] { ShowVerdicts(batch); });
+    steps_.Add([this] { ShowScore(); });
 }
 
 void CSetScore::OnChooseRule()
@@ -201,6 +227,7 @@ void CSetScore::OnScore()
     }
     progress_->setValue(0);
     sinceProgress_.start();
+    arriving_.clear();
     scored_ = !jobs_.Score(port_->Handle(), keywords_, values_);
     UpdateButtons();
 }

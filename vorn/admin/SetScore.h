@@ -23,7 +23,9 @@ class QPushButton;
 
 // "绩效分类设置": the keywords of a category by class, judged against a
 // scoring rule. One object serves every opening and keeps the chosen rule
-// and the last score; the rows are built anew each time.
+// and the last score; the rows are built anew each time. An opening on the
+// keywords last scored shows that score with its verdicts again; one on
+// other keywords shows neither.
 //
 //   scoring.SetKeywordList(monitor->GetKeywordList());
 //   scoring.SetAdministrator(session.administrator);  // may change rules
@@ -81,6 +83,9 @@ private:
     void OnScored(Message& message);
     void AddRows(const KeywordRowBatch& batch);
     void ShowVerdicts(const VerdictBatch& batch);
+    void ShowScore();
+    // Queues the kept verdicts, then the score, behind the rows.
+    void ShowKeptResult();
     bool Busy() const { return !loaded_ || !scored_; }
     void UpdateButtons();
     // Ends the threads and drops what they sent and what waits to be shown.
@@ -102,6 +107,11 @@ private:
     std::wstring ruleContent_;
     RuleValues values_{};
     std::int32_t score_ = 0;
+    // The verdicts of the scoring in progress, and those of the last one
+    // that finished on keywords_ (kept_: score_ is its score).
+    std::vector<VerdictBatch> arriving_;
+    std::vector<VerdictBatch> keptVerdicts_;
+    bool kept_ = false;
     bool administrator_ = false;
     bool loaded_ = true;
     bool scored_ = true;

@@ -216,7 +216,7 @@ void CAccountManagerDlg::OnEditAccount()
 
 void CAccountManagerDlg::OnDeleteAccount()
 {
-    if (selectedRow_ == -1 || ShowMessageBox(this, L"是不要删除所选账号信息？", kAppTitle, MB_YESNO) != IDYES)
+    if (selectedRow_ == -1 || ShowMessageBox(this, L"是否要删除所选账号信息？", kAppTitle, MB_YESNO) != IDYES)
         return;
     const auto saved = FindSaved(currentAccount_.GroupID, currentAccount_.Account);
     if (saved && AccountStore::Instance()->DeleteAccount(saved->Account.c_str(), saved->GroupID.c_str()) == 1) {

@@ -124,7 +124,11 @@ void CGroupUrlEditDlg::ImportFile(const std::string& path)
         ShowMessageBox(this, kWrongFileType, kAppTitle);
         return;
     }
-    edit_->setPlainText(QString::fromStdWString(JoinLines(ReadLineList(reader, path))));
+    // The edit ends with the last line read, not with an empty line after it.
+    std::wstring text = JoinLines(ReadLineList(reader, path));
+    if (!text.empty())
+        text.pop_back();
+    edit_->setPlainText(QString::fromStdWString(text));
 }
 
 void CGroupUrlEditDlg::accept()
