@@ -612,9 +612,9 @@ void CMainFrame::OnProjectSelected(int index)
         return;
     progress_->Start();
     SetCurrentProjectId(id);
-    // Its data loads now: a project list still on its way needs not load it
-    // again.
-    reloadCategories_ = false;
+    // Its data loads now, and again with the next project list, as after a
+    // sign-in.
+    reloadCategories_ = true;
     ReloadProject();
 }
 
