@@ -527,7 +527,7 @@ void CMainFrame::OnLogoutReset()
         window->clear();
     }
     inclusion_->Reset();
-    competitor_->Clear();
+    competitor_->Reset();
     RemoveDepartmentTree();
     ShowAdministratorCategories(false);
     categoryPane_->setEnabled(false);
