@@ -9,6 +9,7 @@ FrameSnapshot SignedIn(bool administrator = true)
     FrameSnapshot frame;
     frame.signedIn = true;
     frame.administrator = administrator;
+    frame.siteAddressSet = true;
     return frame;
 }
 
@@ -20,7 +21,8 @@ bool Enabled(unsigned int id, const FrameSnapshot& frame, CommandFlags flags = {
 
 TEST(CommandRules, BeforeSignInOnlyTheHelpCommandsOfTheRangeAreEnabled)
 {
-    const FrameSnapshot out;
+    FrameSnapshot out;
+    out.siteAddressSet = true;
     CommandFlags everything{true, true, true, true, false};
     for (unsigned int id = 31111; id <= 34199; ++id) {
         if (id == 34114 || id == 34115)
@@ -79,7 +81,7 @@ TEST(CommandRules, AfterSignInEachRuleDecidesItsRange)
          With([](FrameSnapshot& f) { f.currentCategoryHasMonitor = f.currentMonitorRunning = true; }), {}, false},
         {"query stop while the current monitor runs", 32112,
          With([](FrameSnapshot& f) { f.currentCategoryHasMonitor = f.currentMonitorRunning = true; }), {}, true},
-        {"without a monitor the running flag keeps its last value", 32113, SignedIn(), {.queryRunning = true}, false},
+        {"without a monitor the running flag keeps its last value", 32111, SignedIn(), {.queryRunning = true}, false},
         {"inclusion commands without the frame", 32862, SignedIn(), {}, true},
         {"inclusion stop while it does not run", 32862,
          With([](FrameSnapshot& f) { f.inclusionFrameOpen = true; }), {}, false},
@@ -102,6 +104,51 @@ TEST(CommandRules, AfterSignInEachRuleDecidesItsRange)
     };
     for (const Case& c : cases)
         EXPECT_EQ(Enabled(c.id, c.frame, c.flags), c.enabled) << c.what << " (" << c.id << ")";
+}
+
+// Commands without behaviour are never enabled; the maker's pages need
+// VORN_SITE_URL, and without it say so in their tooltip.
+TEST(CommandRules, DeadCommandsAndPagesWithoutASiteAreDisabled)
+{
+    enum Role { kSignedOut, kUser, kAdministrator };
+    enum Outcome { kDisabled, kEnabled, kNoSite };
+    struct PageCase {
+        Role role;
+        bool site;
+        std::vector<unsigned int> ids;
+        Outcome outcome;
+    };
+    const std::vector<unsigned int> dead = {31113, 31214, 31414, 32113};
+    const std::vector<unsigned int> help = {32899, 32900, 32901, 32903};
+    const std::vector<unsigned int> pages = {32899, 32900, 32901, 32903, 34112};
+    const std::vector<PageCase> cases = {
+        {kSignedOut, true, dead, kDisabled},      {kUser, true, dead, kDisabled},
+        {kAdministrator, true, dead, kDisabled},  {kSignedOut, false, dead, kDisabled},
+        {kUser, false, dead, kDisabled},          {kAdministrator, false, dead, kDisabled},
+        {kSignedOut, true, help, kEnabled},       {kSignedOut, true, {34112}, kDisabled},
+        {kUser, true, pages, kEnabled},           {kAdministrator, true, pages, kEnabled},
+        {kSignedOut, false, pages, kNoSite},      {kUser, false, pages, kNoSite},
+        {kAdministrator, false, pages, kNoSite},
+    };
+    // Every flag set: no other rule holds these commands back.
+    const CommandFlags everything{true, true, true, true, false};
+    for (const PageCase& c : cases) {
+        FrameSnapshot frame;
+        frame.signedIn = c.role != kSignedOut;
+        frame.administrator = c.role == kAdministrator;
+        frame.accountWindowOpen = frame.accountWindowHasSelection = true;
+        frame.activeChildIsMonitor = frame.activeMonitorHasSelection = true;
+        frame.siteAddressSet = c.site;
+        for (unsigned int id : c.ids) {
+            SCOPED_TRACE(::testing::Message() << "role " << c.role << ", site " << c.site << ", id " << id);
+            CommandFlags flags = everything;
+            RefreshCommandFlags(frame, flags);
+            const CommandState state = CommandStateFor(id, frame, flags);
+            EXPECT_EQ(state.enabled, c.outcome == kEnabled);
+            EXPECT_EQ(state.toolTip.contains(QLatin1String("VORN_SITE_URL")), c.outcome == kNoSite)
+                << state.toolTip.toStdString();
+        }
+    }
 }
 
 TEST(CommandRules, FlagsFollowTheWindowsOnlyWhileThereIsOne)

@@ -10,6 +10,7 @@
 #include "OutlookBar.h"
 #include "ScratchDatabase.h"
 #include "SignInFixtures.h"
+#include "SkinHeaderCtrl.h"
 #include "SkinListCtrl.h"
 #include "StackEnv.h"
 #include "VornApp.h"
@@ -247,6 +248,27 @@ TEST_F(CompetitorPaneStack, AResetEmptiesTheListAndDropsWhatTheOldSessionAskedFo
     // The next session counts afresh.
     frame->SetSignedIn(true, false);
     ASSERT_TRUE(CountDomains(5));
+}
+
+// A reset forgets the list's sort: the next session's counts come in load
+// order (most rankings first), and no header arrow claims another.
+TEST_F(CompetitorPaneStack, AResetForgetsTheListsSort)
+{
+    ASSERT_TRUE(CountDomains(5));
+    ShowDomainList();
+    CSkinHeaderCtrl* header = DomainList().Header();
+    const QPoint domainHeader(header->sectionViewportPosition(1) + header->sectionSize(1) / 2, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, domainHeader);
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(DomainList().GetItemText(4, 1), "health.sohu.com") << "the click sorts by domain, descending";
+    ASSERT_NE(header->ArrowOf(1), CSkinHeaderCtrl::kNoArrow);
+
+    SendMessage(frame->Handle(), WM_LOGOUT_RESET);
+    EXPECT_EQ(header->ArrowOf(1), CSkinHeaderCtrl::kNoArrow);
+    frame->SetSignedIn(true, false);
+    ASSERT_TRUE(CountDomains(5));
+    EXPECT_EQ(Column(DomainList(), 2), (std::vector<std::string>{"2", "1", "1", "1", "1"}));
+    EXPECT_EQ(DomainList().GetItemText(0, 1), "health.sohu.com");
 }
 
 // The main window with the counted domains and a domain's rows, for people

@@ -75,7 +75,7 @@ TEST(TreeCtrl, ExpandAllReachesEveryDescendant)
     EXPECT_FALSE(tree.topLevelItem(0)->child(0)->isExpanded());
 }
 
-TEST(TreeCtrl, OnTheRootOnlyNewCategoryIsEnabled)
+TEST(TreeCtrl, OnTheRootOnlyNewCategoryIsEnabledAndMovingNeverIs)
 {
     CMyMFCShellTreeCtrl tree(341);
     bool administrator = false;
@@ -90,7 +90,7 @@ TEST(TreeCtrl, OnTheRootOnlyNewCategoryIsEnabled)
         EXPECT_FALSE(tree.MenuCommandState(command).enabled) << command;
     tree.SelectItem(child);
     for (int command = 31111; command <= 31117; ++command)
-        EXPECT_TRUE(tree.MenuCommandState(command).enabled) << command;
+        EXPECT_EQ(tree.MenuCommandState(command).enabled, command != 31113) << command;
     for (int command : {32787, 32788, 32789})
         EXPECT_FALSE(tree.MenuCommandState(command).enabled) << "not an administrator: " << command;
     administrator = true;
@@ -127,7 +127,8 @@ TEST(TreeCtrl, MenuCommandsGoToTheNotifyWindowAndRightClickSelects)
                                    "清空关键词", "导出关键词", "新建项目", "编辑项目", "删除项目"}));
     Records expected;
     for (WPARAM command = 31111; command <= 31117; ++command)
-        expected.push_back({WM_TREE_MENU_COMMAND, command, 0});
+        if (command != 31113)  // moving a category: disabled
+            expected.push_back({WM_TREE_MENU_COMMAND, command, 0});
     EXPECT_EQ(notify.Take(), expected);
 }
 

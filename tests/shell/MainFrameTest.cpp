@@ -23,6 +23,7 @@
 #include <QStatusBar>
 #include <QTest>
 
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -138,10 +139,18 @@ TEST_F(MainFrame, ProjectAndAccountCategoriesAreShownToAnAdministratorOnly)
 
 TEST_F(MainFrame, BeforeSignInTheRibbonOffersOnlyHelpAndNavigationChangesNothing)
 {
-    for (unsigned int id : frame->Ribbon()->CommandIds()) {
-        if (id < 31111 || id > 34199 || id == 34114 || id == 34115)
-            continue;
-        EXPECT_EQ(Command(id)->isEnabled(), id >= 32899 && id <= 32903) << id;
+    // The help commands need the maker's site; without it none is enabled.
+    for (const bool site : {true, false}) {
+        if (site)
+            setenv("VORN_SITE_URL", "http://www.maker.example", 1);
+        else
+            unsetenv("VORN_SITE_URL");
+        frame->UpdateCommandUI();
+        for (unsigned int id : frame->Ribbon()->CommandIds()) {
+            if (id < 31111 || id > 34199 || id == 34114 || id == 34115)
+                continue;
+            EXPECT_EQ(Command(id)->isEnabled(), site && id >= 32899 && id <= 32903) << id << " site " << site;
+        }
     }
     int made = 0;
     Template(ChildKind::CompetitorView, &made);

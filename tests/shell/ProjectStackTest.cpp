@@ -193,6 +193,22 @@ TEST_F(ProjectStack, OnlyAPickOfAnotherAllowedProjectSwitches)
     EXPECT_FALSE(frame->ProgressDialog()->isVisible());
 }
 
+// After a switch the session reloads as after a sign-in: the next project
+// list loads the current project's data again, as the database has it then.
+TEST_F(ProjectStack, AfterASwitchTheNextProjectListReloadsTheProjectsData)
+{
+    ASSERT_TRUE(SignIn("admin"));
+    PostMessage(frame->Handle(), WM_PROJECT_SELECTED, 1);
+    ASSERT_TRUE(PumpUntil([&] { return !frame->ProgressDialog()->isVisible() && TreeTexts().size() == 2; }));
+    ASSERT_EQ(TreeTexts(), (std::vector<std::string>{"第二项目", "  家装(1)"}));
+
+    db->Exec("update category set categoryname='家装设计' where categoryid=6");
+    PostMessage(frame->Handle(), WM_PROJECTS_LOADED, 1, LPARAM(frame->Session().signInGeneration),
+                MakePayload(std::vector<ProjectInfo>(frame->AllowedProjects())));
+    ASSERT_TRUE(PumpUntil([&] { return TreeTexts() == std::vector<std::string>{"第二项目", "  家装设计(1)"}; }));
+    EXPECT_EQ(GetCurrentProjectId(), 2);
+}
+
 // Picks faster than the loads: only the last project's tree and group URLs
 // arrive, and the one progress dialog goes when they have.
 TEST_F(ProjectStack, FastSwitchesEndWithTheLastProjectsDataAlone)

@@ -6,6 +6,7 @@
 #include "MainFrm.h"
 #include "Messages.h"
 #include "MyRibbonBar.h"
+#include "OutputWnd.h"
 #include "RawHttpServer.h"
 #include "Session.h"
 #include "ShellOpen.h"
@@ -14,11 +15,14 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QNetworkProxy>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QWebEngineView>
 
 #include <cstdlib>
@@ -150,22 +154,84 @@ TEST_F(WebPages, TheManualOpensInTheUsersBrowser)
     EXPECT_TRUE(Pages().empty());
 }
 
-TEST_F(WebPages, WithoutASiteNoPageOpens)
+// Without a usable site the pages' commands are disabled, say why, and
+// open nothing by any route.
+TEST_F(WebPages, WithoutASiteThePagesAreDisabledAndNoPageOpens)
 {
+    frame->SetSignedIn(true, false);
     for (const char* site : {static_cast<const char*>(nullptr), "", "file:///srv/site"}) {
+        SCOPED_TRACE(site ? site : "(unset)");
         if (site)
             setenv("VORN_SITE_URL", site, 1);
         else
             unsetenv("VORN_SITE_URL");
+        frame->UpdateCommandUI();
         ShellOpenRecorder browser;
-        for (unsigned int id : {32899u, 32900u, 32901u, 32903u})
-            Command(id);
+        for (unsigned int id : {32899u, 32900u, 32901u, 32903u, 34112u}) {
+            QAction* action = frame->Ribbon()->Action(id);
+            EXPECT_FALSE(action->isEnabled()) << id;
+            const QList<QObject*> shownBy = action->associatedObjects();
+            auto* button = qobject_cast<QToolButton*>(shownBy.isEmpty() ? nullptr : shownBy.last());
+            ASSERT_TRUE(button) << id;
+            EXPECT_TRUE(button->toolTip().contains("VORN_SITE_URL")) << id << " " << button->toolTip().toStdString();
+            frame->OnCommand(id);
+        }
         PostMessage(frame->Handle(), WM_OPEN_SALES_PAGE, 1);
         QCoreApplication::sendPostedEvents();
-        EXPECT_TRUE(Pages().empty()) << (site ? site : "(unset)");
+        EXPECT_TRUE(Pages().empty());
         EXPECT_TRUE(browser.Opened().empty());
     }
     EXPECT_EQ(server.Hits(kCustomerCentre) + server.Hits(kConsultingPage), 0);
+
+    setenv("VORN_SITE_URL", kSite, 1);
+    frame->UpdateCommandUI();
+    EXPECT_TRUE(frame->Ribbon()->Action(34112)->isEnabled());
+    EXPECT_EQ(frame->Ribbon()->Action(34112)->toolTip(), "官方网站");
+}
+
+// "官方网站" opens the site's home page in the browser: its scheme, host
+// and port, none of its path, credentials, query or fragment.
+TEST_F(WebPages, TheHomePageOpensTheSitesBaseAddress)
+{
+    frame->SetSignedIn(true, false);
+    const struct {
+        const char* site;
+        const char* home;
+    } cases[] = {
+        {kSite, "http://www.maker.example/"},
+        {"https://user:secret@www.maker.example:8443/cn/index.html?from=vorn#top", "https://www.maker.example:8443/"},
+    };
+    for (const auto& c : cases) {
+        setenv("VORN_SITE_URL", c.site, 1);
+        ShellOpenRecorder browser;
+        Command(34112);
+        ASSERT_EQ(browser.Opened().size(), 1u) << c.site;
+        EXPECT_EQ(browser.Opened()[0].toString(QUrl::FullyEncoded).toStdString(), c.home);
+    }
+    EXPECT_TRUE(Pages().empty());
+}
+
+// With no browser to start, the address goes to the log pane instead.
+TEST_F(WebPages, AnAddressNoBrowserTookIsToldInTheLogPane)
+{
+    // Nothing the platform could start: no xdg-open nor any browser on the
+    // path (the offscreen platform starts none at all).
+    const QByteArray path = qgetenv("PATH");
+    const QByteArray browserSetting = qgetenv("BROWSER");
+    QTemporaryDir empty;
+    ASSERT_TRUE(empty.isValid());
+    qputenv("PATH", QFile::encodeName(empty.path()));
+    qunsetenv("BROWSER");
+    qunsetenv("DEFAULT_BROWSER");
+    frame->SetSignedIn(true, false);
+    Command(34112);
+    qputenv("PATH", path);
+    if (!browserSetting.isNull())
+        qputenv("BROWSER", browserSetting);
+
+    COutputWnd* pane = frame->LogPane();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->GetLineCount() == 1; }, kLimitMs));
+    EXPECT_EQ(pane->List()->item(0)->text(), "未找到可用的浏览器，无法打开网址：http://www.maker.example/");
 }
 
 } // namespace

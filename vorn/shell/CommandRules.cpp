@@ -25,6 +25,20 @@ bool ViewVisible(unsigned int id, const FrameSnapshot& frame)
     }
 }
 
+// Moving a category, the advanced search, disabling an account and the log
+// command have no behaviour: shown disabled, so nobody waits for them.
+bool HasNoBehaviour(unsigned int id)
+{
+    return id == 31113 || id == 31214 || id == 31414 || id == 32113;
+}
+
+// The maker's pages, whose addresses come from VORN_SITE_URL.
+bool NeedsSiteAddress(unsigned int id)
+{
+    return id == command::kCustomerCentre || id == command::kManual || id == command::kConsulting ||
+           id == command::kConsultingButton || id == command::kHomePage;
+}
+
 // Projects, departments and users are the administrator's alone.
 bool NeedsAdministrator(unsigned int id)
 {
@@ -80,6 +94,10 @@ CommandState CommandStateFor(unsigned int id, const FrameSnapshot& frame, const 
         return {true, int(id) == frame.applicationLook};
     if (!InRange(id, 31111, 34199))
         return {true, false};
+    if (HasNoBehaviour(id))
+        return {false, false};
+    if (NeedsSiteAddress(id) && !frame.siteAddressSet)
+        return {false, false, QStringLiteral("未设置 VORN_SITE_URL（厂商网站地址），无法打开此页面")};
     if (!frame.signedIn)
         return {InRange(id, 32899, 32903), false};
     if (NeedsAdministrator(id) && !frame.administrator)

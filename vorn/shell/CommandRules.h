@@ -28,6 +28,8 @@ struct FrameSnapshot {
     bool statusBarVisible = false;
     int rankMode = 1;  // 1 natural ranks, 0 promotion ranks
     int applicationLook = 215;
+    // VORN_SITE_URL names the maker's site: its pages can be made.
+    bool siteAddressSet = false;
 };
 
 // Flags the frame keeps between runs: the category and department flags are
@@ -58,4 +60,9 @@ inline constexpr unsigned int kFirstLook = 205;
 inline constexpr unsigned int kLastLook = 219;
 inline constexpr unsigned int kAbout = 57664;
 inline constexpr unsigned int kExit = 57665;
+inline constexpr unsigned int kCustomerCentre = 32899;
+inline constexpr unsigned int kManual = 32900;
+inline constexpr unsigned int kConsulting = 32901;
+inline constexpr unsigned int kConsultingButton = 32903;
+inline constexpr unsigned int kHomePage = 34112;
 } // namespace command

@@ -3,6 +3,7 @@
 #include "CompetitorAnalysisFrame.h"
 #include "FrameSession.h"
 #include "Messages.h"
+#include "SkinHeaderCtrl.h"
 #include "SkinListCtrl.h"
 
 CompetitorPane::CompetitorPane(Host host, CSkinListCtrl& list) : host_(std::move(host)), list_(list)
@@ -19,6 +20,16 @@ void CompetitorPane::Clear()
 {
     model_.Clear();
     Refresh();
+}
+
+// The next session's counts come in load order, under a header without an
+// arrow.
+void CompetitorPane::Reset()
+{
+    model_.Sort(RowOrder::kNoSort);
+    for (int column = 1; column < DomainCountModel::kColumns; ++column)
+        list_.Header()->SetSortArrow(column, CSkinHeaderCtrl::kNoArrow);
+    Clear();
 }
 
 bool CompetitorPane::OnMessage(Message& message)

@@ -39,8 +39,10 @@ public:
     // "查看平台": counts the rankings of the current rank mode per domain,
     // unless a count runs.
     void CountDomains();
-    // The session ends or begins: the list shows nothing.
+    // The session begins: the list shows nothing.
     void Clear();
+    // The session ends: the list shows nothing and forgets its sort.
+    void Reset();
 
     // WM_DOMAIN_STATS_LOADED, and WM_LIST_SORT and WM_LIST_ITEM_CLICKED
     // of the domain list; false for any other message.

@@ -20,6 +20,8 @@
 #include "ProgressDlg.h"
 #include "Session.h"
 #include "SessionLoads.h"
+#include "ShellOpen.h"
+#include "SiteAddresses.h"
 #include "SkinListCtrl.h"
 #include "Version.h"
 #include "VisualStyles.h"
@@ -105,6 +107,7 @@ bool CMainFrame::OnCreate()
     if (!logThread_.Start(&CMainFrame::LogThread, this) || !database_.Start())
         return false;
     loads_ = std::make_unique<SessionLoads>(database_, Handle());
+    browserFailures_ = std::make_unique<BrowserFailureLog>(app_.LogLines(), Handle());
     webPages_ = std::make_unique<WebPages>(
         [this](QPointer<CVornChildFrame>& window, ChildKind kind, const QString& title) {
             return OpenSingleInstance(window, kind, title);
@@ -275,6 +278,7 @@ FrameSnapshot CMainFrame::Snapshot() const
     frame.statusBarVisible = !statusBar()->isHidden();
     frame.rankMode = rankMode_;
     frame.applicationLook = applicationLook_;
+    frame.siteAddressSet = !site::HomePageUrl().isEmpty();
     return frame;
 }
 
@@ -525,7 +529,7 @@ void CMainFrame::OnLogoutReset()
         window->clear();
     }
     inclusion_->Reset();
-    competitor_->Clear();
+    competitor_->Reset();
     RemoveDepartmentTree();
     ShowAdministratorCategories(false);
     categoryPane_->setEnabled(false);
@@ -610,9 +614,9 @@ void CMainFrame::OnProjectSelected(int index)
         return;
     progress_->Start();
     SetCurrentProjectId(id);
-    // Its data loads now: a project list still on its way needs not load it
-    // again.
-    reloadCategories_ = false;
+    // Its data loads now, and again with the next project list, as after a
+    // sign-in.
+    reloadCategories_ = true;
     ReloadProject();
 }
 

@@ -19,6 +19,7 @@
 #include <string>
 
 class AccountCommands;
+class BrowserFailureLog;
 class CAccountManagerDlg;
 class CategoryCommands;
 class InclusionCommands;
@@ -172,6 +173,8 @@ private:
     std::unique_ptr<ProjectCommands> projectCommands_;
     std::unique_ptr<CompetitorPane> competitor_;
     std::unique_ptr<WebPages> webPages_;
+    // An address no browser took is told in the log pane.
+    std::unique_ptr<BrowserFailureLog> browserFailures_;
     std::unique_ptr<InclusionCommands> inclusion_;
     DepartmentPane departments_;
     std::unique_ptr<AccountCommands> accounts_;

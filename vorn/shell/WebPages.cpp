@@ -1,16 +1,12 @@
 #include "WebPages.h"
 
+#include "CommandRules.h"
 #include "Messages.h"
 #include "Session.h"
 #include "ShellOpen.h"
 #include "SiteAddresses.h"
 
 namespace {
-
-constexpr unsigned int kCustomerCentre = 32899;
-constexpr unsigned int kManual = 32900;
-constexpr unsigned int kConsulting = 32901;
-constexpr unsigned int kConsultingButton = 32903;
 
 QUrl AddressOf(CIECtrlFram::PageType type)
 {
@@ -28,10 +24,11 @@ QString TitleOf(CIECtrlFram::PageType type)
 void WebPages::OnCommand(unsigned int id)
 {
     switch (id) {
-    case kCustomerCentre: Open(CIECtrlFram::kCustomerCentre); break;
-    case kConsulting:
-    case kConsultingButton: Open(CIECtrlFram::kConsultingPage); break;
-    case kManual: ShellOpen(site::ManualUrl()); break;
+    case command::kCustomerCentre: Open(CIECtrlFram::kCustomerCentre); break;
+    case command::kConsulting:
+    case command::kConsultingButton: Open(CIECtrlFram::kConsultingPage); break;
+    case command::kManual: ShellOpen(site::ManualUrl()); break;
+    case command::kHomePage: ShellOpen(site::HomePageUrl()); break;
     default: break;
     }
 }

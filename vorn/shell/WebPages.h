@@ -13,7 +13,8 @@ class QString;
 
 // The maker's pages: the customer centre and the consulting page, each in
 // at most one web-page frame that stays open until the user closes it (a
-// new session keeps it), and the manual, which the user's browser opens.
+// new session keeps it), and the manual and the site's home page, which the
+// user's browser opens.
 // An address that cannot be made (no site set) opens nothing.
 class WebPages {
 public:
@@ -25,7 +26,7 @@ public:
     explicit WebPages(OpenWindow open) : open_(std::move(open)) {}
 
     // 32899 the customer centre, 32900 the manual, 32901 and 32903 the
-    // consulting page; any other command does nothing.
+    // consulting page, 34112 the home page; any other command does nothing.
     void OnCommand(unsigned int id);
     // WM_OPEN_SALES_PAGE and WM_WEB_FRAME_CLOSED; false for any other.
     bool OnMessage(const Message& message);

@@ -23,6 +23,9 @@ constexpr MenuEntry kMenu[] = {
     {32788, "编辑项目"},   {32789, "删除项目"},
 };
 
+// Moving a category has no behaviour: its entry stays disabled.
+constexpr int kMoveCategory = 31113;
+
 bool IsProjectCommand(int command)
 {
     return command >= 32787 && command <= 32789;
@@ -194,7 +197,7 @@ CommandState CMyMFCShellTreeCtrl::MenuCommandState(int command) const
         return {administrator && (!needsRoot || GetRootItem() != kNoTreeItem), false};
     }
     const HTREEITEM selected = GetSelectedItem();
-    if (selected == kNoTreeItem)
+    if (selected == kNoTreeItem || command == kMoveCategory)
         return {false, false};
     const bool hasParent = GetParentItem(selected) != kNoTreeItem;
     return {hasParent || command == 31111, false};

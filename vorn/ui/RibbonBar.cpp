@@ -103,6 +103,7 @@ void RibbonBar::ApplyCommandStates(const std::function<CommandState(unsigned int
     for (const auto& [id, action] : actions_) {
         const CommandState state = stateOf(id);
         action->setEnabled(state.enabled);
+        action->setToolTip(state.toolTip);
         if (action->isCheckable())
             action->setChecked(state.checked);
     }

@@ -16,8 +16,16 @@ class QToolButton;
 
 // What a command shows: the frame's update rules decide it.
 struct CommandState {
+    CommandState() = default;
+    CommandState(bool enabledNow, bool checkedNow, QString tip = {})
+        : enabled(enabledNow), checked(checkedNow), toolTip(std::move(tip))
+    {
+    }
+
     bool enabled = true;
     bool checked = false;
+    // Why the command cannot be chosen; empty: the command's own label.
+    QString toolTip;
 };
 
 // A ribbon: the application button with its menu, then one tab per category,

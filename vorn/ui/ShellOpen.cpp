@@ -1,12 +1,36 @@
 #include "ShellOpen.h"
 
+#include "LogLineQueue.h"
+#include "Messages.h"
+
+#include "CodePage.h"
+
 #include <QDesktopServices>
 
 namespace {
 
 ShellOpenRecorder* recorder = nullptr;
+BrowserFailureLog* failureLog = nullptr;
 
 } // namespace
+
+BrowserFailureLog::BrowserFailureLog(LogLineQueue& lines, HWND window) : lines_(lines), window_(window)
+{
+    failureLog = this;
+}
+
+BrowserFailureLog::~BrowserFailureLog()
+{
+    if (failureLog == this)
+        failureLog = nullptr;
+}
+
+void BrowserFailureLog::Report(const QUrl& url)
+{
+    const std::wstring line = L"未找到可用的浏览器，无法打开网址：" + url.toString().toStdWString();
+    lines_.Push(MYSTRING_QV::CMyString(codepage::WideToAnsi(line)));
+    PostMessage(window_, WM_LOG_TEXT_QUEUED);
+}
 
 ShellOpenRecorder::ShellOpenRecorder() : outer_(recorder)
 {
@@ -32,5 +56,11 @@ bool ShellOpen(const QUrl& url)
         recorder->opened_.push_back(url);
         return true;
     }
-    return QDesktopServices::openUrl(url);
+    // The platform starts the browser (xdg-open or one it knows) and says
+    // whether it could.
+    if (QDesktopServices::openUrl(url))
+        return true;
+    if (failureLog)
+        failureLog->Report(url);
+    return false;
 }

@@ -62,4 +62,12 @@ QUrl ManualUrl()
     return manual;
 }
 
+QUrl HomePageUrl()
+{
+    QUrl home = SiteBase();
+    if (!home.isEmpty())
+        home.setPath(QStringLiteral("/"));
+    return home;
+}
+
 } // namespace site

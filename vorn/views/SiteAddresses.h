@@ -16,5 +16,7 @@ QUrl CustomerCentreUrl(const std::wstring& groupId);
 QUrl ConsultingPageUrl();
 // The user's manual on the site itself.
 QUrl ManualUrl();
+// The site's home page: its scheme, host and port, path "/".
+QUrl HomePageUrl();
 
 } // namespace site
