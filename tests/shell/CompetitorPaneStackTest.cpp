@@ -1,6 +1,7 @@
 // The domain list and the competitor view on the main frame, against the
 // demo data in a scratch database: "查看平台", the list's sorts, a click on a
 // domain, and what a session reset leaves of them.
+#include "ArrivalCount.h"
 #include "CompetitorAnalysisFrame.h"
 #include "MainFrm.h"
 #include "MessageBox.h"
@@ -28,25 +29,6 @@
 namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
-
-// Counts the messages of one id posted to any window, as they arrive.
-class ArrivalCount : public QObject {
-public:
-    explicit ArrivalCount(unsigned int id) : id_(id) { QCoreApplication::instance()->installEventFilter(this); }
-    ~ArrivalCount() override { QCoreApplication::instance()->removeEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject* /*receiver*/, QEvent* event) override
-    {
-        if (const Message* message = PostedMessage(event); message && message->id == id_)
-            ++count;
-        return false;
-    }
-
-private:
-    const unsigned int id_;
-};
 
 Rows Texts(const CSkinListCtrl& list, int columns)
 {
