@@ -110,3 +110,9 @@ std::string ScratchDatabase::One(const std::string& sql)
     auto rows = Rows(sql);
     return rows.empty() || rows[0].empty() ? "(no row)" : rows[0][0];
 }
+
+int ScratchDatabase::Running(const std::string& start)
+{
+    return std::stoi(One("select count(*) from information_schema.processlist where db='" + name_ +
+                         "' and id <> connection_id() and info like '" + start + "%'"));
+}

@@ -29,6 +29,10 @@ public:
     std::vector<std::vector<std::string>> Rows(const std::string& sql);
     std::string One(const std::string& sql);
 
+    // How many statements of other connections that begin with `start` run
+    // in this database now: one held by a lock waits here until it is freed.
+    int Running(const std::string& start);
+
 private:
     void* admin_;  // MYSQL*, kept out of the tests' way
     std::string name_;

@@ -2,6 +2,7 @@
 // department tree, the users of a chosen subtree, the department and user
 // commands, and an ordinary user who reaches none of it.
 #include "AccountManagerWnd.h"
+#include "ArrivalCount.h"
 #include "ChangePwd.h"
 #include "DBSession.h"
 #include "DepartmentDialogs.h"
@@ -12,6 +13,7 @@
 #include "OutlookBar.h"
 #include "SessionFixture.h"
 #include "SkinListCtrl.h"
+#include "ThreadCloser.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -23,7 +25,9 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <chrono>
 #include <functional>
+#include <future>
 #include <set>
 
 namespace {
@@ -488,8 +492,12 @@ TEST_F(Accounts, AnOrdinaryUserReachesNoneOfIt)
     EXPECT_EQ(db->One("select count(*) from department"), "2");
 }
 
+// The window closes while users load; the frame goes while a load is held
+// by a locked table, without waiting for it: the closer thread joins the
+// load once the table is free, and what the load posts then arrives nowhere.
 TEST_F(Accounts, TheWindowAndTheFrameCloseWhileUsersLoad)
 {
+    using namespace std::chrono_literals;
     ASSERT_TRUE(SignInAdministrator());
     ASSERT_TRUE(Choose("推广部", {"nobody", "staff"}));
     frame->DepartmentTree()->SelectItem(Department("总经办"));
@@ -497,9 +505,28 @@ TEST_F(Accounts, TheWindowAndTheFrameCloseWhileUsersLoad)
     Window()->close();
     PumpUntil([&] { return Window() == nullptr; }, 300);
     EXPECT_EQ(Window(), nullptr);
+
+    ArrivalCount loaded(WM_ACCOUNTS_LOADED);
+    db->Exec("lock tables user write");
     frame->DepartmentTree()->SelectItem(Department("推广部"));
-    QCoreApplication::processEvents();
-    frame.reset();  // joins the loader while it may still run
+    const auto held = [&] { return db->Running("select userid,departmentid"); };
+    ASSERT_TRUE(PumpUntil([&] { return held() == 1; }));
+    {
+        // Frees the table if the frame waits for the load after all.
+        std::promise<void> frameGone;
+        auto freeing = std::async(std::launch::async, [&, gone = frameGone.get_future()] {
+            if (gone.wait_for(20s) == std::future_status::timeout)
+                db->Exec("unlock tables");
+        });
+        frame.reset();
+        frameGone.set_value();
+    }
+    EXPECT_EQ(held(), 1) << "the frame waited for the load";
+    db->Exec("unlock tables");
+    closer::JoinHandedThreads();
+    EXPECT_EQ(held(), 0);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(loaded.count, 0);
 }
 
 // The demo organisation's departments, as the department tree shows them.

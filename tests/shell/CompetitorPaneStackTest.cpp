@@ -195,21 +195,27 @@ TEST_F(CompetitorPaneStack, AClickedDomainShowsItsRowsOfTheRankModeInTheCompetit
     EXPECT_TRUE(boxes.Calls().empty());
 }
 
-// Five quick clicks load a domain's rows at most five times and end with
-// the domain clicked last.
+// Quick clicks while the first click's load is held by a locked table are
+// served by one load, with the domain clicked last.
 TEST_F(CompetitorPaneStack, QuickClicksEndWithTheLastDomainsRows)
 {
     ASSERT_TRUE(CountDomains(5));
     Sort(1);
     ShowDomainList();
     ArrivalCount loads(WM_COMPETITOR_ROWS_LOADED);
-    for (int row : {0, 1, 0, 4, 3})
+    db->Exec("lock tables urls write");
+    QuickClick(0);  // health.sohu.com
+    ASSERT_TRUE(PumpUntil([&] { return db->Running("select word.wordid, word.wordname") == 1; }));
+    for (int row : {1, 0, 4, 3})
         QuickClick(row);
+    db->Exec("unlock tables");
     ASSERT_TRUE(ViewShows({"苏州装修公司排名"}));  // www.homefit.example
-    QTest::qWait(200);
-    EXPECT_GE(loads.count, 1);
-    EXPECT_LE(loads.count, 5);
-    EXPECT_EQ(Sorted(Column(*View()->List(), 1)), std::vector<std::string>{"苏州装修公司排名"});
+
+    // The loads run one after the other: a click served besides would
+    // answer before this one.
+    QuickClick(1);  // news.163.com
+    ASSERT_TRUE(ViewShows({"上海种植牙哪家好"}));
+    EXPECT_EQ(loads.count, 3);
 }
 
 // A click loads the domain it hit, also when a re-sort is handled between

@@ -22,6 +22,10 @@ namespace {
 
 constexpr int kLimitMs = 30000;  // only catches a hang
 
+// The loads' statements, as the server lists them while they run.
+const char kCountStatement[] = "select domain, count(domain)";
+const char kRowsStatement[] = "select word.wordid, word.wordname, urls.rankposition";
+
 // A window that keeps what is posted to it with a payload of T.
 template <class T>
 class PayloadSink {
@@ -117,21 +121,30 @@ TEST_F(Competitor, DomainCountsOfTheDemoAreNaturalOrPromotionRankingsMostFirst)
                                                                         {"www.zxrival.example", 1}}));
 }
 
-// Starts refused while a count runs give no answer; each accepted one
-// answers once, and the count is free again when its answer arrives.
+// Starts refused while a count runs give no answer: with the first count
+// held by a locked table, the others are refused, the held one answers
+// once, and the count is free again when its answer arrives.
 TEST_F(Competitor, OneDomainCountRunsAtATime)
 {
     CountsSink main;
-    int accepted = 0;
-    for (int i = 0; i < 5; ++i)
-        accepted += jobs.LoadDomainCounts(true, main.Handle(), 1);
-    ASSERT_GE(accepted, 1);
-    ASSERT_TRUE(main.WaitFor(size_t(accepted)));
-    QTest::qWait(50);
-    EXPECT_EQ(main.answers.size(), size_t(accepted));
+    db->Exec("lock tables urls write");
+    ASSERT_TRUE(jobs.LoadDomainCounts(true, main.Handle(), 1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return db->Running(kCountStatement) == 1; }, kLimitMs));
+    for (int session = 2; session <= 5; ++session)
+        EXPECT_FALSE(jobs.LoadDomainCounts(true, main.Handle(), session)) << session;
+    EXPECT_TRUE(jobs.CountingDomains());
+    db->Exec("unlock tables");
+    ASSERT_TRUE(main.WaitFor(1));
     EXPECT_FALSE(jobs.CountingDomains());
-    EXPECT_TRUE(jobs.LoadDomainCounts(true, main.Handle(), 1));
-    EXPECT_TRUE(main.WaitFor(size_t(accepted) + 1));
+
+    // The counts run one after the other: a refused start that ran anyway
+    // would answer before this one.
+    ASSERT_TRUE(jobs.LoadDomainCounts(true, main.Handle(), 6));
+    ASSERT_TRUE(main.WaitFor(2));
+    std::vector<LPARAM> sessions;
+    for (const auto& answer : main.answers)
+        sessions.push_back(answer.lParam);
+    EXPECT_EQ(sessions, (std::vector<LPARAM>{1, 6}));
 }
 
 // The session's account changes at every sign-in: a load of a new session
@@ -157,20 +170,33 @@ TEST_F(Competitor, ANewSessionNeverReadsThroughTheLastOnesConnection)
     EXPECT_EQ(main.answers[2].value.size(), 4u);
 }
 
+// Choices made while a load is held by a locked table are served once, with
+// the last one.
 TEST_F(Competitor, ABurstOfChoicesIsServedWithTheLastOne)
 {
     RowsSink view;
     const char* const chosen[] = {"health.sohu.com", "news.163.com", "health.sohu.com", "www.homefit.example",
                                   "www.dentalcompare.example"};
+    db->Exec("lock tables urls write");
+    jobs.LoadDomainRows(chosen[0], true, view.Handle(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return db->Running(kRowsStatement) == 1; }, kLimitMs));
     for (const char* domain : chosen)
         jobs.LoadDomainRows(domain, true, view.Handle(), 1);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !view.answers.empty() && view.answers.back().value.front().domain == chosen[4]; }, kLimitMs));
-    QTest::qWait(50);
-    EXPECT_LE(view.answers.size(), std::size(chosen));
-    EXPECT_EQ(view.answers.back().value.front().domain, chosen[4]);
-    EXPECT_EQ(view.answers.back().value.size(), 1u);
-    EXPECT_EQ(view.answers.back().wParam, 1u);
+    db->Exec("unlock tables");
+    ASSERT_TRUE(view.WaitFor(2));
+
+    // The loads run one after the other: a choice served besides would
+    // answer before this one.
+    jobs.LoadDomainRows("www.zxrival.example", false, view.Handle(), 1);
+    ASSERT_TRUE(view.WaitFor(3));
+    std::vector<std::string> served;
+    for (const auto& answer : view.answers) {
+        ASSERT_FALSE(answer.value.empty());
+        served.push_back(answer.value.front().domain);
+    }
+    EXPECT_EQ(served, (std::vector<std::string>{chosen[0], chosen[4], "www.zxrival.example"}));
+    EXPECT_EQ(view.answers[1].value.size(), 1u);
+    EXPECT_EQ(view.answers[1].wParam, 1u);
 }
 
 // Rows chosen while no view is open go nowhere; the loader serves the next

@@ -3,6 +3,7 @@
 // dialog, what the main frame saves from them read back, and closing while
 // a load runs.
 #include "AppTitle.h"
+#include "ArrivalCount.h"
 #include "CodePage.h"
 #include "DBConnection.h"
 #include "DBSession.h"
@@ -34,6 +35,7 @@
 
 #include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 
 namespace {
@@ -51,11 +53,8 @@ class Dialogs : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string why;
-        env = StackEnv::Load(&why);
-        if (!env)
-            GTEST_SKIP() << "needs the local stack (VORN_STACK_ENV) " << why;
-        db = std::make_unique<ScratchDatabase>(*env);
+        REQUIRE_STACK(env);
+        db = std::make_unique<ScratchDatabase>(env);
         db->Exec("insert into project(projectid, projectname, groupurl) values (1, '瑞合口腔', 'ruihekq.com\nrhkq.cn')");
         db->Exec("insert into category(categoryid, projectid, categoryname, parentid, arrfingerprint) "
                  "values (2, 1, '种植牙', 1, '2,5')");
@@ -124,7 +123,6 @@ protected:
         EXPECT_TRUE(shot.save(QStringLiteral(VORN_ARTEFACT_DIR "/") + QString::fromLatin1(name)));
     }
 
-    const StackEnv* env = nullptr;
     std::unique_ptr<ScratchDatabase> db;
     MessageSink main;
     TempFolder folder;
@@ -389,25 +387,39 @@ TEST_F(Dialogs, FailedWorkbookImportSaysSoAndEmptiesTheEdit)
     EXPECT_EQ(dialog->Edit()->toPlainText(), QStringLiteral("kept"));
 }
 
-// The loads end on the closer thread; what they post finds no window.
+// Closed while their loads are held by locked tables, the dialogs go; the
+// loads end on the closer thread once the tables are free, and what they
+// post then finds no window.
 TEST_F(Dialogs, ClosingWhileALoadRunsGoesAndTheLoadEndsLater)
 {
-    for (int round = 0; round < 5; ++round) {
-        auto fingerprints = std::make_unique<CFingerPrtManager>(main.Handle());
-        fingerprints->OnInitDialog();
-        fingerprints->show();
-        fingerprints->reject();  // the cancel key, while the names load
-        fingerprints.reset();
+    using namespace std::chrono_literals;
+    ArrivalCount names(WM_FINGERPRINT_NAMES_LOADED);
+    ArrivalCount urls(WM_GROUP_URLS_LOADED);
+    db->Exec("lock tables fingerprint write, project write");
+    auto fingerprints = std::make_unique<CFingerPrtManager>(main.Handle());
+    fingerprints->OnInitDialog();
+    fingerprints->show();
+    auto groupUrls = std::make_unique<CGroupUrlEditDlg>();
+    groupUrls->SetTitle(CGroupUrlEditDlg::kGroupUrlTitle);
+    groupUrls->OnInitDialog();
+    groupUrls->show();
+    const auto held = [&] {
+        return db->Running("select name from fingerprint") + db->Running("select groupurl from project");
+    };
+    ASSERT_TRUE(PumpUntil([&] { return held() == 2; }));
 
-        auto urls = std::make_unique<CGroupUrlEditDlg>();
-        urls->SetTitle(CGroupUrlEditDlg::kGroupUrlTitle);
-        urls->OnInitDialog();
-        urls->show();
-        urls.reset();
-        QCoreApplication::sendPostedEvents();
-    }
-    closer::JoinHandedThreads();
+    fingerprints->reject();  // the cancel key
+    fingerprints.reset();
+    groupUrls.reset();
+    std::future<void> joined = std::async(std::launch::async, [] { closer::JoinHandedThreads(); });
+    EXPECT_EQ(joined.wait_for(200ms), std::future_status::timeout) << "the held loads were not handed over";
+    EXPECT_EQ(held(), 2);
+    db->Exec("unlock tables");
+    ASSERT_EQ(joined.wait_for(60s), std::future_status::ready);  // only catches a hang
+    EXPECT_EQ(held(), 0);
     QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(names.count, 0);
+    EXPECT_EQ(urls.count, 0);
     EXPECT_TRUE(main.Take().empty());
 }
 

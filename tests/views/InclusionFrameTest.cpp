@@ -347,8 +347,9 @@ TEST_F(InclusionFrame, AFailedExportNamesItsFile)
     EXPECT_FALSE(QFile::exists(QString::fromStdString(path)));
 }
 
-// Closing never waits on the UI thread: it returns at once, and the window
-// goes once the engine has stopped and the export is written.
+// Closing never waits on the UI thread: with the engine held in its stop
+// far longer than the bound, the close returns at once, and the window goes
+// once the engine has stopped and the export is written.
 TEST_F(InclusionFrame, ClosingDuringARunAndAnExport)
 {
     script->pause = std::chrono::milliseconds(1);
@@ -356,15 +357,18 @@ TEST_F(InclusionFrame, ClosingDuringARunAndAnExport)
     frame->SetRows(Rows(3000));
     frame->StartQuery();
     ASSERT_TRUE(PumpUntil([&] { return script->reported >= 3; }));
+    script->HoldStops(std::chrono::seconds(15));
     TempFolder folder;
     FileDialogRecorder dialogs(QString::fromStdString(folder / "x.xlsx"));
     frame->ExportReport();
     const auto before = std::chrono::steady_clock::now();
     frame->Shutdown();
     frame->Shutdown();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
     EXPECT_TRUE(frame->isHidden());
+    EXPECT_FALSE(script->released);
     const LPARAM closing = ToLParam(frame.data());
+    script->LetGo();
     ASSERT_TRUE(PumpUntil([&] { return frame.isNull(); }));
     EXPECT_TRUE(script->released);
     EXPECT_LT(script->reported, 3000);
@@ -373,6 +377,28 @@ TEST_F(InclusionFrame, ClosingDuringARunAndAnExport)
     EXPECT_TRUE(std::any_of(records.begin(), records.end(), [&](auto& r) {
         return r.id == WM_URLCHECK_FRAME_CLOSED && r.lParam == closing;
     }));
+}
+
+// The real engine in a fetch the search server never answers: the close
+// returns at once, and the window goes while the server still holds, as
+// the engine lets its fetch go.
+TEST_F(InclusionFrame, ClosingWhileTheRealEngineWaitsForTheServer)
+{
+    searchsim::Scenario scenario;
+    scenario.AddIndexed("http://site.example.cn/0.html", {.title = "t"});
+    searchsim::SearchSim sim(std::move(scenario));
+    sim.SetFault("*", {.failure = searchsim::Failure::Stall});
+    setenv("VORN_RESOLVE", sim.ResolveValue().c_str(), 1);
+    Open(CreateHasker);
+    frame->SetRows(Rows(30));
+    frame->StartQuery();
+    ASSERT_TRUE(PumpUntil([&] { return sim.TotalHits() >= 1; }));
+    unsetenv("VORN_RESOLVE");
+    const auto before = std::chrono::steady_clock::now();
+    frame->Shutdown();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
+    ASSERT_TRUE(PumpUntil([&] { return frame.isNull(); }));
+    EXPECT_EQ(Summaries(), 0u);
 }
 
 // Natural results 1..count leading elsewhere, with `place` leading to `url`.

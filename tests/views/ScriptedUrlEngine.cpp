@@ -8,6 +8,28 @@ ScriptedUrlEngine::Answer ScriptedUrlEngine::Derived(int id)
             id % 4 == 0 ? std::to_string(id / 4) : "-1"};
 }
 
+void ScriptedUrlEngine::Script::HoldStops(std::chrono::milliseconds stopHold)
+{
+    std::lock_guard guard(lock);
+    holdUntil_ = std::chrono::steady_clock::now() + stopHold;
+}
+
+void ScriptedUrlEngine::Script::LetGo()
+{
+    {
+        std::lock_guard guard(lock);
+        holdUntil_ = {};
+    }
+    holdEnded_.notify_all();
+}
+
+void ScriptedUrlEngine::Script::WaitOutHold()
+{
+    std::unique_lock guard(lock);
+    while (std::chrono::steady_clock::now() < holdUntil_)
+        holdEnded_.wait_until(guard, holdUntil_);
+}
+
 void ScriptedUrlEngine::Release()
 {
     Stop();
@@ -45,6 +67,7 @@ void ScriptedUrlEngine::Start()
 
 void ScriptedUrlEngine::Stop()
 {
+    script_->WaitOutHold();
     stop_ = true;
     if (runner_.joinable())
         runner_.join();

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -34,6 +35,17 @@ public:
         std::atomic<int> reported{0};
         std::atomic<bool> released{false};
         std::atomic<int> stops{0};  // Stop calls returned, its runner joined
+
+        // Holds every stop (and so the release) for up to `stopHold`, as an
+        // engine busy in a fetch that takes its time to end, until LetGo.
+        void HoldStops(std::chrono::milliseconds stopHold);
+        void LetGo();
+        // Waits out the hold; on the thread that stops the engine.
+        void WaitOutHold();
+
+    private:
+        std::condition_variable holdEnded_;
+        std::chrono::steady_clock::time_point holdUntil_{};
     };
 
     // Odd ids indexed, ids divisible by 4 ranked id / 4, the others not

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDesktopServices>
 #include <QPointer>
 #include <QTest>
 #include <QWebEnginePage>
@@ -20,12 +21,36 @@ namespace {
 
 constexpr int kLimitMs = 60000;  // only catches a hang
 
-std::string Page(const std::string& title, const std::string& script = "")
+std::string Page(const std::string& title, const std::string& script = "", const std::string& body = "")
 {
     return OkAnswer("<!doctype html><html><head><meta charset=\"utf-8\"><title>" + title + "</title></head><body>" +
-                        "<p>" + title + "</p><script>" + script + "</script></body></html>",
+                        body + "<p>" + title + "</p><script>" + script + "</script></body></html>",
                     "Content-Type: text/html; charset=utf-8\r\n");
 }
+
+// Takes the addresses of its schemes that are handed to the desktop, as
+// the user's mail program or browser would.
+class DesktopOpens : public QObject {
+    Q_OBJECT
+public:
+    explicit DesktopOpens(std::vector<QString> schemes) : schemes_(std::move(schemes))
+    {
+        for (const QString& scheme : schemes_)
+            QDesktopServices::setUrlHandler(scheme, this, "Open");
+    }
+    ~DesktopOpens() override
+    {
+        for (const QString& scheme : schemes_)
+            QDesktopServices::unsetUrlHandler(scheme);
+    }
+    std::vector<std::string> opened;
+
+public slots:
+    void Open(const QUrl& url) { opened.push_back(url.toString().toStdString()); }
+
+private:
+    std::vector<QString> schemes_;
+};
 
 class WebFrame : public ::testing::Test {
 protected:
@@ -40,6 +65,17 @@ protected:
     bool WaitForTitle(const QString& title)
     {
         return QTest::qWaitFor([&] { return frame->Browser()->title() == title; }, kLimitMs);
+    }
+    // Clicks the page at `point` until its title says it took the click
+    // (the page may not take input yet when it shows).
+    bool Click(QPoint point, const QString& taken)
+    {
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            QTest::mouseClick(frame->Browser()->focusProxy(), Qt::LeftButton, {}, point);
+            if (QTest::qWaitFor([&] { return frame->Browser()->title() == taken; }, 3000))
+                return true;
+        }
+        return false;
     }
     void TearDown() override { delete frame.data(); }
 
@@ -78,12 +114,26 @@ TEST_F(WebFrame, OpensNothingButHttpAndHttps)
         EXPECT_EQ(refusing.Browser(), nullptr) << address;
     }
 
-    // A page that tries to lead elsewhere stays where it is.
-    server.Serve("/leave", Page("leaving", "setTimeout(function () { location.href = 'file:///etc/hostname'; }, 0);"
-                                           "setTimeout(function () { document.title = 'stayed'; }, 300);"));
-    Open("/leave");
-    ASSERT_TRUE(WaitForTitle(QStringLiteral("stayed")));
-    EXPECT_EQ(frame->Browser()->url().scheme(), QStringLiteral("http"));
+    // Links to other schemes that the user clicks: the engine hands them to
+    // the page, which refuses them, so none reaches the desktop. The page
+    // tells each click it took a while after the click.
+    const char* const targets[] = {"mailto:sales@maker.example", "ftp://127.0.0.1/x", "vorntest:x"};
+    DesktopOpens desktop({"mailto", "ftp", "vorntest"});
+    std::string links;
+    for (size_t link = 0; link < std::size(targets); ++link)
+        links += "<a href=\"" + std::string(targets[link]) + "\" onclick=\"took(" + std::to_string(link) +
+                 ")\" style=\"display:block;height:100px\">" + targets[link] + "</a>";
+    server.Serve("/links", Page("links",
+                                "function took(link) {"
+                                "  setTimeout(function () { document.title = 'took ' + link; }, 300); }",
+                                links));
+    Open("/links");
+    ASSERT_TRUE(WaitForTitle(QStringLiteral("links")));
+    for (int link = 0; link < int(std::size(targets)); ++link) {
+        EXPECT_TRUE(Click(QPoint(100, 50 + 100 * link), QStringLiteral("took %1").arg(link))) << targets[link];
+        EXPECT_EQ(desktop.opened, std::vector<std::string>{}) << targets[link];
+    }
+    EXPECT_EQ(frame->Browser()->url().path(), QStringLiteral("/links"));
 }
 
 TEST_F(WebFrame, GrantsNoPermissionAndOpensNoWindow)
@@ -192,3 +242,5 @@ TEST_F(SiteAddresses, NoAddressWithoutAnHttpSite)
 }
 
 } // namespace
+
+#include "WebFrameTest.moc"

@@ -32,14 +32,14 @@ enum DepartmentDeleted : WPARAM { kDeleted = 1, kDeleteFailed = 2, kHasUsers = 3
 
 AccountCommands::AccountCommands(Host host) : host_(std::move(host))
 {
-    usersLoader_.Start(&AccountCommands::UsersLoader, this);
+    usersLoader_.Start([frame = host_.frame] { UsersLoader(frame); });
 }
 
 AccountCommands::~AccountCommands()
 {
     if (const DWORD thread = usersLoader_.ThreadId())
         PostThreadMessage(thread, WM_QUIT, 0, 0);
-    usersLoader_.Join(INFINITE);
+    usersLoader_.JoinLater();
 }
 
 CAccountManagerWnd* AccountCommands::Window() const
@@ -202,7 +202,7 @@ void AccountCommands::OnDepartmentSelected(HTREEITEM item)
 
 // ---- users ----
 
-void AccountCommands::UsersLoader()
+void AccountCommands::UsersLoader(HWND frame)
 {
     platform::ThreadQueueScope queue;
     SessionConnection connection;
@@ -232,7 +232,7 @@ void AccountCommands::UsersLoader()
         }
         WriteLog("MainFrm", __LINE__, "end:%s", "getUsersByDeptID");
         if (loaded)
-            PostMessage(host_.frame, WM_ACCOUNTS_LOADED, WPARAM(departmentId), LPARAM(signIn),
+            PostMessage(frame, WM_ACCOUNTS_LOADED, WPARAM(departmentId), LPARAM(signIn),
                         MakePayload(std::move(users)));
     }
 }

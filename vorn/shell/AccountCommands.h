@@ -49,7 +49,8 @@ public:
         std::function<void(bool administratorChanged)> ownUserEdited;
     };
 
-    // Starts the users loader, which lives until this goes.
+    // Starts the users loader, which lives until this goes; as it may wait
+    // on the database, it ends on the closer thread.
     explicit AccountCommands(Host host);
     ~AccountCommands();
     AccountCommands(const AccountCommands&) = delete;
@@ -86,10 +87,11 @@ private:
     void ShowDepartmentNames() const;
     void Tell(const wchar_t* text, const wchar_t* caption) const;
 
-    // Loads the users of the department last asked for: requests that piled
-    // up meanwhile collapse into the newest. Each sign-in reads through a
-    // connection of its own.
-    void UsersLoader();
+    // Loads the users of the department last asked for and posts them to
+    // `frame`: requests that piled up meanwhile collapse into the newest.
+    // Each sign-in reads through a connection of its own. It reads nothing
+    // of this object, so that it can end on the closer thread.
+    static void UsersLoader(HWND frame);
 
     Host host_;
     CWorkerThread usersLoader_;
