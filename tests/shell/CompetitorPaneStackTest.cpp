@@ -264,9 +264,11 @@ TEST_F(CompetitorPaneStack, AResetForgetsTheListsSort)
     ShowDomainList();
     CSkinHeaderCtrl* header = DomainList().Header();
     const QPoint domainHeader(header->sectionViewportPosition(1) + header->sectionSize(1) / 2, header->height() / 2);
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, domainHeader);
-    QCoreApplication::sendPostedEvents();
-    ASSERT_EQ(DomainList().GetItemText(4, 1), "health.sohu.com") << "the click sorts by domain, descending";
+    for (int click = 0; click < 2; ++click) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, domainHeader);
+        QCoreApplication::sendPostedEvents();
+    }
+    ASSERT_EQ(DomainList().GetItemText(4, 1), "health.sohu.com") << "the second click sorts by domain, descending";
     ASSERT_NE(header->ArrowOf(1), CSkinHeaderCtrl::kNoArrow);
 
     SendMessage(frame->Handle(), WM_LOGOUT_RESET);
