@@ -17,6 +17,7 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include <deque>
@@ -49,10 +50,19 @@ std::deque<AccountRecord> SavedAccounts()
     return accounts;
 }
 
+// A maximised frame fills its screen's free area once the window manager
+// has placed it; at start-up the dialog is shown before that has happened.
+QPoint FrameCentre(const QWidget& frame)
+{
+    if (frame.isMaximized() && frame.screen())
+        return frame.screen()->availableGeometry().center();
+    return frame.geometry().center();
+}
+
 } // namespace
 
 CAccountManagerDlg::CAccountManagerDlg(CVornApp& app, QWidget* mainFrame, HWND mainFrameHandle)
-    : QDialog(mainFrame), app_(app), mainFrame_(mainFrameHandle),
+    : CVornDialog(mainFrame), app_(app), mainFrame_(mainFrameHandle),
       port_(new MessagePort(this, [this](Message& message) { return WindowProc(message); }))
 {
     setWindowTitle(QStringLiteral("账号管理"));
@@ -111,8 +121,8 @@ void CAccountManagerDlg::OnCreate()
 void CAccountManagerDlg::ShowCentred()
 {
     adjustSize();
-    if (QWidget* frame = parentWidget())
-        move(frame->geometry().center() - rect().center());
+    if (const QWidget* frame = parentWidget())
+        move(FrameCentre(*frame) - rect().center());
     show();
     raise();
     activateWindow();

@@ -4,9 +4,8 @@
 #include "ConnectionProfile.h"
 #include "LoginCheck.h"
 #include "MessageLayer.h"
+#include "VornDialog.h"
 #include "WorkerThread.h"
-
-#include <QDialog>
 
 #include <atomic>
 #include <memory>
@@ -31,7 +30,7 @@ struct LoginReport {
 // profile, then a login thread checks the account through the SSH tunnel.
 // On success the application gets the user's record and the main frame
 // WM_LOGGED_IN.
-class CAccountManagerDlg : public QDialog {
+class CAccountManagerDlg : public CVornDialog {
 public:
     CAccountManagerDlg(CVornApp& app, QWidget* mainFrame, HWND mainFrameHandle);
     // Waits for a login thread that still runs.
