@@ -41,7 +41,8 @@ public:
     void OnCreate();
     HWND Handle() const { return port_->Handle(); }
 
-    // The login command: shows the dialog in the middle of the main frame.
+    // The login command: shows the dialog in the middle of the main frame
+    // (of its screen's free area while the frame is maximised).
     void ShowCentred();
 
     void OnLoginButton();
