@@ -56,7 +56,7 @@ QPoint FrameCentre(const QWidget& frame)
 {
     if (frame.isMaximized() && frame.screen())
         return frame.screen()->availableGeometry().center();
-    return frame.geometry().center();
+    return frame.frameGeometry().center();
 }
 
 } // namespace
@@ -121,8 +121,13 @@ void CAccountManagerDlg::OnCreate()
 void CAccountManagerDlg::ShowCentred()
 {
     adjustSize();
-    if (const QWidget* frame = parentWidget())
-        move(FrameCentre(*frame) - rect().center());
+    if (const QWidget* frame = parentWidget()) {
+        // With its title bar and borders once the window manager has added
+        // them (not yet before the first show).
+        QRect placed = frameGeometry();
+        placed.moveCenter(FrameCentre(*frame));
+        move(placed.topLeft());
+    }
     show();
     raise();
     activateWindow();
