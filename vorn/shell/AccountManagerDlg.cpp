@@ -121,16 +121,32 @@ void CAccountManagerDlg::OnCreate()
 void CAccountManagerDlg::ShowCentred()
 {
     adjustSize();
+    Centre();
+    centreWhenFramed_ = frameGeometry() == geometry();
+    show();
+    raise();
+    activateWindow();
+}
+
+// The window with its title bar and borders in the middle of the frame.
+void CAccountManagerDlg::Centre()
+{
     if (const QWidget* frame = parentWidget()) {
-        // With its title bar and borders once the window manager has added
-        // them (not yet before the first show).
         QRect placed = frameGeometry();
         placed.moveCenter(FrameCentre(*frame));
         move(placed.topLeft());
     }
-    show();
-    raise();
-    activateWindow();
+}
+
+// The window manager adds the frame after the first show, before the user
+// can have moved the window.
+void CAccountManagerDlg::moveEvent(QMoveEvent* event)
+{
+    CVornDialog::moveEvent(event);
+    if (centreWhenFramed_ && frameGeometry() != geometry()) {
+        centreWhenFramed_ = false;
+        Centre();
+    }
 }
 
 void CAccountManagerDlg::ShowMessage(const std::wstring& text, const std::wstring& caption)

@@ -58,7 +58,11 @@ public:
     bool IsSignedIn() const { return signedIn_; }
     bool IsLoginRunning() const { return loginRunning_.load(); }
 
+protected:
+    void moveEvent(QMoveEvent* event) override;
+
 private:
+    void Centre();
     LRESULT WindowProc(Message& message);
     void OnLoginProfile(Message& message);
     void OnLoginResult(Message& message);
@@ -82,6 +86,9 @@ private:
     AccountRecord currentAccount_;
     ConnectionProfile profile_;
     bool signedIn_ = false;
+    // Shown before the window manager framed it: centred again, frame
+    // included, when the frame arrives.
+    bool centreWhenFramed_ = false;
     // Each sign-in is numbered; what an earlier one still reports is dropped.
     unsigned attempt_ = 0;
     std::shared_ptr<std::atomic<bool>> cancel_ = std::make_shared<std::atomic<bool>>(false);
