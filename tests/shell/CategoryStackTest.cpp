@@ -11,6 +11,7 @@
 #include "GroupUrlEditDlg.h"
 #include "Messages.h"
 #include "MyRibbonBar.h"
+#include "Version.h"
 
 #include <gtest/gtest.h>
 
@@ -120,7 +121,7 @@ TEST_F(CategoryStack, ANewCategoryIsStoredBelowTheSelectedOneAndShowsZero)
               "1 3 1");
 }
 
-TEST_F(CategoryStack, RenamingStoresTheNameAndRetitlesTheOpenMonitor)
+TEST_F(CategoryStack, RenamingStoresTheNameAndRetitlesTheOpenMonitorAndTheMainWindow)
 {
     QPointer<CChildFrame> monitor = OpenMonitor("种植牙");
     ASSERT_TRUE(monitor);
@@ -131,7 +132,9 @@ TEST_F(CategoryStack, RenamingStoresTheNameAndRetitlesTheOpenMonitor)
     Press(31112);
     ASSERT_TRUE(TreeShows("种植牙齿(3)"));
     EXPECT_EQ(Sql("select categoryname from category where categoryid=2"), "种植牙齿");
-    EXPECT_TRUE(monitor->windowTitle().contains(QStringLiteral("种植牙齿")));
+    EXPECT_EQ(monitor->windowTitle(), QStringLiteral("种植牙齿"));
+    const QString mainTitle = QStringLiteral("种植牙齿 - ") + QString::fromUtf8(kFrameTitle);
+    EXPECT_TRUE(PumpUntil([&] { return frame->windowTitle() == mainTitle; })) << frame->windowTitle().toStdString();
 }
 
 TEST_F(CategoryStack, DeletingRemovesTheBranchOnlyAfterYes)

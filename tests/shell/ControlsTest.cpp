@@ -1,4 +1,5 @@
 #include "CategoryEditDlg.h"
+#include "LoginDlg.h"
 #include "MessageSink.h"
 #include "Messages.h"
 #include "MyListCtrl.h"
@@ -10,7 +11,12 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
+
+#include <memory>
+#include <typeinfo>
+#include <vector>
 
 namespace {
 
@@ -201,6 +207,34 @@ TEST(CategoryEditDlg, OkKeepsTheEnteredNameAndCancelNothing)
     dialog.accept();
     EXPECT_EQ(dialog.GetName(), "新名");
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+TEST(CategoryEditDlg, ItsButtonsAreChineseAndTheFirstAccepts)
+{
+    CCategoryEditDlg dialog;
+    QStringList texts;
+    for (const QPushButton* button : dialog.findChildren<QPushButton*>())
+        texts << button->text();
+    EXPECT_EQ(texts, (QStringList{"确定", "取消"}));
+    dialog.findChild<QLineEdit*>()->setText("新名");
+    dialog.findChildren<QPushButton*>().front()->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.GetName(), "新名");
+}
+
+// The WM is asked for a title and a close button only.
+TEST(Dialogs, HaveNoMinimiseOrMaximiseButton)
+{
+    std::vector<std::unique_ptr<QDialog>> dialogs;
+    dialogs.push_back(std::make_unique<CCategoryEditDlg>());
+    dialogs.push_back(std::make_unique<CLoginDlg>());
+    dialogs.push_back(std::make_unique<CProgressDlg>());
+    for (const auto& dialog : dialogs) {
+        const Qt::WindowFlags flags = dialog->windowFlags();
+        EXPECT_TRUE(flags & Qt::CustomizeWindowHint) << typeid(*dialog).name();
+        EXPECT_TRUE(flags & Qt::WindowCloseButtonHint) << typeid(*dialog).name();
+        EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)) << typeid(*dialog).name();
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Takes a picture of the main window as a user would see it after signing
 // in, for people to look at (build folder: artefacts/main-window.png).
+#include "AccountManagerDlg.h"
 #include "CategoryWnd.h"
 #include "Fonts.h"
 #include "MainFrm.h"
@@ -16,7 +17,9 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
+#include <QScreen>
 #include <QHeaderView>
 #include <QTest>
 
@@ -77,6 +80,34 @@ TEST(Screenshot, MainWindowShowsItsChineseText)
                       {frame.DomainList()->horizontalHeader()->sectionViewportPosition(2) + 20, 10});
     QTest::qWait(20);
     EXPECT_TRUE(frame.NavigationBar()->grab().save(folder + QStringLiteral("/domain-list.png")));
+}
+
+// At start-up the sign-in dialog comes up in the middle of the maximised
+// main window, not where the frame was before the maximise; a picture of
+// both goes to artefacts/sign-in-at-start-up.png.
+TEST(Screenshot, TheSignInDialogAtStartUpSitsInTheMiddleOfTheMainWindow)
+{
+    CVornApp app;
+    CMainFrame frame(app);
+    ASSERT_TRUE(frame.OnCreate());
+    frame.ShowAtStartUp();
+    CAccountManagerDlg* dialog = frame.SignInDialog();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    ASSERT_TRUE(frame.isMaximized());
+    const QRect screen = frame.screen()->availableGeometry();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.frameGeometry() == screen; }, 5000));
+
+    const QPoint offset = dialog->frameGeometry().center() - frame.frameGeometry().center();
+    EXPECT_LE(offset.manhattanLength(), 4) << offset.x() << "," << offset.y();
+
+    QImage shot = frame.grab().toImage();
+    QPainter painter(&shot);
+    painter.drawPixmap(dialog->geometry().topLeft() - frame.geometry().topLeft(), dialog->grab());
+    painter.end();
+    const QString folder = QStringLiteral(VORN_ARTEFACT_DIR);
+    QDir().mkpath(folder);
+    EXPECT_TRUE(shot.save(folder + QStringLiteral("/sign-in-at-start-up.png")));
 }
 
 } // namespace

@@ -1,14 +1,31 @@
 #include "FileDialog.h"
 #include "MessageBox.h"
+#include "QtTranslations.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
 
 namespace {
 
 const QString kFilter = QStringLiteral("Microsoft Excel(*.xls *.xlsx);;ALL Files(*)");
+
+// "保存(&S)" as the user reads it.
+QString WithoutMnemonic(QString text)
+{
+    static const QRegularExpression mnemonic(QStringLiteral("\\(&.\\)"));
+    return text.remove(mnemonic);
+}
 
 TEST(FileDialog, RecorderAnswersAndRecordsEveryAsk)
 {
@@ -66,6 +83,75 @@ TEST(FileDialog, SaveOverAnExistingFileAsksFirst)
             EXPECT_NE(boxes.Calls()[0].text.find(L"old.xlsx"), std::wstring::npos);
         }
     }
+}
+
+// A dialog starts where a file of its kind (its filter) was last chosen,
+// else in the home folder; a folder that has gone counts as none.
+TEST(FileDialog, StartsInTheFolderLastUsedForItsKindElseAtHome)
+{
+    const QString excel = QStringLiteral("Excel 工作簿(*.xlsx)");
+    const QString text = QStringLiteral("Text Files(*.txt)  ");  // a kind no other test uses
+    auto chosen = std::make_unique<TempFolder>();
+    const QString folder = QString::fromStdString(chosen->Path());
+    FileDialogRecorder dialogs(folder + QStringLiteral("/a.xlsx"));
+
+    GetSaveFileName(nullptr, {}, QStringLiteral("a.xlsx"), excel);
+    GetOpenFileName(nullptr, {}, excel);
+    GetOpenFileName(nullptr, {}, text);
+    chosen.reset();
+    GetOpenFileName(nullptr, {}, excel);
+
+    ASSERT_EQ(dialogs.Calls().size(), 4u);
+    EXPECT_EQ(dialogs.Calls()[0].folder, QDir::homePath());
+    EXPECT_EQ(dialogs.Calls()[1].folder, folder);
+    EXPECT_EQ(dialogs.Calls()[2].folder, QDir::homePath());
+    EXPECT_EQ(dialogs.Calls()[3].folder, QDir::homePath());
+}
+
+// The real save dialog, offscreen: Qt's own texts in Chinese, no minimise or
+// maximise button, at home for a kind of file not chosen before; a picture
+// of it goes to the build folder's artefacts/file-dialog.png.
+TEST(FileDialog, TheSaveDialogSpeaksChinese)
+{
+    ASSERT_TRUE(InstallQtTranslations()) << "package qt6-translations-l10n is missing";
+    QString title, lookIn, fileName, fileType, name, folder;
+    QStringList buttons;
+    Qt::WindowFlags flags;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        watch.stop();
+        title = dialog->windowTitle();
+        lookIn = dialog->findChild<QLabel*>(QStringLiteral("lookInLabel"))->text();
+        fileName = dialog->findChild<QLabel*>(QStringLiteral("fileNameLabel"))->text();
+        fileType = dialog->findChild<QLabel*>(QStringLiteral("fileTypeLabel"))->text();
+        for (QAbstractButton* button : dialog->findChild<QDialogButtonBox*>()->buttons())
+            buttons << button->text();
+        name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+        folder = dialog->directory().absolutePath();
+        flags = dialog->windowFlags();
+        const QString artefacts = QStringLiteral(VORN_ARTEFACT_DIR);
+        QDir().mkpath(artefacts);
+        EXPECT_TRUE(dialog->grab().save(artefacts + QStringLiteral("/file-dialog.png")));
+        dialog->reject();
+    });
+    watch.start(5);
+
+    EXPECT_TRUE(GetSaveFileName(nullptr, {}, QStringLiteral("关键词_2024.xlsx"),
+                                QStringLiteral("Microsoft Excel(*.xlsx);;所有文件(*)"))
+                    .isEmpty());
+
+    EXPECT_EQ(title, QStringLiteral("另存为"));
+    EXPECT_EQ(WithoutMnemonic(lookIn), QStringLiteral("查找范围："));
+    EXPECT_EQ(WithoutMnemonic(fileName), QStringLiteral("文件名称："));
+    EXPECT_EQ(WithoutMnemonic(fileType), QStringLiteral("文件类型："));
+    EXPECT_EQ(WithoutMnemonic(buttons.join(u'|')), QStringLiteral("保存|取消"));
+    EXPECT_EQ(name, QStringLiteral("关键词_2024.xlsx"));
+    EXPECT_EQ(folder, QDir::homePath());
+    EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(flags & Qt::CustomizeWindowHint);
 }
 
 } // namespace

@@ -4,11 +4,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QTimer>
 #include <QWidget>
 
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -27,6 +30,10 @@ public:
             text = box->text();
             format = box->textFormat();
             buttons = box->standardButtons();
+            for (QAbstractButton* button : box->buttons())
+                buttonTexts[box->standardButton(button)] = button->text();
+            flags = box->windowFlags();
+            picture = box->grab();
             answer(*box);
         });
         timer_.start(5);
@@ -36,6 +43,9 @@ public:
     QString text;
     Qt::TextFormat format = Qt::AutoText;
     QMessageBox::StandardButtons buttons;
+    std::map<QMessageBox::StandardButton, QString> buttonTexts;
+    Qt::WindowFlags flags;
+    QPixmap picture;
 
 private:
     QTimer timer_;
@@ -57,6 +67,24 @@ TEST(MessageBox, ShowsCaptionPlainTextAndOkButton)
     EXPECT_EQ(watcher.text, QString::fromStdWString(L"加载失败\n(<b>\"网址\"</b>)"));
     EXPECT_EQ(watcher.format, Qt::PlainText);
     EXPECT_EQ(watcher.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    EXPECT_EQ(watcher.buttonTexts, (std::map<QMessageBox::StandardButton, QString>{{QMessageBox::Ok, "确定"}}));
+}
+
+// In Chinese without Qt's translations, and without a minimise or maximise
+// button; a picture goes to the build folder's artefacts/yes-no-box.png.
+TEST(MessageBox, AYesNoBoxSpeaksChinese)
+{
+    BoxWatcher watcher(Click(QMessageBox::No));
+
+    ShowMessageBox(nullptr, L"是否要删除所选账号信息？", L"提示", MB_YESNO);
+
+    EXPECT_EQ(watcher.buttonTexts,
+              (std::map<QMessageBox::StandardButton, QString>{{QMessageBox::Yes, "是"}, {QMessageBox::No, "否"}}));
+    EXPECT_FALSE(watcher.flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(watcher.flags & Qt::CustomizeWindowHint);
+    const QString folder = QStringLiteral(VORN_ARTEFACT_DIR);
+    QDir().mkpath(folder);
+    EXPECT_TRUE(watcher.picture.save(folder + QStringLiteral("/yes-no-box.png")));
 }
 
 class YesNoBox : public ::testing::TestWithParam<std::pair<QMessageBox::StandardButton, int>> {};

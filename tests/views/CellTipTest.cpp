@@ -393,6 +393,22 @@ TEST(CellTipHover, EveryMoveInsideAWaitingCellRestartsTheRest)
     EXPECT_EQ(asked, 4);
 }
 
+// Without a compositing window manager a window has no see-through pixels:
+// the tip is cut to its balloon by a mask, not drawn on a translucent
+// background that such a server shows black.
+TEST_F(CellTip, TheBalloonIsShapedByAMask)
+{
+    ShowTipOf(0, 5);
+    EXPECT_FALSE(Tip()->testAttribute(Qt::WA_TranslucentBackground));
+    const QRegion mask = Tip()->mask();
+    const QRect window = Tip()->rect();
+    ASSERT_FALSE(mask.isEmpty());
+    EXPECT_TRUE(mask.contains(window.center()));
+    // The rounded corners and the band beside the anchor are cut away.
+    for (const QPoint corner : {window.topLeft(), window.topRight(), window.bottomLeft(), window.bottomRight()})
+        EXPECT_FALSE(mask.contains(corner)) << corner.x() << "," << corner.y();
+}
+
 // A picture of a media tip over the keyword list, for people to look at
 // (build folder: artefacts/cell-tooltip.png).
 TEST_F(CellTip, Screenshot)
@@ -425,7 +441,10 @@ TEST_F(CellTip, Screenshot)
     shot.fill(QColor(90, 110, 130));
     QPainter painter(&shot);
     painter.drawPixmap(list->frameGeometry().topLeft() - area.topLeft(), list->grab());
-    painter.drawPixmap(Tip()->geometry().topLeft() - area.topLeft(), Tip()->grab());
+    // As an X server without a compositor shows it: only what the mask keeps.
+    const QPoint tipAt = Tip()->geometry().topLeft() - area.topLeft();
+    painter.setClipRegion(Tip()->mask().translated(tipAt));
+    painter.drawPixmap(tipAt, Tip()->grab());
     painter.end();
     const QString folder = QStringLiteral(VORN_ARTEFACT_DIR);
     QDir().mkpath(folder);

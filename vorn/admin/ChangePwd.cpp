@@ -30,7 +30,7 @@ constexpr BoxEntry kBoxes[CChangePwd::kBoxCount] = {
 } // namespace
 
 CChangePwd::CChangePwd(QWidget* parent, SerialWorker& worker, const std::string& userid)
-    : QDialog(parent), ok_(new QPushButton(QStringLiteral("确定"))), cancel_(new QPushButton(QStringLiteral("取消"))),
+    : CVornDialog(parent), ok_(new QPushButton(QStringLiteral("确定"))), cancel_(new QPushButton(QStringLiteral("取消"))),
       save_(this, ok_, worker, [this](const bool* changed) {
           if (!changed)
               ShowMessageBox(this, L"修改密码失败，请稍后重试！", kAppTitle);

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "DialogSave.h"
-
-#include <QDialog>
+#include "VornDialog.h"
 
 #include <array>
 #include <string>
@@ -19,7 +18,7 @@ class SerialWorker;
 //
 //   CChangePwd dialog(owner, worker, user.userid);
 //   if (dialog.exec() == QDialog::Accepted) tell("修改密码成功！");
-class CChangePwd : public QDialog {
+class CChangePwd : public CVornDialog {
 public:
     enum Box { kLoginName, kOldPassword, kNewPassword, kNewPasswordAgain, kBoxCount };  // 2001 to 2004
 

@@ -33,7 +33,7 @@ std::optional<DepartmentRecord> RenameDepartment(DepartmentRecord department)
 
 CDepartmentDialog::CDepartmentDialog(QWidget* parent, SerialWorker& worker, const QString& caption,
                                      StoreFunction store)
-    : QDialog(parent), name_(new QLineEdit), number_(new QLineEdit), note_(new QLineEdit),
+    : CVornDialog(parent), name_(new QLineEdit), number_(new QLineEdit), note_(new QLineEdit),
       ok_(new QPushButton(QStringLiteral("确定"))), cancel_(new QPushButton(QStringLiteral("取消"))), store_(store),
       save_(this, ok_, worker, [this](const DepartmentRecord* stored) {
           if (!stored) {

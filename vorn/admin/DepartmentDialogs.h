@@ -2,8 +2,7 @@
 
 #include "DataRecords.h"
 #include "DialogSave.h"
-
-#include <QDialog>
+#include "VornDialog.h"
 
 #include <string>
 
@@ -15,7 +14,7 @@ class SerialWorker;
 // on the worker; the dialog ends with OK once the save succeeded, and stays
 // open with a message when it failed, the typed texts kept. Cancel does
 // nothing while a save runs.
-class CDepartmentDialog : public QDialog {
+class CDepartmentDialog : public CVornDialog {
 public:
     // The department as stored: id, name and parent id (valid after OK).
     const DepartmentRecord& Department() const { return department_; }

@@ -56,7 +56,7 @@ std::optional<UserRecord> SaveUser(CDlgAddUser::Mode mode, const UserRecord& use
 } // namespace
 
 CDlgAddUser::CDlgAddUser(QWidget* parent, SerialWorker& worker, Mode mode, const UserRecord& record)
-    : QDialog(parent), mode_(mode), record_(record), gender_(new QComboBox), birthday_(new QDateEdit),
+    : CVornDialog(parent), mode_(mode), record_(record), gender_(new QComboBox), birthday_(new QDateEdit),
       administrator_(new QRadioButton(QStringLiteral("管理员权限"))),
       normalUser_(new QRadioButton(QStringLiteral("普通用户权限"))), projects_(new QTreeWidget),
       ok_(new QPushButton(QStringLiteral("确定"))), cancel_(new QPushButton(QStringLiteral("取消"))),

@@ -2,8 +2,7 @@
 
 #include "DataRecords.h"
 #include "DialogSave.h"
-
-#include <QDialog>
+#include "VornDialog.h"
 
 #include <array>
 #include <string>
@@ -30,7 +29,7 @@ class SerialWorker;
 //
 //   CDlgAddUser dialog(owner, worker, CDlgAddUser::kAdd, newUserOf(departmentId));
 //   if (dialog.exec() == QDialog::Accepted) show(dialog.Record());
-class CDlgAddUser : public QDialog {
+class CDlgAddUser : public CVornDialog {
 public:
     enum Mode { kAdd, kEdit };
     enum Edit {

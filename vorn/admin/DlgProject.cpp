@@ -26,7 +26,7 @@ constexpr FieldEntry kFields[CDlgProject::kFieldCount] = {
 } // namespace
 
 CDlgProject::CDlgProject(QWidget* parent)
-    : QDialog(parent), okButton_(new QPushButton(QStringLiteral("确定"))),
+    : CVornDialog(parent), okButton_(new QPushButton(QStringLiteral("确定"))),
       cancelButton_(new QPushButton(QStringLiteral("取消")))
 {
     auto* fields = new QGridLayout;

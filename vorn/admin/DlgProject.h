@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "VornDialog.h"
 
 #include <array>
 #include <string>
@@ -30,7 +30,7 @@ struct ProjectForm {
 //
 // OK refuses an empty project name (any other text may be empty); the form
 // changes only when the dialog is confirmed.
-class CDlgProject : public QDialog {
+class CDlgProject : public CVornDialog {
 public:
     enum Field { kProjectName, kArea, kShortWord, kManInCharge, kComment, kFieldCount };
 

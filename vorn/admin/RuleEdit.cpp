@@ -24,7 +24,7 @@ QString Text(const std::wstring& text) { return QString::fromStdWString(text); }
 } // namespace
 
 CRuleEdit::CRuleEdit(QWidget* parent)
-    : QDialog(parent),
+    : CVornDialog(parent),
       port_(new MessagePort(this, [this](Message& message) { return WindowProc(message); })),
       tree_(new CMyMFCShellTreeCtrl(CMyMFCShellTreeCtrl::kRuleClassTree)),
       classBox_(new QGroupBox),

@@ -3,8 +3,7 @@
 #include "MessageLayer.h"
 #include "ScoringRule.h"
 #include "TreeItem.h"
-
-#include <QDialog>
+#include "VornDialog.h"
 
 #include <array>
 #include <map>
@@ -26,7 +25,7 @@ class QPushButton;
 //       store(editor.GetRuleName(), editor.BuildRuleContent());
 //
 // OK refuses, with a message, the first problem RuleProblem finds.
-class CRuleEdit : public QDialog {
+class CRuleEdit : public CVornDialog {
 public:
     explicit CRuleEdit(QWidget* parent = nullptr);
     ~CRuleEdit() override;

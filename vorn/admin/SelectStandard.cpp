@@ -22,7 +22,7 @@ QString FromAnsi(const std::string& text) { return QString::fromStdWString(codep
 } // namespace
 
 CSelectStandard::CSelectStandard(bool administrator, QWidget* parent)
-    : QDialog(parent), administrator_(administrator),
+    : CVornDialog(parent), administrator_(administrator),
       port_(new MessagePort(this, [this](Message& message) { return WindowProc(message); })),
       list_(new CMyListCtrl),
       addButton_(new QPushButton(QStringLiteral("添加"))),

@@ -3,8 +3,7 @@
 #include "DataRecords.h"
 #include "MessageLayer.h"
 #include "RuleJobs.h"
-
-#include <QDialog>
+#include "VornDialog.h"
 
 #include <map>
 #include <string>
@@ -21,7 +20,7 @@ class QPushButton;
 //   CSelectStandard dialog(administrator, this);
 //   if (dialog.exec() == QDialog::Accepted)
 //       content = dialog.GetSelectedRuleContent();
-class CSelectStandard : public QDialog {
+class CSelectStandard : public CVornDialog {
 public:
     CSelectStandard(bool administrator, QWidget* parent = nullptr);
     ~CSelectStandard() override;

@@ -29,7 +29,7 @@ constexpr int kVerdictColumn = 3;
 } // namespace
 
 CSetScore::CSetScore(QWidget* parent)
-    : QDialog(parent),
+    : CVornDialog(parent),
       tree_(new CTreeListCtrl(CTreeListCtrl::TVS_HASBUTTONS | CTreeListCtrl::TVS_HASLINES |
                               CTreeListCtrl::TVS_LINESATROOT | CTreeListCtrl::TVS_FULLROWSELECT)),
       progress_(new QProgressBar), resultText_(new QLabel),

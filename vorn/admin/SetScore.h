@@ -6,8 +6,8 @@
 #include "ScoreJobs.h"
 #include "ScoringRule.h"
 #include "TreeItem.h"
+#include "VornDialog.h"
 
-#include <QDialog>
 #include <QElapsedTimer>
 
 #include <array>
@@ -34,7 +34,7 @@ class QPushButton;
 // Rows and verdicts reach the tree-list a slice at a time, so a large
 // category never freezes the window. "关闭" and the close box wait for the
 // rows and for a scoring in progress; Escape stops both and closes.
-class CSetScore : public QDialog {
+class CSetScore : public CVornDialog {
 public:
     static constexpr wchar_t kQualified[] = L"合格";
     static constexpr wchar_t kUnqualified[] = L"不合格";

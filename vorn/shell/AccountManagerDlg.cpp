@@ -17,6 +17,7 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include <deque>
@@ -49,10 +50,19 @@ std::deque<AccountRecord> SavedAccounts()
     return accounts;
 }
 
+// A maximised frame fills its screen's free area once the window manager
+// has placed it; at start-up the dialog is shown before that has happened.
+QPoint FrameCentre(const QWidget& frame)
+{
+    if (frame.isMaximized() && frame.screen())
+        return frame.screen()->availableGeometry().center();
+    return frame.frameGeometry().center();
+}
+
 } // namespace
 
 CAccountManagerDlg::CAccountManagerDlg(CVornApp& app, QWidget* mainFrame, HWND mainFrameHandle)
-    : QDialog(mainFrame), app_(app), mainFrame_(mainFrameHandle),
+    : CVornDialog(mainFrame), app_(app), mainFrame_(mainFrameHandle),
       port_(new MessagePort(this, [this](Message& message) { return WindowProc(message); }))
 {
     setWindowTitle(QStringLiteral("账号管理"));
@@ -111,11 +121,32 @@ void CAccountManagerDlg::OnCreate()
 void CAccountManagerDlg::ShowCentred()
 {
     adjustSize();
-    if (QWidget* frame = parentWidget())
-        move(frame->geometry().center() - rect().center());
+    Centre();
+    centreWhenFramed_ = frameGeometry() == geometry();
     show();
     raise();
     activateWindow();
+}
+
+// The window with its title bar and borders in the middle of the frame.
+void CAccountManagerDlg::Centre()
+{
+    if (const QWidget* frame = parentWidget()) {
+        QRect placed = frameGeometry();
+        placed.moveCenter(FrameCentre(*frame));
+        move(placed.topLeft());
+    }
+}
+
+// The window manager adds the frame after the first show, before the user
+// can have moved the window.
+void CAccountManagerDlg::moveEvent(QMoveEvent* event)
+{
+    CVornDialog::moveEvent(event);
+    if (centreWhenFramed_ && frameGeometry() != geometry()) {
+        centreWhenFramed_ = false;
+        Centre();
+    }
 }
 
 void CAccountManagerDlg::ShowMessage(const std::wstring& text, const std::wstring& caption)

@@ -4,9 +4,8 @@
 #include "ConnectionProfile.h"
 #include "LoginCheck.h"
 #include "MessageLayer.h"
+#include "VornDialog.h"
 #include "WorkerThread.h"
-
-#include <QDialog>
 
 #include <atomic>
 #include <memory>
@@ -31,7 +30,7 @@ struct LoginReport {
 // profile, then a login thread checks the account through the SSH tunnel.
 // On success the application gets the user's record and the main frame
 // WM_LOGGED_IN.
-class CAccountManagerDlg : public QDialog {
+class CAccountManagerDlg : public CVornDialog {
 public:
     CAccountManagerDlg(CVornApp& app, QWidget* mainFrame, HWND mainFrameHandle);
     // Waits for a login thread that still runs.
@@ -42,7 +41,8 @@ public:
     void OnCreate();
     HWND Handle() const { return port_->Handle(); }
 
-    // The login command: shows the dialog in the middle of the main frame.
+    // The login command: shows the dialog in the middle of the main frame
+    // (of its screen's free area while the frame is maximised).
     void ShowCentred();
 
     void OnLoginButton();
@@ -58,7 +58,11 @@ public:
     bool IsSignedIn() const { return signedIn_; }
     bool IsLoginRunning() const { return loginRunning_.load(); }
 
+protected:
+    void moveEvent(QMoveEvent* event) override;
+
 private:
+    void Centre();
     LRESULT WindowProc(Message& message);
     void OnLoginProfile(Message& message);
     void OnLoginResult(Message& message);
@@ -82,6 +86,9 @@ private:
     AccountRecord currentAccount_;
     ConnectionProfile profile_;
     bool signedIn_ = false;
+    // Shown before the window manager framed it: centred again, frame
+    // included, when the frame arrives.
+    bool centreWhenFramed_ = false;
     // Each sign-in is numbered; what an earlier one still reports is dropped.
     unsigned attempt_ = 0;
     std::shared_ptr<std::atomic<bool>> cancel_ = std::make_shared<std::atomic<bool>>(false);

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 CAccoutProgress::CAccoutProgress(QWidget* signInDialog, HWND signInHandle)
-    : QDialog(signInDialog), signInHandle_(signInHandle), bar_(new CBusyBar(this)), text_(new QLabel(this))
+    : CVornDialog(signInDialog), signInHandle_(signInHandle), bar_(new CBusyBar(this)), text_(new QLabel(this))
 {
     setWindowTitle(QStringLiteral("正在下载，请稍候..."));
     setModal(false);

@@ -2,8 +2,8 @@
 
 #include "MessageLayer.h"
 #include "ProfileProvider.h"
+#include "VornDialog.h"
 
-#include <QDialog>
 #include <QTimer>
 
 class QLabel;
@@ -13,7 +13,7 @@ class CBusyBar;
 // while the connection profile is fetched (stage 0) and then while the
 // account is checked (stage 1). Its cancel button gives the sign-in dialog
 // back to the user.
-class CAccoutProgress : public QDialog {
+class CAccoutProgress : public CVornDialog {
 public:
     CAccoutProgress(QWidget* signInDialog, HWND signInHandle);
 

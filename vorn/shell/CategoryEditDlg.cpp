@@ -1,18 +1,18 @@
 #include "CategoryEditDlg.h"
 
-#include <QDialogButtonBox>
+#include "DialogButtons.h"
+
 #include <QFormLayout>
 #include <QLineEdit>
+#include <QPushButton>
 
-CCategoryEditDlg::CCategoryEditDlg(QWidget* parent) : QDialog(parent), edit_(new QLineEdit(this))
+CCategoryEditDlg::CCategoryEditDlg(QWidget* parent) : CVornDialog(parent), edit_(new QLineEdit(this))
 {
     setWindowTitle(QStringLiteral("编辑分类"));
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CCategoryEditDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CCategoryEditDlg::reject);
     auto* layout = new QFormLayout(this);
     layout->addRow(QStringLiteral("节点名称"), edit_);
-    layout->addRow(buttons);
+    layout->addRow(OkCancelRow(*this, new QPushButton(QStringLiteral("确定")),
+                               new QPushButton(QStringLiteral("取消"))));
 }
 
 void CCategoryEditDlg::SetInitialName(const QString& name)

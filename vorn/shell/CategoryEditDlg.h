@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QDialog>
+#include "VornDialog.h"
 
 class QLineEdit;
 
 // "编辑分类": asks for one category name. The caller sets the initial name
 // and the caption, runs it, and after OK reads the entered name.
-class CCategoryEditDlg : public QDialog {
+class CCategoryEditDlg : public CVornDialog {
 public:
     explicit CCategoryEditDlg(QWidget* parent = nullptr);
 

@@ -7,7 +7,7 @@
 #include <QLineEdit>
 
 CLoginDlg::CLoginDlg(QWidget* parent)
-    : QDialog(parent), groupId_(new QLineEdit(this)), account_(new QLineEdit(this)), password_(new QLineEdit(this))
+    : CVornDialog(parent), groupId_(new QLineEdit(this)), account_(new QLineEdit(this)), password_(new QLineEdit(this))
 {
     password_->setEchoMode(QLineEdit::Password);
     auto* buttons = new QDialogButtonBox(this);

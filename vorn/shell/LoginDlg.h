@@ -1,8 +1,7 @@
 #pragma once
 
 #include "AccountStore.h"
-
-#include <QDialog>
+#include "VornDialog.h"
 
 class QLineEdit;
 
@@ -10,7 +9,7 @@ class QLineEdit;
 // sets the title (and, to edit, the record), runs it, and after OK reads the
 // record: group id, account name and password as entered (UTF-8), the last
 // sign-in time as it was.
-class CLoginDlg : public QDialog {
+class CLoginDlg : public CVornDialog {
 public:
     explicit CLoginDlg(QWidget* parent = nullptr);
 

@@ -292,6 +292,13 @@ void CMainFrame::UpdateCommandUI()
         [&](unsigned int id) { return CommandStateFor(id, frame, flags_); });
 }
 
+void CMainFrame::ShowAtStartUp()
+{
+    SendMessage(Handle(), WM_INIT_LAYOUT);
+    showMaximized();
+    OnCommand(command::kLogin);
+}
+
 // ---- commands ----
 
 void CMainFrame::OnCommand(unsigned int id)
@@ -769,6 +776,7 @@ void CMainFrame::OnChildFrameActive(LPARAM frame)
     CVornChildFrame* active = ActiveChild();
     if (!active || ToLParam(active) != frame)
         return;
+    UpdateTitle();  // the active window may have been retitled
     int category = 0;
     if (active == accountWindow_)
         category = kAccountCategory;

@@ -51,6 +51,9 @@ public:
 
     // Builds the window and starts the log thread; false when a step fails.
     bool OnCreate();
+    // After OnCreate, at start-up: lays the window out, shows it maximised
+    // and brings up the sign-in dialog in its middle.
+    void ShowAtStartUp();
     HWND Handle() const { return port_->Handle(); }
 
     // The commands' states after the rules have run; applied to the ribbon

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-CProgressDlg::CProgressDlg(QWidget* parent) : QDialog(parent), bar_(new CBusyBar(this))
+CProgressDlg::CProgressDlg(QWidget* parent) : CVornDialog(parent), bar_(new CBusyBar(this))
 {
     setWindowTitle(QStringLiteral("下载进度"));
     setModal(false);

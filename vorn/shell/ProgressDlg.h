@@ -1,13 +1,14 @@
 #pragma once
 
-#include <QDialog>
+#include "VornDialog.h"
+
 #include <QTimer>
 
 class CBusyBar;
 
 // "下载进度": a modeless busy indicator whose bar runs from 1 to 99 and
 // starts again, one step every 100 ms, while its owner works.
-class CProgressDlg : public QDialog {
+class CProgressDlg : public CVornDialog {
 public:
     explicit CProgressDlg(QWidget* parent = nullptr);
 

@@ -7,7 +7,6 @@
 #include "MainFrm.h"
 #include "ProjectManagerFram.h"
 #include "MediaLib.h"
-#include "Messages.h"
 #include "MiniDumper.h"
 #include "StoreUrlManagerFram.h"
 #include "ThreadCloser.h"
@@ -64,9 +63,7 @@ bool CVornApp::InitInstance()
         return false;
     }
     SetMainWindowHandle(mainFrame_->Handle());
-    SendMessage(mainFrame_->Handle(), WM_INIT_LAYOUT);
-    mainFrame_->showMaximized();
-    mainFrame_->OnCommand(command::kLogin);
+    mainFrame_->ShowAtStartUp();
     return true;
 }
 

@@ -1,8 +1,13 @@
 #include "MessageBox.h"
 
+#include "VornDialog.h"
+
+#include <QAbstractButton>
 #include <QMessageBox>
 #include <QPointer>
 #include <QString>
+
+#include <utility>
 
 namespace {
 
@@ -11,18 +16,31 @@ MessageBoxRecorder* activeRecorder = nullptr;
 
 constexpr unsigned int kButtonsMask = 0xF;
 
+// The buttons speak the program's language whether or not Qt's own
+// translations are installed.
+void NameButtons(QMessageBox& box)
+{
+    const std::pair<QMessageBox::StandardButton, const char*> names[] = {
+        {QMessageBox::Ok, "确定"}, {QMessageBox::Yes, "是"}, {QMessageBox::No, "否"}};
+    for (const auto& [button, name] : names)
+        if (QAbstractButton* shown = box.button(button))
+            shown->setText(QString::fromUtf8(name));
+}
+
 int ShowQtBox(QWidget* owner, const std::wstring& text, const std::wstring& caption,
               unsigned int type)
 {
     // On the heap and watched: queued messages run while the box is up, and
     // one that deletes the owner deletes the box with it.
     QPointer<QMessageBox> box = new QMessageBox(owner);
+    box->setWindowFlags(kDialogWindowFlags | Qt::MSWindowsFixedSizeDialogHint);
     box->setWindowTitle(QString::fromStdWString(caption));
     // The texts are plain; a "<" in one must not turn it into markup.
     box->setTextFormat(Qt::PlainText);
     box->setText(QString::fromStdWString(text));
     const bool yesNo = (type & kButtonsMask) == MB_YESNO;
     box->setStandardButtons(yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
+    NameButtons(*box);
     if (yesNo)
         box->setEscapeButton(QMessageBox::No);
     const int clicked = box->exec();

@@ -50,7 +50,7 @@ QTreeWidget* MakeNameList(QWidget* parent)
 } // namespace
 
 CFingerPrtManager::CFingerPrtManager(HWND mainWindow, QWidget* parent)
-    : QDialog(parent),
+    : CVornDialog(parent),
       mainWindow_(mainWindow),
       port_(new MessagePort(this, [this](Message& message) { return WindowProc(message); })),
       nameList_(MakeNameList(this)),

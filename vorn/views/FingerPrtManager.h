@@ -2,8 +2,7 @@
 
 #include "DialogLoader.h"
 #include "MessageLayer.h"
-
-#include <QDialog>
+#include "VornDialog.h"
 
 #include <string>
 #include <vector>
@@ -28,7 +27,7 @@ class QTreeWidget;
 // QDialog::Rejected (the cancel key). "保存" waits for the names; "关闭" and
 // the close box wait until the load has ended, also when it failed; the
 // cancel key and the link leave at any time.
-class CFingerPrtManager : public QDialog {
+class CFingerPrtManager : public CVornDialog {
 public:
     static constexpr int kSaved = 1;
     static constexpr int kClosed = 8;

@@ -22,7 +22,7 @@ const wchar_t kNoGroupUrls[] = L"内容为空，请添加集团网址！";
 } // namespace
 
 CGroupUrlEditDlg::CGroupUrlEditDlg(QWidget* parent)
-    : QDialog(parent),
+    : CVornDialog(parent),
       port_(new MessagePort(this, [this](Message& message) { return WindowProc(message); })),
       edit_(new QPlainTextEdit),
       excelButton_(new QPushButton(QStringLiteral("导入EXCEL"))),

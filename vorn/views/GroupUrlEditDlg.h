@@ -2,8 +2,7 @@
 
 #include "DialogLoader.h"
 #include "MessageLayer.h"
-
-#include <QDialog>
+#include "VornDialog.h"
 
 #include <string>
 
@@ -25,7 +24,7 @@ class QPushButton;
 // While the group URLs load, OK, Cancel and the close box are refused.
 // When the load failed, Cancel and the close box work and OK stays refused,
 // so an empty text never replaces the project's real group URLs.
-class CGroupUrlEditDlg : public QDialog {
+class CGroupUrlEditDlg : public CVornDialog {
 public:
     static constexpr wchar_t kGroupUrlTitle[] = L"添加集团网址";
     static constexpr wchar_t kKeywordTitle[] = L"添加关键词";

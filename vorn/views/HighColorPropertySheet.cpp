@@ -135,7 +135,7 @@ void CPropertyPageRank::ImportFile(const std::string& path)
 // ---- the sheet ----
 
 CHighColorPropertySheet::CHighColorPropertySheet(const QString& caption, QWidget* parent, int startPage)
-    : QDialog(parent), startPage_(startPage),
+    : CVornDialog(parent), startPage_(startPage),
       port_(new MessagePort(this, [this](Message& message) { return WindowProc(message); })),
       tabs_(new QTabWidget), urlPage_(new CPropertyPageNomal), rankPage_(new CPropertyPageRank),
       okButton_(new QPushButton(QStringLiteral("确定"))), cancelButton_(new QPushButton(QStringLiteral("取消")))

@@ -2,8 +2,8 @@
 
 #include "InclusionQueryInput.h"
 #include "MessageLayer.h"
+#include "VornDialog.h"
 
-#include <QDialog>
 #include <QPlainTextEdit>
 
 #include <string>
@@ -80,7 +80,7 @@ private:
 //       urlText = sheet.GetUrlText();  keywordText = sheet.GetKeywordText();
 //       sheet.BuildQueryRows(&rows, &hasKeywords);  // startPage = hasKeywords
 //   }
-class CHighColorPropertySheet : public QDialog {
+class CHighColorPropertySheet : public CVornDialog {
 public:
     static constexpr int kUrlPage = 0;
     static constexpr int kRankPage = 1;

@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QBitmap>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -54,6 +55,38 @@ bool IsModifierKey(int key)
     }
 }
 
+// The balloon's outline: the rounded body and its anchor.
+QPainterPath BalloonOutline(const BalloonGeometry& balloon)
+{
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(balloon.body).adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius,
+                           kCornerRadius);
+    QPainterPath anchor;
+    anchor.addPolygon(QPolygonF(balloon.anchor).translated(0.5, 0.5));
+    anchor.closeSubpath();
+    return outline.united(anchor);
+}
+
+QRectF ShadowRect(const BalloonGeometry& balloon)
+{
+    return QRectF(balloon.body).translated(kShadowOffset, kShadowOffset);
+}
+
+// Without a compositing window manager a window has no see-through pixels:
+// the mask cuts it to the balloon and its shadow, so no black corners are
+// left around them.
+QBitmap BalloonMask(const BalloonGeometry& balloon)
+{
+    QBitmap mask(balloon.window.size());
+    mask.fill(Qt::color0);
+    QPainter painter(&mask);
+    painter.setPen(QPen(Qt::color1, 1));
+    painter.setBrush(Qt::color1);
+    painter.drawPath(BalloonOutline(balloon));
+    painter.drawRoundedRect(ShadowRect(balloon), kCornerRadius, kCornerRadius);
+    return mask;
+}
+
 } // namespace
 
 BalloonGeometry PlaceBalloon(QSize content, QPoint cursor, QRect screen)
@@ -99,7 +132,6 @@ CPPToolTip::CPPToolTip(QAbstractItemView* owner)
       owner_(owner)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(true);
 
     document_.setUndoRedoEnabled(false);
@@ -220,6 +252,7 @@ void CPPToolTip::ShowTip()
 
     balloon_ = PlaceBalloon(content, cursor_, area);
     setGeometry(balloon_.window);
+    setMask(BalloonMask(balloon_));
     show();
     update();
 }
@@ -251,20 +284,14 @@ void CPPToolTip::paintEvent(QPaintEvent* /*event*/)
     // A shadow that darkens towards its middle.
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0, 0, 0, 32));
-    const QRectF shadow = QRectF(balloon_.body).translated(kShadowOffset, kShadowOffset);
+    const QRectF shadow = ShadowRect(balloon_);
     for (qreal inset : {0.0, 1.5, 3.0})
         painter.drawRoundedRect(shadow.adjusted(inset, inset, -inset, -inset), kCornerRadius,
                                 kCornerRadius);
 
-    QPainterPath outline;
-    outline.addRoundedRect(QRectF(balloon_.body).adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius,
-                           kCornerRadius);
-    QPainterPath anchor;
-    anchor.addPolygon(QPolygonF(balloon_.anchor).translated(0.5, 0.5));
-    anchor.closeSubpath();
     painter.setPen(QPen(text, 1));
     painter.setBrush(palette.color(QPalette::ToolTipBase));
-    painter.drawPath(outline.united(anchor));
+    painter.drawPath(BalloonOutline(balloon_));
 
     painter.translate(DocumentOrigin());
     QAbstractTextDocumentLayout::PaintContext context;
