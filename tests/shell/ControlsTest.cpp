@@ -222,7 +222,8 @@ TEST(CategoryEditDlg, ItsButtonsAreChineseAndTheFirstAccepts)
     EXPECT_EQ(dialog.GetName(), "新名");
 }
 
-// The WM is asked for a title and a close button only.
+// The WM is asked for a title and a close button only, and the dialog keeps
+// the size it shows with, so that no WM offers to maximise it.
 TEST(Dialogs, HaveNoMinimiseOrMaximiseButton)
 {
     std::vector<std::unique_ptr<QDialog>> dialogs;
@@ -234,6 +235,10 @@ TEST(Dialogs, HaveNoMinimiseOrMaximiseButton)
         EXPECT_TRUE(flags & Qt::CustomizeWindowHint) << typeid(*dialog).name();
         EXPECT_TRUE(flags & Qt::WindowCloseButtonHint) << typeid(*dialog).name();
         EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)) << typeid(*dialog).name();
+        dialog->show();
+        EXPECT_EQ(dialog->minimumSize(), dialog->size()) << typeid(*dialog).name();
+        EXPECT_EQ(dialog->maximumSize(), dialog->size()) << typeid(*dialog).name();
+        dialog->hide();
     }
 }
 
