@@ -36,8 +36,8 @@ protected:
 
     void Open()
     {
-        const DbAccount account = SessionAccount();
-        OpenDatabase(*mysql, account, account.database.c_str());
+        SignInBinding signIn;
+        OpenDatabase(*mysql, signIn);
     }
 
     CountedTunnel tunnel;
@@ -90,7 +90,7 @@ TEST_F(MySqlStack, AWrongPasswordIsThrownAtOnceWithoutTouchingTheTunnel)
 {
     const pid_t plink = TunnelProcess().ProcessId();
     try {
-        mysql->Connect("127.0.0.1", GetTunnelPort(), SessionAccount().user.c_str(), "wrong");
+        mysql->Connect("127.0.0.1", GetTunnelPort(), SignInAdmission(CurrentSignIn()).Account().user.c_str(), "wrong");
         FAIL() << "signed in with a wrong password";
     } catch (const CMySQLError& e) {
         EXPECT_EQ(e.code, 1045) << e.message;

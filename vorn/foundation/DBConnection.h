@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DataRecords.h"
+#include "SignIn.h"
 
 #include <string>
 #include <utility>
@@ -23,13 +24,17 @@ inline constexpr wchar_t kUnusablePassword[] = L"密码中含有系统不支持�
 // from the caller are escaped, so none can change a statement.
 class CDBConnection {
 public:
+    // For the calling thread's sign-in at the first connect.
     CDBConnection();
+    // For the given sign-in.
+    explicit CDBConnection(SignInId signIn);
     ~CDBConnection();
     CDBConnection(const CDBConnection&) = delete;
     CDBConnection& operator=(const CDBConnection&) = delete;
 
-    // Connects with the session's account through the tunnel. False, and no
-    // attempt, while the account is incomplete; a failure is thrown.
+    // Connects with the account of its sign-in through the tunnel. False,
+    // and no attempt, while the account is incomplete; a failure is thrown,
+    // the refusal (kSignInEndedError) once that sign-in has ended.
     bool connect();
     void close();
 
@@ -122,6 +127,7 @@ private:
     auto RunAndClose(Body body, Otherwise otherwise) -> decltype(otherwise());
     void Drop();
 
+    SignInBinding signIn_;
     IMySQL* mysql_;
     bool connected_ = false;
 };

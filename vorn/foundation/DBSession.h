@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DataRecords.h"
+#include "SignIn.h"
 
 #include <string>
 #include <vector>
@@ -8,7 +9,7 @@
 class IMySQL;
 
 // Data access that connects, selects the session's database, runs and
-// closes within every call. A MySQL failure is thrown on as CMySQLError;
+// closes within every call, always for the sign-in of its first call. A MySQL failure is thrown on as CMySQLError;
 // any other failure gives the operation's failure value or a CMySQLError
 // with a fixed text. Text values are escaped.
 class CDBSession {
@@ -47,9 +48,11 @@ public:
 private:
     template <class Body, class Otherwise>
     auto Run(Body body, Otherwise otherwise) -> decltype(otherwise());
-    bool SignedIn() const;
+    // False before the first sign-in; the refusal once the sign-in ended.
+    bool SignedIn();
     // A CMySQLError while the session's account is incomplete.
-    void RequireSignedIn() const;
+    void RequireSignedIn();
 
+    SignInBinding signIn_;
     IMySQL* mysql_;
 };

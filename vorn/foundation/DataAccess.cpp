@@ -4,17 +4,15 @@
 
 using MYSTRING_QV::CMyString;
 
-DbAccount SessionAccount()
+bool OpenDatabase(IMySQL& db, SignInBinding& signIn, const char* database)
 {
-    DbAccount account;
-    GetDbAccount(&account.user, &account.password, &account.database);
-    return account;
-}
-
-void OpenDatabase(IMySQL& db, const DbAccount& account, const char* database)
-{
+    const SignInAdmission admission = signIn.Admit();
+    const DbAccount& account = admission.Account();
+    if (!account.Complete())
+        return false;
     db.Connect("127.0.0.1", GetTunnelPort(), account.user.c_str(), account.password.c_str());
-    db.SelectDb(database);
+    db.SelectDb(database ? database : account.database.c_str());
+    return true;
 }
 
 std::string TextField(IMySqlQuery& row, unsigned index) { return CMyString::Utf8ToAnsi(row.GetField(index)); }
@@ -76,6 +74,8 @@ CSqlText& AppendIdList(CSqlText& sql, const std::vector<int>& ids)
 
 CDBConnection::CDBConnection() : mysql_(CreateMySQL()) {}
 
+CDBConnection::CDBConnection(SignInId signIn) : signIn_(signIn), mysql_(CreateMySQL()) {}
+
 CDBConnection::~CDBConnection()
 {
     if (mysql_)
@@ -84,10 +84,8 @@ CDBConnection::~CDBConnection()
 
 bool CDBConnection::connect()
 {
-    const DbAccount account = SessionAccount();
-    if (!account.Complete())
+    if (!OpenDatabase(*mysql_, signIn_))
         return false;
-    OpenDatabase(*mysql_, account, account.database.c_str());
     connected_ = true;
     return true;
 }
@@ -112,4 +110,4 @@ CDBSession::~CDBSession()
         mysql_->Release();
 }
 
-bool CDBSession::SignedIn() const { return mysql_ && SessionAccount().Complete(); }
+bool CDBSession::SignedIn() { return mysql_ && signIn_.Admit().Account().Complete(); }

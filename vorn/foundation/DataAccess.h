@@ -6,26 +6,19 @@
 #include "DBSession.h"
 #include "MyString.h"
 #include "MySql.h"
+#include "SignIn.h"
 #include "SqlText.h"
 
 #include <cstdlib>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
-// The session's MySQL account.
-struct DbAccount {
-    MYSTRING_QV::CMyString user;
-    MYSTRING_QV::CMyString password;
-    MYSTRING_QV::CMyString database;
-
-    bool Complete() const { return !user.empty() && !password.empty() && !database.empty(); }
-};
-DbAccount SessionAccount();
-
-// Connects to the server at the local end of the tunnel with the session's
-// account and selects `database`.
-void OpenDatabase(IMySQL& db, const DbAccount& account, const char* database);
+// Connects to the server at the local end of the tunnel with the account of
+// the bound sign-in and selects `database` (null: the account's own). False,
+// and no attempt, while that account is incomplete (no sign-in yet).
+bool OpenDatabase(IMySQL& db, SignInBinding& signIn, const char* database = nullptr);
 
 // Fields of the current row: texts converted to the program's code page,
 // numbers read like atoi (0 for empty and NULL).
@@ -127,6 +120,7 @@ auto CDBConnection::Run(Body body, Otherwise otherwise) -> decltype(otherwise())
             // sent again here, so no write is ever doubled.
             if (!connected_ || !mysql_->IsOpen())
                 connect();
+            signIn_.RequireOpen();
             return body(*mysql_);
         },
         [&] { Drop(); }, otherwise);
@@ -147,8 +141,9 @@ auto CDBSession::Run(Body body, Otherwise otherwise) -> decltype(otherwise())
         [&] {
             if (!mysql_)
                 return otherwise();
-            const DbAccount account = SessionAccount();
-            OpenDatabase(*mysql_, account, account.database.c_str());
+            if (!OpenDatabase(*mysql_, signIn_))
+                throw CMySQLError(L"尚未登录", 0);
+            signIn_.RequireOpen();
             auto result = body(*mysql_);
             mysql_->Close();
             return result;

@@ -24,9 +24,9 @@ bool CFetchMediaLib::Load()
     std::vector<PlatformRecord> loaded;
     bool done = Guard(
         [&] {
-            const DbAccount account = SessionAccount();
-            if (account.Complete())
-                OpenDatabase(*mysql_, account, "medialib");
+            // The list is the current sign-in's, loaded again at each.
+            SignInBinding signIn;
+            OpenDatabase(*mysql_, signIn, "medialib");
             ForEachRow(*mysql_, CSqlText(*mysql_) << "select platform_name, platform_url from platforminfo",
                        [&](IMySqlQuery& row) { loaded.push_back({TextField(row, 0), TextField(row, 1)}); });
             mysql_->Close();

@@ -1,5 +1,7 @@
 #include "SerialWorker.h"
 
+#include <optional>
+
 SerialWorker::~SerialWorker()
 {
     Join(kDropBacklog);
@@ -21,13 +23,13 @@ bool SerialWorker::Start()
     return false;
 }
 
-bool SerialWorker::Post(std::function<void()> task)
+bool SerialWorker::Post(std::function<void()> task, std::string write)
 {
     {
         std::lock_guard guard(lock_);
         if (!accepting_)
             return false;
-        tasks_.push_back(std::move(task));
+        tasks_.push_back({std::move(task), SignInWork(std::move(write))});
     }
     wake_.notify_one();
     return true;
@@ -35,7 +37,7 @@ bool SerialWorker::Post(std::function<void()> task)
 
 void SerialWorker::Stop(Backlog backlog)
 {
-    std::deque<std::function<void()>> dropped;
+    std::deque<Task> dropped;
     {
         std::lock_guard guard(lock_);
         accepting_ = false;
@@ -56,15 +58,18 @@ void SerialWorker::Join(Backlog backlog)
 void SerialWorker::Run()
 {
     for (;;) {
-        std::function<void()> task;
+        std::optional<Task> task;
         {
             std::unique_lock guard(lock_);
             wake_.wait(guard, [this] { return stopping_ || !tasks_.empty(); });
             if (tasks_.empty())
                 return;
-            task = std::move(tasks_.front());
+            task.emplace(std::move(tasks_.front()));
             tasks_.pop_front();
         }
-        task();
+        if (!task->work.Start())
+            continue;
+        const SignInScope scope(task->work.SignIn());
+        task->body();
     }
 }

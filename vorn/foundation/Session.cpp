@@ -1,5 +1,8 @@
 #include "Session.h"
 
+#include "MySql.h"
+#include "SignIn.h"
+
 #include <atomic>
 #include <mutex>
 
@@ -10,12 +13,9 @@ namespace {
 std::atomic<unsigned short> g_tunnelPort{9999};
 std::atomic<int> g_currentProjectId{1};
 
-// The texts change once per sign-in but are read from worker threads.
+// The group id changes once per sign-in but is read from worker threads.
 struct SessionTexts {
     std::mutex lock;
-    CMyString user;
-    CMyString password;
-    CMyString database;
     std::wstring groupId;
 };
 
@@ -39,23 +39,23 @@ int NextTunnelPort()
 
 void SetDbAccount(const char* user, const char* password, const char* database)
 {
-    SessionTexts& t = Texts();
-    std::lock_guard guard(t.lock);
-    t.user = user ? user : "";
-    t.password = password ? password : "";
-    t.database = database ? database : "";
+    AdoptSignIn(ProposeSignIn({user ? user : "", password ? password : "", database ? database : ""}));
 }
 
 void GetDbAccount(CMyString* user, CMyString* password, CMyString* database)
 {
-    SessionTexts& t = Texts();
-    std::lock_guard guard(t.lock);
+    DbAccount account;
+    try {
+        account = SignInAdmission(CurrentSignIn()).Account();
+    } catch (const CMySQLError&) {
+        // An ended sign-in has no account any more.
+    }
     if (user)
-        *user = t.user;
+        *user = account.user;
     if (password)
-        *password = t.password;
+        *password = account.password;
     if (database)
-        *database = t.database;
+        *database = account.database;
 }
 
 void SetCurrentProjectId(int id) { g_currentProjectId.store(id); }

@@ -13,7 +13,10 @@
 unsigned short GetTunnelPort();
 int NextTunnelPort();
 
+// Signs in with this account at once: the sign-in before it ends without
+// waiting for its work. The sign-in dialog goes the longer way (SignIn.h).
 void SetDbAccount(const char* user, const char* password, const char* database);
+// The account of the calling thread's sign-in; empty ones when it has none.
 void GetDbAccount(MYSTRING_QV::CMyString* user, MYSTRING_QV::CMyString* password,
                   MYSTRING_QV::CMyString* database);
 

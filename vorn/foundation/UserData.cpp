@@ -184,7 +184,7 @@ bool CDBConnection::getUsersByDeptID(int departmentid, std::vector<UserRecord>& 
         Returning(false));
 }
 
-void CDBSession::RequireSignedIn() const
+void CDBSession::RequireSignedIn()
 {
     if (!SignedIn())
         throw CMySQLError(L"尚未登录", 0);

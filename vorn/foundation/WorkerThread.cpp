@@ -1,13 +1,21 @@
 #include "WorkerThread.h"
 
 #include "CrashHandler.h"
+#include "SignIn.h"
 #include "ThreadCloser.h"
+
+#include <optional>
 
 bool CWorkerThread::Launch(std::function<void()> body)
 {
     auto thread = std::make_unique<platform::Thread>();
-    bool started = thread->Start([body = std::move(body)] {
+    // The thread works for the sign-in it was started under; one started
+    // outside any (a long-lived thread of the frame) follows the program's.
+    bool started = thread->Start([body = std::move(body), signIn = CurrentSignIn()] {
         platform::PrepareThreadForCrashReports();
+        std::optional<SignInScope> scope;
+        if (signIn != kNoSignIn)
+            scope.emplace(signIn);
         body();
     });
     if (!started)

@@ -11,7 +11,9 @@
 // object, called with the given arguments. Start returns once the new thread
 // runs and has taken its start data, so whatever the arguments point to only
 // has to outlive the call. A window embeds one holder per kind of work; the
-// owner's thread calls Start and Join, never the held thread itself.
+// owner's thread calls Start and Join, never the held thread itself. The
+// new thread works for the sign-in of the thread that starts it (SignIn.h),
+// if that has one.
 class CWorkerThread {
 public:
     CWorkerThread() = default;

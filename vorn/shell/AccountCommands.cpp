@@ -15,6 +15,7 @@
 #include "MySql.h"
 #include "SerialWorker.h"
 #include "SessionConnection.h"
+#include "SignIn.h"
 #include "ThreadQueue.h"
 
 #include <cstring>
@@ -32,6 +33,9 @@ enum DepartmentDeleted : WPARAM { kDeleted = 1, kDeleteFailed = 2, kHasUsers = 3
 
 AccountCommands::AccountCommands(Host host) : host_(std::move(host))
 {
+    // The loader serves every sign-in of the frame, each through a
+    // connection of its own: it follows the program's current sign-in.
+    const SignInScope everySignIn(kNoSignIn);
     usersLoader_.Start([frame = host_.frame] { UsersLoader(frame); });
 }
 

@@ -5,6 +5,7 @@
 #include "AppFolder.h"
 #include "CodePage.h"
 #include "DBConnection.h"
+#include "Log.h"
 #include "LoginDlg.h"
 #include "MediaLib.h"
 #include "MessageBox.h"
@@ -71,6 +72,8 @@ CAccountManagerDlg::CAccountManagerDlg(CVornApp& app, QWidget* mainFrame, HWND m
 
 CAccountManagerDlg::~CAccountManagerDlg()
 {
+    // A sign-in still trying ends after its running attempt.
+    cancel_->store(true);
     loginThread_.Join(INFINITE);
 }
 
@@ -165,6 +168,10 @@ LRESULT CAccountManagerDlg::WindowProc(Message& message)
         break;
     case WM_LOGIN_RESULT:
         OnLoginResult(message);
+        break;
+    case WM_LOGIN_STAGE:
+        if (unsigned(message.lParam) == attempt_ && !progress_->IsCancelled())
+            progress_->SetStage(int(message.wParam));
         break;
     default:
         break;
@@ -312,7 +319,6 @@ void CAccountManagerDlg::OnLoginProfile(Message& message)
         AccountStore::Instance()->UpdateAccount(currentAccount_, saved->Account.c_str(), saved->GroupID.c_str()) == 1)
         list_->SetItemText(selectedRow_, 2, FromUtf8(currentAccount_.LastLoginTime));
     progress_->SetStage(1);
-    SetDbAccount(profile_.mysqlUser.c_str(), profile_.mysqlPassword.c_str(), profile_.mysqlDatabase.c_str());
     StartLogin();
 }
 
@@ -328,12 +334,24 @@ void CAccountManagerDlg::StartLogin()
     }
 }
 
+// The last sign-in's work finishes through its own tunnel, or is refused
+// and named in the log, before the tunnel is handed to this one; the new
+// account is the program's only once its check has succeeded.
 void CAccountManagerDlg::LoginThread(LoginRequest request, unsigned attempt,
                                      std::shared_ptr<const std::atomic<bool>> cancel)
 {
     const HWND dialog = Handle();
-    LoginOutcome outcome = CheckLogin(request, *cancel);
+    if (CurrentSignInBusy())
+        PostMessage(dialog, WM_LOGIN_STAGE, 2, LPARAM(attempt));
+    LoginOutcome outcome;
+    outcome.code = kLoginCancelled;
+    if (const auto unfinished = EndCurrentSignIn(kLastSignInFinishLimit, *cancel)) {
+        ReportUnfinished(*unfinished);
+        PostMessage(dialog, WM_LOGIN_STAGE, 1, LPARAM(attempt));
+        outcome = SignInWith(request, *cancel);
+    }
     if (outcome.code == kLoginSignedIn) {
+        const SignInScope scope(outcome.signIn);
         if (IFetchMediaLib* media = app_.MediaLib()) {
             try {
                 media->Load();
@@ -346,6 +364,16 @@ void CAccountManagerDlg::LoginThread(LoginRequest request, unsigned attempt,
     // From here on the dialog may start the next login; only copies are used.
     loginRunning_ = false;
     PostMessage(dialog, WM_LOGIN_RESULT, static_cast<WPARAM>(outcome.code), 0, MakePayload(std::move(report)));
+}
+
+void CAccountManagerDlg::ReportUnfinished(const UnfinishedWork& unfinished)
+{
+    const std::string line = UnfinishedWorkLine(unfinished);
+    if (line.empty())
+        return;
+    WriteLogLine(__FILE__, __LINE__, line.c_str());
+    app_.LogLines().Push(MYSTRING_QV::CMyString(line));
+    PostMessage(mainFrame_, WM_LOG_TEXT_QUEUED);
 }
 
 void CAccountManagerDlg::OnLoginResult(Message& message)

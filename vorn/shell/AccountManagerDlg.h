@@ -68,6 +68,9 @@ private:
     void OnLoginResult(Message& message);
     void StartLogin();
     void LoginThread(LoginRequest request, unsigned attempt, std::shared_ptr<const std::atomic<bool>> cancel);
+    // Names in the log pane and the log file what the last sign-in left
+    // undone; called on the login thread.
+    void ReportUnfinished(const UnfinishedWork& unfinished);
 
     // The first saved account of this group id and account name.
     std::optional<AccountRecord> FindSaved(const std::string& groupId, const std::string& account) const;

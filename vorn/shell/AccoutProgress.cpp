@@ -43,6 +43,9 @@ void CAccoutProgress::SetStage(int stage)
     if (stage == 1) {
         stage_ = 1;
         text_->setText(QStringLiteral("正在验证用户名和密码！"));
+    } else if (stage == 2) {
+        stage_ = 2;
+        text_->setText(QStringLiteral("正在完成上一次登录的操作，请稍候……"));
     } else if (stage == 0) {
         timer_.stop();
         hide();
@@ -58,7 +61,7 @@ void CAccoutProgress::OnCancel()
     hide();
     if (QWidget* signIn = parentWidget())
         signIn->show();
-    if (stage_ == 1)
+    if (stage_ >= 1)
         PostMessage(signInHandle_, WM_LOGIN_PROFILE, 3, 1, MakePayload(ProfileDelivery{attempt_, {}, {}}));
     else
         provider_.Stop();

@@ -10,8 +10,9 @@ class QLabel;
 class CBusyBar;
 
 // The sign-in's progress dialog: its bar runs from 1 to 99 and starts again
-// while the connection profile is fetched (stage 0) and then while the
-// account is checked (stage 1). Its cancel button gives the sign-in dialog
+// while the connection profile is fetched (stage 0), while the last
+// sign-in's work finishes (stage 2) and then while the account is checked
+// (stage 1). Its cancel button gives the sign-in dialog
 // back to the user.
 class CAccoutProgress : public CVornDialog {
 public:
@@ -20,7 +21,8 @@ public:
     // Shows the dialog at stage 0 and starts the profile fetch for the group
     // id, tagged with the sign-in attempt.
     void Start(unsigned attempt, const std::string& groupId);
-    // 1: the account check runs; 0: the bar stops and the dialog hides.
+    // 1: the account check runs; 2: the last sign-in's work finishes; 0: the
+    // bar stops and the dialog hides.
     void SetStage(int stage);
     // The cancel button: hides the dialog, stops the bar and shows the
     // sign-in dialog; the running stage is told to end.

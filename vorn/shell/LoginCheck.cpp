@@ -84,3 +84,43 @@ LoginOutcome CheckLogin(const LoginRequest& request, const std::atomic<bool>& ca
         outcome.errorText.clear();
     return outcome;
 }
+
+DbAccount AccountOf(const ConnectionProfile& profile)
+{
+    return {profile.mysqlUser.c_str(), profile.mysqlPassword.c_str(), profile.mysqlDatabase.c_str()};
+}
+
+LoginOutcome SignInWith(const LoginRequest& request, const std::atomic<bool>& cancelled)
+{
+    const SignInId signIn = ProposeSignIn(AccountOf(request.profile));
+    const SignInScope scope(signIn);
+    LoginOutcome outcome = CheckLogin(request, cancelled);
+    if (outcome.code == kLoginSignedIn) {
+        AdoptSignIn(signIn);
+        outcome.signIn = signIn;
+    } else
+        DiscardSignIn(signIn);
+    return outcome;
+}
+
+std::string UnfinishedWorkLine(const UnfinishedWork& unfinished)
+{
+    if (unfinished.Empty())
+        return {};
+    auto named = [](const wchar_t* what, const std::vector<std::string>& names) {
+        std::string part = codepage::WideToAnsi(std::wstring(what) + std::to_wstring(names.size()) + L" 项：");
+        for (size_t i = 0; i < names.size(); ++i)
+            part += (i > 0 ? codepage::WideToAnsi(L"、") : std::string()) + names[i];
+        return part;
+    };
+    std::string line = codepage::WideToAnsi(
+        L"切换登录：上一次登录的 " + std::to_wstring(unfinished.refused.size() + unfinished.interrupted.size()) +
+        L" 项操作未完成（");
+    if (!unfinished.refused.empty())
+        line += named(L"未执行 ", unfinished.refused);
+    if (!unfinished.refused.empty() && !unfinished.interrupted.empty())
+        line += codepage::WideToAnsi(L"；");
+    if (!unfinished.interrupted.empty())
+        line += named(L"执行中被中断、未提交 ", unfinished.interrupted);
+    return line + codepage::WideToAnsi(L"）");
+}

@@ -2,8 +2,10 @@
 
 #include "ConnectionProfile.h"
 #include "DataRecords.h"
+#include "SignIn.h"
 
 #include <atomic>
+#include <chrono>
 #include <string>
 
 // How a sign-in's account check ended: the codes of WM_LOGIN_RESULT.
@@ -24,6 +26,7 @@ struct LoginOutcome {
     LoginResultCode code = kLoginRefused;
     std::string errorText;  // UTF-8, at most kMaxErrorText bytes
     UserRecord user{};      // the signed-in user's row
+    SignInId signIn = kNoSignIn;  // SignInWith's, once adopted
 };
 
 inline constexpr int kLoginAttempts = 5;
@@ -38,3 +41,19 @@ inline constexpr size_t kMaxErrorText = 1023;
 // tunnel refusal (host key, a port held by another program, unusable
 // values) ends the run at once, as a database error with its text.
 LoginOutcome CheckLogin(const LoginRequest& request, const std::atomic<bool>& cancelled);
+
+// How long the last sign-in's accepted work may go on finishing through its
+// own tunnel before a new sign-in takes the tunnel over.
+inline constexpr std::chrono::milliseconds kLastSignInFinishLimit{10000};
+
+// The MySQL account a profile names.
+DbAccount AccountOf(const ConnectionProfile& profile);
+
+// CheckLogin under a sign-in of its own, proposed with the profile's MySQL
+// account: it becomes the program's current sign-in when the check
+// succeeds and is discarded otherwise. The last sign-in must have ended.
+LoginOutcome SignInWith(const LoginRequest& request, const std::atomic<bool>& cancelled);
+
+// The log line that names what the last sign-in left undone (program code
+// page); empty when nothing.
+std::string UnfinishedWorkLine(const UnfinishedWork& unfinished);

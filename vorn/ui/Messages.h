@@ -17,6 +17,7 @@ inline constexpr unsigned int WM_DLG_RESULT4 = 103;  // P wParam success flag or
 inline constexpr unsigned int WM_LOGIN_PROFILE = 30001;  // P wParam 1 profile in place, 3 cancelled (lParam 1)
 inline constexpr unsigned int WM_LOGIN_RESULT = 30002;   // P wParam 1 ok, 0 wrong account, 2 database error (payload: UTF-8 error text), 3 cancelled
 inline constexpr unsigned int WM_LOGGED_IN = 30003;      // P sign-in dialog -> main frame
+inline constexpr unsigned int WM_LOGIN_STAGE = 30004;    // P login thread -> sign-in dialog: wParam the progress stage, lParam the attempt
 
 // Main frame, categories and keyword monitors.
 inline constexpr unsigned int WM_CATEGORIES_LOADED = 30005;         // P wParam 1 (payload: the categories), 0 failed; lParam session generation

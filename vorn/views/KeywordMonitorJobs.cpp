@@ -24,10 +24,11 @@ constexpr auto kRetrySpacing = std::chrono::seconds(2);
 constexpr auto kLongestWaitBeforeReload = std::chrono::minutes(2);
 
 // Runs `store` up to `attempts` times until it gives an answer; a MySQL
-// failure starts the next attempt. False, with the last failure's text in
+// failure starts the next attempt, unless it says the monitor's sign-in has
+// ended, which no attempt mends. False, with the last failure's text in
 // `error`, when every attempt failed.
 template <class Store>
-bool WithAttempts(int attempts, Store store, std::string& error)
+bool WithAttempts(int attempts, Store store, std::string& error, int* errorCode = nullptr)
 {
     for (int attempt = 0; attempt < attempts; ++attempt) {
         try {
@@ -35,6 +36,10 @@ bool WithAttempts(int attempts, Store store, std::string& error)
             return true;
         } catch (const CMySQLError& e) {
             error = e.message;
+            if (errorCode)
+                *errorCode = e.code;
+            if (e.code == kSignInEndedError)
+                break;
         }
     }
     return false;
@@ -46,7 +51,8 @@ std::string Ansi(const std::wstring& text) { return codepage::WideToAnsi(text); 
 
 KeywordMonitorJobs::KeywordMonitorJobs(const EngineFactory& makeEngine, HWND monitor, HWND mainWindow,
                                        LogLineQueue& log)
-    : engine_(makeEngine ? makeEngine() : nullptr), monitor_(monitor), mainWindow_(mainWindow), log_(log)
+    : signIn_(CurrentSignIn()), engine_(makeEngine ? makeEngine() : nullptr), monitor_(monitor),
+      mainWindow_(mainWindow), log_(log)
 {
     if (engine_)
         engine_->SetEventSink(this, 0);
@@ -100,22 +106,28 @@ void KeywordMonitorJobs::StopRun()
 // marker, so WM_RESULTS_STORED comes after it has stored everything.
 void KeywordMonitorJobs::ReportStored(int generation)
 {
-    resultStore_.Post([this, generation] {
+    QueueStore([this, generation] {
         StoreBeforeReload();
         PostMessage(monitor_, WM_RESULTS_STORED, WPARAM(generation));
     });
 }
 
+void KeywordMonitorJobs::QueueStore(std::function<void()> task)
+{
+    const SignInScope scope(signIn_);
+    resultStore_.Post(std::move(task));
+}
+
 void KeywordMonitorJobs::OnKeywordRanked(int keywordId, int /*context*/)
 {
     const int generation = runGeneration_;
-    resultStore_.Post([this, keywordId, generation] { StoreResult(keywordId, generation, false); });
+    QueueStore([this, keywordId, generation] { StoreResult(keywordId, generation, false); });
 }
 
 void KeywordMonitorJobs::OnKeywordDone(int keywordId, int /*context*/)
 {
     const int generation = runGeneration_;
-    resultStore_.Post([this, keywordId, generation] { StoreResult(keywordId, generation, true); });
+    QueueStore([this, keywordId, generation] { StoreResult(keywordId, generation, true); });
 }
 
 void KeywordMonitorJobs::OnProgress(int /*doneCount*/, int /*totalCount*/, int /*context*/) {}
@@ -127,6 +139,10 @@ void KeywordMonitorJobs::OnAllDone(int /*context*/)
 
 void KeywordMonitorJobs::OnMessage(const char* text, int /*context*/)
 {
+    // The engine's lines belong to the monitor's sign-in: the next one's
+    // log pane does not show them.
+    if (signIn_ != kNoSignIn && !IsSignInOpen(signIn_))
+        return;
     log_.Push(CMyString(text ? text : ""));
     PostMessage(mainWindow_, WM_LOG_TEXT_QUEUED, 0, LPARAM(monitor_));
 }
@@ -172,18 +188,21 @@ void KeywordMonitorJobs::StoreResult(int wordid, int generation, bool done)
     StoreWaiting();
 }
 
-bool KeywordMonitorJobs::StoreOne(const UnstoredResult& result, std::string& error)
+bool KeywordMonitorJobs::StoreOne(const UnstoredResult& result, std::string& error, int& errorCode)
 {
     const KeywordSummary& summary = result.summary;
     const KeywordFindings findings{summary.infofingerprint, summary.infofingerprint360, summary.naturalrank,
                                    summary.promrank, summary.findtime};
     return WithAttempts(
         kStoreAttempts,
-        [&] { resultConnection_.storeKeywordResult(result.wordid, findings, result.urls.get()); }, error);
+        [&] { resultConnection_.storeKeywordResult(result.wordid, findings, result.urls.get()); }, error,
+        &errorCode);
 }
 
 // Stores the waiting results, oldest first. False, after a log line naming
-// the keyword, the error and how many wait, when MySQL refuses one.
+// the keyword, the error and how many wait, when MySQL refuses one; once the
+// sign-in has ended, the log names every result waiting as lost, since no
+// later store may write them.
 bool KeywordMonitorJobs::StoreWaiting()
 {
     const bool recovering = lastFailure_.has_value();
@@ -191,8 +210,16 @@ bool KeywordMonitorJobs::StoreWaiting()
     for (; !unstored_.Empty(); ++stored) {
         UnstoredResult& next = unstored_.Front();
         std::string error;
-        if (!StoreOne(next, error)) {
+        int errorCode = 0;
+        if (!StoreOne(next, error, errorCode)) {
             lastFailure_ = Clock::now();
+            if (errorCode == kSignInEndedError) {
+                Log(Ansi(L"已切换登录，" + std::to_wstring(unstored_.Size()) +
+                         L" 个关键词结果未能保存，已丢失------") +
+                    unstored_.Names());
+                unstored_.Clear();
+                return false;
+            }
             Log(Ansi(L"保存关键词结果失败------") + next.name + Ansi(L"：") + error +
                 Ansi(L"；等待保存的结果 " + std::to_wstring(unstored_.Size()) + L" 个"));
             return false;
@@ -252,7 +279,9 @@ void KeywordMonitorJobs::Load(int categoryid, int generation)
 
 void KeywordMonitorJobs::SaveLevel(std::vector<int> wordids, int level)
 {
-    levelStore_.Post([this, wordids = std::move(wordids), level] { StoreLevels(wordids, level); });
+    std::string write = Ansi(L"修改 " + std::to_wstring(wordids.size()) + L" 个关键词的重要级别");
+    levelStore_.Post([this, wordids = std::move(wordids), level] { StoreLevels(wordids, level); },
+                     std::move(write));
 }
 
 void KeywordMonitorJobs::StoreLevels(const std::vector<int>& wordids, int level)
@@ -271,17 +300,20 @@ void KeywordMonitorJobs::StoreLevels(const std::vector<int>& wordids, int level)
 // All or none: the keywords and their result URLs go in one transaction.
 void KeywordMonitorJobs::Delete(std::vector<int> wordids)
 {
-    tasks_.Post([this, wordids = std::move(wordids)] {
-        KeywordWrite write;
-        bool deleted = false;
-        try {
-            deleted = taskConnection_.deleteKeywords(wordids.data(), unsigned(wordids.size()));
-        } catch (const CMySQLError& e) {
-            write.error = e.message;
-        }
-        (deleted ? write.written : write.unwritten) = wordids;
-        PostMessage(monitor_, WM_KEYWORDS_DELETED, 0, 0, MakePayload(std::move(write)));
-    });
+    std::string name = Ansi(L"删除 " + std::to_wstring(wordids.size()) + L" 个关键词");
+    tasks_.Post(
+        [this, wordids = std::move(wordids)] {
+            KeywordWrite write;
+            bool deleted = false;
+            try {
+                deleted = taskConnection_.deleteKeywords(wordids.data(), unsigned(wordids.size()));
+            } catch (const CMySQLError& e) {
+                write.error = e.message;
+            }
+            (deleted ? write.written : write.unwritten) = wordids;
+            PostMessage(monitor_, WM_KEYWORDS_DELETED, 0, 0, MakePayload(std::move(write)));
+        },
+        std::move(name));
 }
 
 void KeywordMonitorJobs::Export(std::string path, std::vector<std::vector<std::string>> rows)
@@ -314,7 +346,7 @@ void KeywordMonitorJobs::Close()
         engineControl_.Join(SerialWorker::kDropBacklog);
         if (engine_)
             engine_->Stop();
-        resultStore_.Post([this] {
+        QueueStore([this] {
             if (StoreWaiting())
                 return;
             Log(Ansi(L"关闭窗口时 " + std::to_wstring(unstored_.Size()) + L" 个关键词结果未能保存，已丢失------") +

@@ -45,6 +45,10 @@ struct KeywordWrite {
 // the next result and before the run's final reload; what a close finds
 // still unstored is logged as lost. A close stops the engine and then
 // finishes every store, level change, delete and export it had accepted.
+//
+// The monitor works for the sign-in it was opened under, whichever thread
+// asks: its connections and tasks belong to that one. Once it has ended,
+// the results still waiting are logged as lost at once.
 class KeywordMonitorJobs final : public IGetWordEvents {
 public:
     using EngineFactory = std::function<IGetWordInfo*()>;
@@ -102,13 +106,17 @@ private:
     void StoreResult(int wordid, int generation, bool done);
     bool ReadResult(int wordid, int generation, bool done, UnstoredResult& result);
     bool StoreWaiting();
-    bool StoreOne(const UnstoredResult& result, std::string& error);
+    bool StoreOne(const UnstoredResult& result, std::string& error, int& errorCode);
     void StoreBeforeReload();
     bool WaitForRetry(Clock::time_point until);
     void StoreLevels(const std::vector<int>& wordids, int level);
     void ReportStored(int generation);
+    // Queues a result store for the monitor's sign-in, from any thread.
+    void QueueStore(std::function<void()> task);
     void Log(const std::string& text);
 
+    // Before the connections, which are made for it.
+    const SignInId signIn_;
     IGetWordInfo* engine_;
     const HWND monitor_;
     const HWND mainWindow_;
@@ -132,9 +140,9 @@ private:
     std::optional<Clock::time_point> lastFailure_;
 
     // Each connection is used on its own thread only.
-    CDBConnection resultConnection_;
-    CDBConnection levelConnection_;
-    CDBConnection taskConnection_;
+    CDBConnection resultConnection_{signIn_};
+    CDBConnection levelConnection_{signIn_};
+    CDBConnection taskConnection_{signIn_};
 
     SerialWorker engineControl_;  // feed and stop
     SerialWorker resultStore_;    // summaries and result URLs, in event order

@@ -1,0 +1,238 @@
+#include "SignIn.h"
+
+#include "MySql.h"
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
+
+namespace {
+
+enum class State { Proposed, Current, Ended };
+
+struct CountedWork {
+    std::string name;
+    bool started = false;
+};
+
+struct Record {
+    DbAccount account;
+    State state = State::Proposed;
+    std::map<std::uint64_t, CountedWork> work;  // by ticket
+};
+
+// Waits for the work of an ending sign-in in slices this long, so that a
+// cancel is seen soon.
+constexpr auto kCancelCheck = std::chrono::milliseconds(50);
+
+class Registry {
+public:
+    static Registry& Instance()
+    {
+        static Registry registry;
+        return registry;
+    }
+
+    std::mutex lock;
+    std::condition_variable workEnded;
+    // Held shared by a connect, exclusively by the end of a sign-in.
+    std::shared_mutex gate;
+    std::map<SignInId, Record> records;
+    std::atomic<SignInId> current{kNoSignIn};
+    SignInId lastSignIn = kNoSignIn;
+    std::uint64_t lastTicket = 0;
+
+    Record* Find(SignInId signIn)
+    {
+        const auto found = records.find(signIn);
+        return found == records.end() ? nullptr : &found->second;
+    }
+
+    static bool Open(const Record* record) { return record && record->state != State::Ended; }
+
+    // An ended sign-in is forgotten once none of its work is counted.
+    void ForgetIfDone(SignInId signIn)
+    {
+        const Record* record = Find(signIn);
+        if (record && record->state == State::Ended && record->work.empty())
+            records.erase(signIn);
+    }
+
+    // Marks the sign-in ended (its connections and named work are refused
+    // from now on), waits for the connects under way, and names what it
+    // leaves undone. `guard` holds `lock` on entry and on return.
+    UnfinishedWork End(SignInId signIn, std::unique_lock<std::mutex>& guard)
+    {
+        UnfinishedWork unfinished;
+        Record* record = Find(signIn);
+        if (!record)
+            return unfinished;
+        record->state = State::Ended;
+        if (current == signIn)
+            current = kNoSignIn;
+        guard.unlock();
+        // A connect admitted before the end finishes through the sign-in's
+        // own tunnel; none starts after this.
+        { std::unique_lock connects(gate); }
+        guard.lock();
+        if ((record = Find(signIn))) {
+            for (const auto& [ticket, work] : record->work)
+                if (!work.name.empty())
+                    (work.started ? unfinished.interrupted : unfinished.refused).push_back(work.name);
+        }
+        ForgetIfDone(signIn);
+        return unfinished;
+    }
+};
+
+thread_local std::optional<SignInId> t_signIn;
+
+} // namespace
+
+SignInId CurrentSignIn()
+{
+    return t_signIn ? *t_signIn : Registry::Instance().current.load();
+}
+
+SignInScope::SignInScope(SignInId signIn) : previous_(t_signIn)
+{
+    t_signIn = signIn;
+}
+
+SignInScope::~SignInScope()
+{
+    t_signIn = previous_;
+}
+
+SignInWork::SignInWork(std::string name) : signIn_(CurrentSignIn()), name_(std::move(name))
+{
+    Registry& registry = Registry::Instance();
+    std::lock_guard guard(registry.lock);
+    Record* record = registry.Find(signIn_);
+    if (!Registry::Open(record))
+        return;
+    ticket_ = ++registry.lastTicket;
+    record->work.emplace(ticket_, CountedWork{name_});
+}
+
+SignInWork::SignInWork(SignInWork&& other) noexcept
+    : signIn_(other.signIn_), name_(std::move(other.name_)), ticket_(other.ticket_)
+{
+    other.ticket_ = 0;
+}
+
+SignInWork::~SignInWork()
+{
+    if (ticket_ == 0)
+        return;
+    Registry& registry = Registry::Instance();
+    std::lock_guard guard(registry.lock);
+    if (Record* record = registry.Find(signIn_)) {
+        record->work.erase(ticket_);
+        if (record->work.empty())
+            registry.workEnded.notify_all();
+        registry.ForgetIfDone(signIn_);
+    }
+}
+
+bool SignInWork::Start()
+{
+    Registry& registry = Registry::Instance();
+    std::lock_guard guard(registry.lock);
+    Record* record = registry.Find(signIn_);
+    if (!Registry::Open(record))
+        return name_.empty();
+    if (const auto work = record->work.find(ticket_); work != record->work.end())
+        work->second.started = true;
+    return true;
+}
+
+SignInAdmission::SignInAdmission(SignInId signIn) : gate_(Registry::Instance().gate)
+{
+    // Before the first sign-in there is no account: a connect then finds
+    // it incomplete, as it always did.
+    if (signIn == kNoSignIn)
+        return;
+    Registry& registry = Registry::Instance();
+    std::lock_guard guard(registry.lock);
+    const Record* record = registry.Find(signIn);
+    if (!Registry::Open(record))
+        throw CMySQLError(kSignInEndedText, kSignInEndedError);
+    account_ = record->account;
+}
+
+SignInAdmission SignInBinding::Admit()
+{
+    if (!bound_ && CurrentSignIn() != kNoSignIn)
+        bound_ = CurrentSignIn();
+    return SignInAdmission(bound_.value_or(kNoSignIn));
+}
+
+void SignInBinding::RequireOpen() const
+{
+    if (bound_ && !IsSignInOpen(*bound_))
+        throw CMySQLError(kSignInEndedText, kSignInEndedError);
+}
+
+bool IsSignInOpen(SignInId signIn)
+{
+    Registry& registry = Registry::Instance();
+    std::lock_guard guard(registry.lock);
+    return Registry::Open(registry.Find(signIn));
+}
+
+SignInId ProposeSignIn(DbAccount account)
+{
+    Registry& registry = Registry::Instance();
+    std::lock_guard guard(registry.lock);
+    const SignInId signIn = ++registry.lastSignIn;
+    registry.records.emplace(signIn, Record{std::move(account), State::Proposed, {}});
+    return signIn;
+}
+
+void AdoptSignIn(SignInId signIn)
+{
+    Registry& registry = Registry::Instance();
+    std::unique_lock guard(registry.lock);
+    Record* record = registry.Find(signIn);
+    if (!Registry::Open(record))
+        return;
+    record->state = State::Current;
+    if (const SignInId previous = registry.current; previous != kNoSignIn && previous != signIn)
+        registry.End(previous, guard);
+    registry.current = signIn;
+}
+
+void DiscardSignIn(SignInId signIn)
+{
+    Registry& registry = Registry::Instance();
+    std::unique_lock guard(registry.lock);
+    if (registry.Find(signIn) && registry.current != signIn)
+        registry.End(signIn, guard);
+}
+
+bool CurrentSignInBusy()
+{
+    Registry& registry = Registry::Instance();
+    std::lock_guard guard(registry.lock);
+    const Record* record = registry.Find(registry.current);
+    return record && !record->work.empty();
+}
+
+std::optional<UnfinishedWork> EndCurrentSignIn(std::chrono::milliseconds limit, const std::atomic<bool>& cancelled)
+{
+    Registry& registry = Registry::Instance();
+    std::unique_lock guard(registry.lock);
+    const SignInId ending = registry.current;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        if (cancelled.load())
+            return std::nullopt;
+        const Record* record = registry.Find(ending);
+        const auto now = std::chrono::steady_clock::now();
+        if (!record || record->work.empty() || now >= deadline)
+            break;
+        registry.workEnded.wait_until(guard, std::min(deadline, now + kCancelCheck));
+    }
+    return registry.End(ending, guard);
+}
