@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -106,7 +107,7 @@ protected:
         server_.Clear();
         WriteFile(install_ / "Vorn", kOldProgram, 0755);
         std::filesystem::remove_all(install_ / "Vorn.version");
-        unlink((logs_ / "Novarel.log").c_str());
+        std::filesystem::remove_all(logs_ / "Novarel.log");
     }
     // A run that refuses, logging `reason`, and starts the old program again.
     void ExpectRefusal(const std::string& reason)
@@ -185,6 +186,12 @@ TEST_F(UpdaterTest, EveryRefusalLeavesTheOldProgramAndStartsIt)
              server_.Put(kPackagePath, kNewProgram);
          },
          "manifest holds a control character"},
+        {"C1 control character in another line",
+         [&] {
+             Publish(Manifest(kNewProgram) + "NOTE=a\xc2\x9b" "2Jb\n");
+             server_.Put(kPackagePath, kNewProgram);
+         },
+         "manifest holds a control character"},
         {"byte-wise older", [&] { PublishPackage({.version = "1.1.10"}); },
          "1.1.10 is not newer than 1.1.7"},
         {"rolled back",
@@ -193,6 +200,13 @@ TEST_F(UpdaterTest, EveryRefusalLeavesTheOldProgramAndStartsIt)
              PublishPackage();
          },
          "1.1.8 is not newer than 1.1.9"},
+        // The record's bytes reach the log only escaped: no line of their own.
+        {"record holding lines and controls",
+         [&] {
+             WriteFile(install_ / "Vorn.version", "1.1.9\ninstalled 9.9.9\x1b[2J\xc2\x9b\\x\n");
+             PublishPackage();
+         },
+         "1.1.8 is not newer than 1.1.9\\x0ainstalled 9.9.9\\x1b[2J\\xc2\\x9b\\x5cx"},
         {"other product", [&] { PublishPackage({.product = "other"}); }, "manifest is not for this product"},
         {"other channel", [&] { PublishPackage({.channel = "beta"}); }, "manifest is not for this channel"},
         {"package outside the folder", [&] { PublishPackage({.package = "../Vorn-1.1.8"}); },
@@ -406,6 +420,78 @@ TEST_F(UpdaterTest, NewVersionRecordFollowsNoPlantedLink)
     ASSERT_EQ(lstat((install_ / "Vorn.version").c_str(), &record), 0);
     EXPECT_TRUE(S_ISREG(record.st_mode));
     EXPECT_EQ(ReadFile(install_ / "Vorn.version"), "1.1.8\n");
+}
+
+TEST_F(UpdaterTest, LogIsWrittenOnlyToARegularFile)
+{
+    TempFolder outside;
+    const std::string victim = outside / "victim";
+    WriteFile(victim, "untouched\n");
+    const std::string log = logs_ / "Novarel.log";
+    int reader = -1;
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+    } cases[] = {
+        {"symbolic link", [&] { ASSERT_EQ(symlink(victim.c_str(), log.c_str()), 0); }},
+        {"FIFO nobody reads", [&] { ASSERT_EQ(mkfifo(log.c_str(), 0600), 0); }},
+        {"FIFO being read",
+         [&] {
+             ASSERT_EQ(mkfifo(log.c_str(), 0600), 0);
+             reader = open(log.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+         }},
+        {"folder", [&] { ASSERT_EQ(mkdir(log.c_str(), 0700), 0); }},
+    };
+    for (const auto& [what, plant] : cases) {
+        SCOPED_TRACE(what);
+        StartAfresh();
+        PublishPackage();
+        plant();
+        std::atomic<int> result{-1};
+        std::thread updater([&] { result = Run(); });
+        // An updater that waits for a reader is given one, so that the fault
+        // fails the test instead of hanging it.
+        const bool returned = WaitUntil([&] { return result != -1; });
+        EXPECT_TRUE(returned) << "the updater waits for the log's reader";
+        const int rescuer = returned ? -1 : open(log.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        updater.join();
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(Restarted(), "new execalways\n");
+        if (reader >= 0) {
+            char byte = 0;
+            EXPECT_LE(read(reader, &byte, 1), 0) << "the FIFO was written to";
+            close(reader);
+            reader = -1;
+        }
+        if (rescuer >= 0)
+            close(rescuer);
+    }
+    EXPECT_EQ(ReadFile(victim), "untouched\n");
+}
+
+TEST_F(UpdaterTest, LockFileMustBeARegularFile)
+{
+    TempFolder outside;
+    const std::string victim = outside / "victim";
+    const std::string lock = install_ / ".Novarel.lock";
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+    } cases[] = {
+        {"symbolic link", [&] { ASSERT_EQ(symlink(victim.c_str(), lock.c_str()), 0); }},
+        {"FIFO", [&] { ASSERT_EQ(mkfifo(lock.c_str(), 0600), 0); }},
+        {"folder", [&] { ASSERT_EQ(mkdir(lock.c_str(), 0700), 0); }},
+    };
+    for (const auto& [what, plant] : cases) {
+        SCOPED_TRACE(what);
+        StartAfresh();
+        std::filesystem::remove_all(lock);
+        PublishPackage();
+        plant();
+        ExpectRefusal("cannot lock the program folder: its lock file is not a regular file");
+        EXPECT_EQ(server_.Requests(), 0);
+    }
+    EXPECT_FALSE(std::filesystem::exists(victim));
 }
 
 // Runs a program with our environment and VORN_DATA_DIR set; its exit status.

@@ -4,14 +4,13 @@
 #include "FolderLock.h"
 #include "PackageInstall.h"
 #include "TemporaryFile.h"
+#include "UpdateLog.h"
 #include "UpdateManifest.h"
 #include "UpdatePackage.h"
 #include "UpdateRequest.h"
 #include "VersionRecord.h"
 
 #include <curl/curl.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
@@ -46,16 +45,6 @@ std::string PackageUrl(const std::string& manifestUrl, const std::string& fileNa
     const std::string text = resolved;
     curl_free(resolved);
     return text;
-}
-
-void AppendToLog(const std::string& folder, const std::string& line)
-{
-    const int fd = open((folder + "/Novarel.log").c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return;
-    const std::string text = line + "\n";
-    [[maybe_unused]] const ssize_t written = write(fd, text.data(), text.size());
-    close(fd);
 }
 
 // Empty when `version` may replace the installed program, else why not.
