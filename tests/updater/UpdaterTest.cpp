@@ -494,6 +494,47 @@ TEST_F(UpdaterTest, LockFileMustBeARegularFile)
     EXPECT_FALSE(std::filesystem::exists(victim));
 }
 
+TEST_F(UpdaterTest, RunKilledRightAfterEitherReplacementStillRefusesOlderVersions)
+{
+    const std::string newest = Program("newest");
+    const struct {
+        const char* what;
+        std::string killedAfter;
+        const std::string& program; // what lies there then
+    } cases[] = {
+        {"version record", install_ / "Vorn.version", kOldProgram},
+        {"program", install_ / "Vorn", newest},
+    };
+    for (const auto& [what, killedAfter, program] : cases) {
+        SCOPED_TRACE(what);
+        StartAfresh();
+        Publish(Manifest(newest, {.version = "1.1.9", .package = "Vorn-1.1.9"}));
+        server_.Put("/stable/vorn/R/Vorn-1.1.9", newest);
+        const pid_t killed = fork();
+        if (killed == 0) {
+            settings_.replaced = [&](const std::string& path) {
+                if (path == killedAfter)
+                    raise(SIGKILL);
+            };
+            Run();
+            _exit(0);
+        }
+        ASSERT_GT(killed, 0);
+        int status = 0;
+        waitpid(killed, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the run was not ended there";
+        EXPECT_EQ(ReadFile(install_ / "Vorn"), program);
+        EXPECT_EQ(ReadFile(install_ / "Vorn.version"), "1.1.9\n");
+
+        // The maker's older manifest, validly signed, served again.
+        PublishPackage();
+        EXPECT_EQ(Run(), 1);
+        EXPECT_EQ(ReadFile(install_ / "Vorn"), program);
+        EXPECT_EQ(Log(), "refused: 1.1.8 is not newer than 1.1.9\n");
+        Restarted();
+    }
+}
+
 // Runs a program with our environment and VORN_DATA_DIR set; its exit status.
 int RunProgram(const std::vector<std::string>& arguments, const std::string& dataFolder)
 {

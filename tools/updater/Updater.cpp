@@ -13,6 +13,8 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -91,12 +93,22 @@ std::string Update(const Invocation& call, const UpdaterSettings& settings, cons
     if (const std::string refusal = RefusalToInstall(program, settings, package.version); !refusal.empty())
         return "refused: " + refusal;
     request.SetDeadline(std::min(PackageDeadline(settings.deadlines, package.size), end));
-    const std::string failure =
-        InstallPackage(request, PackageUrl(call.manifestUrl, package.fileName), package, program,
-                       [&] { return RefusalToInstall(program, settings, package.version); });
+    // The record says the new version before the program is replaced: a run
+    // that ends in between leaves an old program that refuses older
+    // versions, never a new one that would take them.
+    const auto recordNewVersion = [&]() -> std::string {
+        if (std::string refusal = RefusalToInstall(program, settings, package.version); !refusal.empty())
+            return refusal;
+        if (!RecordVersion(program, package.version))
+            return std::string("cannot record the new version: ") + std::strerror(errno);
+        settings.replaced(VersionRecordPath(program));
+        return "";
+    };
+    const std::string failure = InstallPackage(request, PackageUrl(call.manifestUrl, package.fileName), package,
+                                               program, recordNewVersion);
     if (!failure.empty())
         return "refused: " + failure;
-    RecordVersion(program, package.version);
+    settings.replaced(program);
     return "installed " + package.version;
 }
 

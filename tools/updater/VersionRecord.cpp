@@ -15,8 +15,6 @@ namespace {
 
 constexpr off_t kMaxRecordBytes = 256;
 
-std::string VersionRecordPath(const std::string& program) { return program + ".version"; }
-
 std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/')); }
 
 InstalledVersion Unreadable(int error)
@@ -25,6 +23,8 @@ InstalledVersion Unreadable(int error)
 }
 
 } // namespace
+
+std::string VersionRecordPath(const std::string& program) { return program + ".version"; }
 
 InstalledVersion ReadInstalledVersion(const std::string& program, const std::string& shippedVersion)
 {
@@ -50,9 +50,9 @@ InstalledVersion ReadInstalledVersion(const std::string& program, const std::str
     return {version.empty() ? shippedVersion : std::string(std::move(version)), ""};
 }
 
-void RecordVersion(const std::string& program, const std::string& version)
+bool RecordVersion(const std::string& program, const std::string& version)
 {
     TemporaryFile record(FolderOf(program));
-    if (record.IsOpen() && record.Write(version + "\n"))
-        record.InstallAs(VersionRecordPath(program), 0644);
+    return record.IsOpen() && record.Write(version + "\n") && record.Complete(0644) &&
+           record.InstallAs(VersionRecordPath(program));
 }
