@@ -1,6 +1,7 @@
 // The updater end to end on loopback: what it installs, what it refuses,
 // and that the program always starts again.
 #include "ProgramFolder.h"
+#include "StalledNameServer.h"
 #include "TempFolder.h"
 #include "UpdateFixtures.h"
 #include "UpdateManifest.h"
@@ -533,6 +534,20 @@ TEST_F(UpdaterTest, RunKilledRightAfterEitherReplacementStillRefusesOlderVersion
         EXPECT_EQ(Log(), "refused: 1.1.8 is not newer than 1.1.9\n");
         Restarted();
     }
+}
+
+TEST_F(UpdaterTest, StalledNameLookupIsRefusedWhenItsTimeIsUp)
+{
+    const StalledNameServer nameServer;
+    PublishPackage();
+    settings_.deadlines.manifest = 300ms;
+    const std::string port = server_.BaseUrl().substr(server_.BaseUrl().rfind(':'));
+    const std::string url = std::string("http://") + StalledNameServer::kHost + port + kManifestPath;
+    EXPECT_EQ(RunUpdater({"-path", url, "-run", "Vorn"}, settings_), 1);
+    EXPECT_EQ(nameServer.Hanging(), 1) << "the updater waited for the lookup";
+    EXPECT_EQ(Restarted(), "old execalways\n");
+    EXPECT_EQ(ReadFile(install_ / "Vorn"), kOldProgram);
+    EXPECT_EQ(Log(), "refused: manifest not received in time\n");
 }
 
 // Runs a program with our environment and VORN_DATA_DIR set; its exit status.
