@@ -24,6 +24,7 @@
 #include <functional>
 #include <set>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -86,6 +87,23 @@ bool WaitUntil(const std::function<bool()>& done)
         std::this_thread::sleep_for(10ms);
     }
     return true;
+}
+
+// Something other than a regular file, planted where the updater keeps one.
+struct Planted {
+    const char* what;
+    std::function<void(const std::string& path)> plant;
+};
+
+// A symbolic link to `linkTarget`, a FIFO and a folder.
+std::vector<Planted> NotRegularFiles(const std::string& linkTarget)
+{
+    return {
+        {"symbolic link",
+         [linkTarget](const std::string& path) { ASSERT_EQ(symlink(linkTarget.c_str(), path.c_str()), 0); }},
+        {"FIFO", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+        {"folder", [](const std::string& path) { ASSERT_EQ(mkdir(path.c_str(), 0700), 0); }},
+    };
 }
 
 class UpdaterTest : public testing::Test {
@@ -387,24 +405,17 @@ TEST_F(UpdaterTest, VersionRecordMustBeASmallRegularFile)
     const std::string secret = outside / "secret";
     WriteFile(secret, "1.1.9 secret words\n");
     const std::string record = install_ / "Vorn.version";
-    const struct {
-        const char* what;
-        std::function<void()> plant;
-        const char* reason;
-    } cases[] = {
-        {"symbolic link", [&] { ASSERT_EQ(symlink(secret.c_str(), record.c_str()), 0); },
-         "version record is not a regular file"},
-        {"FIFO", [&] { ASSERT_EQ(mkfifo(record.c_str(), 0600), 0); }, "version record is not a regular file"},
-        {"folder", [&] { ASSERT_EQ(mkdir(record.c_str(), 0700), 0); }, "version record is not a regular file"},
-        {"too large", [&] { WriteFile(record, std::string(4096, '9')); }, "version record is too large"},
-    };
-    for (const auto& [what, plant, reason] : cases) {
-        SCOPED_TRACE(what);
+    const auto refused = [&](const Planted& planted, const std::string& reason) {
+        SCOPED_TRACE(planted.what);
         StartAfresh();
         PublishPackage();
-        plant();
+        planted.plant(record);
         ExpectRefusal(reason);
-    }
+    };
+    for (const Planted& planted : NotRegularFiles(secret))
+        refused(planted, "version record is not a regular file");
+    refused({"too large", [](const std::string& path) { WriteFile(path, std::string(4096, '9')); }},
+            "version record is too large");
     EXPECT_EQ(ReadFile(secret), "1.1.9 secret words\n");
 }
 
@@ -430,24 +441,16 @@ TEST_F(UpdaterTest, LogIsWrittenOnlyToARegularFile)
     WriteFile(victim, "untouched\n");
     const std::string log = logs_ / "Novarel.log";
     int reader = -1;
-    const struct {
-        const char* what;
-        std::function<void()> plant;
-    } cases[] = {
-        {"symbolic link", [&] { ASSERT_EQ(symlink(victim.c_str(), log.c_str()), 0); }},
-        {"FIFO nobody reads", [&] { ASSERT_EQ(mkfifo(log.c_str(), 0600), 0); }},
-        {"FIFO being read",
-         [&] {
-             ASSERT_EQ(mkfifo(log.c_str(), 0600), 0);
-             reader = open(log.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-         }},
-        {"folder", [&] { ASSERT_EQ(mkdir(log.c_str(), 0700), 0); }},
-    };
+    std::vector<Planted> cases = NotRegularFiles(victim);
+    cases.push_back({"FIFO being read", [&](const std::string& path) {
+                         ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+                         reader = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+                     }});
     for (const auto& [what, plant] : cases) {
         SCOPED_TRACE(what);
         StartAfresh();
         PublishPackage();
-        plant();
+        plant(log);
         std::atomic<int> result{-1};
         std::thread updater([&] { result = Run(); });
         // An updater that waits for a reader is given one, so that the fault
@@ -475,20 +478,12 @@ TEST_F(UpdaterTest, LockFileMustBeARegularFile)
     TempFolder outside;
     const std::string victim = outside / "victim";
     const std::string lock = install_ / ".Novarel.lock";
-    const struct {
-        const char* what;
-        std::function<void()> plant;
-    } cases[] = {
-        {"symbolic link", [&] { ASSERT_EQ(symlink(victim.c_str(), lock.c_str()), 0); }},
-        {"FIFO", [&] { ASSERT_EQ(mkfifo(lock.c_str(), 0600), 0); }},
-        {"folder", [&] { ASSERT_EQ(mkdir(lock.c_str(), 0700), 0); }},
-    };
-    for (const auto& [what, plant] : cases) {
+    for (const auto& [what, plant] : NotRegularFiles(victim)) {
         SCOPED_TRACE(what);
         StartAfresh();
         std::filesystem::remove_all(lock);
         PublishPackage();
-        plant();
+        plant(lock);
         ExpectRefusal("cannot lock the program folder: its lock file is not a regular file");
         EXPECT_EQ(server_.Requests(), 0);
     }
