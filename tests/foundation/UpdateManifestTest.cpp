@@ -40,6 +40,11 @@ TEST(ManifestVersionTest, VernumLineAloneWithDigitsAndDots)
         {"VERNUM=1.1.8\nNOTE=a\x01b\n", std::nullopt},
         {"VERNUM=1.1.8\x7f\n", std::nullopt},
         {"VERNUM=1.1.8\rPRODUCT=vorn\n", std::nullopt},
+        // C1 controls too, U+0080 and U+009F as UTF-8; other text beyond
+        // ASCII stays, its bytes 80 to 9F included.
+        {"VERNUM=1.1.8\nNOTE=a\xc2\x80" "b\n", std::nullopt},
+        {"VERNUM=1.1.8\nNOTE=\xc2\x9f\n", std::nullopt},
+        {"VERNUM=1.1.8\nNOTE=a\xc2\xa0\xe7\x89\x88\xe6\x9c\xac\n", "1.1.8"},
         {"", std::nullopt},
     };
     for (const auto& [manifest, version] : cases)

@@ -1,8 +1,10 @@
+#include "StalledNameServer.h"
 #include "UpdateFixtures.h"
 #include "UpdateRequest.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -96,6 +98,38 @@ TEST_F(UpdateRequestTest, DeadlineEndsATrickledTransferAndEveryLaterOne)
     EXPECT_EQ(server_.Requests("/f"), 0);
     request_.SetDeadline(std::chrono::steady_clock::now() + std::chrono::seconds(30));
     EXPECT_EQ(request_.Get(server_.BaseUrl() + "/f", 100, body_), Result::Ok);
+}
+
+TEST_F(UpdateRequestTest, StalledNameLookupIsNotWaitedFor)
+{
+    const std::string port = server_.BaseUrl().substr(server_.BaseUrl().rfind(':'));
+    const std::string url = std::string("http://") + StalledNameServer::kHost + port + "/f";
+    const struct {
+        const char* what;
+        bool cancel; // else a deadline ends it
+        Result result;
+    } cases[] = {{"deadline", false, Result::TimedOut}, {"cancelled", true, Result::Cancelled}};
+    for (const auto& [what, cancel, result] : cases) {
+        SCOPED_TRACE(what);
+        const StalledNameServer nameServer;
+        UpdateRequest request;
+        std::atomic<bool> ended{false};
+        std::thread canceller;
+        if (cancel) {
+            canceller = std::thread([&] {
+                while (nameServer.Hanging() == 0 && !ended)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                request.Cancel();
+            });
+        } else {
+            request.SetDeadline(std::chrono::steady_clock::now() + std::chrono::milliseconds(300));
+        }
+        EXPECT_EQ(request.Get(url, 100, body_), result);
+        ended = true;
+        EXPECT_EQ(nameServer.Hanging(), 1) << "the request waited for the lookup";
+        if (canceller.joinable())
+            canceller.join();
+    }
 }
 
 } // namespace

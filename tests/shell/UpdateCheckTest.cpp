@@ -1,11 +1,10 @@
 #include "ChildProcess.h"
 #include "MessageBox.h"
+#include "StalledNameServer.h"
 #include "TempFolder.h"
 #include "UpdateCheck.h"
 #include "UpdateFixtures.h"
 
-#include <dlfcn.h>
-#include <netdb.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,23 +12,6 @@
 
 #include <chrono>
 #include <stdexcept>
-#include <string_view>
-#include <thread>
-
-// A name server that does not answer, for one host: glibc gives up after
-// 5 s twice. Every other name is looked up as usual.
-constexpr char kStalledHost[] = "stalled.example";
-
-extern "C" __attribute__((visibility("default"))) int getaddrinfo(const char* node, const char* service, const addrinfo* hints, addrinfo** result)
-{
-    using Lookup = int (*)(const char*, const char*, const addrinfo*, addrinfo**);
-    static const auto next = reinterpret_cast<Lookup>(dlsym(RTLD_NEXT, "getaddrinfo"));
-    if (node && std::string_view(node) == kStalledHost) {
-        std::this_thread::sleep_for(std::chrono::seconds(10));
-        return EAI_AGAIN;
-    }
-    return next(node, service, hints, result);
-}
 
 namespace {
 
@@ -143,16 +125,14 @@ TEST_F(UpdateCheckTest, StalledServerIsGivenTwoAndAHalfSeconds)
 
 TEST_F(UpdateCheckTest, StalledNameLookupIsGivenTwoAndAHalfSeconds)
 {
+    const StalledNameServer nameServer;
     Publish("VERNUM=1.1.8\n");
     const std::string port = server_.BaseUrl().substr(server_.BaseUrl().rfind(':'));
-    settings_.baseUrl = std::string("http://") + kStalledHost + port;
+    settings_.baseUrl = std::string("http://") + StalledNameServer::kHost + port;
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(Check(), 1);
-    const auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(waited, std::chrono::milliseconds(2500));
-    // The lookup stalls for 10 s: anything well short of that shows the
-    // check did not wait for it, with room for a loaded machine.
-    EXPECT_LT(waited, std::chrono::milliseconds(4000));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+    EXPECT_EQ(nameServer.Hanging(), 1) << "the check waited for the lookup";
     EXPECT_EQ(server_.Requests(), 0);
 }
 

@@ -1,6 +1,7 @@
 // The updater end to end on loopback: what it installs, what it refuses,
 // and that the program always starts again.
 #include "ProgramFolder.h"
+#include "StalledNameServer.h"
 #include "TempFolder.h"
 #include "UpdateFixtures.h"
 #include "UpdateManifest.h"
@@ -17,11 +18,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <set>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -86,6 +89,23 @@ bool WaitUntil(const std::function<bool()>& done)
     return true;
 }
 
+// Something other than a regular file, planted where the updater keeps one.
+struct Planted {
+    const char* what;
+    std::function<void(const std::string& path)> plant;
+};
+
+// A symbolic link to `linkTarget`, a FIFO and a folder.
+std::vector<Planted> NotRegularFiles(const std::string& linkTarget)
+{
+    return {
+        {"symbolic link",
+         [linkTarget](const std::string& path) { ASSERT_EQ(symlink(linkTarget.c_str(), path.c_str()), 0); }},
+        {"FIFO", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+        {"folder", [](const std::string& path) { ASSERT_EQ(mkdir(path.c_str(), 0700), 0); }},
+    };
+}
+
 class UpdaterTest : public testing::Test {
 protected:
     UpdaterTest()
@@ -106,7 +126,7 @@ protected:
         server_.Clear();
         WriteFile(install_ / "Vorn", kOldProgram, 0755);
         std::filesystem::remove_all(install_ / "Vorn.version");
-        unlink((logs_ / "Novarel.log").c_str());
+        std::filesystem::remove_all(logs_ / "Novarel.log");
     }
     // A run that refuses, logging `reason`, and starts the old program again.
     void ExpectRefusal(const std::string& reason)
@@ -185,6 +205,12 @@ TEST_F(UpdaterTest, EveryRefusalLeavesTheOldProgramAndStartsIt)
              server_.Put(kPackagePath, kNewProgram);
          },
          "manifest holds a control character"},
+        {"C1 control character in another line",
+         [&] {
+             Publish(Manifest(kNewProgram) + "NOTE=a\xc2\x9b" "2Jb\n");
+             server_.Put(kPackagePath, kNewProgram);
+         },
+         "manifest holds a control character"},
         {"byte-wise older", [&] { PublishPackage({.version = "1.1.10"}); },
          "1.1.10 is not newer than 1.1.7"},
         {"rolled back",
@@ -193,6 +219,13 @@ TEST_F(UpdaterTest, EveryRefusalLeavesTheOldProgramAndStartsIt)
              PublishPackage();
          },
          "1.1.8 is not newer than 1.1.9"},
+        // The record's bytes reach the log only escaped: no line of their own.
+        {"record holding lines and controls",
+         [&] {
+             WriteFile(install_ / "Vorn.version", "1.1.9\ninstalled 9.9.9\x1b[2J\xc2\x9b\\x\n");
+             PublishPackage();
+         },
+         "1.1.8 is not newer than 1.1.9\\x0ainstalled 9.9.9\\x1b[2J\\xc2\\x9b\\x5cx"},
         {"other product", [&] { PublishPackage({.product = "other"}); }, "manifest is not for this product"},
         {"other channel", [&] { PublishPackage({.channel = "beta"}); }, "manifest is not for this channel"},
         {"package outside the folder", [&] { PublishPackage({.package = "../Vorn-1.1.8"}); },
@@ -372,24 +405,17 @@ TEST_F(UpdaterTest, VersionRecordMustBeASmallRegularFile)
     const std::string secret = outside / "secret";
     WriteFile(secret, "1.1.9 secret words\n");
     const std::string record = install_ / "Vorn.version";
-    const struct {
-        const char* what;
-        std::function<void()> plant;
-        const char* reason;
-    } cases[] = {
-        {"symbolic link", [&] { ASSERT_EQ(symlink(secret.c_str(), record.c_str()), 0); },
-         "version record is not a regular file"},
-        {"FIFO", [&] { ASSERT_EQ(mkfifo(record.c_str(), 0600), 0); }, "version record is not a regular file"},
-        {"folder", [&] { ASSERT_EQ(mkdir(record.c_str(), 0700), 0); }, "version record is not a regular file"},
-        {"too large", [&] { WriteFile(record, std::string(4096, '9')); }, "version record is too large"},
-    };
-    for (const auto& [what, plant, reason] : cases) {
-        SCOPED_TRACE(what);
+    const auto refused = [&](const Planted& planted, const std::string& reason) {
+        SCOPED_TRACE(planted.what);
         StartAfresh();
         PublishPackage();
-        plant();
+        planted.plant(record);
         ExpectRefusal(reason);
-    }
+    };
+    for (const Planted& planted : NotRegularFiles(secret))
+        refused(planted, "version record is not a regular file");
+    refused({"too large", [](const std::string& path) { WriteFile(path, std::string(4096, '9')); }},
+            "version record is too large");
     EXPECT_EQ(ReadFile(secret), "1.1.9 secret words\n");
 }
 
@@ -406,6 +432,117 @@ TEST_F(UpdaterTest, NewVersionRecordFollowsNoPlantedLink)
     ASSERT_EQ(lstat((install_ / "Vorn.version").c_str(), &record), 0);
     EXPECT_TRUE(S_ISREG(record.st_mode));
     EXPECT_EQ(ReadFile(install_ / "Vorn.version"), "1.1.8\n");
+}
+
+TEST_F(UpdaterTest, LogIsWrittenOnlyToARegularFile)
+{
+    TempFolder outside;
+    const std::string victim = outside / "victim";
+    WriteFile(victim, "untouched\n");
+    const std::string log = logs_ / "Novarel.log";
+    int reader = -1;
+    std::vector<Planted> cases = NotRegularFiles(victim);
+    cases.push_back({"FIFO being read", [&](const std::string& path) {
+                         ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+                         reader = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+                     }});
+    for (const auto& [what, plant] : cases) {
+        SCOPED_TRACE(what);
+        StartAfresh();
+        PublishPackage();
+        plant(log);
+        std::atomic<int> result{-1};
+        std::thread updater([&] { result = Run(); });
+        // An updater that waits for a reader is given one, so that the fault
+        // fails the test instead of hanging it.
+        const bool returned = WaitUntil([&] { return result != -1; });
+        EXPECT_TRUE(returned) << "the updater waits for the log's reader";
+        const int rescuer = returned ? -1 : open(log.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        updater.join();
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(Restarted(), "new execalways\n");
+        if (reader >= 0) {
+            char byte = 0;
+            EXPECT_LE(read(reader, &byte, 1), 0) << "the FIFO was written to";
+            close(reader);
+            reader = -1;
+        }
+        if (rescuer >= 0)
+            close(rescuer);
+    }
+    EXPECT_EQ(ReadFile(victim), "untouched\n");
+}
+
+TEST_F(UpdaterTest, LockFileMustBeARegularFile)
+{
+    TempFolder outside;
+    const std::string victim = outside / "victim";
+    const std::string lock = install_ / ".Novarel.lock";
+    for (const auto& [what, plant] : NotRegularFiles(victim)) {
+        SCOPED_TRACE(what);
+        StartAfresh();
+        std::filesystem::remove_all(lock);
+        PublishPackage();
+        plant(lock);
+        ExpectRefusal("cannot lock the program folder: its lock file is not a regular file");
+        EXPECT_EQ(server_.Requests(), 0);
+    }
+    EXPECT_FALSE(std::filesystem::exists(victim));
+}
+
+TEST_F(UpdaterTest, RunKilledRightAfterEitherReplacementStillRefusesOlderVersions)
+{
+    const std::string newest = Program("newest");
+    const struct {
+        const char* what;
+        std::string killedAfter;
+        const std::string& program; // what lies there then
+    } cases[] = {
+        {"version record", install_ / "Vorn.version", kOldProgram},
+        {"program", install_ / "Vorn", newest},
+    };
+    for (const auto& [what, killedAfter, program] : cases) {
+        SCOPED_TRACE(what);
+        StartAfresh();
+        Publish(Manifest(newest, {.version = "1.1.9", .package = "Vorn-1.1.9"}));
+        server_.Put("/stable/vorn/R/Vorn-1.1.9", newest);
+        const pid_t killed = fork();
+        if (killed == 0) {
+            settings_.replaced = [&](const std::string& path) {
+                if (path == killedAfter)
+                    raise(SIGKILL);
+            };
+            Run();
+            _exit(0);
+        }
+        ASSERT_GT(killed, 0);
+        int status = 0;
+        waitpid(killed, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the run was not ended there";
+        EXPECT_EQ(ReadFile(install_ / "Vorn"), program);
+        EXPECT_EQ(ReadFile(install_ / "Vorn.version"), "1.1.9\n");
+
+        // The maker's older manifest, validly signed, served again.
+        PublishPackage();
+        EXPECT_EQ(Run(), 1);
+        EXPECT_EQ(ReadFile(install_ / "Vorn"), program);
+        EXPECT_EQ(Log(), "refused: 1.1.8 is not newer than 1.1.9\n");
+        Restarted();
+    }
+}
+
+TEST_F(UpdaterTest, StalledNameLookupIsRefusedWhenItsTimeIsUp)
+{
+    const StalledNameServer nameServer;
+    PublishPackage();
+    settings_.deadlines.manifest = 300ms;
+    const std::string port = server_.BaseUrl().substr(server_.BaseUrl().rfind(':'));
+    const std::string url = std::string("http://") + StalledNameServer::kHost + port + kManifestPath;
+    EXPECT_EQ(RunUpdater({"-path", url, "-run", "Vorn"}, settings_), 1);
+    EXPECT_EQ(nameServer.Hanging(), 1) << "the updater waited for the lookup";
+    EXPECT_EQ(Restarted(), "old execalways\n");
+    EXPECT_EQ(ReadFile(install_ / "Vorn"), kOldProgram);
+    EXPECT_EQ(Log(), "refused: manifest not received in time\n");
 }
 
 // Runs a program with our environment and VORN_DATA_DIR set; its exit status.

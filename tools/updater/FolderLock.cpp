@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -15,13 +14,14 @@ constexpr std::chrono::milliseconds kRetryEvery{50};
 } // namespace
 
 FolderLock::FolderLock(const std::string& folder, std::chrono::steady_clock::time_point deadline)
+    : file_(folder + "/.Novarel.lock", O_RDWR | O_CREAT, 0600)
 {
-    fd_ = open((folder + "/.Novarel.lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-    if (fd_ < 0) {
-        failure_ = std::string("cannot lock the program folder: ") + std::strerror(errno);
+    if (!file_.IsOpen()) {
+        failure_ = std::string("cannot lock the program folder: ") +
+                   (file_.IsOtherKind() ? "its lock file is not a regular file" : std::strerror(file_.Error()));
         return;
     }
-    while (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    while (flock(file_.Fd(), LOCK_EX | LOCK_NB) != 0) {
         if (errno != EWOULDBLOCK && errno != EINTR) {
             failure_ = std::string("cannot lock the program folder: ") + std::strerror(errno);
             return;
@@ -32,10 +32,4 @@ FolderLock::FolderLock(const std::string& folder, std::chrono::steady_clock::tim
         }
         std::this_thread::sleep_for(kRetryEvery);
     }
-}
-
-FolderLock::~FolderLock()
-{
-    if (fd_ >= 0)
-        close(fd_);
 }

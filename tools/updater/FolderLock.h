@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RegularFile.h"
+
 #include <chrono>
 #include <string>
 
@@ -10,14 +12,11 @@ class FolderLock {
 public:
     // Waits for the lock until `deadline`.
     FolderLock(const std::string& folder, std::chrono::steady_clock::time_point deadline);
-    ~FolderLock();
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
 
     // Empty while the lock is held, else why it is not.
     const std::string& Failure() const { return failure_; }
 
 private:
-    int fd_ = -1;
+    RegularFile file_;
     std::string failure_;
 };

@@ -11,7 +11,7 @@
 #include <cstring>
 
 std::string InstallPackage(UpdateRequest& request, const std::string& url, const UpdatePackage& package,
-                           const std::string& target, const std::function<std::string()>& lastCheck)
+                           const std::string& target, const std::function<std::string()>& beforeReplace)
 {
     TemporaryFile file(target.substr(0, target.rfind('/')));
     if (!file.IsOpen())
@@ -37,9 +37,11 @@ std::string InstallPackage(UpdateRequest& request, const std::string& url, const
     crypto_hash_sha256_final(&hash, digest.data());
     if (digest != package.sha256)
         return "package SHA-256 differs from the manifest";
-    if (std::string objection = lastCheck(); !objection.empty())
+    if (!file.Complete(0755))
+        return std::string("cannot write the package: ") + std::strerror(errno);
+    if (std::string objection = beforeReplace(); !objection.empty())
         return objection;
-    if (!file.InstallAs(target, 0755))
+    if (!file.InstallAs(target))
         return std::string("cannot replace the program: ") + std::strerror(errno);
     return "";
 }

@@ -61,12 +61,17 @@ bool TemporaryFile::Write(std::string_view bytes)
     return true;
 }
 
-bool TemporaryFile::InstallAs(const std::string& target, mode_t mode)
+bool TemporaryFile::Complete(mode_t mode)
 {
     if (fchmod(fd_, mode) != 0 || fsync(fd_) != 0)
         return false;
     close(fd_);
     fd_ = -1;
+    return true;
+}
+
+bool TemporaryFile::InstallAs(const std::string& target)
+{
     if (rename(path_.c_str(), target.c_str()) != 0)
         return false;
     installed_ = true;

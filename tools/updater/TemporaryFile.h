@@ -16,14 +16,17 @@ public:
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
-    // False when it could not be created (errno tells why).
+    // False when it could not be created (errno tells why), and once complete.
     bool IsOpen() const { return fd_ >= 0; }
     int Fd() const { return fd_; }
     bool Write(std::string_view bytes);
 
-    // Gives it `mode`, flushes it and renames it over `target`, a name in
-    // the same folder. False on failure (errno tells why).
-    bool InstallAs(const std::string& target, mode_t mode);
+    // Gives it `mode`, writes it to disk and closes it. False on failure
+    // (errno tells why).
+    bool Complete(mode_t mode);
+    // Renames it, complete, over `target`, a name in the same folder, and
+    // writes the folder to disk. False on failure (errno tells why).
+    bool InstallAs(const std::string& target);
 
 private:
     std::string folder_;

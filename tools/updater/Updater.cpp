@@ -4,16 +4,17 @@
 #include "FolderLock.h"
 #include "PackageInstall.h"
 #include "TemporaryFile.h"
+#include "UpdateLog.h"
 #include "UpdateManifest.h"
 #include "UpdatePackage.h"
 #include "UpdateRequest.h"
 #include "VersionRecord.h"
 
 #include <curl/curl.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -46,16 +47,6 @@ std::string PackageUrl(const std::string& manifestUrl, const std::string& fileNa
     const std::string text = resolved;
     curl_free(resolved);
     return text;
-}
-
-void AppendToLog(const std::string& folder, const std::string& line)
-{
-    const int fd = open((folder + "/Novarel.log").c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return;
-    const std::string text = line + "\n";
-    [[maybe_unused]] const ssize_t written = write(fd, text.data(), text.size());
-    close(fd);
 }
 
 // Empty when `version` may replace the installed program, else why not.
@@ -102,12 +93,22 @@ std::string Update(const Invocation& call, const UpdaterSettings& settings, cons
     if (const std::string refusal = RefusalToInstall(program, settings, package.version); !refusal.empty())
         return "refused: " + refusal;
     request.SetDeadline(std::min(PackageDeadline(settings.deadlines, package.size), end));
-    const std::string failure =
-        InstallPackage(request, PackageUrl(call.manifestUrl, package.fileName), package, program,
-                       [&] { return RefusalToInstall(program, settings, package.version); });
+    // The record says the new version before the program is replaced: a run
+    // that ends in between leaves an old program that refuses older
+    // versions, never a new one that would take them.
+    const auto recordNewVersion = [&]() -> std::string {
+        if (std::string refusal = RefusalToInstall(program, settings, package.version); !refusal.empty())
+            return refusal;
+        if (!RecordVersion(program, package.version))
+            return std::string("cannot record the new version: ") + std::strerror(errno);
+        settings.replaced(VersionRecordPath(program));
+        return "";
+    };
+    const std::string failure = InstallPackage(request, PackageUrl(call.manifestUrl, package.fileName), package,
+                                               program, recordNewVersion);
     if (!failure.empty())
         return "refused: " + failure;
-    RecordVersion(program, package.version);
+    settings.replaced(program);
     return "installed " + package.version;
 }
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ struct UpdaterSettings {
     std::string shippedVersion; // the program's version until an update records another
     std::string trustedCaFile;  // tests only: the authorities https is verified against; empty: the system's
     UpdateDeadlines deadlines{}; // tests shorten them
+    // Tests only: told each file the run has just replaced (the version
+    // record, then the program), so that a test can end the run there.
+    std::function<void(const std::string& path)> replaced = [](const std::string&) {};
 };
 
 // The updater's whole run for its arguments (without the updater's own
@@ -30,8 +34,8 @@ struct UpdaterSettings {
 // for the program folder's lock, removes what a killed updater left there,
 // fetches the signed manifest, installs the package it names over the
 // program when it is newer than the installed version and its size and
-// SHA-256 match, checking the installed version once more just before the
-// program is replaced, records the version, writes one line to the log
+// SHA-256 match, checking the installed version once more and recording the
+// new one just before the program is replaced, writes one line to the log
 // ("installed <version>" or "refused: <reason>") and starts the program again
 // with "execalways" whether it installed or refused, also when its time ran
 // out. Returns 0 when it installed, 1 when it refused, 2 for arguments it

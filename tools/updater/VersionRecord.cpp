@@ -1,6 +1,7 @@
 #include "VersionRecord.h"
 
 #include "MyString.h"
+#include "RegularFile.h"
 #include "TemporaryFile.h"
 
 #include <fcntl.h>
@@ -14,46 +15,44 @@ namespace {
 
 constexpr off_t kMaxRecordBytes = 256;
 
-std::string RecordPath(const std::string& program) { return program + ".version"; }
-
 std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/')); }
+
+InstalledVersion Unreadable(int error)
+{
+    return {"", std::string("cannot read the version record: ") + std::strerror(error)};
+}
 
 } // namespace
 
+std::string VersionRecordPath(const std::string& program) { return program + ".version"; }
+
 InstalledVersion ReadInstalledVersion(const std::string& program, const std::string& shippedVersion)
 {
-    // Not following a link, and not waiting for a FIFO's writer.
-    const int fd = open(RecordPath(program).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT)
+    const RegularFile record(VersionRecordPath(program), O_RDONLY);
+    if (!record.IsOpen() && record.Error() == ENOENT)
         return {shippedVersion, ""};
-    if (fd < 0 && errno == ELOOP)
+    if (record.IsOtherKind())
         return {"", "version record is not a regular file"};
-    if (fd < 0)
-        return {"", std::string("cannot read the version record: ") + std::strerror(errno)};
+    if (!record.IsOpen())
+        return Unreadable(record.Error());
     struct stat info {};
+    if (fstat(record.Fd(), &info) != 0)
+        return Unreadable(errno);
+    if (info.st_size > kMaxRecordBytes)
+        return {"", "version record is too large"};
     std::string text(kMaxRecordBytes, '\0');
-    InstalledVersion installed;
-    if (fstat(fd, &info) != 0)
-        installed.refusal = std::string("cannot read the version record: ") + std::strerror(errno);
-    else if (!S_ISREG(info.st_mode))
-        installed.refusal = "version record is not a regular file";
-    else if (info.st_size > kMaxRecordBytes)
-        installed.refusal = "version record is too large";
-    else if (const ssize_t bytes = read(fd, text.data(), text.size()); bytes < 0)
-        installed.refusal = std::string("cannot read the version record: ") + std::strerror(errno);
-    else {
-        text.resize(static_cast<size_t>(bytes));
-        MYSTRING_QV::CMyString version{text};
-        version.Trim();
-        installed.version = version.empty() ? shippedVersion : std::string(std::move(version));
-    }
-    close(fd);
-    return installed;
+    const ssize_t bytes = read(record.Fd(), text.data(), text.size());
+    if (bytes < 0)
+        return Unreadable(errno);
+    text.resize(static_cast<size_t>(bytes));
+    MYSTRING_QV::CMyString version{text};
+    version.Trim();
+    return {version.empty() ? shippedVersion : std::string(std::move(version)), ""};
 }
 
-void RecordVersion(const std::string& program, const std::string& version)
+bool RecordVersion(const std::string& program, const std::string& version)
 {
     TemporaryFile record(FolderOf(program));
-    if (record.IsOpen() && record.Write(version + "\n"))
-        record.InstallAs(RecordPath(program), 0644);
+    return record.IsOpen() && record.Write(version + "\n") && record.Complete(0644) &&
+           record.InstallAs(VersionRecordPath(program));
 }

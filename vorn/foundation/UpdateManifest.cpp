@@ -34,6 +34,20 @@ std::string Trimmed(std::string_view text)
     return trimmed;
 }
 
+// The C0 controls but the tab, DEL, and the C1 controls U+0080 to U+009F,
+// which the manifest's UTF-8 writes as C2 80 to C2 9F.
+bool HoldsControl(std::string_view line)
+{
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(line[i]);
+        if ((byte < 0x20 && byte != '\t') || byte == 0x7f)
+            return true;
+        if (byte == 0xc2 && i + 1 < line.size() && (static_cast<unsigned char>(line[i + 1]) & 0xe0) == 0x80)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 std::string ManifestUrl(std::string baseUrl)
@@ -79,10 +93,6 @@ FetchedManifest FetchSignedManifest(UpdateRequest& request, const std::string& u
 
 std::optional<ManifestFields> ManifestFields::Read(std::string_view manifest)
 {
-    const auto isControl = [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return (byte < 0x20 && c != '\t') || byte == 0x7f;
-    };
     ManifestFields fields;
     size_t start = 0;
     while (start < manifest.size()) {
@@ -93,7 +103,7 @@ std::optional<ManifestFields> ManifestFields::Read(std::string_view manifest)
         start = end + 1;
         if (line.ends_with('\r'))
             line.remove_suffix(1);
-        if (std::any_of(line.begin(), line.end(), isControl))
+        if (HoldsControl(line))
             return std::nullopt;
         const size_t equals = line.find('=');
         if (equals != std::string_view::npos)

@@ -46,8 +46,9 @@ FetchedManifest FetchSignedManifest(UpdateRequest& request, const std::string& u
 // line without '=' says nothing.
 class ManifestFields {
 public:
-    // nullopt when the manifest holds a control character: only a tab (a
-    // blank) and the line ends "\n" and "\r\n" are allowed.
+    // nullopt when the manifest holds a control character, C0 or C1 (the
+    // manifest is UTF-8) or DEL: only a tab (a blank) and the line ends "\n"
+    // and "\r\n" are allowed.
     static std::optional<ManifestFields> Read(std::string_view manifest);
     // The value of `key`, matched whole; empty when no line names it.
     std::string Value(std::string_view key) const;

@@ -124,6 +124,11 @@ void UpdateRequest::SetOptions(const std::string& url, Transfer& transfer)
         curl_easy_setopt(easy_, CURLOPT_CAPATH, nullptr);
     }
     curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+    // A transfer that ends while its name lookup hangs leaves the lookup's
+    // thread behind instead of joining it, so that neither the deadline nor
+    // Cancel waits for the name server; the thread frees itself once the
+    // lookup returns.
+    curl_easy_setopt(easy_, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
     curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytes);
     curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds);

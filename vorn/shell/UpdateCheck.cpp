@@ -24,10 +24,9 @@ constexpr char kUpdaterName[] = "Novarel";
 
 // The one object of a check, shared by the caller and the check's thread,
 // which holds it for as long as it runs. The caller goes on once its time
-// is up without waiting for that thread: a name lookup cannot be cut short,
-// and libcurl waits for its resolver when a transfer is cancelled in the
-// middle of one. The thread then ends on its own; it holds only copies, and
-// once abandoned it can no longer start the updater.
+// is up without waiting for that thread, which the cancelled request lets
+// end on its own soon after (a hanging name lookup is left behind); it
+// holds only copies, and once abandoned it can no longer start the updater.
 class UpdateChecker {
 public:
     UpdateChecker(const wchar_t* argument, const char* programVersion, const UpdateSettings& settings)
