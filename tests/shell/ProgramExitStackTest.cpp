@@ -34,7 +34,8 @@ std::string ServerLog()
 }
 
 // Connects to the stack's MariaDB and goes without a goodbye, as a
-// connection cut by the tunnel's end does. The text the server logs for it.
+// connection cut by the tunnel's end does. The text the server logs for it,
+// or why there was no connection.
 std::string CutConnection(const StackEnv& env)
 {
     MYSQL* db = mysql_init(nullptr);
@@ -69,6 +70,7 @@ TEST(ProgramExit, ClosesItsConnectionsBeforeTheTunnel)
     // The log is read and tells of aborted connections: an unread one, or
     // one the server writes no such line to, would show none either.
     const std::string cut = CutConnection(env);
+    ASSERT_TRUE(cut.starts_with("Aborted connection")) << cut;
     ASSERT_TRUE(ServerLogs(cut)) << "\"" << cut << "\" is not in " << ServerLogPath();
 
     DemoWorld world(env);
