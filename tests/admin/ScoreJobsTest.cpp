@@ -2,10 +2,15 @@
 // batches, so the load waits on its backlog until it is stopped. No Qt
 // event queue is involved, so ThreadSanitizer sees every handover.
 #include "ScoreJobs.h"
+#include "ThreadIds.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -31,11 +36,20 @@ TEST(ScoreJobs, StopEndsALoadWaitingForItsWindow)
     }
 }
 
+// Destroying the jobs ends the load waiting on its backlog and joins it: by
+// the time the destructor returns, the load has let go of its keywords and
+// no thread of theirs runs on to read what they were.
 TEST(ScoreJobs, DestroyedWhileLoading)
 {
+    const std::set<pid_t> threadsBefore = ThreadIdsOfThisProcess();
+    ScoredKeywords keywords = Keywords(int(ScoreJobs::kBatch) * (ScoreJobs::kBacklog + 3));
+    const std::weak_ptr<const std::vector<ScoredKeyword>> readByTheLoad = keywords;
     auto jobs = std::make_unique<ScoreJobs>();
-    ASSERT_TRUE(jobs->Load(kNoWindow, Keywords(20000)));
+    ASSERT_TRUE(jobs->Load(kNoWindow, std::exchange(keywords, nullptr)));
+    ASSERT_EQ(ThreadsLeftSince(threadsBefore, std::chrono::milliseconds(0)).size(), 1u) << "the load waits";
     jobs.reset();
+    EXPECT_TRUE(readByTheLoad.expired()) << "the load outlived its jobs";
+    EXPECT_EQ(ThreadsLeftSince(threadsBefore), std::set<pid_t>{});
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -139,6 +140,50 @@ TEST(TunnelStack, ConcurrentRestartsTakeTurnsAndLeaveOnePlink)
     EXPECT_TRUE(results[1]);
     EXPECT_EQ(PlinkChildren(), 1);
     EXPECT_EQ(QueryOne(env, 29105, "select 1"), "1");
+}
+
+// Restarts for failed connections come 5 s apart at first, twice as far
+// after each, never more than a minute apart, and 5 s again after two quiet
+// minutes. Each restart that is not deferred starts a new plink.
+TEST(TunnelStack, RestartsForFailedConnectionsSpreadOut)
+{
+    using namespace std::chrono_literals;
+    REQUIRE_STACK(env);
+    const CTunnelSession::Clock::time_point start;
+    CTunnelSession::Clock::time_point now = start;
+    CPlinkProcess process;
+    CTunnelSession session(process, [&now] { return now; });
+    ASSERT_EQ(session.Open(StackTarget(env, 29107)), TunnelStart::Running);
+
+    struct Step {
+        std::chrono::milliseconds at;  // since the first restart
+        bool starts;                   // else deferred
+    };
+    const Step steps[] = {
+        {0ms, true},  // the next one 5 s after it
+        {4'999ms, false},
+        {5'000ms, true},  // 10 s
+        {14'999ms, false},
+        {15'000ms, true},  // 20 s
+        {34'999ms, false},
+        {35'000ms, true},  // 40 s
+        {74'999ms, false},
+        {75'000ms, true},  // a minute, the longest
+        {134'999ms, false},
+        {135'000ms, true},  // a minute again
+        {254'999ms, true},  // quiet for less than two minutes: a minute still
+        {259'999ms, false},
+        {374'999ms, true},  // two quiet minutes: 5 s again
+        {379'998ms, false},
+        {379'999ms, true},
+    };
+    for (const Step& step : steps) {
+        now = start + step.at;
+        const unsigned generation = session.Generation();
+        const TunnelStart outcome = session.Restart(generation);
+        EXPECT_EQ(outcome, step.starts ? TunnelStart::Running : TunnelStart::Deferred) << step.at.count() << " ms";
+        EXPECT_EQ(session.Generation(), generation + (step.starts ? 1 : 0)) << step.at.count() << " ms";
+    }
 }
 
 TEST(TunnelStack, ALocalPortTakenBySomeoneElseIsRefused)

@@ -355,12 +355,24 @@ TEST(HaskerLifetime, ReleaseDuringARunStopsIt)
     EXPECT_TRUE(events.WaitFor(1, std::chrono::seconds(1)).empty());
 }
 
+// Without Initialize the engine has no table: the URL added is dropped, and
+// Start starts no thread, asks for no page and reports nothing. Every page
+// stalls, so a run that did start would still be going on when looked at.
 TEST(HaskerLifetime, WithoutInitializeNothingHappens)
 {
+    ServedScenario served{Scenario()};
+    served.sim.SetFault("*", {.failure = Failure::Stall});
+    EventLog events;
+    const std::set<pid_t> threadsBefore = ThreadIdsOfThisProcess();
     Released<IHasker> engine(CreateHasker());
-    engine->AddUrl(1, "http://a.cn/", "k");
+    engine->SetEventSink(&events);
+    engine->AddUrl(1, Target(1).c_str(), "k");
     engine->Start();
+    EXPECT_EQ(ThreadsLeftSince(threadsBefore), std::set<pid_t>{});
     EXPECT_EQ(engine->GetResult(1), nullptr);
+    engine->Stop();
+    EXPECT_EQ(served.sim.TotalHits(), 0);
+    EXPECT_TRUE(events.Ids().empty());
 }
 
 } // namespace

@@ -37,12 +37,12 @@ RawHttpServer::~RawHttpServer()
     shutdown(listener_, SHUT_RDWR);
     acceptor_.join();
     close(listener_);
-    std::vector<std::thread> connections;
+    std::map<std::thread::id, std::thread> connections;
     {
         std::lock_guard lock(lock_);
         connections.swap(connections_);
     }
-    for (std::thread& connection : connections)
+    for (auto& [id, connection] : connections)
         connection.join();
 }
 
@@ -85,9 +85,34 @@ void RawHttpServer::AcceptLoop()
                 return;
             continue;
         }
+        JoinEndedConnections();
+        // Under the lock until its thread is listed: the thread's last act
+        // waits for it.
         std::lock_guard lock(lock_);
-        connections_.emplace_back([this, fd] { Answer(fd); });
+        std::thread connection([this, fd] {
+            Answer(fd);
+            std::lock_guard ending(lock_);
+            ended_.push_back(std::this_thread::get_id());
+        });
+        const std::thread::id id = connection.get_id();
+        connections_.emplace(id, std::move(connection));
     }
+}
+
+void RawHttpServer::JoinEndedConnections()
+{
+    std::vector<std::thread> ended;
+    {
+        std::lock_guard lock(lock_);
+        for (const std::thread::id id : ended_) {
+            const auto found = connections_.find(id);
+            ended.push_back(std::move(found->second));
+            connections_.erase(found);
+        }
+        ended_.clear();
+    }
+    for (std::thread& connection : ended)
+        connection.join();
 }
 
 void RawHttpServer::Answer(int fd)

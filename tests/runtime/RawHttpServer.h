@@ -46,6 +46,7 @@ public:
 
 private:
     void AcceptLoop();
+    void JoinEndedConnections();
     void Answer(int fd);
     bool Pause(int ms);  // false when the server stops meanwhile
 
@@ -57,7 +58,11 @@ private:
     std::map<std::string, Script> scripts_;
     std::map<std::string, int> hits_;
     std::map<std::string, std::string> lastRequests_;
-    std::vector<std::thread> connections_;
+    // A connection's thread records its id in ended_ as its last act; the
+    // acceptor joins those before it takes the next connection, so a long
+    // series of connections holds no more threads than run at once.
+    std::map<std::thread::id, std::thread> connections_;
+    std::vector<std::thread::id> ended_;
 };
 
 // A socket listening on 127.0.0.1 at a free port, which `port` receives.

@@ -13,6 +13,7 @@
 #include "PrivateStack.h"
 #include "SearchSim.h"
 #include "SkinListCtrl.h"
+#include "StackEnv.h"
 #include "Tunnel.h"
 
 #include <gtest/gtest.h>
@@ -44,11 +45,8 @@ class MonitorOutage : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string why;
-        const StackEnv* shared = StackEnv::Load(&why);
-        if (!shared)
-            GTEST_SKIP() << "needs the local stack (VORN_STACK_ENV) " << why;
-        stack = std::make_unique<PrivateStack>(*shared);
+        REQUIRE_STACK(shared);
+        stack = std::make_unique<PrivateStack>(shared);
 
         // The demo's keywords over and over, each time under a name of its
         // own with the same result pages.

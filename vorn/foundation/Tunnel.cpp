@@ -235,7 +235,7 @@ CPlinkProcess& TunnelProcess()
     return process;
 }
 
-CTunnelSession::CTunnelSession(CPlinkProcess& process) : process_(process) {}
+CTunnelSession::CTunnelSession(CPlinkProcess& process, ClockReading now) : process_(process), now_(std::move(now)) {}
 
 TunnelStart CTunnelSession::Open(const TunnelTarget& target)
 {
@@ -269,7 +269,7 @@ TunnelStart CTunnelSession::Restart(unsigned failedGeneration)
         return TunnelStart::Running;
     if (savedRefused_)
         return *savedRefused_;
-    const Clock::time_point now = Clock::now();
+    const Clock::time_point now = now_();
     if (lastRestart_ && now < *lastRestart_ + restartSpacing_)
         return TunnelStart::Deferred;
     const bool quietSince = !lastRestart_ || now - *lastRestart_ >= 2 * kLongestRestartSpacing;
@@ -277,7 +277,7 @@ TunnelStart CTunnelSession::Restart(unsigned failedGeneration)
                                  : std::min<Clock::duration>(2 * restartSpacing_, kLongestRestartSpacing);
     const TunnelStart outcome = StartSaved();
     // Counted from its end: a slow start does not eat into the spacing.
-    lastRestart_ = Clock::now();
+    lastRestart_ = now_();
     return outcome;
 }
 

@@ -4,6 +4,7 @@
 #include "TunnelLink.h"
 
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -90,7 +91,11 @@ CPlinkProcess& TunnelProcess();
 // ending the plink another has just started.
 class CTunnelSession final : public ITunnelLink {
 public:
-    explicit CTunnelSession(CPlinkProcess& process);
+    using Clock = std::chrono::steady_clock;
+    // Where the spacing of restarts reads the time.
+    using ClockReading = std::function<Clock::time_point()>;
+
+    explicit CTunnelSession(CPlinkProcess& process, ClockReading now = Clock::now);
 
     // Saves the values and starts the tunnel with them.
     TunnelStart Open(const TunnelTarget& target);
@@ -105,12 +110,11 @@ public:
     TunnelStart Reopen();
 
 private:
-    using Clock = std::chrono::steady_clock;
-
     TunnelStart StartSaved();
 
     mutable std::mutex lock_;
     CPlinkProcess& process_;
+    ClockReading now_;
     std::optional<TunnelTarget> saved_;
     std::optional<TunnelStart> savedRefused_;
     unsigned generation_ = 0;
