@@ -45,6 +45,8 @@ public:
     void StopQuery();
     void ExportReport();
     void Shutdown() override;
+    // A shutdown was asked for: the window is on its way out.
+    bool IsShuttingDown() const { return closer_.IsShuttingDown(); }
 
     bool IsRunning() const override { return busy_; }
     bool HasResults() const { return tally_.results > 0; }
