@@ -80,7 +80,6 @@ private:
     int generation_ = 0;
     InclusionTally tally_;
     std::wstring summary_;
-    std::string exportPath_;  // the file of the last export, named when it fails
 
     FrameCloser closer_;
 };
