@@ -77,6 +77,17 @@ QStringList Verdicts(const CSetScore& dialog)
     return verdicts;
 }
 
+// Scores the worked example under kRule.
+void ScoreTheWorkedExample(CSetScore& dialog)
+{
+    dialog.SetKeywordList(WorkedExample());
+    dialog.SetRule(kRule);
+    dialog.OnInitDialog();
+    ASSERT_TRUE(Loaded(dialog));
+    dialog.OnScore();
+    ASSERT_TRUE(Scored(dialog));
+}
+
 // The threads of this process that run now.
 int ThreadCount()
 {
@@ -193,12 +204,7 @@ TEST(SetScore, ReopeningShowsTheKeptScoreWithItsVerdicts)
 {
     const QStringList scored = {"合格", "不合格", "合格", "不合格"};
     CSetScore dialog;
-    dialog.SetKeywordList(WorkedExample());
-    dialog.SetRule(kRule);
-    dialog.OnInitDialog();
-    ASSERT_TRUE(Loaded(dialog));
-    dialog.OnScore();
-    ASSERT_TRUE(Scored(dialog));
+    ASSERT_NO_FATAL_FAILURE(ScoreTheWorkedExample(dialog));
     ASSERT_EQ(Verdicts(dialog), scored);
 
     dialog.SetKeywordList(WorkedExample());
@@ -237,12 +243,7 @@ TEST(SetScore, ReopeningAfterARuleWasChosenShowsOnlyThatRulesResult)
     };
     for (const auto& c : cases) {
         CSetScore dialog;
-        dialog.SetKeywordList(WorkedExample());
-        dialog.SetRule(kRule);
-        dialog.OnInitDialog();
-        ASSERT_TRUE(Loaded(dialog));
-        dialog.OnScore();
-        ASSERT_TRUE(Scored(dialog));
+        ASSERT_NO_FATAL_FAILURE(ScoreTheWorkedExample(dialog));
 
         dialog.SetRule(c.rule);
         dialog.SetKeywordList(WorkedExample());
