@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -210,6 +211,22 @@ TEST_F(AccountDialogs, EditShowsTheUsersProjectsAndLeavesTheOtherColumns)
                        "projectincharge, birthday from user")[0],
               (std::vector<std::string>{"Secret-2", "张丽丽", "1", "1", "7", "8", "021-1", "200030", "1", "2;11",
                                         "1988-07-21"}));
+}
+
+// The project list is headed by what it lists. The dialog is kept for
+// people to look at (build folder: artefacts/user-dialog.png).
+TEST_F(AccountDialogs, TheProjectListIsHeadedByProjectName)
+{
+    std::unique_ptr<CDlgAddUser> dialog = FilledAddDialog(worker, "sunyue");
+    QTreeWidget& projects = *dialog->ProjectList();
+    EXPECT_EQ(projects.headerItem()->text(1), QStringLiteral("项目名称"));
+    QStringList names;
+    for (int row = 0; row < projects.topLevelItemCount(); ++row)
+        names.append(projects.topLevelItem(row)->text(1));
+    EXPECT_EQ(names, QStringList({"一号", "二号", "十一号"}));
+
+    QDir().mkpath(QStringLiteral(VORN_ARTEFACT_DIR));
+    EXPECT_TRUE(dialog->grab().save(QStringLiteral(VORN_ARTEFACT_DIR "/user-dialog.png")));
 }
 
 TEST_F(AccountDialogs, DepartmentsAreAddedAndRenamedWithTheirNamesChecked)

@@ -77,6 +77,17 @@ QStringList Verdicts(const CSetScore& dialog)
     return verdicts;
 }
 
+// Scores the worked example under kRule.
+void ScoreTheWorkedExample(CSetScore& dialog)
+{
+    dialog.SetKeywordList(WorkedExample());
+    dialog.SetRule(kRule);
+    dialog.OnInitDialog();
+    ASSERT_TRUE(Loaded(dialog));
+    dialog.OnScore();
+    ASSERT_TRUE(Scored(dialog));
+}
+
 // The threads of this process that run now.
 int ThreadCount()
 {
@@ -193,12 +204,7 @@ TEST(SetScore, ReopeningShowsTheKeptScoreWithItsVerdicts)
 {
     const QStringList scored = {"合格", "不合格", "合格", "不合格"};
     CSetScore dialog;
-    dialog.SetKeywordList(WorkedExample());
-    dialog.SetRule(kRule);
-    dialog.OnInitDialog();
-    ASSERT_TRUE(Loaded(dialog));
-    dialog.OnScore();
-    ASSERT_TRUE(Scored(dialog));
+    ASSERT_NO_FATAL_FAILURE(ScoreTheWorkedExample(dialog));
     ASSERT_EQ(Verdicts(dialog), scored);
 
     dialog.SetKeywordList(WorkedExample());
@@ -215,12 +221,37 @@ TEST(SetScore, ReopeningShowsTheKeptScoreWithItsVerdicts)
     dialog.SetKeywordList(changed);
     dialog.OnInitDialog();
     ASSERT_TRUE(Loaded(dialog));
-    EXPECT_FALSE(PumpUntil([&] { return !dialog.ResultText()->text().isEmpty(); }, std::chrono::milliseconds(300)));
+    EXPECT_EQ(dialog.ResultText()->text(), QString());
     EXPECT_EQ(Verdicts(dialog), QStringList({"", "", "", ""}));
     dialog.OnScore();
     ASSERT_TRUE(Scored(dialog));
     EXPECT_EQ(dialog.ResultText()->text(), QStringLiteral("180"));
     EXPECT_EQ(Verdict(dialog, 12), QStringLiteral("合格"));
+}
+
+// The kept result belongs to the rule it was worked out with: the same rule
+// chosen again keeps it for the next opening, another rule drops it.
+TEST(SetScore, ReopeningAfterARuleWasChosenShowsOnlyThatRulesResult)
+{
+    const struct {
+        const wchar_t* rule;
+        QString score;
+        QStringList verdicts;
+    } cases[] = {
+        {kRule, QStringLiteral("170"), {"合格", "不合格", "合格", "不合格"}},
+        {L"100*5*1*10|80*4*2*10|60*3*1*5|", QString(), {"", "", "", ""}},
+    };
+    for (const auto& c : cases) {
+        CSetScore dialog;
+        ASSERT_NO_FATAL_FAILURE(ScoreTheWorkedExample(dialog));
+
+        dialog.SetRule(c.rule);
+        dialog.SetKeywordList(WorkedExample());
+        dialog.OnInitDialog();
+        ASSERT_TRUE(Loaded(dialog));
+        EXPECT_EQ(dialog.ResultText()->text(), c.score);
+        EXPECT_EQ(Verdicts(dialog), c.verdicts);
+    }
 }
 
 // The window goes while its scoring runs: the threads are joined before

@@ -257,26 +257,33 @@ TEST_F(CompetitorPaneStack, AResetEmptiesTheListAndDropsWhatTheOldSessionAskedFo
 }
 
 // A reset forgets the list's sort: the next session's counts come in load
-// order (most rankings first), and no header arrow claims another.
+// order (most rankings first), no header arrow claims another, and the
+// first header click sorts ascending again.
 TEST_F(CompetitorPaneStack, AResetForgetsTheListsSort)
 {
     ASSERT_TRUE(CountDomains(5));
     ShowDomainList();
     CSkinHeaderCtrl* header = DomainList().Header();
-    const QPoint domainHeader(header->sectionViewportPosition(1) + header->sectionSize(1) / 2, header->height() / 2);
-    for (int click = 0; click < 2; ++click) {
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, domainHeader);
+    const auto clickHeader = [&](int column) {
+        const QPoint middle(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                            header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, middle);
         QCoreApplication::sendPostedEvents();
-    }
-    ASSERT_EQ(DomainList().GetItemText(4, 1), "health.sohu.com") << "the second click sorts by domain, descending";
-    ASSERT_NE(header->ArrowOf(1), CSkinHeaderCtrl::kNoArrow);
+    };
+    clickHeader(2);
+    ASSERT_EQ(DomainList().GetItemText(4, 1), "health.sohu.com") << "the click sorts by count, ascending";
+    ASSERT_EQ(header->ArrowOf(2), CSkinHeaderCtrl::kArrowUp);
 
     SendMessage(frame->Handle(), WM_LOGOUT_RESET);
-    EXPECT_EQ(header->ArrowOf(1), CSkinHeaderCtrl::kNoArrow);
+    EXPECT_EQ(header->ArrowOf(2), CSkinHeaderCtrl::kNoArrow);
     frame->SetSignedIn(true, false);
     ASSERT_TRUE(CountDomains(5));
     EXPECT_EQ(Column(DomainList(), 2), (std::vector<std::string>{"2", "1", "1", "1", "1"}));
     EXPECT_EQ(DomainList().GetItemText(0, 1), "health.sohu.com");
+
+    clickHeader(1);
+    EXPECT_EQ(Column(DomainList(), 1), Sorted(Column(DomainList(), 1))) << "the first click sorts by domain, ascending";
+    EXPECT_EQ(header->ArrowOf(1), CSkinHeaderCtrl::kArrowUp);
 }
 
 // The main window with the counted domains and a domain's rows, for people

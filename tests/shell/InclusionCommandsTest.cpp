@@ -17,6 +17,7 @@
 #include "PumpUntil.h"
 #include "ScriptedUrlEngine.h"
 #include "SearchSim.h"
+#include "SheetAnswer.h"
 #include "SkinListCtrl.h"
 #include "StoreUrlManagerFram.h"
 #include "TempFolder.h"
@@ -25,18 +26,14 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QTest>
-#include <QTimer>
 
 #include <cstdlib>
-#include <functional>
 
 namespace {
 
@@ -49,55 +46,6 @@ constexpr unsigned int kViewCaptionBar = 221;
 
 std::string Gbk(const std::string& utf8) { return codepage::WideToAnsi(codepage::Utf8ToWide(utf8)); }
 std::string Utf8(const std::string& gbk) { return codepage::WideToUtf8(codepage::AnsiToWide(gbk)); }
-
-// Answers every query sheet that opens while it lives with `answer`, which
-// fills it and confirms or cancels; what the sheet opened with is kept.
-class SheetAnswer {
-public:
-    struct Opened {
-        int page;
-        QString urls;      // the edit of that page
-        QString keywords;  // on the page 排名
-    };
-
-    explicit SheetAnswer(std::function<void(CHighColorPropertySheet&)> answer)
-    {
-        poll_.setInterval(1);
-        QObject::connect(&poll_, &QTimer::timeout, [this, answer] {
-            auto* sheet = dynamic_cast<CHighColorPropertySheet*>(QApplication::activeModalWidget());
-            if (!sheet || !sheet->isVisible())
-                return;
-            const bool rank = sheet->Tabs()->currentIndex() == CHighColorPropertySheet::kRankPage;
-            opened.push_back({sheet->Tabs()->currentIndex(),
-                              (rank ? sheet->RankPage()->UrlEdit() : sheet->UrlPage()->UrlEdit())->toPlainText(),
-                              sheet->RankPage()->KeywordEdit()->toPlainText()});
-            answer(*sheet);
-            if (sheet->isVisible())
-                sheet->reject();
-        });
-        poll_.start();
-    }
-
-    std::vector<Opened> opened;
-
-private:
-    QTimer poll_;
-};
-
-void ConfirmUrls(CHighColorPropertySheet& sheet, const std::wstring& urls)
-{
-    sheet.Tabs()->setCurrentIndex(CHighColorPropertySheet::kUrlPage);
-    sheet.UrlPage()->UrlEdit()->SetText(urls);
-    sheet.OkButton()->click();
-}
-
-void ConfirmRanked(CHighColorPropertySheet& sheet, const std::wstring& urls, const std::wstring& keywords)
-{
-    sheet.Tabs()->setCurrentIndex(CHighColorPropertySheet::kRankPage);
-    sheet.RankPage()->UrlEdit()->SetText(urls);
-    sheet.RankPage()->KeywordEdit()->SetText(keywords);
-    sheet.OkButton()->click();
-}
 
 class InclusionCommandsTest : public ::testing::Test {
 protected:

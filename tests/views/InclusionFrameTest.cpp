@@ -331,20 +331,25 @@ TEST_F(InclusionFrame, ExportReadsBackAsText)
     EXPECT_EQ(read[5], (std::vector<std::string>{"3", "-", "-1"}));
 }
 
-// A report that cannot be written says so, naming the file.
+// A report that cannot be written says so, naming its file, also when
+// another export was asked for before its answer came.
 TEST_F(InclusionFrame, AFailedExportNamesItsFile)
 {
     OpenScripted();
     frame->SetRows(Rows(2));
     TempFolder folder;
-    const std::string path = folder / "missing/report.xlsx";
-    FileDialogRecorder dialogs(QString::fromStdString(path));
+    const std::string failing = folder / "missing/report.xlsx";
+    const std::string written = folder / "report.xlsx";
+    FileDialogRecorder dialogs(QString::fromStdString(failing));
     MessageBoxRecorder boxes;
     frame->ExportReport();
-    ASSERT_TRUE(PumpUntil([&] { return !boxes.Calls().empty(); }));
-    const std::wstring expected = L"导出报表失败：" + codepage::Utf8ToWide(path);
+    dialogs.SetAnswer(QString::fromStdString(written));
+    frame->ExportReport();
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.Calls().empty() && QFile::exists(QString::fromStdString(written)); }));
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    const std::wstring expected = L"导出报表失败：" + codepage::Utf8ToWide(failing) + L"\n";
     EXPECT_EQ(boxes.Calls()[0].text.substr(0, expected.size()), expected);
-    EXPECT_FALSE(QFile::exists(QString::fromStdString(path)));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(failing)));
 }
 
 // Closing never waits on the UI thread: with the engine held in its stop

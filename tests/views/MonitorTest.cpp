@@ -243,6 +243,25 @@ TEST_F(Monitor, ExportReadsBackInDisplayOrder)
     EXPECT_EQ(ReadExportedKeywords(path + ".xlsx"), (std::vector<std::string>{"关键词4", "关键词3", "关键词2", "关键词1"}));
 }
 
+// An export that cannot be written names its file, also when another
+// export was asked for before its answer came.
+TEST_F(Monitor, AFailedExportNamesItsFile)
+{
+    Open(2);
+    TempFolder folder;
+    const std::string failing = folder / "missing/keywords.xlsx";
+    const std::string written = folder / "keywords.xlsx";
+    FileDialogRecorder dialogs(QString::fromStdString(failing));
+    MessageBoxRecorder boxes;
+    fixture->monitor->ExportKeywords();
+    dialogs.SetAnswer(QString::fromStdString(written));
+    fixture->monitor->ExportKeywords();
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.Calls().empty() && QFile::exists(QString::fromStdString(written)); }));
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    const std::wstring expected = L"导出关键词失败：" + codepage::Utf8ToWide(failing) + L"\n";
+    EXPECT_EQ(boxes.Calls()[0].text.substr(0, expected.size()), expected);
+}
+
 // A click on the real header sorts the natural ranks by number, cells
 // without a rank after them, under the up arrow; the next click shows the
 // down arrow and the reverse order.

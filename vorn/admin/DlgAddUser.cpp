@@ -104,8 +104,10 @@ CDlgAddUser::CDlgAddUser(QWidget* parent, SerialWorker& worker, Mode mode, const
         });
     }
 
+    // Headed by what it lists, the projects (not "信息指纹", the fingerprint
+    // list's title).
     projects_->setColumnCount(2);
-    projects_->setHeaderLabels({QString(), QStringLiteral("信息指纹")});
+    projects_->setHeaderLabels({QString(), QStringLiteral("项目名称")});
     projects_->setRootIsDecorated(false);
     projects_->header()->resizeSection(0, 50);
     projects_->header()->resizeSection(1, 300);

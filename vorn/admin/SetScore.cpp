@@ -78,8 +78,7 @@ void CSetScore::SetKeywordList(const std::vector<KeywordRow>& keywords)
     if (*list == *keywords_)
         return;
     keywords_ = std::move(list);
-    keptVerdicts_.clear();
-    kept_ = false;
+    ForgetKeptResult();
 }
 
 void CSetScore::OnInitDialog()
@@ -131,11 +130,11 @@ LRESULT CSetScore::WindowProc(Message& message)
 void CSetScore::OnRowsLoaded(Message& message)
 {
     if (message.wParam == 1) {
+        ShowKeptResult();
         steps_.Add([this] {
             loaded_ = true;
             UpdateButtons();
         });
-        ShowKeptResult();
         return;
     }
     if (auto* batch = message.Payload<KeywordRowBatch>())
@@ -202,6 +201,12 @@ void CSetScore::ShowKeptResult()
     steps_.Add([this] { ShowScore(); });
 }
 
+void CSetScore::ForgetKeptResult()
+{
+    keptVerdicts_.clear();
+    kept_ = false;
+}
+
 void CSetScore::OnChooseRule()
 {
     if (!scored_)
@@ -211,8 +216,12 @@ void CSetScore::OnChooseRule()
         SetRule(rules.GetSelectedRuleContent());
 }
 
+// The kept result was worked out with the rule before: another rule drops
+// it, the same one chosen again keeps it.
 void CSetScore::SetRule(const std::wstring& content)
 {
+    if (content != ruleContent_)
+        ForgetKeptResult();
     ruleContent_ = content;
     ParseRuleValues(content, values_);
 }

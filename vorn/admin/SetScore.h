@@ -25,7 +25,7 @@ class QPushButton;
 // scoring rule. One object serves every opening and keeps the chosen rule
 // and the last score; the rows are built anew each time. An opening on the
 // keywords last scored shows that score with its verdicts again; one on
-// other keywords shows neither.
+// other keywords, or after another rule was chosen, shows neither.
 //
 //   scoring.SetKeywordList(monitor->GetKeywordList());
 //   scoring.SetAdministrator(session.administrator);  // may change rules
@@ -60,6 +60,7 @@ public:
     const std::wstring& RuleContent() const { return ruleContent_; }
     const RuleValues& Values() const { return values_; }
     std::int32_t Score() const { return score_; }
+    // The rows are shown, and the kept result with them.
     bool IsLoaded() const { return loaded_; }
     bool IsScored() const { return scored_; }
 
@@ -86,6 +87,7 @@ private:
     void ShowScore();
     // Queues the kept verdicts, then the score, behind the rows.
     void ShowKeptResult();
+    void ForgetKeptResult();
     bool Busy() const { return !loaded_ || !scored_; }
     void UpdateButtons();
     // Ends the threads and drops what they sent and what waits to be shown.

@@ -3,7 +3,6 @@
 #include "CompetitorAnalysisFrame.h"
 #include "FrameSession.h"
 #include "Messages.h"
-#include "SkinHeaderCtrl.h"
 #include "SkinListCtrl.h"
 
 CompetitorPane::CompetitorPane(Host host, CSkinListCtrl& list) : host_(std::move(host)), list_(list)
@@ -23,12 +22,11 @@ void CompetitorPane::Clear()
 }
 
 // The next session's counts come in load order, under a header without an
-// arrow.
+// arrow whose first click sorts ascending.
 void CompetitorPane::Reset()
 {
     model_.Sort(RowOrder::kNoSort);
-    for (int column = 1; column < DomainCountModel::kColumns; ++column)
-        list_.Header()->SetSortArrow(column, CSkinHeaderCtrl::kNoArrow);
+    list_.ForgetSort();
     Clear();
 }
 

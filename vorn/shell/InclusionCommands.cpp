@@ -22,9 +22,18 @@ void InclusionCommands::Entitle(CVornChildFrame& frame)
         frame.SetFrameTitle(QString::fromStdWString(kTitle));
 }
 
+// A window on its way out is hidden and its engine goes on the closer
+// thread: rows given to it would be lost, and a start would ask for the
+// engine while the closer lets it go.
+CVornChildFrame* InclusionCommands::Frame() const
+{
+    const auto* check = dynamic_cast<const CStoreUrlManagerFram*>(frame_.data());
+    return check && check->IsShuttingDown() ? nullptr : frame_.data();
+}
+
 CStoreUrlManagerFram* InclusionCommands::Check() const
 {
-    return dynamic_cast<CStoreUrlManagerFram*>(frame_.data());
+    return dynamic_cast<CStoreUrlManagerFram*>(Frame());
 }
 
 void InclusionCommands::OnCommand(unsigned int id)

@@ -37,7 +37,8 @@ public:
     // name starts with it.
     static void Entitle(CVornChildFrame& frame);
 
-    CVornChildFrame* Frame() const { return frame_; }
+    // The open inclusion window; none while it closes.
+    CVornChildFrame* Frame() const;
     // Filled when the frame opens the window, cleared by its closed message.
     QPointer<CVornChildFrame>& FramePointer() { return frame_; }
 

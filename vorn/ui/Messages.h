@@ -98,7 +98,7 @@ inline constexpr unsigned int WM_CHILD_SELECTION_CHANGED = 33010;   // P lParam 
 
 // The keyword monitor's own: its threads report to it.
 inline constexpr unsigned int WM_RESULTS_STORED = 33011;  // P wParam run generation: its results are all stored
-inline constexpr unsigned int WM_EXPORT_DONE = 33012;     // P wParam 1 written, 0 failed (payload: UTF-8 reason)
+inline constexpr unsigned int WM_EXPORT_DONE = 33012;     // P wParam 1 written, 0 failed (payload: ExportOutcome, the file and the reason)
 inline constexpr unsigned int WM_JOBS_ENDED = 33013;      // P every thread of the closing monitor (or inclusion check) has ended
 
 // The main frame's category counts.

@@ -253,13 +253,12 @@ void CChildFrame::ExportKeywords()
     const std::string chosen = ChooseExportPath(this, title_);
     if (chosen.empty())
         return;
-    exportPath_ = chosen;
-    jobs_->Export(exportPath_, model_.ExportRows());
+    jobs_->Export(chosen, model_.ExportRows());
 }
 
 void CChildFrame::OnExportDone(Message& message)
 {
-    TellExportOutcome(this, message, L"导出关键词失败：", exportPath_);
+    TellExportOutcome(this, message, L"导出关键词失败：");
 }
 
 // ---- closing ----

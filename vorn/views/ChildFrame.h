@@ -91,7 +91,6 @@ private:
     bool loaded_ = false;
     bool stopEnabled_ = true;
     int generation_ = 0;
-    std::string exportPath_;
 
     FrameCloser closer_;
 };

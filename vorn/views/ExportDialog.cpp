@@ -6,6 +6,7 @@
 #include "FileDialog.h"
 #include "MessageBox.h"
 #include "MessageLayer.h"
+#include "SheetExport.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -31,13 +32,13 @@ std::string ChooseExportPath(QWidget* owner, const std::wstring& title)
     return XlsxSavePath(chosen.toStdString());
 }
 
-void TellExportOutcome(QWidget* owner, const Message& done, const wchar_t* failed, const std::string& path)
+void TellExportOutcome(QWidget* owner, const Message& done, const wchar_t* failed)
 {
-    if (done.wParam == 1)
+    const auto* outcome = done.Payload<ExportOutcome>();
+    if (done.wParam == 1 || !outcome)
         return;
-    const std::string* reason = done.Payload<std::string>();
-    std::wstring text = failed + codepage::Utf8ToWide(path);
-    if (reason && !reason->empty())
-        text += L"\n" + codepage::Utf8ToWide(*reason);
+    std::wstring text = failed + codepage::Utf8ToWide(outcome->path);
+    if (!outcome->error.empty())
+        text += L"\n" + codepage::Utf8ToWide(outcome->error);
     ShowMessageBox(owner, text, kAppTitle);
 }

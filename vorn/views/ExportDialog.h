@@ -11,6 +11,7 @@ struct Message;
 // the user cancelled or the window went while the dialog was up.
 std::string ChooseExportPath(QWidget* owner, const std::wstring& title);
 
-// Answers a WM_EXPORT_DONE: a failed export is told as `failed` followed by
-// the path (UTF-8) and the writer's reason; a written one says nothing.
-void TellExportOutcome(QWidget* owner, const Message& done, const wchar_t* failed, const std::string& path);
+// Answers a WM_EXPORT_DONE (SheetExport.h): a failed export is told as
+// `failed` followed by its file and the writer's reason; a written one says
+// nothing.
+void TellExportOutcome(QWidget* owner, const Message& done, const wchar_t* failed);

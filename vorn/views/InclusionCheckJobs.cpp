@@ -1,8 +1,8 @@
 #include "InclusionCheckJobs.h"
 
 #include "CodePage.h"
-#include "ExcelWriter.h"
 #include "Messages.h"
+#include "SheetExport.h"
 
 namespace {
 
@@ -104,9 +104,7 @@ void InclusionCheckJobs::ReadAnswer(int urlId, UrlAnswers& answers)
 void InclusionCheckJobs::Export(std::string path, std::vector<InclusionQueryRow> rows)
 {
     exports_.Post([frame = frame_, path = std::move(path), rows = std::move(rows)] {
-        std::string error;
-        const bool written = WriteTextSheet(path, InclusionExportSheet(rows), &error);
-        PostMessage(frame, WM_EXPORT_DONE, written ? 1 : 0, 0, MakePayload(std::move(error)));
+        WriteExport(frame, path, InclusionExportSheet(rows));
     });
 }
 

@@ -41,7 +41,7 @@ public:
     void StartRun(int generation, Queries queries);
     void StopRun();
     // Writes the rows as an .xlsx sheet at `path` (UTF-8); exports write one
-    // after the other. Each posts WM_EXPORT_DONE to the frame.
+    // after the other. Each posts WM_EXPORT_DONE to the frame (WriteExport).
     void Export(std::string path, std::vector<InclusionQueryRow> rows);
 
     // Stops the engine and lets it go, dropping answers not read yet; lets

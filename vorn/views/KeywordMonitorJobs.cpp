@@ -1,11 +1,11 @@
 #include "KeywordMonitorJobs.h"
 
 #include "CodePage.h"
-#include "ExcelWriter.h"
 #include "LogLineQueue.h"
 #include "Messages.h"
 #include "MyString.h"
 #include "MySql.h"
+#include "SheetExport.h"
 
 using MYSTRING_QV::CMyString;
 
@@ -318,11 +318,7 @@ void KeywordMonitorJobs::Delete(std::vector<int> wordids)
 
 void KeywordMonitorJobs::Export(std::string path, std::vector<std::vector<std::string>> rows)
 {
-    tasks_.Post([this, path = std::move(path), rows = std::move(rows)] {
-        std::string error;
-        const bool written = WriteTextSheet(path, rows, &error);
-        PostMessage(monitor_, WM_EXPORT_DONE, written ? 1 : 0, 0, MakePayload(std::move(error)));
-    });
+    tasks_.Post([this, path = std::move(path), rows = std::move(rows)] { WriteExport(monitor_, path, rows); });
 }
 
 void KeywordMonitorJobs::Discard(std::vector<KeywordRow> rows)

@@ -81,7 +81,7 @@ public:
     void SaveLevel(std::vector<int> wordids, int level);
     // WM_KEYWORDS_DELETED (payload a KeywordWrite).
     void Delete(std::vector<int> wordids);
-    // WM_EXPORT_DONE.
+    // WM_EXPORT_DONE (WriteExport).
     void Export(std::string path, std::vector<std::vector<std::string>> rows);
     // Rows the monitor no longer shows, freed on the task thread: giving
     // back the memory of 10,000 rows takes the UI thread too long.

@@ -434,6 +434,14 @@ void CSkinListCtrl::OnColumnClick(int column)
     lastSortColumn_ = column;
 }
 
+void CSkinListCtrl::ForgetSort()
+{
+    if (lastSortColumn_ != -1)
+        header_->SetSortArrow(lastSortColumn_, CSkinHeaderCtrl::kNoArrow);
+    lastSortColumn_ = -1;
+    sortToggle_ = false;
+}
+
 // The first two columns stay where they are, and nothing may be dropped
 // before them.
 void CSkinListCtrl::OnHeaderDragged(int logical, int oldVisual, int newVisual)

@@ -110,6 +110,9 @@ public:
     const QString& MenuKeyword() const { return menuKeyword_; }
     int MenuRow() const { return menuRow_; }
     bool SortToggle() const { return sortToggle_; }
+    // Back to a list never sorted: no arrow, and the next header click asks
+    // for ascending.
+    void ForgetSort();
 
     // The context menu of lists 335 and 345 for the row last right-clicked;
     // null for the other lists.

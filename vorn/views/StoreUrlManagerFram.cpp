@@ -151,13 +151,12 @@ void CStoreUrlManagerFram::ExportReport()
     const std::string chosen = ChooseExportPath(this, title_);
     if (chosen.empty())
         return;
-    exportPath_ = chosen;
-    jobs_->Export(exportPath_, model_.DisplayRows());
+    jobs_->Export(chosen, model_.DisplayRows());
 }
 
 void CStoreUrlManagerFram::OnExportDone(Message& message)
 {
-    TellExportOutcome(this, message, L"导出报表失败：", exportPath_);
+    TellExportOutcome(this, message, L"导出报表失败：");
 }
 
 // ---- closing ----

@@ -45,6 +45,8 @@ public:
     void StopQuery();
     void ExportReport();
     void Shutdown() override;
+    // A shutdown was asked for: the window is on its way out.
+    bool IsShuttingDown() const { return closer_.IsShuttingDown(); }
 
     bool IsRunning() const override { return busy_; }
     bool HasResults() const { return tally_.results > 0; }
@@ -78,7 +80,6 @@ private:
     int generation_ = 0;
     InclusionTally tally_;
     std::wstring summary_;
-    std::string exportPath_;  // the file of the last export, named when it fails
 
     FrameCloser closer_;
 };
