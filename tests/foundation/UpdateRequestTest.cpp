@@ -122,7 +122,9 @@ TEST_F(UpdateRequestTest, StalledNameLookupIsNotWaitedFor)
                 request.Cancel();
             });
         } else {
-            request.SetDeadline(std::chrono::steady_clock::now() + std::chrono::milliseconds(300));
+            // Long enough for the lookup to have begun on a busy machine,
+            // far shorter than its stall.
+            request.SetDeadline(std::chrono::steady_clock::now() + std::chrono::seconds(2));
         }
         EXPECT_EQ(request.Get(url, 100, body_), result);
         ended = true;

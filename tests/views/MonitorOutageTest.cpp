@@ -48,19 +48,9 @@ protected:
         REQUIRE_STACK(shared);
         stack = std::make_unique<PrivateStack>(shared);
 
-        // The demo's keywords over and over, each time under a name of its
-        // own with the same result pages.
         const auto today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
         searchsim::Demo demo = searchsim::MakeDemo(today);
-        const std::vector<std::string>& base = demo.organisation.keywords;
-        for (int i = 0; i < kKeywords; ++i) {
-            const std::string& like = base[size_t(i) % base.size()];
-            words.push_back(like + std::to_string(i + 1));
-            if (const auto* results = demo.scenario.FindKeyword(like))
-                demo.scenario.AddKeyword(words.back(), *results);
-            if (const auto* results = demo.scenario.Find360Keyword(like))
-                demo.scenario.Add360Keyword(words.back(), *results);
-        }
+        words = searchsim::AddKeywordCopies(demo, kKeywords);
         for (const std::string& domain : demo.organisation.domains)
             domains += domain + "\n";
         fingerprints = demo.organisation.fingerprints;

@@ -338,4 +338,19 @@ Demo MakeDemo(std::chrono::sys_days today)
     return DemoBuilder(today).Build();
 }
 
+std::vector<std::string> AddKeywordCopies(Demo& demo, int count)
+{
+    const std::vector<std::string>& base = demo.organisation.keywords;
+    std::vector<std::string> copies;
+    for (int i = 0; i < count; ++i) {
+        const std::string& like = base[size_t(i) % base.size()];
+        copies.push_back(like + std::to_string(i + 1));
+        if (const KeywordResults* results = demo.scenario.FindKeyword(like))
+            demo.scenario.AddKeyword(copies.back(), *results);
+        if (const auto* results = demo.scenario.Find360Keyword(like))
+            demo.scenario.Add360Keyword(copies.back(), *results);
+    }
+    return copies;
+}
+
 } // namespace searchsim

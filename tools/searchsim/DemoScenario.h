@@ -33,4 +33,9 @@ struct Demo {
 // are today's.
 Demo MakeDemo(std::chrono::sys_days today);
 
+// `count` more keywords for a long run: the organisation's keywords over and
+// over, each time under a name of its own ("<keyword><n>", n from 1) with the
+// same result pages. Their names, in order.
+std::vector<std::string> AddKeywordCopies(Demo& demo, int count);
+
 } // namespace searchsim

@@ -107,6 +107,18 @@ auto Throwing(const wchar_t* message)
     return [message]() -> Result { throw CMySQLError(message, 0); };
 }
 
+// Runs an operation's statements for the bound sign-in while it is open;
+// its end can stop them on the server meanwhile.
+template <class Body>
+auto StatementsFor(const SignInBinding& signIn, IMySQL& db, Body& body)
+{
+    signIn.RequireOpen();
+    std::optional<SignInStatement> underWay;
+    if (const auto bound = signIn.Bound())
+        underWay.emplace(*bound, db.ServerThreadId());
+    return body(db);
+}
+
 template <class Body, class Otherwise>
 auto CDBConnection::Run(Body body, Otherwise otherwise) -> decltype(otherwise())
 {
@@ -120,8 +132,7 @@ auto CDBConnection::Run(Body body, Otherwise otherwise) -> decltype(otherwise())
             // sent again here, so no write is ever doubled.
             if (!connected_ || !mysql_->IsOpen())
                 connect();
-            signIn_.RequireOpen();
-            return body(*mysql_);
+            return StatementsFor(signIn_, *mysql_, body);
         },
         [&] { Drop(); }, otherwise);
 }
@@ -143,8 +154,7 @@ auto CDBSession::Run(Body body, Otherwise otherwise) -> decltype(otherwise())
                 return otherwise();
             if (!OpenDatabase(*mysql_, signIn_))
                 throw CMySQLError(L"尚未登录", 0);
-            signIn_.RequireOpen();
-            auto result = body(*mysql_);
+            auto result = StatementsFor(signIn_, *mysql_, body);
             mysql_->Close();
             return result;
         },

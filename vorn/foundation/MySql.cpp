@@ -167,6 +167,8 @@ public:
         return version && std::string_view(version).find("MariaDB") != std::string_view::npos;
     }
 
+    unsigned long ServerThreadId() override { return mysql_thread_id(&mysql_); }
+
     bool IsOpen() override
     {
         const my_socket socket = mysql_get_socket(&mysql_);

@@ -72,6 +72,8 @@ public:
     // statements outside stored programs; false for MySQL or without a
     // connection.
     virtual bool IsMariaDb() = 0;
+    // The server's id of this connection (what KILL takes); 0 without one.
+    virtual unsigned long ServerThreadId() = 0;
 
 protected:
     ~IMySQL() = default;

@@ -1,9 +1,11 @@
 #include "SignIn.h"
 
 #include "MySql.h"
+#include "Session.h"
 
 #include <condition_variable>
 #include <map>
+#include <set>
 #include <mutex>
 
 namespace {
@@ -19,11 +21,36 @@ struct Record {
     DbAccount account;
     State state = State::Proposed;
     std::map<std::uint64_t, CountedWork> work;  // by ticket
+    std::multiset<unsigned long> statements;    // server ids of the connections under way
 };
 
 // Waits for the work of an ending sign-in in slices this long, so that a
 // cancel is seen soon.
 constexpr auto kCancelCheck = std::chrono::milliseconds(50);
+
+// Stops the statements on the server through a connection of their own
+// account, while the tunnel is still theirs: each is rolled back unless it
+// had committed.
+void StopStatements(const DbAccount& account, const std::set<unsigned long>& serverThreads)
+{
+    if (serverThreads.empty() || !account.Complete())
+        return;
+    CInterfacePtr<IMySQL> db(CreateMySQL());
+    if (!db)
+        return;
+    try {
+        db->Connect("127.0.0.1", GetTunnelPort(), account.user.c_str(), account.password.c_str());
+        for (unsigned long serverThread : serverThreads) {
+            try {
+                db->Execute(("kill connection " + std::to_string(serverThread)).c_str());
+            } catch (const CMySQLError&) {
+                // It ended meanwhile.
+            }
+        }
+    } catch (const CMySQLError&) {
+        // Without a connection the tunnel's end cuts them off instead.
+    }
+}
 
 class Registry {
 public:
@@ -75,12 +102,17 @@ public:
         // own tunnel; none starts after this.
         { std::unique_lock connects(gate); }
         guard.lock();
-        if ((record = Find(signIn))) {
-            for (const auto& [ticket, work] : record->work)
-                if (!work.name.empty())
-                    (work.started ? unfinished.interrupted : unfinished.refused).push_back(work.name);
-        }
+        if (!(record = Find(signIn)))
+            return unfinished;
+        for (const auto& [ticket, work] : record->work)
+            if (!work.name.empty())
+                (work.started ? unfinished.interrupted : unfinished.refused).push_back(work.name);
+        const DbAccount account = record->account;
+        const std::set<unsigned long> statements(record->statements.begin(), record->statements.end());
         ForgetIfDone(signIn);
+        guard.unlock();
+        StopStatements(account, statements);
+        guard.lock();
         return unfinished;
     }
 };
@@ -174,6 +206,24 @@ void SignInBinding::RequireOpen() const
         throw CMySQLError(kSignInEndedText, kSignInEndedError);
 }
 
+SignInStatement::SignInStatement(SignInId signIn, unsigned long serverThread)
+    : signIn_(signIn), serverThread_(serverThread)
+{
+    Registry& registry = Registry::Instance();
+    std::lock_guard guard(registry.lock);
+    if (Record* record = registry.Find(signIn_))
+        record->statements.insert(serverThread_);
+}
+
+SignInStatement::~SignInStatement()
+{
+    Registry& registry = Registry::Instance();
+    std::lock_guard guard(registry.lock);
+    if (Record* record = registry.Find(signIn_))
+        if (const auto found = record->statements.find(serverThread_); found != record->statements.end())
+            record->statements.erase(found);
+}
+
 bool IsSignInOpen(SignInId signIn)
 {
     Registry& registry = Registry::Instance();
@@ -186,7 +236,7 @@ SignInId ProposeSignIn(DbAccount account)
     Registry& registry = Registry::Instance();
     std::lock_guard guard(registry.lock);
     const SignInId signIn = ++registry.lastSignIn;
-    registry.records.emplace(signIn, Record{std::move(account), State::Proposed, {}});
+    registry.records.emplace(signIn, Record{std::move(account), State::Proposed, {}, {}});
     return signIn;
 }
 

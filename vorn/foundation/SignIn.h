@@ -109,9 +109,27 @@ public:
     SignInAdmission Admit();
     // Throws the refusal (kSignInEndedError) once the bound sign-in has ended.
     void RequireOpen() const;
+    // The sign-in it is bound to, if any.
+    std::optional<SignInId> Bound() const { return bound_; }
 
 private:
     std::optional<SignInId> bound_;
+};
+
+// A statement under way on a connection of a sign-in, known by the server's
+// id of the connection: the sign-in's end stops it on the server, so that
+// nothing it had not committed lands after the end, even when it waits
+// there for a lock (a client that is cut off does not stop it).
+class SignInStatement {
+public:
+    SignInStatement(SignInId signIn, unsigned long serverThread);
+    ~SignInStatement();
+    SignInStatement(const SignInStatement&) = delete;
+    SignInStatement& operator=(const SignInStatement&) = delete;
+
+private:
+    SignInId signIn_;
+    unsigned long serverThread_;
 };
 
 // True while connections of the sign-in may work: it is proposed or current.
@@ -126,8 +144,8 @@ void AdoptSignIn(SignInId signIn);
 void DiscardSignIn(SignInId signIn);
 
 // What an ended sign-in left undone: the writes refused before they began,
-// and those that were under way when it ended (their connections are cut
-// with the tunnel, so what they had not committed is rolled back).
+// and those that were under way when it ended (their statements are stopped
+// on the server, so what they had not committed is rolled back).
 struct UnfinishedWork {
     std::vector<std::string> refused;
     std::vector<std::string> interrupted;
