@@ -1,5 +1,7 @@
 #include "SessionFixture.h"
 
+#include "SignInFixtures.h"
+
 #include "CategoryCommands.h"
 #include "CategoryWnd.h"
 #include "ChildFrame.h"
@@ -93,18 +95,7 @@ std::vector<std::string> SessionFixture::IndentedTexts(const CMyMFCShellTreeCtrl
 
 HTREEITEM SessionFixture::Item(const std::string& name) const
 {
-    CMyMFCShellTreeCtrl* tree = frame->CategoryPane()->Tree();
-    HTREEITEM found = kNoTreeItem;
-    auto walk = [&](auto& self, HTREEITEM item) -> void {
-        const std::string text = tree->GetItemText(item).toStdString();
-        if (text == name || text.rfind(name + "(", 0) == 0)
-            found = item;
-        for (HTREEITEM child : tree->GetChildItems(item))
-            self(self, child);
-    };
-    for (HTREEITEM top : tree->GetChildItems(kNoTreeItem))
-        walk(walk, top);
-    return found;
+    return FindTreeItem(*frame->CategoryPane()->Tree(), name);
 }
 
 CChildFrame* SessionFixture::OpenMonitor(const std::string& name)

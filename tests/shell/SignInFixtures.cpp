@@ -1,5 +1,7 @@
 #include "SignInFixtures.h"
 
+#include "MyMFCShellTreeCtrl.h"
+
 #include "LoginDlg.h"
 
 #include <QApplication>
@@ -60,4 +62,19 @@ EntryDialogAnswer::EntryDialogAnswer(std::function<void(CLoginDlg&)> fill)
         entry->accept();
     });
     poll_.start();
+}
+
+HTREEITEM FindTreeItem(const CMyMFCShellTreeCtrl& tree, const std::string& name)
+{
+    HTREEITEM found = kNoTreeItem;
+    auto walk = [&](auto& self, HTREEITEM item) -> void {
+        const std::string text = tree.GetItemText(item).toStdString();
+        if (text == name || text.rfind(name + "(", 0) == 0)
+            found = item;
+        for (HTREEITEM child : tree.GetChildItems(item))
+            self(self, child);
+    };
+    for (HTREEITEM top : tree.GetChildItems(kNoTreeItem))
+        walk(walk, top);
+    return found;
 }

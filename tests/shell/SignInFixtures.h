@@ -2,6 +2,7 @@
 
 #include "ConnectionProfile.h"
 #include "TempFolder.h"
+#include "TreeItem.h"
 
 #include <QTimer>
 
@@ -11,9 +12,14 @@
 #include <vector>
 
 class CLoginDlg;
+class CMyMFCShellTreeCtrl;
 
 // Runs the event loop until `done` holds or `limitMs` have passed.
 bool PumpUntil(const std::function<bool()>& done, int limitMs = 10000);
+
+// The tree item whose text is `name` (UTF-8) or starts with `name(`, as a
+// category with its keyword count does; kNoTreeItem when none.
+HTREEITEM FindTreeItem(const CMyMFCShellTreeCtrl& tree, const std::string& name);
 
 // Writes the profile as [default] of an owner-only connection.ini in
 // `folder` and points $VORN_PROFILE at it.

@@ -4,8 +4,11 @@
 #include "AccountManagerDlg.h"
 #include "AccountManagerWnd.h"
 #include "AccoutProgress.h"
+#include "CategoryWnd.h"
+#include "ChildFrame.h"
 #include "CodePage.h"
 #include "DBConnection.h"
+#include "DemoScenario.h"
 #include "Log.h"
 #include "MainFrm.h"
 #include "MessageBox.h"
@@ -13,7 +16,9 @@
 #include "MyListCtrl.h"
 #include "MyMFCShellTreeCtrl.h"
 #include "MyRibbonBar.h"
+#include "OutputWnd.h"
 #include "ScratchDatabase.h"
+#include "SearchSim.h"
 #include "Session.h"
 #include "SignInFixtures.h"
 #include "Tunnel.h"
@@ -319,6 +324,175 @@ TEST_F(SignInStack, ACancelDuringTheCheckStillSignsInWhenTheRunningAttemptSuccee
         << codepage::WideToUtf8(LastBox());
     EXPECT_TRUE(Dialog().IsSignedIn());
     EXPECT_TRUE(Dialog().isVisible()) << "the cancel showed it; the sign-in leaves it";
+}
+
+} // namespace
+
+namespace {
+
+constexpr unsigned int kDeleteProject = 32789;
+constexpr unsigned int kClearKeywords = 31116;
+constexpr unsigned int kStartQuery = 32111;
+
+// Two organisations in one profile, each with the demo's rows in a database
+// of its own (the same record ids), and the fixture search server for the
+// demo's keywords and 300 more in the category 种植牙 of 瑞禾口腔: what a sign-in
+// to the first has under way when the user signs in to the second finishes
+// there, or is stopped and named in the log, and never lands in the second.
+class SignInSwitch : public SignInStack {
+protected:
+    static constexpr int kMoreKeywords = 300;
+
+    void SetUp() override
+    {
+        SignInStack::SetUp();
+        if (IsSkipped() || HasFailure())
+            return;
+        REQUIRE_STACK(env);
+        second = std::make_unique<ScratchDatabase>(env);
+        searchsim::Demo demo = searchsim::MakeDemo(std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()));
+        const std::vector<std::string> more = searchsim::AddKeywordCopies(demo, kMoreKeywords);
+        std::string rows;
+        for (size_t i = 0; i < more.size(); ++i)
+            rows += (i > 0 ? "," : "") + ("(" + std::to_string(1001 + i) + ", 8, '" + more[i] + "')");
+        for (ScratchDatabase* organisation : {db.get(), second.get()}) {
+            organisation->Exec("delete from user");
+            organisation->LoadDemo();
+            organisation->Exec("insert into word (wordid, categoryid, wordname) values " + rows);
+        }
+        sim = std::make_unique<searchsim::SearchSim>(std::move(demo.scenario));
+        setenv("VORN_BAIDU_HOST", sim->scenario().hosts().baidu.c_str(), 1);
+        setenv("VORN_SO360_HOST", sim->scenario().hosts().so360.c_str(), 1);
+        setenv("VORN_RESOLVE", sim->ResolveValue().c_str(), 1);
+        ConnectionProfile secondProfile = profile;
+        secondProfile.mysqlDatabase = second->Name();
+        UseProfiles(config, {{"1", profile}, {"2", secondProfile}});
+    }
+    void TearDown() override
+    {
+        SignInStack::TearDown();
+        for (const char* setting : {"VORN_BAIDU_HOST", "VORN_SO360_HOST", "VORN_RESOLVE"})
+            unsetenv(setting);
+    }
+
+    // Signs in with the saved account of `row` and waits until the
+    // session's categories are in; a new sign-in first asks for the dialog.
+    bool SignInAndLoad(int row)
+    {
+        if (!Dialog().isVisible())
+            frame->OnCommand(30001);
+        const size_t before = boxes.Calls().size();
+        DoubleClick(row);
+        return PumpUntil([&] { return frame->IsSignedIn() || boxes.Calls().size() > before; }, kStackLimitMs) &&
+               frame->IsSignedIn();
+    }
+
+    // Opens the category's monitor as a click in the tree does and waits
+    // for its list.
+    CChildFrame* OpenMonitor(const std::string& category)
+    {
+        const HTREEITEM item = FindTreeItem(*frame->CategoryPane()->Tree(), category);
+        if (item == kNoTreeItem)
+            return nullptr;
+        frame->CategoryPane()->Tree()->SelectItem(item);
+        CChildFrame* monitor = nullptr;
+        PumpUntil([&] {
+            monitor = dynamic_cast<CChildFrame*>(frame->MonitorOf(item));
+            return monitor && monitor->HasLoaded();
+        }, kStackLimitMs);
+        return monitor && monitor->HasLoaded() ? monitor : nullptr;
+    }
+
+    // Every table of the second organisation, by checksum.
+    std::vector<std::vector<std::string>> SecondsTables()
+    {
+        return second->Rows("checksum table department, user, project, category, word, urls, rule, fingerprint");
+    }
+
+    // The log pane's lines that start with `start` (UTF-8), once one has
+    // arrived.
+    std::vector<std::string> LogLines(const std::string& start)
+    {
+        std::vector<std::string> lines;
+        PumpUntil([&] {
+            lines.clear();
+            const COutputList& list = *frame->LogPane()->List();
+            for (int row = 0; row < list.count(); ++row)
+                if (const std::string line = list.item(row)->text().toStdString(); line.rfind(start, 0) == 0)
+                    lines.push_back(line);
+            return !lines.empty();
+        }, kStackLimitMs);
+        return lines;
+    }
+
+    std::unique_ptr<ScratchDatabase> second;
+    std::unique_ptr<searchsim::SearchSim> sim;
+};
+
+// A project delete held by a locked table, and a clear queued behind it,
+// when the user signs in to the second organisation: once the lock is
+// freed, the first organisation still has both, as the log says, and no
+// table of the second has changed.
+TEST_F(SignInSwitch, WritesHeldInTheFirstOrganisationAreStoppedOrRefusedAndNeverReachTheSecond)
+{
+    Start({{"admin", "Demo-Admin-2014", "1", ""}, {"admin", "Demo-Admin-2014", "2", ""}});
+    ASSERT_TRUE(SignInAndLoad(0)) << codepage::WideToUtf8(LastBox());
+    ASSERT_TRUE(OpenMonitor("种植牙"));
+    const auto secondsTables = SecondsTables();
+
+    db->Exec("lock tables project write");
+    boxes.SetAnswer(IDYES);
+    PostMessage(frame->Handle(), WM_TREE_MENU_COMMAND, kDeleteProject);
+    ASSERT_TRUE(PumpUntil([&] { return db->Running("delete from project") > 0; }, kStackLimitMs));
+    const size_t questions = boxes.Calls().size();
+    PostMessage(frame->Handle(), WM_TREE_MENU_COMMAND, kClearKeywords);
+    ASSERT_TRUE(PumpUntil([&] { return boxes.Calls().size() > questions; }));
+
+    ASSERT_TRUE(SignInAndLoad(1)) << codepage::WideToUtf8(LastBox());
+    const std::vector<std::string> told = LogLines("切换登录：");
+    db->Exec("unlock tables");
+    ASSERT_TRUE(PumpUntil([&] { return db->Running("delete from project") == 0; }, kStackLimitMs));
+
+    EXPECT_EQ(SecondsTables(), secondsTables);
+    EXPECT_EQ(db->One("select count(*) from project where projectid=1"), "1");
+    EXPECT_EQ(db->One("select count(*) from word where categoryid=2"), "3");
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("未执行 1 项：清空分类“种植牙”的关键词"), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find("执行中被中断、未提交 1 项：删除项目“口腔医院品牌推广”"), std::string::npos) << told[0];
+}
+
+// A query of a few hundred keywords whose results MySQL holds back (the
+// table word locked) when the user signs in to the second organisation: the
+// results found are named in the log as lost, none lands in either
+// database, and the second organisation's tables are as they were.
+TEST_F(SignInSwitch, AQueryWhoseStoresAreHeldStoresNothingInTheSecondOrganisation)
+{
+    Start({{"zhaomin", "Demo-Staff-2014", "1", ""}, {"zhaomin", "Demo-Staff-2014", "2", ""}});
+    ASSERT_TRUE(SignInAndLoad(0)) << codepage::WideToUtf8(LastBox());
+    CChildFrame* monitor = OpenMonitor("种植牙");
+    ASSERT_TRUE(monitor);
+    ASSERT_EQ(monitor->Model().Count(), 6 + kMoreKeywords);
+    const auto secondsTables = SecondsTables();
+    const auto firstsResults = db->Rows("checksum table word, urls");
+
+    db->Exec("lock tables word write");
+    frame->OnCommand(kStartQuery);
+    // A summary alone is one update, a result with its URLs one compound
+    // statement.
+    auto storesUnderWay = [&] { return db->Running("update word") + db->Running("begin not atomic"); };
+    ASSERT_TRUE(PumpUntil([&] { return storesUnderWay() > 0; }, kStackLimitMs));
+    PumpUntil([] { return false; }, 1000);  // more results find the store held
+
+    ASSERT_TRUE(SignInAndLoad(1)) << codepage::WideToUtf8(LastBox());
+    const std::vector<std::string> lost = LogLines("已切换登录，");
+    db->Exec("unlock tables");
+    ASSERT_TRUE(PumpUntil([&] { return storesUnderWay() == 0; }, kStackLimitMs));
+    PumpUntil([] { return false; }, 1000);  // anything of the first sign-in still on its way
+
+    EXPECT_EQ(SecondsTables(), secondsTables);
+    EXPECT_EQ(db->Rows("checksum table word, urls"), firstsResults);
+    ASSERT_FALSE(lost.empty());
+    EXPECT_NE(lost[0].find("个关键词结果未能保存，已丢失------"), std::string::npos) << lost[0];
 }
 
 } // namespace
