@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
@@ -226,6 +227,10 @@ TEST_F(SignInStack, ASecondSignInResetsTheSessionEvenWhenItFails)
     ASSERT_TRUE(PumpUntil([&] { return !boxes.Calls().empty(); }, kStackLimitMs));
     EXPECT_EQ(LastBox(), L"用户名或者密码错误！");
     EXPECT_FALSE(AccountCategoryShown());
+    // Neither the last sign-in's account nor the refused one is in force.
+    MYSTRING_QV::CMyString user, password, database;
+    GetDbAccount(&user, &password, &database);
+    EXPECT_TRUE(database.empty()) << Text(database);
 }
 
 // Two organisations, each with its own database and profile section: after
@@ -448,7 +453,13 @@ TEST_F(SignInSwitch, WritesHeldInTheFirstOrganisationAreStoppedOrRefusedAndNever
     PostMessage(frame->Handle(), WM_TREE_MENU_COMMAND, kClearKeywords);
     ASSERT_TRUE(PumpUntil([&] { return boxes.Calls().size() > questions; }));
 
-    ASSERT_TRUE(SignInAndLoad(1)) << codepage::WideToUtf8(LastBox());
+    // The progress dialog tells what the sign-in waits for.
+    frame->OnCommand(30001);
+    DoubleClick(1);
+    ASSERT_TRUE(PumpUntil([&] { return Dialog().Progress()->StatusText() == QStringLiteral("正在完成上次登录的操作……"); }));
+    QDir().mkpath(QStringLiteral(VORN_ARTEFACT_DIR));
+    EXPECT_TRUE(Dialog().Progress()->grab().save(QStringLiteral(VORN_ARTEFACT_DIR "/sign-in-finishing-last-work.png")));
+    ASSERT_TRUE(PumpUntil([&] { return frame->IsSignedIn(); }, kStackLimitMs)) << codepage::WideToUtf8(LastBox());
     const std::vector<std::string> told = LogLines("切换登录：");
     db->Exec("unlock tables");
     ASSERT_TRUE(PumpUntil([&] { return db->Running("delete from project") == 0; }, kStackLimitMs));

@@ -45,7 +45,7 @@ void CAccoutProgress::SetStage(int stage)
         text_->setText(QStringLiteral("正在验证用户名和密码！"));
     } else if (stage == 2) {
         stage_ = 2;
-        text_->setText(QStringLiteral("正在完成上一次登录的操作，请稍候……"));
+        text_->setText(QStringLiteral("正在完成上次登录的操作……"));
     } else if (stage == 0) {
         timer_.stop();
         hide();
