@@ -225,7 +225,7 @@ TEST_F(CategoryStack, AFailedImportChangesNothing)
     });
     Press(31115);
     ASSERT_EQ(dialog.opened, 1);
-    PostMessage(frame->Handle(), WM_CATEGORY_RECOUNT, 0, ToLParam(monitor));
+    PostMessage(frame->Handle(), WM_CATEGORY_RECOUNT, 0, LPARAM(monitor->Handle()));
     ASSERT_TRUE(TreeShows("种植牙(4)"));
     db->Exec("rename table urls_gone to urls");
     std::vector<std::string> expected = before;
@@ -242,7 +242,7 @@ TEST_F(CategoryStack, TheRecountWaitsOffTheUiThread)
     ASSERT_TRUE(monitor);
     db->Exec("insert into word (categoryid, wordname) values (2, '种植牙医院')");
     db->Exec("lock tables word write");
-    SendMessage(frame->Handle(), WM_CATEGORY_RECOUNT, 0, ToLParam(monitor));
+    SendMessage(frame->Handle(), WM_CATEGORY_RECOUNT, 0, LPARAM(monitor->Handle()));
     Select("牙齿矫正");
     EXPECT_TRUE(TreeShows("种植牙(3)"));
     db->Exec("unlock tables");
@@ -409,7 +409,8 @@ TEST_F(CategoryStack, ACategoryPickedAgainRightAfterItsMonitorClosedOpensANewOne
     EXPECT_EQ(frame->MdiArea()->activeSubWindow(), reopened);
 }
 
-// The frame's side of the dialogs and boxes.
+// The frame's side of the dialogs: the category and the session take what
+// the database stored.
 TEST_F(CategoryStack, FingerprintsAndGroupUrlsAreStoredForTheCategoryAndTheProject)
 {
     Select("种植牙");
@@ -423,8 +424,9 @@ TEST_F(CategoryStack, FingerprintsAndGroupUrlsAreStoredForTheCategoryAndTheProje
     });
     Press(31199);
     ASSERT_EQ(fingerprints.opened, 1);
-    EXPECT_EQ(frame->Categories().Model().Find(Item("种植牙"))->arrfingerprint, std::string("3"));
-    ASSERT_TRUE(PumpUntil([&] { return Sql("select arrfingerprint from category where categoryid=2") == "3"; }));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return frame->Categories().Model().Find(Item("种植牙"))->arrfingerprint == std::string("3"); }));
+    EXPECT_EQ(Sql("select arrfingerprint from category where categoryid=2"), "3");
 
     ModalAnswer<CGroupUrlEditDlg> urls([](CGroupUrlEditDlg& dialog) {
         if (!dialog.IsLoaded())
@@ -435,9 +437,9 @@ TEST_F(CategoryStack, FingerprintsAndGroupUrlsAreStoredForTheCategoryAndTheProje
     });
     Press(34111);
     ASSERT_EQ(urls.opened, 1);
-    EXPECT_EQ(frame->Session().groupUrls, "ruihekq.com\nruihe.example");
-    EXPECT_TRUE(PumpUntil(
-        [&] { return Sql("select groupurl from project where projectid=1") == "ruihekq.com\nruihe.example"; }));
+    ASSERT_TRUE(PumpUntil([&] { return frame->Session().groupUrls == "ruihekq.com\nruihe.example"; }));
+    EXPECT_EQ(Sql("select groupurl from project where projectid=1"), "ruihekq.com\nruihe.example");
+    EXPECT_TRUE(boxes.Calls().empty());
 }
 
 // What the frame tells the user, command by command.
