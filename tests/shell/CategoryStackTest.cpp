@@ -7,6 +7,7 @@
 #include "CategoryEditDlg.h"
 #include "CategoryWnd.h"
 #include "ChildFrame.h"
+#include "SkinListCtrl.h"
 #include "FingerPrtManager.h"
 #include "GroupUrlEditDlg.h"
 #include "Messages.h"
@@ -232,6 +233,67 @@ TEST_F(CategoryStack, AFailedImportChangesNothing)
     expected.push_back("10 种植牙多少钱 0 ");
     EXPECT_EQ(Words(2), expected);
     EXPECT_EQ(monitor->Model().Count(), 3) << "no reload was asked for";
+}
+
+// A delete or a clear of the category's keywords waits on a locked table.
+// Until it has answered, the monitor's rows still hold those keywords and an
+// import started from them would store them again: it is refused. Once the
+// removal answered, the import starts from what is left.
+TEST_F(CategoryStack, AnImportWaitsUntilThePendingDeleteOrClearHasAnswered)
+{
+    QPointer<CChildFrame> monitor = OpenMonitor("种植牙");
+    ASSERT_TRUE(monitor);
+    const auto selectPriceRow = [&] {
+        for (int row = 0; row < monitor->Model().Count(); ++row)
+            if (monitor->Model().IdAt(row) == 2)
+                monitor->List()->selectRow(row);
+        return PumpUntil([&] { return frame->Ribbon()->Action(31212)->isEnabled(); });
+    };
+    struct Case {
+        const char* removal;
+        std::function<void()> remove;
+        const char* statement;  // the removal's, held by the lock
+        QString left;           // what the import starts from once it answered
+        int leftRows;
+        QString typed;          // what the user adds to it
+        const char* stored;     // the category's words after the import
+        const char* counted;    // the tree's text once they are counted
+    };
+    const Case cases[] = {
+        {"delete", [&] { ASSERT_TRUE(selectPriceRow()); Press(31212); }, "delete from word where wordid",
+         QStringLiteral("北京种植牙\n半口种植牙\n"), 2, QStringLiteral("新词\n新词二\n"),
+         "北京种植牙,半口种植牙,新词,新词二", "种植牙(4)"},
+        {"clear", [&] { ChooseFromTreeMenu(31116); }, "delete from word where categoryid", QString(), 0,
+         QStringLiteral("新词\n"), "新词", "种植牙(1)"},
+    };
+    boxes.SetAnswer(IDYES);
+    for (const Case& step : cases) {
+        SCOPED_TRACE(step.removal);
+        db->Exec("lock tables word write");
+        step.remove();
+        ASSERT_TRUE(PumpUntil([&] { return db->Running(step.statement) == 1; }));
+        QString offered;
+        ModalAnswer<CGroupUrlEditDlg> dialog([&](CGroupUrlEditDlg& edit) {
+            offered = edit.Edit()->toPlainText();
+            edit.Edit()->setPlainText(offered + step.typed);
+            edit.OkButton()->click();
+        });
+        Press(31115);
+        EXPECT_EQ(dialog.opened, 0);
+        EXPECT_EQ(boxes.Calls().back().text, L"上一操作尚未完成，请稍后再试。");
+
+        db->Exec("unlock tables");
+        ASSERT_TRUE(PumpUntil([&] { return !monitor->IsDeleting() && monitor->Model().Count() == step.leftRows; }));
+        Press(31115);
+        ASSERT_EQ(dialog.opened, 1);
+        EXPECT_EQ(offered, step.left);
+        EXPECT_TRUE(PumpUntil([&] {
+            return Sql("select group_concat(wordname order by wordid) from word where categoryid=2") == step.stored;
+        }));
+        // The recount comes last on the frame's worker: once it shows, the
+        // next lock finds the worker idle.
+        ASSERT_TRUE(TreeShows(step.counted));
+    }
 }
 
 // A monitor asks for its category's recount while the word table is
