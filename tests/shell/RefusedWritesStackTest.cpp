@@ -15,7 +15,6 @@
 #include "GroupUrlEditDlg.h"
 #include "Messages.h"
 #include "MyRibbonBar.h"
-#include "OutputWnd.h"
 #include "ProgressDlg.h"
 #include "ProjectManagerFram.h"
 #include "SkinListCtrl.h"
@@ -24,7 +23,6 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -226,15 +224,6 @@ protected:
             break;
         }
         return Joined(items);
-    }
-
-    bool LogPaneHas(const std::wstring& line) const
-    {
-        const QListWidget* pane = frame->LogPane()->List();
-        for (int row = 0; row < pane->count(); ++row)
-            if (pane->item(row)->text().toStdWString() == line)
-                return true;
-        return false;
     }
 
     CProjectManagerFram* projects = nullptr;

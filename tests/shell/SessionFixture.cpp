@@ -6,6 +6,7 @@
 #include "CategoryWnd.h"
 #include "ChildFrame.h"
 #include "Messages.h"
+#include "OutputWnd.h"
 #include "MyRibbonBar.h"
 #include "StackEnv.h"
 #include "ToolBarForCombox.h"
@@ -13,6 +14,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QListWidget>
 
 #include <cstdlib>
 #include <filesystem>
@@ -147,5 +149,14 @@ bool SessionFixture::LogHas(const std::string& text) const
             if (line.find(text) != std::string::npos)
                 return true;
     }
+    return false;
+}
+
+bool SessionFixture::LogPaneHas(const std::wstring& start) const
+{
+    const QListWidget* pane = frame->LogPane()->List();
+    for (int row = 0; row < pane->count(); ++row)
+        if (pane->item(row)->text().toStdWString().rfind(start, 0) == 0)
+            return true;
     return false;
 }

@@ -84,6 +84,8 @@ protected:
     void ChooseFromTreeMenu(unsigned int command);
     // Whether the program's log holds a line with the text.
     bool LogHas(const std::string& text) const;
+    // Whether a line of the log pane starts with the text.
+    bool LogPaneHas(const std::wstring& start) const;
 
     std::unique_ptr<ScratchDatabase> db;
     TempFolder data;
