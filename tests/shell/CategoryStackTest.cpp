@@ -22,7 +22,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTreeWidget>
 
 namespace {
 
@@ -476,14 +475,7 @@ TEST_F(CategoryStack, ACategoryPickedAgainRightAfterItsMonitorClosedOpensANewOne
 TEST_F(CategoryStack, FingerprintsAndGroupUrlsAreStoredForTheCategoryAndTheProject)
 {
     Select("种植牙");
-    ModalAnswer<CFingerPrtManager> fingerprints([](CFingerPrtManager& dialog) {
-        if (!dialog.IsLoaded())
-            return;
-        QTreeWidget* names = dialog.NameList();
-        for (int row = 0; row < names->topLevelItemCount(); ++row)
-            names->topLevelItem(row)->setCheckState(0, row == 2 ? Qt::Checked : Qt::Unchecked);
-        dialog.SaveButton()->click();
-    });
+    ModalAnswer<CFingerPrtManager> fingerprints(CheckOnlyFingerprint(2));
     Press(31199);
     ASSERT_EQ(fingerprints.opened, 1);
     ASSERT_TRUE(PumpUntil(

@@ -116,14 +116,7 @@ public:
     void ChooseFingerprints()
     {
         Select("种植牙");
-        ModalAnswer<CFingerPrtManager> dialog([](CFingerPrtManager& chooser) {
-            if (!chooser.IsLoaded())
-                return;
-            QTreeWidget* names = chooser.NameList();
-            for (int row = 0; row < names->topLevelItemCount(); ++row)
-                names->topLevelItem(row)->setCheckState(0, row == 2 ? Qt::Checked : Qt::Unchecked);
-            chooser.SaveButton()->click();
-        });
+        ModalAnswer<CFingerPrtManager> dialog(CheckOnlyFingerprint(2));
         Press(31199);
         EXPECT_EQ(dialog.opened, 1);
     }

@@ -5,6 +5,7 @@
 #include "CategoryCommands.h"
 #include "CategoryWnd.h"
 #include "ChildFrame.h"
+#include "FingerPrtManager.h"
 #include "Messages.h"
 #include "OutputWnd.h"
 #include "MyRibbonBar.h"
@@ -15,6 +16,8 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QListWidget>
+#include <QPushButton>
+#include <QTreeWidget>
 
 #include <cstdlib>
 #include <filesystem>
@@ -139,6 +142,18 @@ void SessionFixture::PickProject(int index)
 void SessionFixture::ChooseFromTreeMenu(unsigned int command)
 {
     PostMessage(frame->Handle(), WM_TREE_MENU_COMMAND, command);
+}
+
+std::function<void(CFingerPrtManager&)> SessionFixture::CheckOnlyFingerprint(int row)
+{
+    return [row](CFingerPrtManager& dialog) {
+        if (!dialog.IsLoaded())
+            return;
+        QTreeWidget* names = dialog.NameList();
+        for (int name = 0; name < names->topLevelItemCount(); ++name)
+            names->topLevelItem(name)->setCheckState(0, name == row ? Qt::Checked : Qt::Unchecked);
+        dialog.SaveButton()->click();
+    };
 }
 
 bool SessionFixture::LogHas(const std::string& text) const
