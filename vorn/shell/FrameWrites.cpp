@@ -7,6 +7,7 @@
 
 void FrameWrites::Run(std::wstring name, Answer answer, Write write)
 {
+    std::string named = codepage::WideToAnsi(name);
     worker_.Post([frame = frame_, &log = log_, name = std::move(name), answer, write = std::move(write)] {
         std::string reason;
         try {
@@ -22,7 +23,7 @@ void FrameWrites::Run(std::wstring name, Answer answer, Write write)
         Failure failure{name, reason};
         LogFailure(log, frame, failure);
         PostMessage(frame, answer.message, answer.wParam, LPARAM(answer.generation), MakePayload(std::move(failure)));
-    });
+    }, std::move(named));
 }
 
 void FrameWrites::Require(bool taken, const wchar_t* reason)
