@@ -7,6 +7,8 @@
 #include "CategoryWnd.h"
 #include "CommandIcons.h"
 #include "CompetitorPane.h"
+#include "FailureNotice.h"
+#include "FrameWrites.h"
 #include "InclusionCommands.h"
 #include "Log.h"
 #include "MessageBox.h"
@@ -15,8 +17,6 @@
 #include "OutlookBar.h"
 #include "OutputWnd.h"
 #include "ProfileSettings.h"
-#include "FailureNotice.h"
-#include "FrameWrites.h"
 #include "ProjectCommands.h"
 #include "ProjectManagerFram.h"
 #include "ProgressDlg.h"
@@ -576,8 +576,8 @@ void CMainFrame::OnProjectsLoaded(Message& message)
 {
     if (!IsCurrentSignIn(message))
         return;
-    // Without its list the session cannot go on: the user is told, and
-    // signs in again.
+    // A list that did not load is told, and the session stays as it was:
+    // at sign-in, signed out, so the user signs in again.
     if (const Failure* failure = message.Payload<Failure>()) {
         if (progress_)
             progress_->Finish();
