@@ -118,7 +118,7 @@ TEST_F(ProjectsWindowTest, TheSelectedRowNamesItsOwnProject)
     EXPECT_EQ(frame->SelectedProjectId(), 11);
 
     // The main frame hears of it, to run its command rules again.
-    const LPARAM self = ToLParam<CVornChildFrame>(frame);
+    const auto self = LPARAM(frame->Handle());
     bool told = false;
     for (const MessageSink::Record& record : main.Take())
         told = told || (record.id == WM_CHILD_SELECTION_CHANGED && record.lParam == self);
@@ -146,8 +146,8 @@ TEST_F(ProjectsWindowTest, AReloadKeepsTheSelectedProjectWhereverItMoved)
 
 TEST_F(ProjectsWindowTest, ClosingTellsTheMainFrame)
 {
-    const LPARAM self = ToLParam<CVornChildFrame>(frame);
     const HWND handle = frame->Handle();
+    const auto self = LPARAM(handle);
     main.Take();
     delete frame;
     frame = nullptr;

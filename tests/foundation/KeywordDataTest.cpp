@@ -170,6 +170,8 @@ TEST_F(KeywordData, TypeAndResultsAreWritten)
     db->Exec("insert into word(wordid, categoryid, wordname) values(1, 1, 'a'), (2, 1, 'b')");
     CDBConnection connection;
     ASSERT_TRUE(connection.setKeywordType(1, 2));
+    EXPECT_TRUE(connection.setKeywordType(1, 2)) << "the level it already has";
+    EXPECT_FALSE(connection.setKeywordType(3, 2)) << "no keyword 3: nothing was written";
     ASSERT_TRUE(connection.updateKeywordResult(1, Gbk(L"021-64001234,漕溪北路").c_str(), "it's", "1,4", "-1",
                                                "2014-05-06 09:12:40"));
     EXPECT_EQ(db->Rows("select wordtype, infofingerprint, infofingerprint360, naturalrank, promrank, findtime "

@@ -15,14 +15,15 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A task that holds the worker until the test lets it go.
+// A task that holds the worker until the test lets it go. Once begun, the
+// task touches only its own copy of the release: the holder may go first.
 class HeldTask {
 public:
     std::function<void()> Body()
     {
-        return [this] {
+        return [this, released = released_] {
             began_.set_value();
-            release_.get_future().wait();
+            released.wait();
         };
     }
     void WaitUntilBegun() { began_.get_future().wait(); }
@@ -31,6 +32,7 @@ public:
 private:
     std::promise<void> began_;
     std::promise<void> release_;
+    std::shared_future<void> released_ = release_.get_future().share();
 };
 
 class SignIns : public ::testing::Test {

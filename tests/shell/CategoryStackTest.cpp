@@ -7,6 +7,7 @@
 #include "CategoryEditDlg.h"
 #include "CategoryWnd.h"
 #include "ChildFrame.h"
+#include "SkinListCtrl.h"
 #include "FingerPrtManager.h"
 #include "GroupUrlEditDlg.h"
 #include "Messages.h"
@@ -21,7 +22,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTreeWidget>
 
 namespace {
 
@@ -225,13 +225,74 @@ TEST_F(CategoryStack, AFailedImportChangesNothing)
     });
     Press(31115);
     ASSERT_EQ(dialog.opened, 1);
-    PostMessage(frame->Handle(), WM_CATEGORY_RECOUNT, 0, ToLParam(monitor));
+    PostMessage(frame->Handle(), WM_CATEGORY_RECOUNT, 0, LPARAM(monitor->Handle()));
     ASSERT_TRUE(TreeShows("种植牙(4)"));
     db->Exec("rename table urls_gone to urls");
     std::vector<std::string> expected = before;
     expected.push_back("10 种植牙多少钱 0 ");
     EXPECT_EQ(Words(2), expected);
     EXPECT_EQ(monitor->Model().Count(), 3) << "no reload was asked for";
+}
+
+// A delete or a clear of the category's keywords waits on a locked table.
+// Until it has answered, the monitor's rows still hold those keywords and an
+// import started from them would store them again: it is refused. Once the
+// removal answered, the import starts from what is left.
+TEST_F(CategoryStack, AnImportWaitsUntilThePendingDeleteOrClearHasAnswered)
+{
+    QPointer<CChildFrame> monitor = OpenMonitor("种植牙");
+    ASSERT_TRUE(monitor);
+    const auto selectPriceRow = [&] {
+        for (int row = 0; row < monitor->Model().Count(); ++row)
+            if (monitor->Model().IdAt(row) == 2)
+                monitor->List()->selectRow(row);
+        return PumpUntil([&] { return frame->Ribbon()->Action(31212)->isEnabled(); });
+    };
+    struct Case {
+        const char* removal;
+        std::function<void()> remove;
+        const char* statement;  // the removal's, held by the lock
+        QString left;           // what the import starts from once it answered
+        int leftRows;
+        QString typed;          // what the user adds to it
+        const char* stored;     // the category's words after the import
+        const char* counted;    // the tree's text once they are counted
+    };
+    const Case cases[] = {
+        {"delete", [&] { ASSERT_TRUE(selectPriceRow()); Press(31212); }, "delete from word where wordid",
+         QStringLiteral("北京种植牙\n半口种植牙\n"), 2, QStringLiteral("新词\n新词二\n"),
+         "北京种植牙,半口种植牙,新词,新词二", "种植牙(4)"},
+        {"clear", [&] { ChooseFromTreeMenu(31116); }, "delete from word where categoryid", QString(), 0,
+         QStringLiteral("新词\n"), "新词", "种植牙(1)"},
+    };
+    boxes.SetAnswer(IDYES);
+    for (const Case& step : cases) {
+        SCOPED_TRACE(step.removal);
+        db->Exec("lock tables word write");
+        step.remove();
+        ASSERT_TRUE(PumpUntil([&] { return db->Running(step.statement) == 1; }));
+        QString offered;
+        ModalAnswer<CGroupUrlEditDlg> dialog([&](CGroupUrlEditDlg& edit) {
+            offered = edit.Edit()->toPlainText();
+            edit.Edit()->setPlainText(offered + step.typed);
+            edit.OkButton()->click();
+        });
+        Press(31115);
+        EXPECT_EQ(dialog.opened, 0);
+        EXPECT_EQ(boxes.Calls().back().text, L"上一操作尚未完成，请稍后再试。");
+
+        db->Exec("unlock tables");
+        ASSERT_TRUE(PumpUntil([&] { return !monitor->IsDeleting() && monitor->Model().Count() == step.leftRows; }));
+        Press(31115);
+        ASSERT_EQ(dialog.opened, 1);
+        EXPECT_EQ(offered, step.left);
+        EXPECT_TRUE(PumpUntil([&] {
+            return Sql("select group_concat(wordname order by wordid) from word where categoryid=2") == step.stored;
+        }));
+        // The recount comes last on the frame's worker: once it shows, the
+        // next lock finds the worker idle.
+        ASSERT_TRUE(TreeShows(step.counted));
+    }
 }
 
 // A monitor asks for its category's recount while the word table is
@@ -242,7 +303,7 @@ TEST_F(CategoryStack, TheRecountWaitsOffTheUiThread)
     ASSERT_TRUE(monitor);
     db->Exec("insert into word (categoryid, wordname) values (2, '种植牙医院')");
     db->Exec("lock tables word write");
-    SendMessage(frame->Handle(), WM_CATEGORY_RECOUNT, 0, ToLParam(monitor));
+    SendMessage(frame->Handle(), WM_CATEGORY_RECOUNT, 0, LPARAM(monitor->Handle()));
     Select("牙齿矫正");
     EXPECT_TRUE(TreeShows("种植牙(3)"));
     db->Exec("unlock tables");
@@ -409,22 +470,17 @@ TEST_F(CategoryStack, ACategoryPickedAgainRightAfterItsMonitorClosedOpensANewOne
     EXPECT_EQ(frame->MdiArea()->activeSubWindow(), reopened);
 }
 
-// The frame's side of the dialogs and boxes.
+// The frame's side of the dialogs: the category and the session take what
+// the database stored.
 TEST_F(CategoryStack, FingerprintsAndGroupUrlsAreStoredForTheCategoryAndTheProject)
 {
     Select("种植牙");
-    ModalAnswer<CFingerPrtManager> fingerprints([](CFingerPrtManager& dialog) {
-        if (!dialog.IsLoaded())
-            return;
-        QTreeWidget* names = dialog.NameList();
-        for (int row = 0; row < names->topLevelItemCount(); ++row)
-            names->topLevelItem(row)->setCheckState(0, row == 2 ? Qt::Checked : Qt::Unchecked);
-        dialog.SaveButton()->click();
-    });
+    ModalAnswer<CFingerPrtManager> fingerprints(CheckOnlyFingerprint(2));
     Press(31199);
     ASSERT_EQ(fingerprints.opened, 1);
-    EXPECT_EQ(frame->Categories().Model().Find(Item("种植牙"))->arrfingerprint, std::string("3"));
-    ASSERT_TRUE(PumpUntil([&] { return Sql("select arrfingerprint from category where categoryid=2") == "3"; }));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return frame->Categories().Model().Find(Item("种植牙"))->arrfingerprint == std::string("3"); }));
+    EXPECT_EQ(Sql("select arrfingerprint from category where categoryid=2"), "3");
 
     ModalAnswer<CGroupUrlEditDlg> urls([](CGroupUrlEditDlg& dialog) {
         if (!dialog.IsLoaded())
@@ -435,9 +491,9 @@ TEST_F(CategoryStack, FingerprintsAndGroupUrlsAreStoredForTheCategoryAndTheProje
     });
     Press(34111);
     ASSERT_EQ(urls.opened, 1);
-    EXPECT_EQ(frame->Session().groupUrls, "ruihekq.com\nruihe.example");
-    EXPECT_TRUE(PumpUntil(
-        [&] { return Sql("select groupurl from project where projectid=1") == "ruihekq.com\nruihe.example"; }));
+    ASSERT_TRUE(PumpUntil([&] { return frame->Session().groupUrls == "ruihekq.com\nruihe.example"; }));
+    EXPECT_EQ(Sql("select groupurl from project where projectid=1"), "ruihekq.com\nruihe.example");
+    EXPECT_TRUE(boxes.Calls().empty());
 }
 
 // What the frame tells the user, command by command.

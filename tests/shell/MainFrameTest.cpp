@@ -23,7 +23,9 @@
 #include <QStatusBar>
 #include <QTest>
 
+#include <cstdint>
 #include <cstdlib>
+#include <new>
 #include <cstring>
 #include <thread>
 
@@ -65,6 +67,35 @@ public:
     int results = 0;
     std::shared_ptr<int> shutdowns = std::make_shared<int>(0);
 };
+
+// A child window that lives at one address whenever it is free, as a window
+// made right after another one went may: the heap hands back the block just
+// freed.
+class SameAddressFrame : public CVornChildFrame {
+public:
+    using CVornChildFrame::CVornChildFrame;
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block);
+};
+
+alignas(SameAddressFrame) unsigned char sameAddress[sizeof(SameAddressFrame)];
+bool sameAddressTaken = false;
+
+void* SameAddressFrame::operator new(std::size_t size)
+{
+    if (sameAddressTaken || size > sizeof sameAddress)
+        return ::operator new(size);
+    sameAddressTaken = true;
+    return sameAddress;
+}
+
+void SameAddressFrame::operator delete(void* block)
+{
+    if (block == sameAddress)
+        sameAddressTaken = false;
+    else
+        ::operator delete(block);
+}
 
 class MainFrame : public ::testing::Test {
 protected:
@@ -210,6 +241,47 @@ TEST_F(MainFrame, AClosedWindowIsForgottenAndOpenedAnew)
     frame->Ribbon()->SetActiveCategory(4);
     Pump();
     EXPECT_EQ(made, 2);
+}
+
+// A window goes and a new one opens where it lived before the frame has
+// heard of the close: the closed message names the old window alone, and
+// the new one is kept (the competitor view, then a category's monitor).
+TEST_F(MainFrame, AWindowMadeWhereAClosedOneLivedIsKept)
+{
+    SignIn();
+    int made = 0;
+    app.Templates().Set(ChildKind::CompetitorView, [&made](HWND mainFrame) {
+        ++made;
+        return new SameAddressFrame(mainFrame, WM_COMPETITOR_FRAME_CLOSED);
+    });
+    const auto openView = [&] { SendMessage(frame->Handle(), WM_RIBBON_CATEGORY_CHANGED, 3); };
+    openView();
+    QMdiSubWindow* closing = frame->MdiArea()->activeSubWindow();
+    ASSERT_NE(closing, nullptr);
+    const auto address = reinterpret_cast<std::uintptr_t>(closing);
+    delete closing;
+    openView();
+    ASSERT_EQ(made, 2);
+    QMdiSubWindow* view = frame->MdiArea()->activeSubWindow();
+    ASSERT_EQ(reinterpret_cast<std::uintptr_t>(view), address);
+    Pump();
+    openView();
+    EXPECT_EQ(made, 2) << "the open view came to the front";
+    delete view;
+    Pump();
+
+    CMyMFCShellTreeCtrl* tree = frame->CategoryPane()->Tree();
+    const HTREEITEM root = tree->InsertItem("项目");
+    const HTREEITEM first = tree->InsertItem("分类一", root);
+    const HTREEITEM second = tree->InsertItem("分类二", root);
+    frame->AddMonitor(first, new SameAddressFrame(frame->Handle(), WM_CATEGORY_FRAME_CLOSED));
+    delete frame->MonitorOf(first);
+    auto* monitor = new SameAddressFrame(frame->Handle(), WM_CATEGORY_FRAME_CLOSED);
+    frame->AddMonitor(second, monitor);
+    Pump();
+    EXPECT_EQ(frame->MonitorOf(first), nullptr);
+    EXPECT_EQ(frame->MonitorOf(second), monitor);
+    delete monitor;
 }
 
 // The bar comes back only with a finished check's summary, which this

@@ -297,8 +297,8 @@ TEST_F(ProjectStack, ANewProjectIsStoredWithItsRootCategoryAndListed)
     EXPECT_TRUE(frame->grab().save(folder + QStringLiteral("/projects-window.png")));
 }
 
-// The tree menu's new project reaches the same dialog; a cancelled one and
-// one whose first write fails change nothing.
+// The tree menu's new project reaches the same dialog; a cancelled one
+// changes nothing, and one whose first write fails is told and adds nothing.
 TEST_F(ProjectStack, ACancelledOrRefusedNewProjectAddsNothing)
 {
     db->Exec("create trigger refuse_project before insert on project for each row begin "
@@ -323,11 +323,12 @@ TEST_F(ProjectStack, ACancelledOrRefusedNewProjectAddsNothing)
     ASSERT_TRUE(PumpUntil([&] { return WindowNames(window).size() == 4; }));
     EXPECT_EQ(ProjectNames(), "瑞禾口腔;第二项目;别人的项目;下一个");
     EXPECT_EQ(WindowNames(window).back(), "下一个");
-    EXPECT_TRUE(boxes.Calls().empty());
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, L"新建项目“refuse”失败：\nrefused");
 }
 
 // The project's row is there once its first write went through: a failed
-// second write leaves it with its name, listed all the same.
+// second write leaves it with its name, listed all the same, and says so.
 TEST_F(ProjectStack, ANewProjectWhoseDetailsFailIsListedWithItsName)
 {
     db->Exec("create trigger refuse_details before update on project for each row begin "
@@ -341,10 +342,12 @@ TEST_F(ProjectStack, ANewProjectWhoseDetailsFailIsListedWithItsName)
     EXPECT_EQ(WindowNames(window).back(), "半成品");
     EXPECT_EQ(db->One("select concat(projectname, '/', ifnull(area, '-')) from project where projectid > 9"),
               "半成品/-");
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.Calls().empty(); }));
+    EXPECT_EQ(boxes.Calls()[0].text, L"新建项目“半成品”失败：\n项目已建立，但其余信息未能保存：refused");
 }
 
-// A refused edit changes nothing and tells nothing; the worker's next task
-// shows it had its turn.
+// A refused edit changes nothing and is told; the worker's next task shows
+// it had its turn.
 TEST_F(ProjectStack, ARefusedEditChangesNothing)
 {
     db->Exec("create trigger refuse_details before update on project for each row begin "
@@ -364,7 +367,8 @@ TEST_F(ProjectStack, ARefusedEditChangesNothing)
     EXPECT_EQ(ProjectNames(), "瑞禾口腔;第二项目;别人的项目;下一个");
     EXPECT_EQ(db->One("select categoryname from category where projectid=2 and parentid=0"), "第二项目");
     EXPECT_EQ(ComboTexts(), (std::vector<std::string>{"瑞禾口腔", "第二项目"}));
-    EXPECT_TRUE(boxes.Calls().empty());
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, L"修改项目“第二项目”失败：\nrefused");
 }
 
 // The ribbon's edit acts on the projects window's row; the project and its

@@ -5,7 +5,9 @@
 #include "CategoryCommands.h"
 #include "CategoryWnd.h"
 #include "ChildFrame.h"
+#include "FingerPrtManager.h"
 #include "Messages.h"
+#include "OutputWnd.h"
 #include "MyRibbonBar.h"
 #include "StackEnv.h"
 #include "ToolBarForCombox.h"
@@ -13,6 +15,9 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTreeWidget>
 
 #include <cstdlib>
 #include <filesystem>
@@ -139,6 +144,18 @@ void SessionFixture::ChooseFromTreeMenu(unsigned int command)
     PostMessage(frame->Handle(), WM_TREE_MENU_COMMAND, command);
 }
 
+std::function<void(CFingerPrtManager&)> SessionFixture::CheckOnlyFingerprint(int row)
+{
+    return [row](CFingerPrtManager& dialog) {
+        if (!dialog.IsLoaded())
+            return;
+        QTreeWidget* names = dialog.NameList();
+        for (int name = 0; name < names->topLevelItemCount(); ++name)
+            names->topLevelItem(name)->setCheckState(0, name == row ? Qt::Checked : Qt::Unchecked);
+        dialog.SaveButton()->click();
+    };
+}
+
 bool SessionFixture::LogHas(const std::string& text) const
 {
     for (const auto& file : std::filesystem::directory_iterator(data / "log")) {
@@ -147,5 +164,14 @@ bool SessionFixture::LogHas(const std::string& text) const
             if (line.find(text) != std::string::npos)
                 return true;
     }
+    return false;
+}
+
+bool SessionFixture::LogPaneHas(const std::wstring& start) const
+{
+    const QListWidget* pane = frame->LogPane()->List();
+    for (int row = 0; row < pane->count(); ++row)
+        if (pane->item(row)->text().toStdWString().rfind(start, 0) == 0)
+            return true;
     return false;
 }

@@ -82,8 +82,13 @@ protected:
     void PickProject(int index);
     // The category tree's context menu chose the command.
     void ChooseFromTreeMenu(unsigned int command);
+    // Answers the fingerprint dialog once it has loaded: only the name at
+    // `row` checked, then saved.
+    static std::function<void(class CFingerPrtManager&)> CheckOnlyFingerprint(int row);
     // Whether the program's log holds a line with the text.
     bool LogHas(const std::string& text) const;
+    // Whether a line of the log pane starts with the text.
+    bool LogPaneHas(const std::wstring& start) const;
 
     std::unique_ptr<ScratchDatabase> db;
     TempFolder data;

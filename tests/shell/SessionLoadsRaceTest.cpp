@@ -10,6 +10,7 @@
 // one read before the receiver runs, the event's type as the port checks it,
 // is suppressed below.
 #include "DataRecords.h"
+#include "LogLineQueue.h"
 #include "MessageLayer.h"
 #include "Messages.h"
 #include "ScratchDatabase.h"
@@ -85,7 +86,8 @@ TEST(SessionLoadsRace, OnlyTheNewestSessionsAnswersAreCurrent)
 
     SerialWorker worker;
     ASSERT_TRUE(worker.Start());
-    SessionLoads loads(worker, self);
+    LogLineQueue log;
+    SessionLoads loads(worker, self, log);
     // What the frame does: a reload (34113) starts a new sign-in and a new
     // project generation, a project switch only the latter.
     int signIn = 0;

@@ -133,6 +133,26 @@ TEST_F(SessionStack, AFailedCategoryLoadLeavesTheSessionSignedOut)
     EXPECT_TRUE(boxes.Calls().empty());
 }
 
+// The project list does not load (its table is gone): the user is told what
+// and why, and so is the log pane; the progress dialog goes and the session
+// stays signed out until a sign-in finds the table again.
+TEST_F(SessionStack, AFailedProjectListIsToldAndTakesTheProgressDialogDown)
+{
+    db->Exec("rename table project to project_gone");
+    BeginSignIn("admin");
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.Calls().empty(); }, 60000));
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text.rfind(L"加载项目列表失败：\n", 0), 0u);
+    EXPECT_NE(boxes.Calls()[0].text.find(L"project"), std::wstring::npos) << "the reason names the table";
+    EXPECT_TRUE(PumpUntil([&] { return LogPaneHas(L"加载项目列表失败------"); }));
+    EXPECT_FALSE(frame->ProgressDialog()->isVisible());
+    EXPECT_FALSE(frame->IsSignedIn());
+
+    db->Exec("rename table project_gone to project");
+    EXPECT_TRUE(SignIn("admin"));
+    EXPECT_EQ(TreeTexts().size(), 4u);
+}
+
 // Three reloads in a row cost one tree: the loads of the older sessions
 // are dropped, whichever order they finish in.
 TEST_F(SessionStack, QuickReloadsBuildOneTree)

@@ -8,15 +8,18 @@
 
 #include "CategoryCommands.h"
 #include "CategoryEditDlg.h"
+#include "InclusionCommands.h"
 #include "ChildFrame.h"
 #include "Messages.h"
 #include "MyRibbonBar.h"
+#include "OutlookBar.h"
 #include "Session.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QLineEdit>
+#include <QDockWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -33,6 +36,7 @@ namespace {
 constexpr int kPatience = 60000;
 constexpr int kMediaCategory = 3;
 constexpr int kInclusionCategory = 4;
+constexpr int kAccountCategory = 6;
 
 using Windows = std::vector<QPointer<QMdiSubWindow>>;
 
@@ -221,6 +225,99 @@ INSTANTIATE_TEST_SUITE_P(EitherUser, DeletingAnOpenMonitorsCategory,
                          [](const ::testing::TestParamInfo<DeletedCategory>& test) {
                              return std::string(test.param.user);
                          });
+
+// After a category's delete the window in front is the one the tree now
+// shows, or, when it shows none, the one the user used last; the ribbon and
+// the navigation follow it, not the window the area would have brought
+// forward next to the deleted one's monitor.
+class AfterADelete;
+
+struct FrontAfterDelete {
+    const char* user;
+    void (AfterADelete::*open)();  // the windows, the deleted category's monitor in front
+    const char* deleted;
+    QMdiSubWindow* (AfterADelete::*front)() const;
+    int ribbonCategory;
+    int navigationPage;  // -1: the navigation is hidden
+    bool logPane;
+
+    friend void PrintTo(const FrontAfterDelete& step, std::ostream* out) { *out << step.user; }
+};
+
+class AfterADelete : public WindowLayout, public ::testing::WithParamInterface<FrontAfterDelete> {
+public:
+    // As seen in use: monitors of 种植牙, the inclusion check and the
+    // account window open, and a new category's monitor last.
+    void OpenTheAdministratorsWindows()
+    {
+        ASSERT_TRUE(OpenMonitor("种植牙"));
+        ASSERT_TRUE(OpenFromRibbon(kInclusionCategory));
+        ASSERT_TRUE(OpenFromRibbon(kAccountCategory));
+        AddCategory("瑞禾口腔", QStringLiteral("隐形矫正"));
+        ASSERT_TRUE(OpenMonitor("隐形矫正"));
+        Settle();
+    }
+    // The inclusion check, the only category's monitor and the competitor
+    // view, in that order; the inclusion check used last before the monitor.
+    void OpenTheStaffsWindows()
+    {
+        QMdiSubWindow* inclusion = OpenFromRibbon(kInclusionCategory);
+        ASSERT_TRUE(inclusion);
+        ASSERT_TRUE(OpenMonitor("家装"));
+        ASSERT_TRUE(OpenFromRibbon(kMediaCategory));
+        Settle();
+        for (QMdiSubWindow* window : {inclusion, MonitorOf("家装")}) {
+            QTest::mouseClick(Tabs(), Qt::LeftButton, {},
+                              Tabs()->tabRect(int(Area().subWindowList().indexOf(window))).center());
+            ASSERT_TRUE(PumpUntil([&] { return Area().activeSubWindow() == window; }, kPatience));
+            Settle();
+            ASSERT_EQ(Area().activeSubWindow(), window);
+        }
+    }
+    // Lets what an activation set going run to its end: the ribbon's and the
+    // navigation's messages, which may bring windows of their own forward.
+    static void Settle()
+    {
+        for (int round = 0; round < 5; ++round)
+            QCoreApplication::sendPostedEvents();
+    }
+    QMdiSubWindow* NeighboursMonitor() const { return MonitorOf("牙齿矫正"); }
+    QMdiSubWindow* InclusionCheck() const { return frame->Inclusion().Frame(); }
+};
+
+TEST_P(AfterADelete, TheWindowInFrontIsTheOneTheTreeShowsAndTheRibbonFollows)
+{
+    const FrontAfterDelete& step = GetParam();
+    ASSERT_TRUE(SignIn(step.user));
+    (this->*step.open)();
+    ASSERT_EQ(Area().activeSubWindow(), MonitorOf(step.deleted));
+    boxes.SetAnswer(IDYES);
+    Press(31114);
+    ASSERT_TRUE(PumpUntil([&] { return Item(step.deleted) == kNoTreeItem; }, kPatience));
+    const auto settled = [&] {
+        QMdiSubWindow* front = (this->*step.front)();
+        return front && Area().activeSubWindow() == front && frame->Ribbon()->ActiveCategory() == step.ribbonCategory;
+    };
+    EXPECT_TRUE(PumpUntil(settled, kPatience))
+        << "in front: " << (Area().activeSubWindow() ? Area().activeSubWindow()->windowTitle().toStdString() : "none")
+        << ", ribbon category " << frame->Ribbon()->ActiveCategory();
+    Settle();
+    EXPECT_TRUE(settled());
+    EXPECT_EQ(frame->NavigationDock()->isVisible(), step.navigationPage >= 0);
+    if (step.navigationPage >= 0) {
+        EXPECT_EQ(frame->NavigationBar()->ActivePage(), step.navigationPage);
+    }
+    EXPECT_EQ(frame->LogDock()->isVisible(), step.logPane);
+    ExpectTabbedLayout("after the delete");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EitherUser, AfterADelete,
+    ::testing::Values(FrontAfterDelete{"admin", &AfterADelete::OpenTheAdministratorsWindows, "隐形矫正",
+                                       &AfterADelete::NeighboursMonitor, 2, 0, true},
+                      FrontAfterDelete{"staff", &AfterADelete::OpenTheStaffsWindows, "家装",
+                                       &AfterADelete::InclusionCheck, kInclusionCategory, -1, false}),
+    [](const ::testing::TestParamInfo<FrontAfterDelete>& test) { return std::string(test.param.user); });
 
 // The project's monitors close while one of them is in front; the windows
 // that stay and a monitor of the new project keep the layout.

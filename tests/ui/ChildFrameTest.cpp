@@ -42,8 +42,8 @@ TEST(ChildFrame, SelectionNoticeAndClosedMessageGoToTheMainFrame)
 {
     MessageSink main;
     auto* frame = new RecordingFrame(main.Handle(), WM_CATEGORY_FRAME_CLOSED, false);
-    const LPARAM self = ToLParam<CVornChildFrame>(frame);
     const HWND handle = frame->Handle();
+    const auto self = LPARAM(handle);
     frame->NotifySelectionChanged();
     EXPECT_EQ(main.Take(), (std::vector<MessageSink::Record>{{WM_CHILD_SELECTION_CHANGED, 0, self}}));
 

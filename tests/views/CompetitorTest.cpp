@@ -280,7 +280,7 @@ TEST_F(Competitor, TheViewShowsSortsAndCopiesTheRowsOfTheChosenDomain)
     QDir().mkpath(QStringLiteral(VORN_ARTEFACT_DIR));
     EXPECT_TRUE(shot.save(QStringLiteral(VORN_ARTEFACT_DIR "/competitor-view.png")));
 
-    const LPARAM closedFrame = ToLParam(frame.data());
+    const auto closedFrame = LPARAM(frame->Handle());
     main.answers.clear();
     frame->close();
     ASSERT_TRUE(QTest::qWaitFor([&] { return frame.isNull(); }, kLimitMs));

@@ -372,7 +372,7 @@ TEST_F(InclusionFrame, ClosingDuringARunAndAnExport)
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
     EXPECT_TRUE(frame->isHidden());
     EXPECT_FALSE(script->released);
-    const LPARAM closing = ToLParam(frame.data());
+    const auto closing = LPARAM(frame->Handle());
     script->LetGo();
     ASSERT_TRUE(PumpUntil([&] { return frame.isNull(); }));
     EXPECT_TRUE(script->released);

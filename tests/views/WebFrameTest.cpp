@@ -154,7 +154,7 @@ TEST_F(WebFrame, TellsTheMainFrameWhichPageClosed)
     for (auto type : {CIECtrlFram::kCustomerCentre, CIECtrlFram::kConsultingPage}) {
         auto* page = new CIECtrlFram(main.Handle());
         page->SetPageType(type);
-        const LPARAM closing = ToLParam(page);
+        const auto closing = LPARAM(page->Handle());
         page->show();
         page->close();  // deletes on close
         ASSERT_TRUE(QTest::qWaitFor([&] { return !main.records.empty(); }, kLimitMs));

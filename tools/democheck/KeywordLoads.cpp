@@ -17,12 +17,11 @@ KeywordLoads::~KeywordLoads()
 
 int KeywordLoads::Loads(const CVornChildFrame* monitor) const
 {
-    const auto found = loads_.find(ToLParam(monitor));
+    const auto found = loads_.find(LPARAM(monitor->Handle()));
     return found == loads_.end() ? 0 : found->second;
 }
 
-// The monitor in lParam is only looked at when it is the watched one, which
-// is known to live.
+// The monitor's handle in lParam names it, also once it is gone.
 bool KeywordLoads::eventFilter(QObject* receiver, QEvent* event)
 {
     const Message* message = PostedMessage(event);
@@ -30,7 +29,7 @@ bool KeywordLoads::eventFilter(QObject* receiver, QEvent* event)
     if (!message || message->id != WM_KEYWORDS_LOADED || !port || port->Handle() != mainFrame_)
         return false;
     ++loads_[message->lParam];
-    if (watched_ && message->lParam == ToLParam(watched_.data()) && !watched_->IsRunning())
+    if (watched_ && message->lParam == LPARAM(watched_->Handle()) && !watched_->IsRunning())
         ++idleLoads_;
     return false;
 }

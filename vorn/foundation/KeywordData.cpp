@@ -272,8 +272,7 @@ bool CDBConnection::setKeywordType(int wordid, int wordtype)
 {
     return Run(
         [&](IMySQL& db) {
-            db.Execute((CSqlText(db) << "update word set wordtype=" << wordtype << " where wordid=" << wordid).c_str());
-            return true;
+            return UpdateFound(db, CSqlText(db) << "update word set wordtype=" << wordtype << " where wordid=" << wordid);
         },
         Returning(false));
 }

@@ -21,11 +21,15 @@
 #include "TextPieces.h"
 
 #include <QMdiArea>
+#include <QMdiSubWindow>
 
 namespace {
 
 constexpr wchar_t kQueryRuns[] = L"正在查询关键词，请稍候！";
 constexpr wchar_t kChooseCategory[] = L"请选择分类";
+constexpr wchar_t kRemovalPending[] = L"上一操作尚未完成，请稍后再试。";
+// Why a write of a category the database answered did not go through.
+constexpr wchar_t kCategoryGone[] = L"该分类已不存在";
 
 bool IsProjectCommand(unsigned int id)
 {
@@ -57,6 +61,7 @@ void CategoryCommands::Clear()
     ShutdownMonitors();
     model_.Clear();
     currentItem_ = kNoTreeItem;
+    clearing_.clear();
 }
 
 void CategoryCommands::Reset()
@@ -97,13 +102,13 @@ CChildFrame* CategoryCommands::KeywordMonitor(HTREEITEM item) const
 
 HTREEITEM CategoryCommands::ItemOf(const CVornChildFrame* monitor) const
 {
-    return monitor ? ItemOf(ToLParam(monitor)) : kNoTreeItem;
+    return monitor ? ItemOf(monitor->Handle()) : kNoTreeItem;
 }
 
-HTREEITEM CategoryCommands::ItemOf(LPARAM monitor) const
+HTREEITEM CategoryCommands::ItemOf(HWND monitor) const
 {
     for (const auto& [item, open] : monitors_)
-        if (open && ToLParam(open.data()) == monitor)
+        if (open && open->Handle() == monitor)
             return item;
     return kNoTreeItem;
 }
@@ -233,15 +238,26 @@ void CategoryCommands::Tell(const wchar_t* text, const wchar_t* caption) const
     ShowMessageBox(host_.owner, text, *caption ? caption : kAppTitle);
 }
 
+std::wstring CategoryCommands::NameOf(HTREEITEM item) const
+{
+    const CategoryInfo* category = model_.Find(item);
+    return category ? codepage::AnsiToWide(category->categoryname) : std::wstring();
+}
+
 void CategoryCommands::Run(std::function<void(HWND frame, LPARAM generation)> task)
 {
     host_.worker.Post([task = std::move(task), frame = host_.frame, generation = LPARAM(host_.session.generation)] {
         try {
             task(frame, generation);
         } catch (...) {
-            // A failed command changes nothing here; the tree stays as it was.
+            // A read that failed leaves what the tree shows.
         }
     });
+}
+
+void CategoryCommands::RunWrite(std::wstring name, unsigned int message, HTREEITEM item, FrameWrites::Write write)
+{
+    host_.writes.Run(std::move(name), {message, WPARAM(item), host_.session.generation}, std::move(write));
 }
 
 // ---- the commands ----
@@ -261,18 +277,18 @@ void CategoryCommands::NewCategory(HTREEITEM item)
     const CategoryInfo* parentCategory = model_.Find(parent);
     if (!parentCategory)
         return;
-    Run([name = ToAnsi(dialog.GetName()), parentId = parentCategory->categoryid, parent,
-         projectId = GetCurrentProjectId()](HWND frame, LPARAM generation) {
-        const int id = CDBSession().insertCategory(projectId, name.c_str(), parentId);
-        if (id == -1)
-            return;
-        CategoryInfo category{};
-        category.categoryid = id;
-        category.parentid = parentId;
-        category.ismenu = true;
-        CopyToField(category.categoryname, name);
-        PostMessage(frame, WM_CATEGORY_ADDED, WPARAM(parent), generation, MakePayload(category));
-    });
+    RunWrite(L"新建分类" + Quoted(dialog.GetName().toStdWString()), WM_CATEGORY_ADDED, parent,
+             [name = ToAnsi(dialog.GetName()), parentId = parentCategory->categoryid,
+              projectId = GetCurrentProjectId()] {
+                 const int id = CDBSession().insertCategory(projectId, name.c_str(), parentId);
+                 FrameWrites::Require(id != -1, L"数据库未给出新分类的编号");
+                 CategoryInfo category{};
+                 category.categoryid = id;
+                 category.parentid = parentId;
+                 category.ismenu = true;
+                 CopyToField(category.categoryname, name);
+                 return MakePayload(category);
+             });
 }
 
 void CategoryCommands::RenameCategory(HTREEITEM item)
@@ -287,11 +303,12 @@ void CategoryCommands::RenameCategory(HTREEITEM item)
     const CategoryInfo* category = model_.Find(item);
     if (!category)
         return;
-    Run([name = ToAnsi(dialog.GetName()), id = category->categoryid, item,
-         projectId = GetCurrentProjectId()](HWND frame, LPARAM generation) {
-        if (CDBSession().renameCategory(projectId, id, name.c_str()))
-            PostMessage(frame, WM_CATEGORY_RENAMED, WPARAM(item), generation, MakePayload(name));
-    });
+    RunWrite(L"将分类" + Quoted(NameOf(item)) + L"改名为" + Quoted(dialog.GetName().toStdWString()),
+             WM_CATEGORY_RENAMED, item,
+             [name = ToAnsi(dialog.GetName()), id = category->categoryid, projectId = GetCurrentProjectId()] {
+                 FrameWrites::Require(CDBSession().renameCategory(projectId, id, name.c_str()), kCategoryGone);
+                 return MakePayload(name);
+             });
 }
 
 // The category whose keywords are to go, once the user agreed; null when
@@ -312,21 +329,31 @@ void CategoryCommands::DeleteCategory(HTREEITEM item)
     const CategoryInfo* category = AgreedRemoval(item, L"是否要删除所选分类？");
     if (!category)
         return;
-    Run([id = category->categoryid, item, projectId = GetCurrentProjectId()](HWND frame, LPARAM generation) {
-        if (CDBSession().deleteCategory(projectId, id))
-            PostMessage(frame, WM_CATEGORY_DELETED, WPARAM(item), generation);
-    });
+    RunWrite(L"删除分类" + Quoted(NameOf(item)), WM_CATEGORY_DELETED, item,
+             [id = category->categoryid, projectId = GetCurrentProjectId()] {
+                 FrameWrites::Require(CDBSession().deleteCategory(projectId, id), FrameWrites::kNotDone);
+                 return nullptr;
+             });
 }
 
+// Until the clear answers, the monitor's rows still hold the keywords it
+// removes: an import meanwhile would store them again.
 void CategoryCommands::ClearKeywords(HTREEITEM item)
 {
     const CategoryInfo* category = AgreedRemoval(item, L"是否要清空选中分类关键词？");
     if (!category)
         return;
-    Run([id = category->categoryid, item](HWND frame, LPARAM generation) {
-        CDBConnection().deleteCategoryKeywords(id);
-        PostMessage(frame, WM_CATEGORY_KEYWORDS_CLEARED, WPARAM(item), generation);
-    });
+    clearing_.insert(item);
+    RunWrite(L"清空分类" + Quoted(NameOf(item)) + L"的关键词", WM_CATEGORY_KEYWORDS_CLEARED, item,
+             [id = category->categoryid] {
+                 FrameWrites::Require(CDBConnection().deleteCategoryKeywords(id), FrameWrites::kNotDone);
+                 return nullptr;
+             });
+}
+
+bool CategoryCommands::KeywordRemovalPending(HTREEITEM item, const CChildFrame& monitor) const
+{
+    return clearing_.count(item) != 0 || monitor.IsDeleting();
 }
 
 // The user edits the category's whole keyword list; on OK it replaces the
@@ -342,6 +369,10 @@ void CategoryCommands::ImportKeywords(HTREEITEM item)
     }
     if (!monitor->HasLoaded())
         return;  // its list is still on its way: the dialog would start empty
+    if (KeywordRemovalPending(item, *monitor)) {
+        Tell(kRemovalPending);
+        return;
+    }
     CGroupUrlEditDlg dialog(host_.owner);
     dialog.SetTitle(CGroupUrlEditDlg::kKeywordTitle);
     dialog.SetText(monitor->GetKeywordText());
@@ -350,11 +381,11 @@ void CategoryCommands::ImportKeywords(HTREEITEM item)
     const CategoryInfo* category = model_.Find(item);
     if (!category)
         return;
-    Run([words = NonEmptyPieces<char>(codepage::WideToAnsi(dialog.GetText()), '\n'), id = category->categoryid,
-         item](HWND frame, LPARAM generation) {
-        if (CDBConnection().replaceCategoryKeywords(id, words))
-            PostMessage(frame, WM_KEYWORDS_IMPORTED, WPARAM(item), generation);
-    });
+    RunWrite(L"导入分类" + Quoted(NameOf(item)) + L"的关键词", WM_KEYWORDS_IMPORTED, item,
+             [words = NonEmptyPieces<char>(codepage::WideToAnsi(dialog.GetText()), '\n'), id = category->categoryid] {
+                 FrameWrites::Require(CDBConnection().replaceCategoryKeywords(id, words), FrameWrites::kNotDone);
+                 return nullptr;
+             });
 }
 
 void CategoryCommands::ExportKeywords(HTREEITEM item)
@@ -378,14 +409,16 @@ void CategoryCommands::OnFingerprints()
     if (dialog.exec() != CFingerPrtManager::kSaved)
         return;
     use360_ = dialog.GetUse360() != 0;
-    CategoryInfo* category = model_.Find(item);
+    const CategoryInfo* category = model_.Find(item);
     if (!category)
         return;
-    const std::string selection = dialog.GetFingerprintIds();
-    CopyToField(category->arrfingerprint, selection);
-    Run([id = category->categoryid, selection](HWND, LPARAM) {
-        CDBSession().setCategoryFingerprints(id, selection.c_str());
-    });
+    // The category takes the selection once the database holds it: a query
+    // never looks for fingerprints the stored category does not name.
+    RunWrite(L"保存分类" + Quoted(NameOf(item)) + L"的信息指纹", WM_CATEGORY_FINGERPRINTS_SAVED, item,
+             [id = category->categoryid, selection = dialog.GetFingerprintIds()] {
+                 FrameWrites::Require(CDBSession().setCategoryFingerprints(id, selection.c_str()), kCategoryGone);
+                 return MakePayload(selection);
+             });
 }
 
 void CategoryCommands::OnGroupUrls()
@@ -401,10 +434,12 @@ void CategoryCommands::OnGroupUrls()
     // meanwhile they belong to no project shown.
     if (dialog.exec() != QDialog::Accepted || GetCurrentProjectId() != projectId)
         return;
-    host_.session.groupUrls = codepage::WideToAnsi(dialog.GetText());
-    Run([urls = host_.session.groupUrls, projectId](HWND, LPARAM) {
-        CDBConnection().setGroupUrl(projectId, urls.c_str());
-    });
+    // The session's URLs follow once the database holds them.
+    RunWrite(L"保存项目" + Quoted(NameOf(model_.RootItem())) + L"的集团网址", WM_GROUP_URLS_SAVED, kNoTreeItem,
+             [urls = codepage::WideToAnsi(dialog.GetText()), projectId] {
+                 FrameWrites::Require(CDBConnection().setGroupUrl(projectId, urls.c_str()), FrameWrites::kProjectGone);
+                 return MakePayload(urls);
+             });
 }
 
 // ---- queries ----
@@ -507,6 +542,8 @@ bool CategoryCommands::OnMessage(Message& message)
         {WM_CATEGORY_DELETED, &CategoryCommands::OnCategoryDeleted},
         {WM_CATEGORY_KEYWORDS_CLEARED, &CategoryCommands::OnKeywordsCleared},
         {WM_KEYWORDS_IMPORTED, &CategoryCommands::OnKeywordsImported},
+        {WM_CATEGORY_FINGERPRINTS_SAVED, &CategoryCommands::OnFingerprintsSaved},
+        {WM_GROUP_URLS_SAVED, &CategoryCommands::OnGroupUrlsSaved},
         {WM_CATEGORY_COUNTED, &CategoryCommands::OnCategoryCounted},
     };
     for (const auto& [id, handler] : kAnswers) {
@@ -517,11 +554,11 @@ bool CategoryCommands::OnMessage(Message& message)
         return true;
     }
     if (message.id == WM_CATEGORY_RECOUNT) {
-        RecountCategory(ItemOf(message.lParam));
+        RecountCategory(ItemOf(HWND(message.lParam)));
         return true;
     }
     if (message.id == WM_CATEGORY_FRAME_CLOSED) {
-        OnMonitorClosed(message.lParam);
+        OnMonitorClosed(HWND(message.lParam));
         return true;
     }
     return false;
@@ -529,6 +566,8 @@ bool CategoryCommands::OnMessage(Message& message)
 
 void CategoryCommands::OnCategoryAdded(Message& message)
 {
+    if (FrameWrites::TellIfFailed(host_.owner, message))
+        return;
     const CategoryInfo* category = message.Payload<CategoryInfo>();
     const auto parent = HTREEITEM(message.wParam);
     if (!category || !tree_.ItemExists(parent))
@@ -543,6 +582,8 @@ void CategoryCommands::OnCategoryAdded(Message& message)
 
 void CategoryCommands::OnCategoryRenamed(Message& message)
 {
+    if (FrameWrites::TellIfFailed(host_.owner, message))
+        return;
     const std::string* name = message.Payload<std::string>();
     const auto item = HTREEITEM(message.wParam);
     CategoryInfo* category = model_.Find(item);
@@ -559,19 +600,44 @@ void CategoryCommands::OnCategoryRenamed(Message& message)
 
 void CategoryCommands::OnCategoryDeleted(Message& message)
 {
+    if (FrameWrites::TellIfFailed(host_.owner, message))
+        return;
     const auto item = HTREEITEM(message.wParam);
-    if (CVornChildFrame* monitor = MonitorOf(item))
-        monitor->Shutdown();
+    CVornChildFrame* monitor = MonitorOf(item);
     monitors_.erase(item);
     model_.Erase(item);
     if (currentItem_ == item)
         currentItem_ = kNoTreeItem;
     tree_.DeleteItem(item);
+    BringForwardAfterDelete(monitor);
+}
+
+// The tree has moved its selection off the deleted item (to a neighbour, its
+// parent or nothing). Left to itself, the area would bring forward the
+// window created next to the leaving one and the ribbon follow that, while
+// the tree opens another: so the window the tree shows comes forward here,
+// before the leaving one goes, and the ribbon follows it.
+void CategoryCommands::BringForwardAfterDelete(CVornChildFrame* leaving)
+{
+    QPointer<CVornChildFrame> lastUsed;
+    const QList<QMdiSubWindow*> used = host_.mdiArea->subWindowList(QMdiArea::ActivationHistoryOrder);
+    for (auto window = used.rbegin(); window != used.rend() && !lastUsed; ++window)
+        if (*window != leaving)
+            lastUsed = dynamic_cast<CVornChildFrame*>(*window);
+    OnSelected(tree_.GetSelectedItem());
+    QPointer<CVornChildFrame> shown = MonitorOf(tree_.GetSelectedItem());
+    if (leaving)
+        leaving->Shutdown();
+    if (CVornChildFrame* front = shown ? shown : lastUsed)
+        host_.mdiArea->setActiveSubWindow(front);
 }
 
 void CategoryCommands::OnKeywordsCleared(Message& message)
 {
     const auto item = HTREEITEM(message.wParam);
+    clearing_.erase(item);
+    if (FrameWrites::TellIfFailed(host_.owner, message))
+        return;
     if (CChildFrame* monitor = KeywordMonitor(item)) {
         monitor->ClearKeywords();
         PostMessage(monitor->Handle(), WM_RELOAD_KEYWORDS);
@@ -582,11 +648,31 @@ void CategoryCommands::OnKeywordsCleared(Message& message)
 
 void CategoryCommands::OnKeywordsImported(Message& message)
 {
+    if (FrameWrites::TellIfFailed(host_.owner, message))
+        return;
     const auto item = HTREEITEM(message.wParam);
     if (CVornChildFrame* monitor = MonitorOf(item))
         PostMessage(monitor->Handle(), WM_RELOAD_KEYWORDS, WPARAM(item));
     model_.ShowItemText(item);
     RecountCategory(item);
+}
+
+void CategoryCommands::OnFingerprintsSaved(Message& message)
+{
+    if (FrameWrites::TellIfFailed(host_.owner, message))
+        return;
+    const std::string* selection = message.Payload<std::string>();
+    CategoryInfo* category = model_.Find(HTREEITEM(message.wParam));
+    if (selection && category)
+        CopyToField(category->arrfingerprint, *selection);
+}
+
+void CategoryCommands::OnGroupUrlsSaved(Message& message)
+{
+    if (FrameWrites::TellIfFailed(host_.owner, message))
+        return;
+    if (const std::string* urls = message.Payload<std::string>())
+        host_.session.groupUrls = *urls;
 }
 
 void CategoryCommands::OnCategoryCounted(Message& message)
@@ -600,15 +686,17 @@ void CategoryCommands::OnCategoryCounted(Message& message)
     model_.ShowItemText(item);
 }
 
-void CategoryCommands::OnMonitorClosed(LPARAM monitor)
+// By handle, never by address: a monitor opened meanwhile may live where
+// the closed one did.
+void CategoryCommands::OnMonitorClosed(HWND monitor)
 {
     for (auto entry = monitors_.begin(); entry != monitors_.end();) {
-        if (!entry->second || ToLParam(entry->second.data()) == monitor)
+        if (!entry->second || entry->second->Handle() == monitor)
             entry = monitors_.erase(entry);
         else
             ++entry;
     }
-    if (!currentMonitor_ || ToLParam(currentMonitor_.data()) == monitor)
+    if (!currentMonitor_ || currentMonitor_->Handle() == monitor)
         currentMonitor_.clear();
     currentItem_ = tree_.GetSelectedItem();
 }

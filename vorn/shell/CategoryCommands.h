@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CategoryModel.h"
+#include "FrameWrites.h"
 #include "MessageLayer.h"
 
 #include <QPointer>
@@ -8,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,12 +27,14 @@ struct FrameSession;
 // commands of the ribbon and the tree menu that act on them. Database work
 // runs on the frame's worker with its inputs as values and comes back as
 // messages tagged with the session generation (lParam); only the handlers
-// here change the model.
+// here change the model, and only after the database took the change: a
+// write it refused is told, and the tree, the lists and the session's
+// settings stay as the database has them.
 class CategoryCommands {
 public:
     // What the frame lends: the window that owns boxes and dialogs, the
     // handle the worker answers, the child-window area and factories, the
-    // shared session and the database worker.
+    // shared session, the database worker and what posts its writes.
     struct Host {
         QWidget* owner;
         HWND frame;
@@ -38,6 +42,7 @@ public:
         const ChildTemplates& templates;
         FrameSession& session;
         SerialWorker& worker;
+        FrameWrites& writes;
         // Runs a project command of the tree menu (32787-32789).
         std::function<void(unsigned int id)> projectCommand;
     };
@@ -95,7 +100,7 @@ private:
     void ExportKeywords(HTREEITEM item);
 
     CVornChildFrame* OpenCategoryFrame(const std::wstring& name);
-    HTREEITEM ItemOf(LPARAM monitor) const;
+    HTREEITEM ItemOf(HWND monitor) const;
     CChildFrame* KeywordMonitor(HTREEITEM item) const;
     // Whether a query runs in a monitor of the item or of any item below it.
     bool QueryRunsIn(HTREEITEM item) const;
@@ -104,18 +109,31 @@ private:
     bool RequireCategory(HTREEITEM item) const;
     bool Confirm(const wchar_t* question) const;
     const CategoryInfo* AgreedRemoval(HTREEITEM item, const wchar_t* question) const;
+    // Whether a delete or clear of the item's keywords has not answered yet:
+    // its monitor's rows still hold what it removes.
+    bool KeywordRemovalPending(HTREEITEM item, const CChildFrame& monitor) const;
     void Tell(const wchar_t* text, const wchar_t* caption = L"") const;
-    // Runs a database task for this session; its answer is tagged with the
+    // The category's name as the user sees it; empty for no category.
+    std::wstring NameOf(HTREEITEM item) const;
+    // Runs a database read for this session; its answer is tagged with the
     // session's generation.
     void Run(std::function<void(HWND frame, LPARAM generation)> task);
+    // Posts a write of this session under its name; its answer (`message`,
+    // wParam `item`) carries the session's generation.
+    void RunWrite(std::wstring name, unsigned int message, HTREEITEM item, FrameWrites::Write write);
+    // After the item's category went: the window the tree now shows comes to
+    // the front, or, without one, the one used last before `leaving`.
+    void BringForwardAfterDelete(CVornChildFrame* leaving);
 
     void OnCategoryAdded(Message& message);
     void OnCategoryRenamed(Message& message);
     void OnCategoryDeleted(Message& message);
     void OnKeywordsCleared(Message& message);
     void OnKeywordsImported(Message& message);
+    void OnFingerprintsSaved(Message& message);
+    void OnGroupUrlsSaved(Message& message);
     void OnCategoryCounted(Message& message);
-    void OnMonitorClosed(LPARAM monitor);
+    void OnMonitorClosed(HWND monitor);
 
     Host host_;
     CMyMFCShellTreeCtrl& tree_;
@@ -123,6 +141,8 @@ private:
     std::map<HTREEITEM, QPointer<CVornChildFrame>> monitors_;
     QPointer<CVornChildFrame> currentMonitor_;
     HTREEITEM currentItem_ = kNoTreeItem;
+    // The items whose keywords a clear is removing, until it answers.
+    std::set<HTREEITEM> clearing_;
     // Whether 360 Search is asked too, as last chosen in the fingerprint
     // dialog.
     bool use360_ = false;

@@ -7,6 +7,8 @@
 #include "CategoryWnd.h"
 #include "CommandIcons.h"
 #include "CompetitorPane.h"
+#include "FailureNotice.h"
+#include "FrameWrites.h"
 #include "InclusionCommands.h"
 #include "Log.h"
 #include "MessageBox.h"
@@ -106,7 +108,7 @@ bool CMainFrame::OnCreate()
 
     if (!logThread_.Start(&CMainFrame::LogThread, this) || !database_.Start())
         return false;
-    loads_ = std::make_unique<SessionLoads>(database_, Handle());
+    loads_ = std::make_unique<SessionLoads>(database_, Handle(), app_.LogLines());
     browserFailures_ = std::make_unique<BrowserFailureLog>(app_.LogLines(), Handle());
     webPages_ = std::make_unique<WebPages>(
         [this](QPointer<CVornChildFrame>& window, ChildKind kind, const QString& title) {
@@ -169,11 +171,12 @@ bool CMainFrame::CreateOutlookBar()
         app_.GetUserInfo(user);
         return user.isadmin != 0;
     });
+    writes_ = std::make_unique<FrameWrites>(database_, Handle(), app_.LogLines());
     categories_ = std::make_unique<CategoryCommands>(
-        CategoryCommands::Host{this, Handle(), mdiArea_, app_.Templates(), session_, database_,
+        CategoryCommands::Host{this, Handle(), mdiArea_, app_.Templates(), session_, database_, *writes_,
                                [this](unsigned int id) { OnProjectCommand(id, GetCurrentProjectId()); }},
         *categoryPane_->Tree());
-    projectCommands_ = std::make_unique<ProjectCommands>(ProjectCommands::Host{this, Handle(), session_, database_});
+    projectCommands_ = std::make_unique<ProjectCommands>(ProjectCommands::Host{this, session_, *writes_});
 
     domainList_ = CSkinListCtrl::Create(CSkinListCtrl::kDomainList, nullptr);
     if (!domainList_)
@@ -395,7 +398,7 @@ LRESULT CMainFrame::WindowProc(Message& message)
         OnOutlookPageChanged(int(message.wParam));
         break;
     case WM_CHILD_FRAME_ACTIVE:
-        OnChildFrameActive(message.lParam);
+        OnChildFrameActive(HWND(message.lParam));
         break;
     case WM_CHILD_SELECTION_CHANGED:  // the rules run below
         break;
@@ -406,16 +409,16 @@ LRESULT CMainFrame::WindowProc(Message& message)
         OnLogLine(message);
         break;
     case WM_COMPETITOR_FRAME_CLOSED:
-        OnChildClosed(competitorFrame_, message.lParam);
+        OnChildClosed(competitorFrame_, HWND(message.lParam));
         break;
     case WM_ACCOUNT_WND_CLOSED:
-        OnChildClosed(accountWindow_, message.lParam);
+        OnChildClosed(accountWindow_, HWND(message.lParam));
         break;
     case WM_PROJECT_FRAME_CLOSED:
-        OnChildClosed(projectsWindow_, message.lParam);
+        OnChildClosed(projectsWindow_, HWND(message.lParam));
         break;
     case WM_URLCHECK_FRAME_CLOSED:
-        OnChildClosed(inclusion_->FramePointer(), message.lParam);
+        OnChildClosed(inclusion_->FramePointer(), HWND(message.lParam));
         break;
     case WM_PROJECTS_LOADED:
         OnProjectsLoaded(message);
@@ -427,7 +430,7 @@ LRESULT CMainFrame::WindowProc(Message& message)
     case WM_PROJECT_UPDATED:
     case WM_PROJECT_DELETED:
         if (IsCurrentSignIn(message))
-            OnProjectChanged(message.id, int(message.wParam));
+            OnProjectWritten(message);
         break;
     case WM_CATEGORIES_LOADED:
         OnCategoriesLoaded(message);
@@ -571,8 +574,18 @@ void CMainFrame::NewGeneration()
 // one's data loads when the session asked for it.
 void CMainFrame::OnProjectsLoaded(Message& message)
 {
+    if (!IsCurrentSignIn(message))
+        return;
+    // A list that did not load is told, and the session stays as it was:
+    // at sign-in, signed out, so the user signs in again.
+    if (const Failure* failure = message.Payload<Failure>()) {
+        if (progress_)
+            progress_->Finish();
+        TellFailure(this, *failure);
+        return;
+    }
     auto* projects = message.Payload<std::vector<ProjectInfo>>();
-    if (message.wParam != 1 || !projects || !IsCurrentSignIn(message))
+    if (message.wParam != 1 || !projects)
         return;
     projectList_ = std::move(*projects);
     ShowProjectsInWindow();
@@ -636,7 +649,7 @@ void CMainFrame::OnProjectCommand(unsigned int id, int projectId)
     else if (id == 32788)
         projectCommands_->OnEdit(projectId, FindProject(projectId));
     else if (id == 32789)
-        projectCommands_->OnDelete(projectId, categories_->Model().RootItem() != kNoTreeItem);
+        projectCommands_->OnDelete(projectId, FindProject(projectId), categories_->Model().RootItem() != kNoTreeItem);
 }
 
 const ProjectInfo* CMainFrame::FindProject(int projectId) const
@@ -651,6 +664,19 @@ int CMainFrame::SelectedProjectId() const
 {
     auto* window = dynamic_cast<CProjectManagerFram*>(projectsWindow_.data());
     return window ? window->SelectedProjectId() : -1;
+}
+
+// The answer of a project write. A new project whose details failed stands
+// with its name alone: after a failed add the list loads again, to show what
+// the database holds.
+void CMainFrame::OnProjectWritten(Message& message)
+{
+    if (message.id == WM_PROJECT_ADDED && message.Payload<Failure>())
+        loads_->LoadProjects(session_.signInGeneration);
+    if (FrameWrites::TellIfFailed(this, message))
+        return;
+    const int* added = message.Payload<int>();
+    OnProjectChanged(message.id, message.id == WM_PROJECT_ADDED ? (added ? *added : 0) : int(message.wParam));
 }
 
 // A project was added, changed or deleted: the projects load again, and
@@ -771,10 +797,10 @@ void CMainFrame::OnOutlookPageChanged(int page)
     outlookPage_ = page;
 }
 
-void CMainFrame::OnChildFrameActive(LPARAM frame)
+void CMainFrame::OnChildFrameActive(HWND frame)
 {
     CVornChildFrame* active = ActiveChild();
-    if (!active || ToLParam(active) != frame)
+    if (!active || active->Handle() != frame)
         return;
     UpdateTitle();  // the active window may have been retitled
     int category = 0;
@@ -795,9 +821,11 @@ void CMainFrame::OnChildFrameActive(LPARAM frame)
         ribbon_->SetActiveCategory(category);
 }
 
-void CMainFrame::OnChildClosed(QPointer<CVornChildFrame>& window, LPARAM frame)
+// By handle, never by address: a window opened meanwhile may live where the
+// closed one did.
+void CMainFrame::OnChildClosed(QPointer<CVornChildFrame>& window, HWND frame)
 {
-    if (!window || ToLParam(window.data()) == frame)
+    if (!window || window->Handle() == frame)
         window.clear();
 }
 

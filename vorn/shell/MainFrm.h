@@ -26,6 +26,7 @@ class InclusionCommands;
 class CCategoryWnd;
 class CompetitorPane;
 class CProgressDlg;
+class FrameWrites;
 class ProjectCommands;
 class SessionLoads;
 class CMyRibbonBar;
@@ -118,6 +119,7 @@ private:
     void OnProjectsLoaded(Message& message);
     void OnProjectSelected(int index);
     void OnProjectCommand(unsigned int id, int projectId);
+    void OnProjectWritten(Message& message);
     void OnProjectChanged(unsigned int message, int projectId);
     const ProjectInfo* FindProject(int projectId) const;
     int SelectedProjectId() const;
@@ -132,10 +134,10 @@ private:
     void NewGeneration();
     void OnRibbonCategoryChanged(int index);
     void OnOutlookPageChanged(int page);
-    void OnChildFrameActive(LPARAM frame);
+    void OnChildFrameActive(HWND frame);
     void OnLogTextQueued();
     void OnLogLine(Message& message);
-    void OnChildClosed(QPointer<CVornChildFrame>& window, LPARAM frame);
+    void OnChildClosed(QPointer<CVornChildFrame>& window, HWND frame);
 
     CVornChildFrame* OpenSingleInstance(QPointer<CVornChildFrame>& window, ChildKind kind,
                                         const QString& title);
@@ -172,6 +174,8 @@ private:
     // time; joined before the frame's parts go.
     SerialWorker database_;
     std::unique_ptr<SessionLoads> loads_;
+    // Posts every write of the categories' and the projects' commands.
+    std::unique_ptr<FrameWrites> writes_;
     std::unique_ptr<CategoryCommands> categories_;
     std::unique_ptr<ProjectCommands> projectCommands_;
     std::unique_ptr<CompetitorPane> competitor_;

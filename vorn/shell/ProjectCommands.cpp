@@ -7,7 +7,7 @@
 #include "FrameSession.h"
 #include "MessageBox.h"
 #include "Messages.h"
-#include "SerialWorker.h"
+#include "MySql.h"
 
 #include <optional>
 #include <string>
@@ -45,25 +45,20 @@ std::optional<ProjectForm> AskProject(QWidget* owner, const wchar_t* caption, bo
     return dialog.GetForm();
 }
 
-bool Update(CDBConnection& db, const ProjectInfo& project)
+void Update(CDBConnection& db, const ProjectInfo& project)
 {
-    return db.updateProject(project.projectid, project.projectname.c_str(), project.area.c_str(),
-                            project.shortword.c_str(), project.manincharge.c_str(), project.comment.c_str());
-}
-
-template <class Task>
-void Post(SerialWorker& worker, Task task)
-{
-    worker.Post([task]() mutable {
-        try {
-            task();
-        } catch (...) {
-            // A failed write posts nothing; the project list stays as it was.
-        }
-    });
+    FrameWrites::Require(db.updateProject(project.projectid, project.projectname.c_str(), project.area.c_str(),
+                                          project.shortword.c_str(), project.manincharge.c_str(),
+                                          project.comment.c_str()),
+                         FrameWrites::kProjectGone);
 }
 
 } // namespace
+
+void ProjectCommands::RunWrite(std::wstring name, unsigned int message, int projectId, FrameWrites::Write write)
+{
+    host_.writes.Run(std::move(name), {message, WPARAM(projectId), host_.session.signInGeneration}, std::move(write));
+}
 
 void ProjectCommands::OnNew()
 {
@@ -72,19 +67,18 @@ void ProjectCommands::OnNew()
     const std::optional<ProjectForm> form = AskProject(host_.owner, L"新建项目", false, ProjectForm{});
     if (!form)
         return;
-    Post(host_.worker, [project = StoredForm(0, *form), frame = host_.frame,
-                        generation = LPARAM(host_.session.signInGeneration)]() mutable {
+    RunWrite(L"新建项目" + Quoted(form->projectname), WM_PROJECT_ADDED, 0, [project = StoredForm(0, *form)]() mutable {
         CDBConnection db;
         project.projectid = db.insertProject(project.projectname.c_str());
-        if (project.projectid <= 0)
-            return;
+        FrameWrites::Require(project.projectid > 0, FrameWrites::kNotDone);
         // The project exists once its row does: a failed second write
-        // leaves it with its name alone, and it is listed all the same.
+        // leaves it with its name alone, which the failure says.
         try {
             Update(db, project);
-        } catch (...) {
+        } catch (const CMySQLError& e) {
+            throw CMySQLError((codepage::WideToAnsi(L"项目已建立，但其余信息未能保存：") + e.message).c_str(), e.code);
         }
-        PostMessage(frame, WM_PROJECT_ADDED, WPARAM(project.projectid), generation);
+        return MakePayload(project.projectid);
     });
 }
 
@@ -92,26 +86,31 @@ void ProjectCommands::OnEdit(int projectId, const ProjectInfo* project)
 {
     if (!host_.session.administrator || projectId <= 0)
         return;
+    // The dialog lets queued messages run: the listed name is taken before it.
+    const std::wstring listed = project ? codepage::AnsiToWide(project->projectname) : std::wstring();
     const std::optional<ProjectForm> form =
         AskProject(host_.owner, L"修改项目", true, project ? FormOf(*project) : ProjectForm{});
     if (!form)
         return;
-    Post(host_.worker, [changed = StoredForm(projectId, *form), frame = host_.frame,
-                        generation = LPARAM(host_.session.signInGeneration)] {
-        CDBConnection db;
-        if (Update(db, changed))
-            PostMessage(frame, WM_PROJECT_UPDATED, WPARAM(changed.projectid), generation);
-    });
+    RunWrite(L"修改项目" + Quoted(listed.empty() ? form->projectname : listed), WM_PROJECT_UPDATED, projectId,
+             [changed = StoredForm(projectId, *form)] {
+                 CDBConnection db;
+                 Update(db, changed);
+                 return nullptr;
+             });
 }
 
-void ProjectCommands::OnDelete(int projectId, bool treeLoaded)
+void ProjectCommands::OnDelete(int projectId, const ProjectInfo* project, bool treeLoaded)
 {
     if (!host_.session.administrator || projectId <= 0)
         return;
+    // The question lets queued messages run: the name is taken before it.
+    const std::wstring name =
+        L"删除项目" + Quoted(project ? codepage::AnsiToWide(project->projectname) : std::to_wstring(projectId));
     if (ShowMessageBox(host_.owner, L"是否要删除当前项目？", kAppTitle, MB_YESNO) != IDYES || !treeLoaded)
         return;
-    Post(host_.worker, [projectId, frame = host_.frame, generation = LPARAM(host_.session.signInGeneration)] {
-        if (CDBConnection().deleteProject(projectId))
-            PostMessage(frame, WM_PROJECT_DELETED, WPARAM(projectId), generation);
+    RunWrite(name, WM_PROJECT_DELETED, projectId, [projectId] {
+        FrameWrites::Require(CDBConnection().deleteProject(projectId), FrameWrites::kNotDone);
+        return nullptr;
     });
 }

@@ -1,30 +1,30 @@
 #pragma once
 
 #include "DataRecords.h"
-#include "MessageLayer.h"
+#include "FrameWrites.h"
+
+#include <string>
 
 class QWidget;
-class SerialWorker;
 struct FrameSession;
 
 // The administrator's project commands: new, edit and delete, each with its
 // dialog or question on the UI thread and its database writes as one task
-// on the frame's worker. The answers go to the frame, lParam the sign-in
-// generation (a project switch meanwhile does not drop them):
+// (FrameWrites.h). The answers go to the frame, lParam the sign-in
+// generation (a project switch meanwhile does not drop them), with a
+// Failure as payload when the database did not take the write:
 //
-//   WM_PROJECT_ADDED    wParam the new project's id
+//   WM_PROJECT_ADDED    payload the new project's id (int)
 //   WM_PROJECT_UPDATED  wParam the project's id
 //   WM_PROJECT_DELETED  wParam the project's id
 //
-// A failed write posts nothing. Every command checks the administrator
-// itself, whatever route reached it.
+// Every command checks the administrator itself, whatever route reached it.
 class ProjectCommands {
 public:
     struct Host {
         QWidget* owner;
-        HWND frame;
         const FrameSession& session;
-        SerialWorker& worker;
+        FrameWrites& writes;
     };
 
     explicit ProjectCommands(Host host) : host_(host) {}
@@ -35,8 +35,11 @@ public:
     void OnEdit(int projectId, const ProjectInfo* project);
     // Deletes the project after the user agreed; nothing while no category
     // tree is loaded.
-    void OnDelete(int projectId, bool treeLoaded);
+    void OnDelete(int projectId, const ProjectInfo* project, bool treeLoaded);
 
 private:
+    // Posts a write of this sign-in under its name.
+    void RunWrite(std::wstring name, unsigned int message, int projectId, FrameWrites::Write write);
+
     Host host_;
 };

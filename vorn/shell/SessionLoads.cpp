@@ -2,6 +2,7 @@
 
 #include "DBConnection.h"
 #include "DBSession.h"
+#include "FailureNotice.h"
 #include "Log.h"
 #include "Messages.h"
 #include "MySql.h"
@@ -41,12 +42,19 @@ void SessionLoads::Post(const std::atomic<int>& current, int generation, Body bo
 
 void SessionLoads::LoadProjects(int signInGeneration)
 {
-    Post(currentSignIn_, signInGeneration, [frame = frame_](LPARAM tag) {
+    Post(currentSignIn_, signInGeneration, [frame = frame_, &log = log_](LPARAM tag) {
         std::vector<ProjectInfo> projects;
-        Logged("getProjectInfo", [&] {
-            CDBConnection().getProjectInfo(projects);
-            return true;
-        });
+        try {
+            Logged("getProjectInfo", [&] {
+                CDBConnection().getProjectInfo(projects);
+                return true;
+            });
+        } catch (const CMySQLError& e) {
+            Failure failure{L"加载项目列表", e.message};
+            LogFailure(log, frame, failure);
+            PostMessage(frame, WM_PROJECTS_LOADED, 0, tag, MakePayload(std::move(failure)));
+            return;
+        }
         PostMessage(frame, WM_PROJECTS_LOADED, 1, tag, MakePayload(std::move(projects)));
     });
 }

@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+class LogLineQueue;
 class SerialWorker;
 
 // The loads that fill a session: the projects, the current project's
@@ -16,17 +17,18 @@ class SerialWorker;
 // sign-in, not to the current project: their loads go by the sign-in
 // generation.
 //
-//   WM_PROJECTS_LOADED      wParam 1, payload std::vector<ProjectInfo>
+//   WM_PROJECTS_LOADED      wParam 1, payload std::vector<ProjectInfo>; wParam 0 and a Failure when the load failed
 //   WM_CATEGORIES_LOADED    wParam 1, payload std::vector<CategoryInfo>; wParam 0 when the load failed
 //   WM_GROUP_URLS_LOADED    payload std::string (the project's group URLs, program code page)
 //   WM_FINGERPRINT_NAMES_LOADED  wParam 1, payload std::vector<std::string>
 //   WM_DEPARTMENTS_LOADED   payload std::vector<DepartmentRecord>
 //
-// A failed projects, group-URL, fingerprint-name or department load posts
-// nothing.
+// A failed project list is logged (the log pane) and answered, as the
+// sign-in cannot go on without it; a failed group-URL, fingerprint-name or
+// department load posts nothing.
 class SessionLoads {
 public:
-    SessionLoads(SerialWorker& worker, HWND frame) : worker_(worker), frame_(frame) {}
+    SessionLoads(SerialWorker& worker, HWND frame, LogLineQueue& log) : worker_(worker), frame_(frame), log_(log) {}
 
     // The generation the frame now works in; older tasks are skipped.
     void SetGeneration(int generation) { current_ = generation; }
@@ -46,6 +48,7 @@ private:
 
     SerialWorker& worker_;
     const HWND frame_;
+    LogLineQueue& log_;
     std::atomic<int> current_{0};
     std::atomic<int> currentSignIn_{0};
 };

@@ -111,10 +111,3 @@ void SetMainWindowHandle(HWND window);
 // Thread messages of the program's own long-lived threads.
 using platform::PostThreadMessage;
 inline constexpr unsigned int WM_QUIT = platform::kQuitMessage;
-
-// Pointers travel in LPARAM/WPARAM the way the receivers expect them.
-template <class T>
-LPARAM ToLParam(T* pointer)
-{
-    return reinterpret_cast<LPARAM>(pointer);
-}

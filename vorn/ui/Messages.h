@@ -23,7 +23,7 @@ inline constexpr unsigned int WM_LOGIN_STAGE = 30004;    // P login thread -> si
 inline constexpr unsigned int WM_CATEGORIES_LOADED = 30005;         // P wParam 1 (payload: the categories), 0 failed; lParam session generation
 inline constexpr unsigned int WM_KEYWORDS_RELOADED = 30006;         // P wParam 1 rows, 0 error
 inline constexpr unsigned int WM_TREE_MENU_COMMAND = 30007;         // P wParam menu command id
-inline constexpr unsigned int WM_LOG_TEXT_QUEUED = 30009;           // P lParam the monitor that queued a log line
+inline constexpr unsigned int WM_LOG_TEXT_QUEUED = 30009;           // P a log line was queued
 inline constexpr unsigned int WM_RIBBON_CATEGORY_CHANGED = 30010;   // P wParam category index, lParam its data word
 inline constexpr unsigned int WM_KEYWORD_URLS_READY = 30011;        // T wParam keyword id
 inline constexpr unsigned int WM_KEYWORD_SUMMARY_READY = 30012;     // T wParam keyword id, lParam 1 when its job ended
@@ -34,10 +34,10 @@ inline constexpr unsigned int WM_LOGOUT_RESET = 30016;              // S sign-in
 inline constexpr unsigned int WM_FINGERPRINT_NAMES_LOADED = 30017;  // P wParam 1 (payload: the names), 0 failed; to the main frame lParam session generation
 
 // Projects.
-inline constexpr unsigned int WM_PROJECT_ADDED = 30019;    // P wParam new project id, -1 on failure
-inline constexpr unsigned int WM_PROJECTS_LOADED = 30020;  // P wParam 1 loaded (lParam sign-in generation, payload: the projects); 0 when the frame hands the list on
-inline constexpr unsigned int WM_PROJECT_DELETED = 30022;  // P wParam project id, -1 on failure
-inline constexpr unsigned int WM_PROJECT_UPDATED = 30023;  // P wParam project id
+inline constexpr unsigned int WM_PROJECT_ADDED = 30019;    // P lParam sign-in generation; payload: the new project's id (int), or a Failure
+inline constexpr unsigned int WM_PROJECTS_LOADED = 30020;  // P wParam 1 loaded (lParam sign-in generation, payload: the projects), 0 failed (payload: a Failure); to a projects window wParam 0, the frame hands the list on
+inline constexpr unsigned int WM_PROJECT_DELETED = 30022;  // P wParam project id, lParam sign-in generation; payload a Failure when it failed
+inline constexpr unsigned int WM_PROJECT_UPDATED = 30023;  // P wParam project id, lParam sign-in generation; payload a Failure when it failed
 
 // Departments and users.
 inline constexpr unsigned int WM_DEPARTMENTS_LOADED = 30501;  // P lParam session generation, payload: the departments
@@ -62,6 +62,8 @@ inline constexpr unsigned int WM_LIST_SET_LEVEL_LOW = 30519;       // P list -> 
 inline constexpr unsigned int WM_SAVE_LEVEL = 30520;               // T wParam 2 high, 1 middle, 0 ordinary
 inline constexpr unsigned int WM_LEVEL_SAVED = 30521;              // P wParam the level
 inline constexpr unsigned int WM_FRAME_SHUTDOWN = 30522;           // P child frame with threads -> itself
+// The answers of the main frame's writes (FrameWrites.h) carry a Failure as
+// payload when the write failed, else the payload named here.
 inline constexpr unsigned int WM_CATEGORY_KEYWORDS_CLEARED = 30523;  // P wParam tree item, lParam session generation
 inline constexpr unsigned int WM_CATEGORY_ADDED = 30524;           // P wParam parent tree item, lParam session generation, payload: the new CategoryInfo
 inline constexpr unsigned int WM_CATEGORY_RENAMED = 30525;         // P wParam tree item, lParam session generation, payload: the new name
@@ -74,27 +76,28 @@ inline constexpr unsigned int WM_RELOAD_KEYWORDS = 30532;          // P wParam 0
 inline constexpr unsigned int WM_URL_CHECKED = 30533;              // P wParam answers, lParam run generation, payload: UrlAnswers
 inline constexpr unsigned int WM_LIST_DELETE = 30537;              // P list -> parent frame
 inline constexpr unsigned int WM_KEYWORDS_DELETED = 30538;         // P
-inline constexpr unsigned int WM_CATEGORY_RECOUNT = 30539;         // P lParam the monitor
-inline constexpr unsigned int WM_CHILD_FRAME_ACTIVE = 30540;       // P lParam the child frame
+inline constexpr unsigned int WM_CATEGORY_RECOUNT = 30539;         // P lParam the monitor's handle
+inline constexpr unsigned int WM_CHILD_FRAME_ACTIVE = 30540;       // P lParam the child frame's handle
 inline constexpr unsigned int WM_LOAD_DEPARTMENT_USERS = 30541;    // T wParam department id
 inline constexpr unsigned int WM_PROJECT_SELECTED = 30542;         // P wParam combo index
 inline constexpr unsigned int WM_PAGE_ACTIVATED = 30543;           // P
 inline constexpr unsigned int WM_ACCOUNT_EDIT_REQUEST = 30544;     // P user list -> main window
-inline constexpr unsigned int WM_KEYWORDS_LOADED = 30545;          // P wParam keyword count, lParam the monitor
+inline constexpr unsigned int WM_KEYWORDS_LOADED = 30545;          // P wParam keyword count, lParam the monitor's handle
 inline constexpr unsigned int WM_SHOW_CAPTION_TEXT = 30546;        // P payload: the caption bar's text (std::wstring, bold parts between U+0008 marks)
-inline constexpr unsigned int WM_WEB_FRAME_CLOSED = 30548;         // P wParam 1 customer centre, 2 consulting page
+inline constexpr unsigned int WM_WEB_FRAME_CLOSED = 30548;         // P wParam 1 customer centre, 2 consulting page; lParam the frame's handle
 inline constexpr unsigned int WM_OPEN_SALES_PAGE = 30549;          // P wParam 1
 
 // Notifications of trees and lists to their owner, and of closing windows.
+// A child frame names itself by its handle, which no later window gets.
 inline constexpr unsigned int WM_CATEGORY_TREE_SELECTED = 33001;    // P wParam the selected tree item
-inline constexpr unsigned int WM_CATEGORY_FRAME_CLOSED = 33002;     // P lParam the monitor
+inline constexpr unsigned int WM_CATEGORY_FRAME_CLOSED = 33002;     // P lParam the monitor's handle
 inline constexpr unsigned int WM_LIST_ROW_PICKED = 33003;           // P wParam row or -1, lParam 0 click, 1 double click
 inline constexpr unsigned int WM_DEPARTMENT_TREE_SELECTED = 33004;  // P wParam the selected tree item
-inline constexpr unsigned int WM_COMPETITOR_FRAME_CLOSED = 33005;   // P lParam the frame
-inline constexpr unsigned int WM_ACCOUNT_WND_CLOSED = 33006;        // P lParam the window
-inline constexpr unsigned int WM_PROJECT_FRAME_CLOSED = 33007;      // P lParam the frame
-inline constexpr unsigned int WM_URLCHECK_FRAME_CLOSED = 33008;     // P lParam the frame
-inline constexpr unsigned int WM_CHILD_SELECTION_CHANGED = 33010;   // P lParam the child frame whose selection changed
+inline constexpr unsigned int WM_COMPETITOR_FRAME_CLOSED = 33005;   // P lParam the frame's handle
+inline constexpr unsigned int WM_ACCOUNT_WND_CLOSED = 33006;        // P lParam the window's handle
+inline constexpr unsigned int WM_PROJECT_FRAME_CLOSED = 33007;      // P lParam the frame's handle
+inline constexpr unsigned int WM_URLCHECK_FRAME_CLOSED = 33008;     // P lParam the frame's handle
+inline constexpr unsigned int WM_CHILD_SELECTION_CHANGED = 33010;   // P lParam the handle of the child frame whose selection changed
 
 // The keyword monitor's own: its threads report to it.
 inline constexpr unsigned int WM_RESULTS_STORED = 33011;  // P wParam run generation: its results are all stored
@@ -103,6 +106,9 @@ inline constexpr unsigned int WM_JOBS_ENDED = 33013;      // P every thread of t
 
 // The main frame's category counts.
 inline constexpr unsigned int WM_CATEGORY_COUNTED = 33014;  // P wParam tree item, lParam session generation, payload: the word count
+// The main frame's saved fingerprint choice and group URLs (program code page).
+inline constexpr unsigned int WM_CATEGORY_FINGERPRINTS_SAVED = 33016;  // P wParam tree item, lParam session generation, payload: the selection
+inline constexpr unsigned int WM_GROUP_URLS_SAVED = 33017;             // P lParam session generation, payload: the group URLs
 
 // The competitor view's own: the rows of the chosen domain arrive.
 inline constexpr unsigned int WM_COMPETITOR_ROWS_LOADED = 33015;  // P wParam 1 natural, 0 promotion; payload: std::vector<CompetitorRow>

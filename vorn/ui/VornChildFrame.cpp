@@ -4,7 +4,8 @@
 
 CVornChildFrame::CVornChildFrame(HWND mainFrame, unsigned int closedMessage, bool reportActivation)
     : mainFrame_(mainFrame), closedMessage_(closedMessage), reportActivation_(reportActivation),
-      port_(new MessagePort(this, [this](Message& message) { return WindowProc(message); }))
+      port_(new MessagePort(this, [this](Message& message) { return WindowProc(message); })),
+      handle_(port_->Handle())
 {
     setAttribute(Qt::WA_DeleteOnClose);
     connect(this, &QMdiSubWindow::aboutToActivate, this, &CVornChildFrame::ReportActive);
@@ -15,12 +16,7 @@ CVornChildFrame::~CVornChildFrame()
     // The port goes first, so nothing reaches a frame that is half gone.
     delete port_;
     if (closedMessage_ != 0)
-        PostMessage(mainFrame_, closedMessage_, 0, ToLParam(this));
-}
-
-HWND CVornChildFrame::Handle() const
-{
-    return port_->Handle();
+        PostMessage(mainFrame_, closedMessage_, 0, LPARAM(handle_));
 }
 
 void CVornChildFrame::SetFrameTitle(const QString& title)
@@ -36,11 +32,11 @@ LRESULT CVornChildFrame::WindowProc(Message& /*message*/)
 
 void CVornChildFrame::NotifySelectionChanged() const
 {
-    PostMessage(mainFrame_, WM_CHILD_SELECTION_CHANGED, 0, ToLParam(this));
+    PostMessage(mainFrame_, WM_CHILD_SELECTION_CHANGED, 0, LPARAM(handle_));
 }
 
 void CVornChildFrame::ReportActive()
 {
     if (reportActivation_)
-        PostMessage(mainFrame_, WM_CHILD_FRAME_ACTIVE, 0, ToLParam(this));
+        PostMessage(mainFrame_, WM_CHILD_FRAME_ACTIVE, 0, LPARAM(handle_));
 }

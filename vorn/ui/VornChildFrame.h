@@ -12,15 +12,19 @@ class MessagePort;
 // answers the questions the frame's command rules ask of it.
 class CVornChildFrame : public QMdiSubWindow {
 public:
-    // closedMessage (0 for none) is posted to the main frame with this frame
-    // as lParam when the frame is destroyed. Frames that reportActivation post
-    // WM_CHILD_FRAME_ACTIVE whenever they are activated or retitled.
+    // closedMessage (0 for none) is posted to the main frame with this frame's
+    // handle as lParam when the frame is destroyed. Frames that
+    // reportActivation post WM_CHILD_FRAME_ACTIVE whenever they are activated
+    // or retitled.
     CVornChildFrame(HWND mainFrame, unsigned int closedMessage, bool reportActivation = true);
     ~CVornChildFrame() override;
 
     HWND MainFrame() const { return mainFrame_; }
-    // The frame's own handle, for its threads to post their results to.
-    HWND Handle() const;
+    // The frame's own handle, for its threads to post their results to. No
+    // other window ever gets it, so it names the frame in the messages the
+    // frame sends up (lParam), also after the frame is gone: a window made
+    // later at the same address has a handle of its own.
+    HWND Handle() const { return handle_; }
     void SetFrameTitle(const QString& title);
 
     // The window shows rows and at least one of them is selected.
@@ -45,4 +49,5 @@ private:
     const unsigned int closedMessage_;
     const bool reportActivation_;
     MessagePort* port_;
+    const HWND handle_;
 };

@@ -4,6 +4,7 @@
 #include "CellTips.h"
 #include "CodePage.h"
 #include "ExportDialog.h"
+#include "FailureNotice.h"
 #include "LogLineQueue.h"
 #include "MessageBox.h"
 #include "Messages.h"
@@ -155,13 +156,13 @@ void CChildFrame::OnKeywordsReloaded(Message& message)
         Log(codepage::WideToAnsi(L"加载关键词失败------" + title_ + L"：") + (error ? *error : std::string()));
     }
     stopEnabled_ = true;
-    PostMessage(MainFrame(), WM_KEYWORDS_LOADED, WPARAM(model_.Count()), ToLParam(this));
+    PostMessage(MainFrame(), WM_KEYWORDS_LOADED, WPARAM(model_.Count()), LPARAM(Handle()));
 }
 
 void CChildFrame::Log(const std::string& text)
 {
     log_.Push(MYSTRING_QV::CMyString(text));
-    PostMessage(MainFrame(), WM_LOG_TEXT_QUEUED, 0, ToLParam(this));
+    PostMessage(MainFrame(), WM_LOG_TEXT_QUEUED);
 }
 
 // A level change or delete MySQL did not take is logged and told; the rows
@@ -173,11 +174,11 @@ void CChildFrame::ReportUnwritten(const KeywordWrite& write, const wchar_t* what
     std::string names;
     for (const std::string& name : model_.NamesOf(write.unwritten))
         names.append(names.empty() ? "" : codepage::WideToAnsi(L"、")).append(name);
-    Log(codepage::WideToAnsi(std::wstring(what) + L"------") + names + codepage::WideToAnsi(L"：") + write.error);
+    LogFailure(log_, MainFrame(), {what, names + codepage::WideToAnsi(L"：") + write.error});
     if (IsShuttingDown())
         return;
     QPointer<CChildFrame> self(this);
-    ShowMessageBox(this, std::wstring(what) + L"：\n" + codepage::AnsiToWide(write.error), kAppTitle);
+    TellFailure(this, {what, write.error});
     if (self && !self->IsShuttingDown() && !self->running_)
         self->Reload();
 }
@@ -219,27 +220,30 @@ void CChildFrame::OnLevelSaved(Message& message)
         model_.SetLevel(write->written, int(message.wParam));
         refresh_.Now();
     }
-    ReportUnwritten(*write, L"修改关键词重要级别失败");
+    ReportUnwritten(*write, L"修改关键词重要级别");
 }
 
 void CChildFrame::DeleteSelected()
 {
     std::vector<int> ids = list_->SelectedIds();
-    if (!ids.empty())
-        jobs_->Delete(std::move(ids));
+    if (ids.empty())
+        return;
+    ++deletesPending_;
+    jobs_->Delete(std::move(ids));
 }
 
 void CChildFrame::OnKeywordsDeleted(Message& message)
 {
+    --deletesPending_;
     const auto* write = message.Payload<KeywordWrite>();
     if (!write)
         return;
     if (!write->written.empty()) {
         model_.Remove(write->written);
         refresh_.Now();
-        PostMessage(MainFrame(), WM_CATEGORY_RECOUNT, 0, ToLParam(this));
+        PostMessage(MainFrame(), WM_CATEGORY_RECOUNT, 0, LPARAM(Handle()));
     }
-    ReportUnwritten(*write, L"删除关键词失败");
+    ReportUnwritten(*write, L"删除关键词");
 }
 
 // The sheet is written from a copy of the rows, on the monitor's task

@@ -46,6 +46,8 @@ public:
     std::vector<KeywordRow> GetKeywordList() const { return model_.Rows(); }
     // The category's keywords have arrived at least once.
     bool HasLoaded() const { return loaded_; }
+    // A delete has not answered yet: the rows still hold what it removes.
+    bool IsDeleting() const { return deletesPending_ > 0; }
     void ClearKeywords();
 
     void CopySelectedKeywords();
@@ -90,6 +92,7 @@ private:
     bool running_ = false;
     bool loaded_ = false;
     bool stopEnabled_ = true;
+    int deletesPending_ = 0;
     int generation_ = 0;
 
     FrameCloser closer_;

@@ -45,7 +45,7 @@ CIECtrlFram::CIECtrlFram(HWND mainFrame) : CVornChildFrame(mainFrame, 0, false) 
 
 CIECtrlFram::~CIECtrlFram()
 {
-    PostMessage(MainFrame(), WM_WEB_FRAME_CLOSED, WPARAM(pageType_), ToLParam(this));
+    PostMessage(MainFrame(), WM_WEB_FRAME_CLOSED, WPARAM(pageType_), LPARAM(Handle()));
 }
 
 bool CIECtrlFram::Navigate(const QUrl& url)

@@ -291,6 +291,8 @@ void KeywordMonitorJobs::StoreLevels(const std::vector<int>& wordids, int level)
         bool changed = false;
         const bool answered = WithAttempts(
             kLevelAttempts, [&] { changed = levelConnection_.setKeywordType(wordid, level); }, write.error);
+        if (answered && !changed)
+            write.error = Ansi(L"关键词已不存在");
         (answered && changed ? write.written : write.unwritten).push_back(wordid);
     }
     if (!wordids.empty())
