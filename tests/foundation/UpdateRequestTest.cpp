@@ -112,6 +112,10 @@ TEST_F(UpdateRequestTest, StalledNameLookupIsNotWaitedFor)
     for (const auto& [what, cancel, result] : cases) {
         SCOPED_TRACE(what);
         const StalledNameServer nameServer;
+        // The last case's lookup, let go with its server, is gone first:
+        // only this request's counts below.
+        while (nameServer.Hanging() > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         UpdateRequest request;
         std::atomic<bool> ended{false};
         std::thread canceller;
