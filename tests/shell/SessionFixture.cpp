@@ -105,16 +105,7 @@ HTREEITEM SessionFixture::Item(const std::string& name) const
 
 CChildFrame* SessionFixture::OpenMonitor(const std::string& name)
 {
-    const HTREEITEM item = Item(name);
-    if (item == kNoTreeItem)
-        return nullptr;
-    frame->CategoryPane()->Tree()->SelectItem(item);
-    CChildFrame* monitor = nullptr;
-    PumpUntil([&] {
-        monitor = dynamic_cast<CChildFrame*>(frame->MonitorOf(item));
-        return monitor && monitor->HasLoaded();
-    }, 60000);
-    return monitor && monitor->HasLoaded() ? monitor : nullptr;
+    return ::OpenMonitor(*frame, name);
 }
 
 void SessionFixture::Select(const std::string& name)

@@ -1,5 +1,8 @@
 #include "SignInFixtures.h"
 
+#include "CategoryWnd.h"
+#include "ChildFrame.h"
+#include "MainFrm.h"
 #include "MyMFCShellTreeCtrl.h"
 
 #include "LoginDlg.h"
@@ -77,4 +80,18 @@ HTREEITEM FindTreeItem(const CMyMFCShellTreeCtrl& tree, const std::string& name)
     for (HTREEITEM top : tree.GetChildItems(kNoTreeItem))
         walk(walk, top);
     return found;
+}
+
+CChildFrame* OpenMonitor(CMainFrame& frame, const std::string& category)
+{
+    const HTREEITEM item = FindTreeItem(*frame.CategoryPane()->Tree(), category);
+    if (item == kNoTreeItem)
+        return nullptr;
+    frame.CategoryPane()->Tree()->SelectItem(item);
+    CChildFrame* monitor = nullptr;
+    PumpUntil([&] {
+        monitor = dynamic_cast<CChildFrame*>(frame.MonitorOf(item));
+        return monitor && monitor->HasLoaded();
+    }, 60000);
+    return monitor && monitor->HasLoaded() ? monitor : nullptr;
 }

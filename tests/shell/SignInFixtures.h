@@ -11,7 +11,9 @@
 #include <utility>
 #include <vector>
 
+class CChildFrame;
 class CLoginDlg;
+class CMainFrame;
 class CMyMFCShellTreeCtrl;
 
 // Runs the event loop until `done` holds or `limitMs` have passed.
@@ -20,6 +22,10 @@ bool PumpUntil(const std::function<bool()>& done, int limitMs = 10000);
 // The tree item whose text is `name` (UTF-8) or starts with `name(`, as a
 // category with its keyword count does; kNoTreeItem when none.
 HTREEITEM FindTreeItem(const CMyMFCShellTreeCtrl& tree, const std::string& name);
+
+// Selects the category in the frame's tree as a click does and waits up to a
+// minute until its monitor has loaded its keywords; null when it did not.
+CChildFrame* OpenMonitor(CMainFrame& frame, const std::string& category);
 
 // Writes the profile as [default] of an owner-only connection.ini in
 // `folder` and points $VORN_PROFILE at it.

@@ -392,22 +392,6 @@ protected:
                frame->IsSignedIn();
     }
 
-    // Opens the category's monitor as a click in the tree does and waits
-    // for its list.
-    CChildFrame* OpenMonitor(const std::string& category)
-    {
-        const HTREEITEM item = FindTreeItem(*frame->CategoryPane()->Tree(), category);
-        if (item == kNoTreeItem)
-            return nullptr;
-        frame->CategoryPane()->Tree()->SelectItem(item);
-        CChildFrame* monitor = nullptr;
-        PumpUntil([&] {
-            monitor = dynamic_cast<CChildFrame*>(frame->MonitorOf(item));
-            return monitor && monitor->HasLoaded();
-        }, kStackLimitMs);
-        return monitor && monitor->HasLoaded() ? monitor : nullptr;
-    }
-
     // Every table of the second organisation, by checksum.
     std::vector<std::vector<std::string>> SecondsTables()
     {
@@ -442,7 +426,7 @@ TEST_F(SignInSwitch, WritesHeldInTheFirstOrganisationAreStoppedOrRefusedAndNever
 {
     Start({{"admin", "Demo-Admin-2014", "1", ""}, {"admin", "Demo-Admin-2014", "2", ""}});
     ASSERT_TRUE(SignInAndLoad(0)) << codepage::WideToUtf8(LastBox());
-    ASSERT_TRUE(OpenMonitor("种植牙"));
+    ASSERT_TRUE(OpenMonitor(*frame, "种植牙"));
     const auto secondsTables = SecondsTables();
 
     db->Exec("lock tables project write");
@@ -480,7 +464,7 @@ TEST_F(SignInSwitch, AQueryWhoseStoresAreHeldStoresNothingInTheSecondOrganisatio
 {
     Start({{"zhaomin", "Demo-Staff-2014", "1", ""}, {"zhaomin", "Demo-Staff-2014", "2", ""}});
     ASSERT_TRUE(SignInAndLoad(0)) << codepage::WideToUtf8(LastBox());
-    CChildFrame* monitor = OpenMonitor("种植牙");
+    CChildFrame* monitor = OpenMonitor(*frame, "种植牙");
     ASSERT_TRUE(monitor);
     ASSERT_EQ(monitor->Model().Count(), 6 + kMoreKeywords);
     const auto secondsTables = SecondsTables();
