@@ -151,7 +151,8 @@ void CChildFrame::OnKeywordsReloaded(Message& message)
         jobs_->Discard(model_.SetRows(std::move(*rows)));
         loaded_ = true;
         refresh_.Now();
-    } else {
+    } else if (!IsShuttingDown()) {
+        // A closing monitor's list is seen by nobody: its failed load is no news.
         const std::string* error = message.Payload<std::string>();
         Log(codepage::WideToAnsi(L"加载关键词失败------" + title_ + L"：") + (error ? *error : std::string()));
     }

@@ -218,6 +218,7 @@ bool KeywordMonitorJobs::StoreWaiting()
                          L" 个关键词结果未能保存，已丢失------") +
                     unstored_.Names());
                 unstored_.Clear();
+                lastFailure_.reset();  // nothing waits for MySQL to recover
                 return false;
             }
             Log(Ansi(L"保存关键词结果失败------") + next.name + Ansi(L"：") + error +
