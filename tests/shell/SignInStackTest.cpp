@@ -29,6 +29,7 @@
 
 #include <QDir>
 #include <QMdiArea>
+#include <QPointer>
 #include <QMdiSubWindow>
 #include <QTest>
 
@@ -464,7 +465,7 @@ TEST_F(SignInSwitch, AQueryWhoseStoresAreHeldStoresNothingInTheSecondOrganisatio
 {
     Start({{"zhaomin", "Demo-Staff-2014", "1", ""}, {"zhaomin", "Demo-Staff-2014", "2", ""}});
     ASSERT_TRUE(SignInAndLoad(0)) << codepage::WideToUtf8(LastBox());
-    CChildFrame* monitor = OpenMonitor(*frame, "种植牙");
+    const QPointer<CChildFrame> monitor = OpenMonitor(*frame, "种植牙");
     ASSERT_TRUE(monitor);
     ASSERT_EQ(monitor->Model().Count(), 6 + kMoreKeywords);
     const auto secondsTables = SecondsTables();
@@ -478,7 +479,12 @@ TEST_F(SignInSwitch, AQueryWhoseStoresAreHeldStoresNothingInTheSecondOrganisatio
     ASSERT_TRUE(PumpUntil([&] { return storesUnderWay() > 0; }, kStackLimitMs));
     PumpUntil([] { return false; }, 1000);  // more results find the store held
 
-    ASSERT_TRUE(SignInAndLoad(1)) << codepage::WideToUtf8(LastBox());
+    // While the held stores keep the monitor closing, it stays out of sight.
+    frame->OnCommand(30001);
+    DoubleClick(1);
+    ASSERT_TRUE(PumpUntil([&] { return Dialog().Progress()->StatusText() == QStringLiteral("正在完成上次登录的操作……"); }));
+    EXPECT_TRUE(monitor && monitor->isHidden());
+    ASSERT_TRUE(PumpUntil([&] { return frame->IsSignedIn(); }, kStackLimitMs)) << codepage::WideToUtf8(LastBox());
     const std::vector<std::string> lost = LogLines("已切换登录，");
     db->Exec("unlock tables");
     ASSERT_TRUE(PumpUntil([&] { return storesUnderWay() == 0; }, kStackLimitMs));

@@ -41,11 +41,15 @@ void FrameCloser::Shutdown()
 // tabbed view would bring the next window forward without maximising it: the
 // area would lose its layout for good. So the window leaves the area while
 // it still shows, as a window does that closes at once, and the main window
-// keeps it until it goes (program exit must still end its threads).
+// keeps it until it goes (program exit must still end its threads). It
+// leaves maximised no more: a maximised sub-window shows itself again on
+// the next style change (a new sign-in sets the look again), over the
+// whole main window.
 void FrameCloser::Withdraw()
 {
     if (QMdiArea* area = frame_.mdiArea())
         frame_.setParent(area->window());
+    frame_.setWindowState(Qt::WindowNoState);
     frame_.hide();
 }
 
