@@ -9,6 +9,7 @@
 #include <chrono>
 #include <memory>
 #include <set>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -41,6 +42,9 @@ TEST(ScoreJobs, StopEndsALoadWaitingForItsWindow)
 // no thread of theirs runs on to read what they were.
 TEST(ScoreJobs, DestroyedWhileLoading)
 {
+    // ThreadSanitizer's runtime starts a thread of its own along with the
+    // first one the process makes: that one is made and gone before counting.
+    std::thread([] {}).join();
     const std::set<pid_t> threadsBefore = ThreadIdsOfThisProcess();
     ScoredKeywords keywords = Keywords(int(ScoreJobs::kBatch) * (ScoreJobs::kBacklog + 3));
     const std::weak_ptr<const std::vector<ScoredKeyword>> readByTheLoad = keywords;
