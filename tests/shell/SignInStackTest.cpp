@@ -179,6 +179,18 @@ TEST_F(SignInStack, AWrongPasswordIsRefusedAfterFiveAttemptsWithThePortMovedByFo
     EXPECT_STREQ(user.userid, "");
 }
 
+// Closing the program while a sign-in is failing ends the sign-in after its
+// running attempt, not after all five.
+TEST_F(SignInStack, AnExitDuringAFailingSignInEndsItAfterTheRunningAttempt)
+{
+    Start({{"admin", "Wrong-Pass-1", "1", ""}});
+    const unsigned short port = GetTunnelPort();
+    DoubleClick(0);
+    ASSERT_TRUE(PumpUntil([&] { return Dialog().IsLoginRunning(); }));
+    frame.reset();  // joins the login thread
+    EXPECT_LT(static_cast<unsigned short>(GetTunnelPort() - port), 40) << "every attempt was made";
+}
+
 TEST_F(SignInStack, APasswordThatWouldWidenTheQueryIsRefused)
 {
     Start({{"admin", "' or '1'='1", "1", ""}});
