@@ -452,6 +452,26 @@ TEST_F(CategoryStack, SelectingRaisesTheOpenMonitorOrOpensANewOne)
     EXPECT_EQ(frame->MdiArea()->activeSubWindow(), reopened);
 }
 
+// The user picks another category before the monitor just opened has told
+// the frame it is in front: that late word does not pull the tree back, the
+// latest pick holds.
+TEST_F(CategoryStack, ACategoryPickedWhileTheLastOneIsStillComingToTheFrontHolds)
+{
+    const HTREEITEM adults = Item("成人矫正");
+    const HTREEITEM implants = Item("种植牙");
+    // Handled at once, as the first pick is; its monitor's activation waits in the queue.
+    SendMessage(frame->Handle(), WM_CATEGORY_TREE_SELECTED, WPARAM(adults));
+    frame->CategoryPane()->Tree()->SelectItem(implants);
+    const auto settled = [&] {
+        return frame->Categories().CurrentItem() == implants && frame->MonitorOf(implants) &&
+               frame->MdiArea()->activeSubWindow() == frame->MonitorOf(implants);
+    };
+    ASSERT_TRUE(PumpUntil(settled));
+    PumpUntil([] { return false; }, 300);  // whatever was still queued arrives
+    EXPECT_TRUE(settled());
+    EXPECT_EQ(frame->CategoryPane()->Tree()->GetSelectedItem(), implants);
+}
+
 // The user closes a monitor's tab and at once picks its category again:
 // the closing window counts as gone, and a new monitor opens in front.
 TEST_F(CategoryStack, ACategoryPickedAgainRightAfterItsMonitorClosedOpensANewOne)

@@ -813,7 +813,11 @@ void CMainFrame::OnChildFrameActive(HWND frame)
     else if (active == competitorFrame_)
         category = kMediaCategory;
     if (const HTREEITEM item = categories_->ItemOf(active); item != kNoTreeItem) {
-        categoryPane_->Tree()->SelectItem(item);
+        // When the window is in front because its category was picked, the
+        // tree is left alone: the user may have picked another one since,
+        // whose selection is still on its way.
+        if (item != categories_->CurrentItem())
+            categoryPane_->Tree()->SelectItem(item);
         categories_->SetCurrentItem(item);
         category = kKeywordCategory;
     }
