@@ -108,6 +108,16 @@ TEST_F(SignIns, ACancelledEndEndsNothing)
     held.Release();
 }
 
+// The sign-in dialog sets its cancel at any time; with no work to wait for,
+// the end goes on and the new sign-in's check runs as if it came a moment later.
+TEST_F(SignIns, ACancelWithNothingToWaitForComesTooLate)
+{
+    const std::atomic<bool> cancelled{true};
+
+    EXPECT_TRUE(EndCurrentSignIn(60s, cancelled));
+    EXPECT_FALSE(IsSignInOpen(first));
+}
+
 TEST_F(SignIns, AProposedSignInIsItsChecksAloneUntilAdopted)
 {
     const SignInId checked = ProposeSignIn({"vorn", "secret", "organisation_b"});

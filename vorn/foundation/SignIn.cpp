@@ -276,12 +276,14 @@ std::optional<UnfinishedWork> EndCurrentSignIn(std::chrono::milliseconds limit, 
     const SignInId ending = registry.current;
     const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
-        if (cancelled.load())
-            return std::nullopt;
         const Record* record = registry.Find(ending);
         const auto now = std::chrono::steady_clock::now();
         if (!record || record->work.empty() || now >= deadline)
             break;
+        // A cancel cuts the wait short; with nothing to wait for it comes
+        // too late, as it does for a check under way.
+        if (cancelled.load())
+            return std::nullopt;
         registry.workEnded.wait_until(guard, std::min(deadline, now + kCancelCheck));
     }
     return registry.End(ending, guard);

@@ -158,5 +158,5 @@ bool CurrentSignInBusy();
 
 // Ends the program's current sign-in before another is proposed: waits up to
 // `limit` for its work to finish, then refuses the rest. Nothing ends, and
-// nullopt comes back, when `cancelled` is set meanwhile.
+// nullopt comes back, when `cancelled` is set while there is work to wait for.
 std::optional<UnfinishedWork> EndCurrentSignIn(std::chrono::milliseconds limit, const std::atomic<bool>& cancelled);
