@@ -116,6 +116,12 @@ TEST(RuleProblem, ReportsTheFirstProblemInOrder)
         {L"规则", Filled(full, full, {L"1", L"2", L"3", L"4\n"}), L"普通关键词中：不能完成扣除的绩效值必须是整数！"},
         // Signs are whole numbers: a negative deduction adds.
         {L"规则", Filled({L"+100", L"0", L"-3", L"-10"}, full, full), nullptr},
+        // A value past 32 bits, which the scoring would read clamped.
+        {L"规则", Filled({L"2147483648", L"2", L"3", L"4"}, full, full),
+         L"重要关键词中：基本绩效值必须在-2147483648到2147483647之间！"},
+        {L"规则", Filled(full, full, {L"1", L"2", L"3", L"-99999999999999999999"}),
+         L"普通关键词中：不能完成扣除的绩效值必须在-2147483648到2147483647之间！"},
+        {L"规则", Filled({L"2147483647", L"-2147483648", L"+0002147483647", L"-0"}, full, full), nullptr},
         {L"规则", Filled(full, full, full), nullptr},
     };
     for (const Case& c : cases)
@@ -158,18 +164,20 @@ TEST(FingerprintCount, CountsNamesAndNothingForNone)
         EXPECT_EQ(FingerprintCount(c.field), c.count) << c.field;
 }
 
-TEST(PerformanceScore, FollowsTheRuleAndWrapsAt32Bits)
+TEST(PerformanceScore, FollowsTheRuleIn64Bits)
 {
     RuleValues rule;
     ParseRuleValues(L"100*5*3*10|80*4*2*10|60*3*1*5|", rule);
-    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
-    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int64_t kMin = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int32_t kMax32 = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t kMin32 = std::numeric_limits<std::int32_t>::min();
     struct Case {
         const char* what;
         RuleValues rule;
         std::int64_t important;
         std::int64_t secondary;
-        std::int32_t score;
+        std::int64_t score;
     };
     const Case cases[] = {
         {"worked example", rule, 1, 1, 60 + 50 + 60},
@@ -179,13 +187,17 @@ TEST(PerformanceScore, FollowsTheRuleAndWrapsAt32Bits)
         {"none qualified", rule, 0, 0, 50 + 40 + 60},
         {"negative score", {{{10, 5, 1, 100}, {0, 0, 0, 0}, {0, 0, 0, 0}}}, 0, 0, -490},
         {"negative deduction adds", {{{10, 2, 1, -5}, {0, 0, 0, 0}, {0, 0, 0, 0}}}, 0, 0, 20},
-        {"at the limit", {{{kMax, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}}, 0, 0, kMax},
-        {"one past the limit wraps", {{{kMax, 0, 0, 0}, {1, 0, 0, 0}, {0, 0, 0, 0}}}, 0, 0, kMin},
-        {"a huge deduction wraps like 32-bit arithmetic", {{{0, kMax, 0, kMax}, {0, 0, 0, 0}, {0, 0, 0, 0}}},
-         0, 0, std::int32_t(std::uint32_t(0u - std::uint32_t(kMax) * std::uint32_t(kMax)))},
-        {"the lowest values", {{{kMin, kMax, 0, kMin}, {kMin, kMax, 0, kMin}, {kMin, 0, 0, 0}}}, 0, 0,
-         std::int32_t(std::uint32_t(3u * std::uint32_t(kMin) -
-                                    2u * std::uint32_t(kMax) * std::uint32_t(kMin)))},
+        {"three bases of 2000000000",
+         {{{2000000000, 0, 0, 0}, {2000000000, 0, 0, 0}, {2000000000, 0, 0, 0}}}, 0, 0, 6000000000},
+        {"past 32 bits", {{{kMax32, 0, 0, 0}, {1, 0, 0, 0}, {0, 0, 0, 0}}}, 0, 0, kMax + 1},
+        {"a huge deduction", {{{0, kMax32, 0, kMax32}, {0, 0, 0, 0}, {0, 0, 0, 0}}}, 0, 0, -kMax * kMax},
+        {"the lowest values", {{{kMin32, kMax32, 0, kMin32}, {kMin32, kMax32, 0, kMin32}, {kMin32, 0, 0, 0}}}, 0, 0,
+         3 * kMin - 2 * kMax * kMin},
+        {"the lowest score", {{{kMin32, kMax32, 0, kMax32}, {kMin32, kMax32, 0, kMax32}, {kMin32, 0, 0, 0}}}, 0, 0,
+         3 * kMin - 2 * kMax * kMax},
+        {"past 64 bits stops at the largest value",
+         {{{kMax32, kMax32, 0, kMin32}, {kMax32, kMax32, 0, kMin32}, {kMax32, 0, 0, 0}}}, 0, 0,
+         std::numeric_limits<std::int64_t>::max()},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PerformanceScore(c.rule, c.important, c.secondary), c.score) << c.what;

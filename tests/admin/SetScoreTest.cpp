@@ -254,6 +254,47 @@ TEST(SetScore, ReopeningAfterARuleWasChosenShowsOnlyThatRulesResult)
     }
 }
 
+// Another rule takes the shown score and verdicts down at once, also those
+// of a kept result still on their way to the window.
+TEST(SetScore, AnotherRuleTakesTheShownResultDown)
+{
+    CSetScore dialog;
+    ASSERT_NO_FATAL_FAILURE(ScoreTheWorkedExample(dialog));
+    ASSERT_EQ(dialog.ResultText()->text(), QStringLiteral("170"));
+
+    dialog.SetRule(kRule);
+    EXPECT_EQ(dialog.ResultText()->text(), QStringLiteral("170")) << "the same rule keeps it";
+    dialog.SetRule(L"100*5*1*10|80*4*2*10|60*3*1*5|");
+    EXPECT_EQ(dialog.ResultText()->text(), QString());
+    EXPECT_EQ(Verdicts(dialog), QStringList({"", "", "", ""}));
+    EXPECT_EQ(dialog.Progress()->value(), 0);
+
+    dialog.SetRule(kRule);
+    dialog.OnScore();
+    ASSERT_TRUE(Scored(dialog));
+    dialog.SetKeywordList(WorkedExample());
+    dialog.OnInitDialog();  // queues the kept result behind the rows
+    dialog.SetRule(L"100*5*1*10|80*4*2*10|60*3*1*5|");
+    ASSERT_TRUE(Loaded(dialog));
+    QTest::qWait(20);
+    EXPECT_EQ(dialog.ResultText()->text(), QString());
+    EXPECT_EQ(Verdicts(dialog), QStringList({"", "", "", ""}));
+}
+
+// Scores past 32 bits show as they are.
+TEST(SetScore, ShowsAScorePast32Bits)
+{
+    CSetScore dialog;
+    dialog.SetKeywordList(WorkedExample());
+    dialog.SetRule(L"2000000000*0*0*0|2000000000*0*0*0|2000000000*0*0*0|");
+    dialog.OnInitDialog();
+    ASSERT_TRUE(Loaded(dialog));
+    dialog.OnScore();
+    ASSERT_TRUE(Scored(dialog));
+    EXPECT_EQ(dialog.Score(), 6000000000);
+    EXPECT_EQ(dialog.ResultText()->text(), QStringLiteral("6000000000"));
+}
+
 // The window goes while its scoring runs: the threads are joined before
 // the window has gone, and nothing they posted arrives.
 TEST(SetScore, DestroyedWhileItsThreadsRun)

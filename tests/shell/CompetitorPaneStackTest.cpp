@@ -8,6 +8,8 @@
 #include "Messages.h"
 #include "MyRibbonBar.h"
 #include "OutlookBar.h"
+#include "OutputWnd.h"
+#include "PrivateStack.h"
 #include "ScratchDatabase.h"
 #include "SignInFixtures.h"
 #include "SkinHeaderCtrl.h"
@@ -20,6 +22,10 @@
 #include <QAction>
 #include <QDir>
 #include <QImage>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
 #include <QMdiArea>
 #include <QPointer>
 #include <QTest>
@@ -70,7 +76,13 @@ protected:
     void SetUp() override
     {
         REQUIRE_STACK(env);
-        db = std::make_unique<ScratchDatabase>(env);
+        Open(env);
+    }
+    // The main frame, signed in, on the demo data in a scratch database of
+    // `stack`.
+    void Open(const StackEnv& stack)
+    {
+        db = std::make_unique<ScratchDatabase>(stack);
         db->LoadDemo();
         frame = std::make_unique<CMainFrame>(app);
         ASSERT_TRUE(frame->OnCreate());
@@ -284,6 +296,89 @@ TEST_F(CompetitorPaneStack, AResetForgetsTheListsSort)
     clickHeader(1);
     EXPECT_EQ(Column(DomainList(), 1), Sorted(Column(DomainList(), 1))) << "the first click sorts by domain, ascending";
     EXPECT_EQ(header->ArrowOf(1), CSkinHeaderCtrl::kArrowUp);
+}
+
+// On a MariaDB of the test's own, which it stops: the loads fail, and say
+// so, instead of showing nothing as if no domain ranked, or the last
+// domain's keywords under the domain selected now.
+class CompetitorPaneOutage : public CompetitorPaneStack {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_STACK(shared);
+        stack = std::make_unique<PrivateStack>(shared);
+        Open(stack->Env());
+    }
+    void TearDown() override
+    {
+        CompetitorPaneStack::TearDown();
+        db.reset();
+    }
+    // The log pane's lines that tell a failure.
+    std::vector<std::string> FailureLines() const
+    {
+        std::vector<std::string> lines;
+        const QListWidget* pane = frame->LogPane()->List();
+        for (int row = 0; row < pane->count(); ++row)
+            if (pane->item(row)->text().contains(QStringLiteral("失败------")))
+                lines.push_back(pane->item(row)->text().toStdString());
+        return lines;
+    }
+
+    std::unique_ptr<PrivateStack> stack;
+};
+
+TEST_F(CompetitorPaneOutage, AFailedLoadIsToldAndLeavesNoOtherDomainsRows)
+{
+    ASSERT_TRUE(CountDomains(5));
+    Sort(1);
+    Click(0);  // health.sohu.com
+    ASSERT_TRUE(ViewShows({"上海种植牙哪家好", "隐形牙齿矫正费用"}));
+
+    stack->StopMariaDb();
+    Click(3);  // www.homefit.example
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(View()->ResultCount(), 0) << "the rows of the domain before go at once";
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.Calls().empty(); }, 90000));
+    EXPECT_EQ(DomainList().SelectedRows(), std::vector<int>{3});
+    EXPECT_EQ(View()->ResultCount(), 0);
+    EXPECT_EQ(View()->List()->GetItemCount(), 0);
+    const std::wstring told = boxes.Calls()[0].text;
+    const std::wstring what = L"加载“www.homefit.example”的推广关键词失败：\n";
+    ASSERT_EQ(told.rfind(what, 0), 0u) << QString::fromStdWString(told).toStdString();
+    EXPECT_GT(told.size(), what.size()) << "the reason follows";
+    ASSERT_TRUE(PumpUntil([&] { return FailureLines().size() == 1; }));
+    EXPECT_EQ(FailureLines()[0].rfind("加载“www.homefit.example”的推广关键词失败------", 0), 0u);
+
+    // The emptied view with the box the user was shown over it, for people
+    // to look at.
+    frame->setWindowState(Qt::WindowNoState);
+    frame->resize(1360, 820);
+    QTest::qWait(50);
+    QImage shot = frame->grab().toImage();
+    QMessageBox box(QMessageBox::NoIcon, QString::fromStdWString(boxes.Calls()[0].caption),
+                    QString::fromStdWString(told), QMessageBox::Ok);
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+    box.show();
+    QTest::qWait(50);
+    const QImage shown = box.grab().toImage();
+    QPainter(&shot).drawImage((shot.width() - shown.width()) / 2, (shot.height() - shown.height()) / 2, shown);
+    QDir().mkpath(QStringLiteral(VORN_ARTEFACT_DIR));
+    EXPECT_TRUE(shot.save(QStringLiteral(VORN_ARTEFACT_DIR "/competitor-load-failed.png")));
+
+    // "查看平台": the list empties, and says why.
+    Command(34199);
+    ASSERT_TRUE(PumpUntil([&] { return boxes.Calls().size() == 2; }, 90000));
+    EXPECT_EQ(DomainList().GetItemCount(), 0);
+    EXPECT_EQ(boxes.Calls()[1].text.rfind(L"加载平台列表失败：\n", 0), 0u);
+    ASSERT_TRUE(PumpUntil([&] { return FailureLines().size() == 2; }));
+    EXPECT_EQ(FailureLines()[1].rfind("加载平台列表失败------", 0), 0u);
+
+    // The database back, the same click shows that domain's rows.
+    stack->StartMariaDb();
+    ASSERT_TRUE(CountDomains(5));
+    Click(3);
+    ASSERT_TRUE(ViewShows({"苏州装修公司排名"}));
 }
 
 // The main window with the counted domains and a domain's rows, for people

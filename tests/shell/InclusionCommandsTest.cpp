@@ -157,6 +157,36 @@ TEST_F(InclusionCommandsTest, ImportStartAndTheSummaryInTheCaptionBar)
     EXPECT_TRUE(frame->CaptionBar()->isHidden());
 }
 
+// A new list takes the summary of the list before down, in the bar and in
+// the window, so it never stands over rows it did not count; the new rows
+// are not checked until a start.
+TEST_F(InclusionCommandsTest, ANewListTakesTheLastSummaryDown)
+{
+    QPointer<CStoreUrlManagerFram> check = OpenCheck();
+    ASSERT_TRUE(check);
+    {
+        SheetAnswer answer([](CHighColorPropertySheet& sheet) { ConfirmUrls(sheet, L"http://a.cn/1\nhttp://a.cn/2"); });
+        Click(InclusionCommands::kImport);
+    }
+    Click(InclusionCommands::kStart);
+    ASSERT_TRUE(WaitForSummary());
+    ASSERT_FALSE(check->Summary().empty());
+
+    {
+        SheetAnswer answer([](CHighColorPropertySheet& sheet) { ConfirmUrls(sheet, L"http://b.cn/1\nhttp://b.cn/2\nhttp://b.cn/3"); });
+        Click(InclusionCommands::kImport);
+    }
+    EXPECT_TRUE(frame->CaptionBar()->isHidden());
+    EXPECT_TRUE(frame->CaptionBar()->Text().isEmpty());
+    EXPECT_TRUE(check->Summary().empty());
+    EXPECT_EQ(check->List()->GetItemText(0, 2), QStringLiteral("未检测"));
+    frame->Ribbon()->SetActiveCategory(kHomeCategory);
+    Pump();
+    frame->Ribbon()->SetActiveCategory(kInclusionCategory);
+    Pump();
+    EXPECT_TRUE(frame->CaptionBar()->isHidden()) << "the category brings no summary back";
+}
+
 // While a check runs only 停止 is offered; it ends the check without a
 // summary and the others come back.
 TEST_F(InclusionCommandsTest, StopEndsARunningCheck)

@@ -2,6 +2,9 @@
 // scratch database, through the real tunnel.
 #include "CompetitorAnalysisFrame.h"
 #include "CompetitorJobs.h"
+#include "LogLineQueue.h"
+#include "CodePage.h"
+#include "MessageBox.h"
 #include "Messages.h"
 #include "Session.h"
 #include "SkinListCtrl.h"
@@ -26,7 +29,8 @@ constexpr int kLimitMs = 30000;  // only catches a hang
 const char kCountStatement[] = "select domain, count(domain)";
 const char kRowsStatement[] = "select word.wordid, word.wordname, urls.rankposition";
 
-// A window that keeps what is posted to it with a payload of T.
+// A window that keeps what is posted to it with a payload of T, or of a
+// failure.
 template <class T>
 class PayloadSink {
 public:
@@ -35,12 +39,15 @@ public:
         WPARAM wParam;
         LPARAM lParam;
         T value;
+        std::optional<Failure> failure;
     };
 
     PayloadSink()
         : port_(new MessagePort(&owner_, [this](Message& message) {
               T* value = message.Payload<T>();
-              answers.push_back({message.id, message.wParam, message.lParam, value ? std::move(*value) : T()});
+              const Failure* failure = message.Payload<Failure>();
+              answers.push_back({message.id, message.wParam, message.lParam, value ? std::move(*value) : T(),
+                                 failure ? std::optional<Failure>(*failure) : std::nullopt});
               return LRESULT{0};
           }))
     {
@@ -92,7 +99,8 @@ protected:
 
     const StackEnv* env = nullptr;
 
-    CompetitorJobs jobs;
+    LogLineQueue log;
+    CompetitorJobs jobs{log, kNoWindow};
 };
 
 TEST_F(Competitor, DomainCountsOfTheDemoAreNaturalOrPromotionRankingsMostFirst)
@@ -162,6 +170,11 @@ TEST_F(Competitor, ANewSessionNeverReadsThroughTheLastOnesConnection)
     EXPECT_EQ(main.answers[1].wParam, 0u);  // failed: the new account's database is not there
     EXPECT_EQ(main.answers[1].lParam, 2);
     EXPECT_TRUE(main.answers[1].value.empty());
+    // ... and says why, in its answer and in the log
+    ASSERT_TRUE(main.answers[1].failure);
+    EXPECT_EQ(main.answers[1].failure->what, L"加载平台列表");
+    EXPECT_NE(main.answers[1].failure->reason.find("_gone"), std::string::npos) << main.answers[1].failure->reason;
+    EXPECT_EQ(std::string(log.Pop().GetString()), FailureLogLine(*main.answers[1].failure));
 
     UseDatabase(db->Name());
     ASSERT_TRUE(jobs.LoadDomainCounts(false, main.Handle(), 3));
@@ -178,16 +191,16 @@ TEST_F(Competitor, ABurstOfChoicesIsServedWithTheLastOne)
     const char* const chosen[] = {"health.sohu.com", "news.163.com", "health.sohu.com", "www.homefit.example",
                                   "www.dentalcompare.example"};
     db->Exec("lock tables urls write");
-    jobs.LoadDomainRows(chosen[0], true, view.Handle(), 1);
+    jobs.LoadDomainRows(chosen[0], true, view.Handle(), 1, 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return db->Running(kRowsStatement) == 1; }, kLimitMs));
     for (const char* domain : chosen)
-        jobs.LoadDomainRows(domain, true, view.Handle(), 1);
+        jobs.LoadDomainRows(domain, true, view.Handle(), 1, 0);
     db->Exec("unlock tables");
     ASSERT_TRUE(view.WaitFor(2));
 
     // The loads run one after the other: a choice served besides would
     // answer before this one.
-    jobs.LoadDomainRows("www.zxrival.example", false, view.Handle(), 1);
+    jobs.LoadDomainRows("www.zxrival.example", false, view.Handle(), 1, 0);
     ASSERT_TRUE(view.WaitFor(3));
     std::vector<std::string> served;
     for (const auto& answer : view.answers) {
@@ -208,9 +221,9 @@ TEST_F(Competitor, TheLoaderGoesOnAfterALoadWithNoViewOpen)
         RowsSink gone;
         closed = gone.Handle();
     }
-    jobs.LoadDomainRows("health.sohu.com", true, closed, 1);
+    jobs.LoadDomainRows("health.sohu.com", true, closed, 1, 0);
     RowsSink view;
-    jobs.LoadDomainRows("www.zxrival.example", false, view.Handle(), 1);
+    jobs.LoadDomainRows("www.zxrival.example", false, view.Handle(), 1, 0);
     ASSERT_TRUE(view.WaitFor(1));
     EXPECT_EQ(view.answers[0].wParam, 0u);
     ASSERT_EQ(view.answers[0].value.size(), 1u);
@@ -228,7 +241,7 @@ TEST_F(Competitor, TheViewShowsSortsAndCopiesTheRowsOfTheChosenDomain)
     CSkinListCtrl& list = *frame->List();
     EXPECT_EQ(list.ControlId(), CSkinListCtrl::kCompetitorList);
 
-    jobs.LoadDomainRows("health.sohu.com", true, frame->Handle(), 1);
+    jobs.LoadDomainRows("health.sohu.com", true, frame->Handle(), 1, frame->AwaitRows());
     ASSERT_TRUE(QTest::qWaitFor([&] { return frame->ResultCount() == 2; }, kLimitMs));
     PostMessage(frame->Handle(), WM_LIST_SORT, 13);  // places, descending
     QCoreApplication::sendPostedEvents();
@@ -257,7 +270,7 @@ TEST_F(Competitor, TheViewShowsSortsAndCopiesTheRowsOfTheChosenDomain)
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "上海种植牙哪家好");
 
     // Promotion rankings, in the remembered order; a new load selects nothing.
-    jobs.LoadDomainRows("www.dentalcompare.example", false, frame->Handle(), 1);
+    jobs.LoadDomainRows("www.dentalcompare.example", false, frame->Handle(), 1, frame->AwaitRows());
     ASSERT_TRUE(QTest::qWaitFor([&] { return frame->ResultCount() == 1; }, kLimitMs));
     EXPECT_EQ(Shown(list, 0, 1), "隐形牙齿矫正费用");
     EXPECT_EQ(Shown(list, 0, 2), "左侧");
@@ -271,7 +284,7 @@ TEST_F(Competitor, TheViewShowsSortsAndCopiesTheRowsOfTheChosenDomain)
     frame->ClearRows();
     EXPECT_EQ(list.GetItemCount(), 0);
 
-    jobs.LoadDomainRows("health.sohu.com", true, frame->Handle(), 1);
+    jobs.LoadDomainRows("health.sohu.com", true, frame->Handle(), 1, frame->AwaitRows());
     ASSERT_TRUE(QTest::qWaitFor([&] { return frame->ResultCount() == 2; }, kLimitMs));
     list.selectRow(1);
     QTest::qWait(50);
@@ -288,6 +301,42 @@ TEST_F(Competitor, TheViewShowsSortsAndCopiesTheRowsOfTheChosenDomain)
     ASSERT_FALSE(main.answers.empty());
     EXPECT_EQ(main.answers.back().id, WM_COMPETITOR_FRAME_CLOSED);
     EXPECT_EQ(main.answers.back().lParam, closedFrame);
+}
+
+// The view shows only the rows of the domain asked for last: asking empties
+// it, an answer to an earlier request is dropped, and a load that fails is
+// told with its reason and leaves the view empty.
+TEST_F(Competitor, TheViewShowsNoRowsButThoseOfTheDomainAskedForLast)
+{
+    PayloadSink<int> main;
+    QPointer<CCompetitorAnalysisFrame> frame = CCompetitorAnalysisFrame::Create(main.Handle());
+    ASSERT_TRUE(frame);
+    MessageBoxRecorder boxes;
+    const int first = frame->AwaitRows();
+    jobs.LoadDomainRows("health.sohu.com", true, frame->Handle(), 1, first);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->ResultCount() == 2; }, kLimitMs));
+
+    const int second = frame->AwaitRows();
+    EXPECT_EQ(frame->ResultCount(), 0);
+    EXPECT_EQ(frame->List()->GetItemCount(), 0);
+    std::vector<CompetitorRow> late(1);
+    late[0].wordname = "late";
+    PostMessage(frame->Handle(), WM_COMPETITOR_ROWS_LOADED, 1, first, MakePayload(late));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(frame->ResultCount(), 0) << "an earlier request's rows";
+
+    // The database is gone meanwhile.
+    UseDatabase(db->Name() + "_gone");
+    jobs.LoadDomainRows("www.homefit.example", true, frame->Handle(), 2, second);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.Calls().empty(); }, kLimitMs));
+    EXPECT_EQ(frame->ResultCount(), 0);
+    const std::wstring told = boxes.Calls()[0].text;
+    EXPECT_EQ(told.rfind(L"加载“www.homefit.example”的推广关键词失败：\n", 0), 0u) << codepage::WideToUtf8(told);
+    EXPECT_NE(told.find(codepage::Utf8ToWide(db->Name() + "_gone")), std::wstring::npos);
+    UseDatabase(db->Name());
+
+    frame->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.isNull(); }, kLimitMs));
 }
 
 } // namespace

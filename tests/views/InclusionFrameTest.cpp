@@ -37,7 +37,6 @@ using Script = ScriptedUrlEngine::Script;
 using Answer = ScriptedUrlEngine::Answer;
 
 std::string Gbk(const std::string& utf8) { return codepage::WideToAnsi(codepage::Utf8ToWide(utf8)); }
-std::string Utf8(const std::string& gbk) { return codepage::WideToUtf8(codepage::AnsiToWide(gbk)); }
 
 std::wstring Marked(std::wstring text)
 {
@@ -52,6 +51,26 @@ std::vector<InclusionQueryRow> Rows(int count, bool keywords = true)
         rows.push_back({id, "", "", "", "http://site.example.cn/" + std::to_string(id) + ".html",
                         keywords ? Gbk("关键词" + std::to_string(id)) : "", ""});
     return rows;
+}
+
+// The report's columns read back through the program's own reader, in
+// UTF-8, an empty cell as "".
+std::vector<std::vector<std::string>> ReadReport(const std::string& path)
+{
+    ADOConnectionPtr connection(CreateADOConnection());
+    if (!connection->Open(kExcel12XmlConnection, path.c_str()))
+        return {};
+    std::vector<std::vector<std::string>> read;
+    for (const char* column : {"编号", "网址标题", "收录", "快照", "网址", "关键词", "排名"}) {
+        ADORecordSetPtr records(connection->OpenRecordset(Gbk(std::string("SELECT ") + column + " FROM [Sheet1$]").c_str()));
+        if (!records)
+            return {};
+        std::vector<std::string> values;
+        for (; !records->IsEOF(); records->MoveNext())
+            values.push_back(codepage::WideToUtf8(CellText(records->GetCollect(Gbk(column))).value_or(L"")));
+        read.push_back(values);
+    }
+    return read;
 }
 
 class InclusionFrame : public ::testing::Test {
@@ -138,9 +157,11 @@ TEST_F(InclusionFrame, ARunFillsTheRowsAndPostsTheSummaryOnce)
     QCoreApplication::sendPostedEvents();
     frame->StartQuery();
     EXPECT_TRUE(frame->IsRunning());
-    for (int row = 0; row < 8; ++row)
-        for (int column : {1, 2, 3, 6})
+    for (int row = 0; row < 8; ++row) {
+        for (int column : {1, 3, 6})
             EXPECT_EQ(Cell(row, column), QString()) << row << "," << column;
+        EXPECT_EQ(Cell(row, 2), QStringLiteral("未检测")) << row;
+    }
     ASSERT_TRUE(WaitForSummary());
     EXPECT_FALSE(frame->IsRunning());
     EXPECT_EQ(frame->ResultCount(), 8);
@@ -188,8 +209,8 @@ TEST_F(InclusionFrame, TheMenuActsOnTheRowRightClickedAfterAResort)
     menus.front()->close();
 }
 
-// The four forms of the summary and a last URL without a result row, which
-// still counts: the check ends and says so.
+// The four forms of the summary, and URLs without a result row: the check
+// ends, and the summary counts them as not checked, not as not indexed.
 TEST_F(InclusionFrame, SummaryFormsFromTheEnginesAnswers)
 {
     const struct {
@@ -209,9 +230,11 @@ TEST_F(InclusionFrame, SummaryFormsFromTheEnginesAnswers)
         {{{"1", "t", "", "11"}, {"1", "t", "", "-1"}, {"1", "t", "", "-1"}},
          {},
          L"  ␈总：␈3            ␈收录：␈3    100.00%"},
-        {{{"1", "t", "", "10"}, {"1", "t", "", "1"}},
+        {{{"1", "t", "", "10"}, {"1", "t", "", "1"}, {"0", "t", "", "-1"}},
          {1},
-         L"  ␈总：␈2            ␈首页：␈1    50.00%            ␈收录：␈1    50.00%            ␈未收录：␈1    50.00%"},
+         L"  ␈总：␈2            ␈首页：␈1    50.00%            ␈收录：␈1    50.00%            ␈未收录：␈1    50.00%"
+         L"            ␈未检测：␈1"},
+        {{{"1", "t", "", "10"}}, {0}, L"  ␈总：␈0            ␈未检测：␈1"},
     };
     for (const auto& c : cases) {
         script = std::make_shared<Script>();
@@ -225,8 +248,10 @@ TEST_F(InclusionFrame, SummaryFormsFromTheEnginesAnswers)
         ASSERT_TRUE(WaitForSummary());
         EXPECT_EQ(frame->Summary(), Marked(c.summary));
         EXPECT_FALSE(frame->IsRunning());
-        for (int missing : c.missing)
+        for (int missing : c.missing) {
             EXPECT_EQ(Cell(missing, 1), QString());  // no answer shown
+            EXPECT_EQ(Cell(missing, 2), QStringLiteral("未检测"));
+        }
         TearDown();
     }
 }
@@ -274,7 +299,8 @@ TEST_F(InclusionFrame, StopAndNewRowsEndTheRunWithoutASummary)
         EXPECT_EQ(Summaries(), 0u);
         if (newRows) {
             EXPECT_EQ(frame->ResultCount(), counted);  // the answers for the rows before were dropped
-            EXPECT_EQ(Cell(0, 1), QStringLiteral("-"));
+            EXPECT_EQ(Cell(0, 1), QString());
+            EXPECT_EQ(Cell(0, 2), QStringLiteral("未检测"));
             EXPECT_EQ(Cell(0, 5), QString());
         }
         TearDown();
@@ -311,24 +337,59 @@ TEST_F(InclusionFrame, ExportReadsBackAsText)
     EXPECT_TRUE(dialogs.Calls()[0].defaultName.endsWith(QStringLiteral(".xlsx")));
     ASSERT_TRUE(PumpUntil([&] { return QFile::exists(QString::fromStdString(path + ".xlsx")); }));
 
-    ADOConnectionPtr connection(CreateADOConnection());
-    ASSERT_TRUE(connection->Open(kExcel12XmlConnection, (path + ".xlsx").c_str()));
-    std::vector<std::vector<std::string>> read;
-    // (the reader refuses empty cells, so the date column is left out)
-    for (const char* column : {"编号", "网址标题", "收录", "网址", "关键词", "排名"}) {
-        ADORecordSetPtr records(connection->OpenRecordset(Gbk(std::string("SELECT ") + column + " FROM [Sheet1$]").c_str()));
-        ASSERT_TRUE(records) << column;
-        std::vector<std::string> values;
-        for (; !records->IsEOF(); records->MoveNext())
-            values.push_back(Utf8(records->GetFieldValue(Gbk(column).c_str())));
-        read.push_back(values);
-    }
+    const auto read = ReadReport(path + ".xlsx");
+    ASSERT_EQ(read.size(), 7u);
     EXPECT_EQ(read[0], (std::vector<std::string>{"1", "2", "3"}));
-    EXPECT_EQ(read[1], (std::vector<std::string>{"it's \"the\" title", "=x", "-1"}));
-    EXPECT_EQ(read[2], (std::vector<std::string>{"已收录", "未收录", "未收录"}));
-    EXPECT_EQ(read[3][1], "=HYPERLINK(\"http://a.cn\")");
-    EXPECT_EQ(read[4][0], "关键词0");
-    EXPECT_EQ(read[5], (std::vector<std::string>{"3", "-", "-1"}));
+    // the URL without an answer was not checked: no title, date or rank
+    EXPECT_EQ(read[1], (std::vector<std::string>{"it's \"the\" title", "=x", ""}));
+    EXPECT_EQ(read[2], (std::vector<std::string>{"已收录", "未收录", "未检测"}));
+    EXPECT_EQ(read[3], (std::vector<std::string>{"2014-05-06", "", ""}));
+    EXPECT_EQ(read[4][1], "=HYPERLINK(\"http://a.cn\")");
+    EXPECT_EQ(read[5][0], "关键词0");
+    EXPECT_EQ(read[6], (std::vector<std::string>{"3", "-", ""}));
+}
+
+// A check stopped early: the report and the list say "未检测" for every URL
+// that did not answer, and "已收录" or "未收录" only for those that did.
+TEST_F(InclusionFrame, AStoppedCheckReportsTheRowsItDidNotCheckAsNotChecked)
+{
+    script->pause = std::chrono::milliseconds(3);
+    OpenScripted();
+    frame->SetRows(Rows(200));
+    frame->StartQuery();
+    ASSERT_TRUE(PumpUntil([&] { return frame->ResultCount() >= 6; }));
+    frame->StopQuery();
+    QTest::qWait(30);
+    QCoreApplication::sendPostedEvents();
+    const int answered = frame->ResultCount();
+    ASSERT_LT(answered, 200);
+
+    TempFolder folder;
+    const std::string path = folder / "stopped.xlsx";
+    FileDialogRecorder dialogs(QString::fromStdString(path));
+    frame->ExportReport();
+    ASSERT_TRUE(PumpUntil([&] { return QFile::exists(QString::fromStdString(path)); }));
+    const auto read = ReadReport(path);
+    ASSERT_EQ(read.size(), 7u);
+    ASSERT_EQ(read[2].size(), 200u);
+    // The engine answers in the order the rows were given, the display order.
+    for (int row = 0; row < 200; ++row) {
+        const std::string expected = row >= answered ? "未检测" : row % 2 ? "已收录" : "未收录";
+        EXPECT_EQ(read[2][size_t(row)], expected) << row;
+        EXPECT_EQ(Cell(row, 2), row >= answered ? QStringLiteral("未检测") : QString::number(row % 2)) << row;
+        if (row >= answered) {
+            EXPECT_EQ(read[6][size_t(row)], "") << row;
+        }
+    }
+    EXPECT_EQ(Summaries(), 0u);
+
+    // The list as it stands, for people to look at.
+    frame->resize(1200, 260);
+    frame->show();
+    frame->List()->scrollTo(frame->List()->model()->index(std::max(0, answered - 3), 0), QAbstractItemView::PositionAtTop);
+    QTest::qWait(50);
+    QDir().mkpath(QStringLiteral(VORN_ARTEFACT_DIR));
+    EXPECT_TRUE(frame->grab().save(QStringLiteral(VORN_ARTEFACT_DIR "/inclusion-not-checked.png")));
 }
 
 // A report that cannot be written says so, naming its file, also when

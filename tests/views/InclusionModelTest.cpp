@@ -91,18 +91,24 @@ TEST(InclusionModel, TheOrderDoesNotDependOnHowOftenItWasSorted)
     EXPECT_EQ(Ids(stepwise), Ids(once));
 }
 
+// A row not checked (never asked, no answer yet, given up by the engine)
+// says so, and shows no title, date or rank, whatever it holds.
 TEST(InclusionModel, CellTextsHideMissingAnswersAndDashEmptyOnes)
 {
     InclusionModel model;
     model.SetRows({Row(0, "", "0", "", "http://a.cn/", "词", ""), Row(1, "-1", "-1", "-1", "u", "", "-1"),
-                   Row(2, "标题", "1", "2014-1-2", "http://b.cn/", "", "7")});
+                   Row(2, "标题", "1", "2014-1-2", "http://b.cn/", "", "7"), Row(3, "", "", "", "w", "", ""),
+                   Row(4, "own title", "", "", "g", "", "-")});
+    const std::string notChecked = Gbk("未检测");
     const std::vector<std::vector<std::string>> expected = {
         {"1", "-", "0", "-", "http://a.cn/", Gbk("词"), "-"},
-        {"2", "", "", "", "u", "", ""},
+        {"2", "", notChecked, "", "u", "", ""},
         {"3", Gbk("标题"), "1", "2014-1-2", "http://b.cn/", "", "7"},
-        {"4", "-", "", "-", "", "", "-"},  // past the rows
+        {"4", "", notChecked, "", "w", "", ""},
+        {"5", "", notChecked, "", "g", "", ""},
+        {"6", "-", "", "-", "", "", "-"},  // past the rows
     };
-    for (int row = 0; row < 4; ++row)
+    for (int row = 0; row < int(expected.size()); ++row)
         for (int column = 0; column < InclusionModel::kColumns; ++column)
             EXPECT_EQ(model.CellText(row, column), expected[size_t(row)][size_t(column)]) << row << "," << column;
 }
@@ -113,9 +119,11 @@ TEST(InclusionModel, AStartBlanksEveryAnswerAndAnswersFillThemById)
     model.SetRows(Sample());
     model.Sort(4);
     model.ResetResults();
-    for (int position = 0; position < model.Count(); ++position)
-        for (int column : {1, 2, 3, 6})
+    for (int position = 0; position < model.Count(); ++position) {
+        for (int column : {1, 3, 6})
             EXPECT_EQ(model.CellText(position, column), "");
+        EXPECT_EQ(model.CellText(position, 2), Gbk("未检测"));
+    }
 
     EXPECT_TRUE(model.ApplyResult({3, "1", "t", "2014-05-06", Gbk("新词"), " -1"}));
     EXPECT_FALSE(model.ApplyResult({99, "1", "t", "", "", "1"}));
@@ -127,29 +135,23 @@ TEST(InclusionModel, AStartBlanksEveryAnswerAndAnswersFillThemById)
     EXPECT_EQ(model.CellText(2, 6), "-");
 }
 
-TEST(InclusionTally, CountsIndexedAndFirstPageAnswers)
+// Only checked rows count as indexed or not and on the first page.
+TEST(InclusionModel, CountsTheCheckedRowsByTheirAnswers)
 {
     const struct {
         const char* included;
         const char* rank;
-        int includedCount;
-        int firstPage;
+        InclusionCounts counts;
     } cases[] = {
-        {"1", "10", 1, 1}, {"1", "11", 1, 0}, {"0", "1", 0, 1}, {"0", "-1", 0, 0},
-        {"", "", 0, 0},    {"1", " +3", 1, 1}, {"1", "0", 1, 0}, {"-1", "x", 0, 0},
+        {"1", "10", {1, 1, 1, 0}}, {"1", "11", {1, 1, 0, 0}}, {"0", "1", {1, 0, 1, 0}}, {"0", "-", {1, 0, 0, 0}},
+        {"1", " +3", {1, 1, 1, 0}}, {"1", "0", {1, 1, 0, 0}},
+        {"", "", {0, 0, 0, 1}}, {"-1", "-1", {0, 0, 0, 1}}, {"", "3", {0, 0, 0, 1}},  // not checked
     };
     for (const auto& c : cases) {
-        InclusionTally tally;
-        const InclusionResult result{1, c.included, "", "", "", c.rank};
-        tally.Count(&result);
-        EXPECT_EQ(tally.results, 1);
-        EXPECT_EQ(tally.included, c.includedCount) << c.included << " " << c.rank;
-        EXPECT_EQ(tally.firstPage, c.firstPage) << c.included << " " << c.rank;
+        InclusionModel model;
+        model.SetRows({{1, "", c.included, "", "u", "", c.rank}});
+        EXPECT_EQ(model.Counts(), c.counts) << c.included << " " << c.rank;
     }
-    InclusionTally missing;
-    missing.Count(nullptr);
-    EXPECT_EQ(missing.results, 1);
-    EXPECT_EQ(missing.included + missing.firstPage, 0);
 }
 
 // ␈ stands for U+0008 in the expected texts.
@@ -161,21 +163,24 @@ std::wstring Marked(std::wstring text)
     return text;
 }
 
-TEST(InclusionSummary, FourFormsByFirstPageAndNotIndexed)
+TEST(InclusionSummary, FormsByFirstPageNotIndexedAndNotChecked)
 {
     const struct {
-        InclusionTally tally;
+        InclusionCounts counts;
         const wchar_t* text;
     } cases[] = {
-        {{2, 1, 1},
+        {{2, 1, 1, 0},
          L"  ␈总：␈2            ␈首页：␈1    50.00%            ␈收录：␈1    50.00%            ␈未收录：␈1    50.00%"},
-        {{3, 3, 1}, L"  ␈总：␈3            ␈首页：␈1    33.33%            ␈收录：␈3    100.00%"},
-        {{3, 1, 0}, L"  ␈总：␈3            ␈收录：␈1    33.33%            ␈未收录：␈2    66.67%"},
-        {{3, 3, 0}, L"  ␈总：␈3            ␈收录：␈3    100.00%"},
-        {{7, 0, 0}, L"  ␈总：␈7            ␈收录：␈0    0.00%            ␈未收录：␈7    100.00%"},
+        {{3, 3, 1, 0}, L"  ␈总：␈3            ␈首页：␈1    33.33%            ␈收录：␈3    100.00%"},
+        {{3, 1, 0, 0}, L"  ␈总：␈3            ␈收录：␈1    33.33%            ␈未收录：␈2    66.67%"},
+        {{3, 3, 0, 0}, L"  ␈总：␈3            ␈收录：␈3    100.00%"},
+        {{7, 0, 0, 0}, L"  ␈总：␈7            ␈收录：␈0    0.00%            ␈未收录：␈7    100.00%"},
+        // shares of the checked rows only
+        {{2, 1, 0, 9998}, L"  ␈总：␈2            ␈收录：␈1    50.00%            ␈未收录：␈1    50.00%            ␈未检测：␈9998"},
+        {{0, 0, 0, 5}, L"  ␈总：␈0            ␈未检测：␈5"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(InclusionSummaryText(c.tally), Marked(c.text)) << c.tally.results;
+        EXPECT_EQ(InclusionSummaryText(c.counts), Marked(c.text)) << c.counts.checked << " " << c.counts.notChecked;
 }
 
 // A locale with a decimal comma, for iostreams and for Qt, changes nothing.
@@ -186,7 +191,7 @@ TEST(InclusionSummary, SharesIgnoreTheLocale)
     };
     const std::locale before = std::locale::global(std::locale(std::locale::classic(), new Comma));
     QLocale::setDefault(QLocale(QLocale::German));
-    const std::wstring text = InclusionSummaryText({2, 1, 1});
+    const std::wstring text = InclusionSummaryText({2, 1, 1, 0});
     std::locale::global(before);
     QLocale::setDefault(QLocale::c());
     EXPECT_NE(text.find(L"    50.00%"), std::wstring::npos);
@@ -204,12 +209,15 @@ TEST(InclusionSummary, CaptionBarBoldsTheMarkedPartsAndKeepsSpaces)
 TEST(InclusionExport, RowsInOrderWithTheirInclusionInWords)
 {
     const auto sheet = InclusionExportSheet({Row(4, "it's", "1", "2014-1-2", "=x", "词", "3"),
-                                             Row(0, "", "0", "", "u", "", "-"), Row(2, "-1", "-1", "-1", "v", "", "-1")});
-    ASSERT_EQ(sheet.size(), 4u);
+                                             Row(0, "", "0", "", "u", "", "-"), Row(2, "-1", "-1", "-1", "v", "", "-1"),
+                                             Row(3, "", "", "", "w", "词", "")});
+    ASSERT_EQ(sheet.size(), 5u);
     EXPECT_EQ(sheet[0], (std::vector<std::string>{"编号", "网址标题", "收录", "快照", "网址", "关键词", "排名"}));
     EXPECT_EQ(sheet[1], (std::vector<std::string>{"1", "it's", "已收录", "2014-1-2", "=x", "词", "3"}));
     EXPECT_EQ(sheet[2], (std::vector<std::string>{"2", "", "未收录", "", "u", "", "-"}));
-    EXPECT_EQ(sheet[3], (std::vector<std::string>{"3", "-1", "未收录", "-1", "v", "", "-1"}));
+    // no answer yet, and never asked
+    EXPECT_EQ(sheet[3], (std::vector<std::string>{"3", "", "未检测", "", "v", "", ""}));
+    EXPECT_EQ(sheet[4], (std::vector<std::string>{"4", "", "未检测", "", "w", "词", ""}));
 }
 
 std::vector<std::string> Lines(const std::vector<CMyString>& lines)

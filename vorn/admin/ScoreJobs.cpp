@@ -83,5 +83,6 @@ void ScoreJobs::ScoreThread(HWND dialog, ScoredKeywords keywords, RuleValues rul
         }
     }
     PostMessage(dialog, WM_DLG_RESULT4, 0, 0, MakePayload(std::move(batch)));
+    static_assert(sizeof(LPARAM) >= sizeof(std::int64_t), "the score travels in lParam");
     PostMessage(dialog, WM_DLG_RESULT2, 1, PerformanceScore(rule, qualified[kImportant], qualified[kSecondary]));
 }

@@ -48,20 +48,39 @@ bool IsWholeNumber(const std::wstring& value)
            std::all_of(value.begin() + digits, value.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
 }
 
+constexpr std::int64_t kMaxValue = std::numeric_limits<std::int32_t>::max();
+constexpr std::int64_t kMinValue = std::numeric_limits<std::int32_t>::min();
+
+// Leading white space, an optional sign, decimal digits: their value, its
+// magnitude capped just past the 32-bit range; 0 without digits.
+std::int64_t LeadingNumber(const std::wstring& text)
+{
+    size_t at = 0;
+    while (at < text.size() && std::iswspace(std::wint_t(text[at])))
+        ++at;
+    bool negative = false;
+    if (at < text.size() && (text[at] == L'+' || text[at] == L'-'))
+        negative = text[at++] == L'-';
+    std::int64_t magnitude = 0;
+    for (; at < text.size() && text[at] >= L'0' && text[at] <= L'9'; ++at)
+        magnitude = std::min(magnitude * 10 + (text[at] - L'0'), kMaxValue + 2);
+    return negative ? -magnitude : magnitude;
+}
+
 // The classes as the messages name them.
 constexpr const wchar_t* kClassWords[kRuleClassCount] = {L"重要关键词", L"次要关键词", L"普通关键词"};
 constexpr const wchar_t* kFieldWords[kRuleFieldCount] = {L"基本绩效值", L"上首页关键词数目", L"信息指纹标准",
                                                          L"不能完成扣除的绩效值"};
 
-// B less D for each keyword short of N; 64-bit wrap-around keeps the low 32
-// bits exact whatever the values.
-std::uint64_t ClassScore(const std::array<std::int32_t, kRuleFieldCount>& values, std::int64_t qualified)
+// B less D for each keyword short of N. With 32-bit values and a count of
+// at least 0, the keywords short are fewer than 2^31, so the result lies
+// within (-2^62, 2^62): exact in 64 bits.
+std::int64_t ClassScore(const std::array<std::int32_t, kRuleFieldCount>& values, std::int64_t qualified)
 {
-    const std::uint64_t base = std::uint64_t(std::int64_t(values[kBase]));
+    const std::int64_t base = values[kBase];
     if (qualified >= values[kRequired])
         return base;
-    const std::uint64_t missing = std::uint64_t(std::int64_t(values[kRequired]) - qualified);
-    return base - missing * std::uint64_t(std::int64_t(values[kDeduction]));
+    return base - (values[kRequired] - qualified) * std::int64_t(values[kDeduction]);
 }
 
 } // namespace
@@ -121,6 +140,8 @@ std::wstring RuleProblem(const std::wstring& name, const RuleTexts& texts)
                 return L"请填写" + ruleClass + L"中：" + kFieldWords[field] + L"！";
             if (!IsWholeNumber(value))
                 return ruleClass + L"中：" + kFieldWords[field] + L"必须是整数！";
+            if (const std::int64_t number = LeadingNumber(value); number < kMinValue || number > kMaxValue)
+                return ruleClass + L"中：" + kFieldWords[field] + L"必须在-2147483648到2147483647之间！";
         }
     }
     return {};
@@ -128,18 +149,7 @@ std::wstring RuleProblem(const std::wstring& name, const RuleTexts& texts)
 
 std::int32_t RuleNumber(const std::wstring& text)
 {
-    constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
-    constexpr std::int64_t kMin = std::numeric_limits<std::int32_t>::min();
-    size_t at = 0;
-    while (at < text.size() && std::iswspace(std::wint_t(text[at])))
-        ++at;
-    bool negative = false;
-    if (at < text.size() && (text[at] == L'+' || text[at] == L'-'))
-        negative = text[at++] == L'-';
-    std::int64_t magnitude = 0;
-    for (; at < text.size() && text[at] >= L'0' && text[at] <= L'9'; ++at)
-        magnitude = std::min(magnitude * 10 + (text[at] - L'0'), kMax + 1);
-    return std::int32_t(std::clamp(negative ? -magnitude : magnitude, kMin, kMax));
+    return std::int32_t(std::clamp(LeadingNumber(text), kMinValue, kMaxValue));
 }
 
 void ParseRuleValues(const std::wstring& content, RuleValues& values)
@@ -159,11 +169,16 @@ int FingerprintCount(const std::string& infofingerprint)
     return int(std::count(infofingerprint.begin(), infofingerprint.end(), ',')) + 1;
 }
 
-std::int32_t PerformanceScore(const RuleValues& rule, std::int64_t qualifiedImportant,
+// The two class scores add up within (-2^63, 2^63); only the ordinary base
+// on top can pass the upper end, and only for a rule that deducts nearly
+// -2^31 for each of nearly 2^31 keywords in both classes.
+std::int64_t PerformanceScore(const RuleValues& rule, std::int64_t qualifiedImportant,
                               std::int64_t qualifiedSecondary)
 {
-    const std::uint64_t sum = ClassScore(rule[kImportant], qualifiedImportant) +
-                              ClassScore(rule[kSecondary], qualifiedSecondary) +
-                              std::uint64_t(std::int64_t(rule[kOrdinary][kBase]));
-    return std::int32_t(std::uint32_t(sum));
+    const std::int64_t classes =
+        ClassScore(rule[kImportant], qualifiedImportant) + ClassScore(rule[kSecondary], qualifiedSecondary);
+    std::int64_t score = 0;
+    if (__builtin_add_overflow(classes, std::int64_t(rule[kOrdinary][kBase]), &score))
+        return std::numeric_limits<std::int64_t>::max();
+    return score;
 }

@@ -33,9 +33,9 @@ void ParseRuleContent(const std::wstring& content, RuleTexts& texts);
 std::wstring BuildRuleContent(const RuleTexts& texts);
 
 // Why the editor refuses a rule, in the order it checks: name, then per
-// class its filled flag and, value by value, whether it is given and is a
-// whole number (an optional sign and decimal digits); empty when the rule
-// is fine.
+// class its filled flag and, value by value, whether it is given, is a
+// whole number (an optional sign and decimal digits) and fits in 32 bits;
+// empty when the rule is fine.
 std::wstring RuleProblem(const std::wstring& name, const RuleTexts& texts);
 
 using RuleValues = std::array<std::array<std::int32_t, kRuleFieldCount>, kRuleClassCount>;
@@ -52,7 +52,9 @@ void ParseRuleValues(const std::wstring& content, RuleValues& values);
 int FingerprintCount(const std::string& infofingerprint);
 
 // The score of a category: per class, B less D for each keyword short of N
-// qualified ones (important and secondary), plus the ordinary B. Worked out
-// in 64 bits and wrapped to 32.
-std::int32_t PerformanceScore(const RuleValues& rule, std::int64_t qualifiedImportant,
+// qualified ones (important and secondary), plus the ordinary B, worked
+// out in 64 bits. Exact, except that a score past the largest 64-bit
+// value, which only deductions near -2^31 for nearly 2^31 keywords short
+// in both classes reach, gives that value. Qualified counts are at least 0.
+std::int64_t PerformanceScore(const RuleValues& rule, std::int64_t qualifiedImportant,
                               std::int64_t qualifiedSecondary);

@@ -180,7 +180,7 @@ void CSetScore::ShowVerdicts(const VerdictBatch& batch)
 
 void CSetScore::OnScored(Message& message)
 {
-    steps_.Add([this, score = std::int32_t(message.lParam)] {
+    steps_.Add([this, score = std::int64_t(message.lParam)] {
         score_ = score;
         keptVerdicts_ = std::exchange(arriving_, {});
         kept_ = true;
@@ -190,21 +190,39 @@ void CSetScore::OnScored(Message& message)
     });
 }
 
-void CSetScore::ShowScore() { resultText_->setText(QString::number(score_)); }
+void CSetScore::ShowScore() { resultText_->setText(QString::number(qint64(score_))); }
 
+// Another rule chosen while they wait drops them.
 void CSetScore::ShowKeptResult()
 {
     if (!kept_)
         return;
     for (const VerdictBatch& batch : keptVerdicts_)
-        steps_.Add([this, batch] { ShowVerdicts(batch); });
-    steps_.Add([this] { ShowScore(); });
+        steps_.Add([this, batch] {
+            if (kept_)
+                ShowVerdicts(batch);
+        });
+    steps_.Add([this] {
+        if (kept_)
+            ShowScore();
+    });
 }
 
 void CSetScore::ForgetKeptResult()
 {
     keptVerdicts_.clear();
     kept_ = false;
+}
+
+void CSetScore::ClearShownResult()
+{
+    std::vector<std::pair<HTREEITEM, QString>> blanks;
+    blanks.reserve(itemOfWord_.size());
+    for (const auto& [wordid, item] : itemOfWord_)
+        blanks.emplace_back(item, QString());
+    tree_->SetItemTexts(kVerdictColumn, blanks);
+    resultText_->clear();
+    progress_->setValue(0);
 }
 
 void CSetScore::OnChooseRule()
@@ -217,11 +235,13 @@ void CSetScore::OnChooseRule()
 }
 
 // The kept result was worked out with the rule before: another rule drops
-// it, the same one chosen again keeps it.
+// it and takes it off the window, the same one chosen again keeps it.
 void CSetScore::SetRule(const std::wstring& content)
 {
-    if (content != ruleContent_)
+    if (content != ruleContent_) {
         ForgetKeptResult();
+        ClearShownResult();
+    }
     ruleContent_ = content;
     ParseRuleValues(content, values_);
 }

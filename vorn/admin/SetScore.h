@@ -25,7 +25,8 @@ class QPushButton;
 // scoring rule. One object serves every opening and keeps the chosen rule
 // and the last score; the rows are built anew each time. An opening on the
 // keywords last scored shows that score with its verdicts again; one on
-// other keywords, or after another rule was chosen, shows neither.
+// other keywords, or after another rule was chosen, shows neither. Choosing
+// another rule takes the shown score and verdicts down at once.
 //
 //   scoring.SetKeywordList(monitor->GetKeywordList());
 //   scoring.SetAdministrator(session.administrator);  // may change rules
@@ -59,7 +60,7 @@ public:
     void SetRule(const std::wstring& content);
     const std::wstring& RuleContent() const { return ruleContent_; }
     const RuleValues& Values() const { return values_; }
-    std::int32_t Score() const { return score_; }
+    std::int64_t Score() const { return score_; }
     // The rows are shown, and the kept result with them.
     bool IsLoaded() const { return loaded_; }
     bool IsScored() const { return scored_; }
@@ -85,9 +86,12 @@ private:
     void AddRows(const KeywordRowBatch& batch);
     void ShowVerdicts(const VerdictBatch& batch);
     void ShowScore();
-    // Queues the kept verdicts, then the score, behind the rows.
+    // Queues the kept verdicts, then the score, behind the rows; they show
+    // only if still kept by then.
     void ShowKeptResult();
     void ForgetKeptResult();
+    // No score, no verdict, no progress shown.
+    void ClearShownResult();
     bool Busy() const { return !loaded_ || !scored_; }
     void UpdateButtons();
     // Ends the threads and drops what they sent and what waits to be shown.
@@ -108,7 +112,7 @@ private:
     std::unordered_map<int, HTREEITEM> itemOfWord_;
     std::wstring ruleContent_;
     RuleValues values_{};
-    std::int32_t score_ = 0;
+    std::int64_t score_ = 0;
     // The verdicts of the scoring in progress, and those of the last one
     // that finished on keywords_ (kept_: score_ is its score).
     std::vector<VerdictBatch> arriving_;

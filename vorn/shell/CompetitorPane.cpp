@@ -1,11 +1,13 @@
 #include "CompetitorPane.h"
 
 #include "CompetitorAnalysisFrame.h"
+#include "FailureNotice.h"
 #include "FrameSession.h"
 #include "Messages.h"
 #include "SkinListCtrl.h"
 
-CompetitorPane::CompetitorPane(Host host, CSkinListCtrl& list) : host_(std::move(host)), list_(list)
+CompetitorPane::CompetitorPane(Host host, CSkinListCtrl& list)
+    : host_(std::move(host)), list_(list), jobs_(host_.log, host_.frame)
 {
     list_.ShowModel(model_);
 }
@@ -40,8 +42,9 @@ bool CompetitorPane::OnMessage(Message& message)
     }
 }
 
-// A failed count shows an empty list; either way the view's rows, which
-// belong to the counts of before, go.
+// A failed count shows an empty list and is told, so the list does not
+// read as "no domain ranks"; either way the view's rows, which belong to
+// the counts of before, go.
 void CompetitorPane::OnCountsLoaded(Message& message)
 {
     if (int(message.lParam) != host_.session.generation)
@@ -51,6 +54,8 @@ void CompetitorPane::OnCountsLoaded(Message& message)
     Refresh();
     if (auto* view = dynamic_cast<CCompetitorAnalysisFrame*>(host_.view.data()))
         view->ClearRows();
+    if (const Failure* failure = message.Payload<Failure>())
+        TellFailure(host_.owner, *failure);
 }
 
 void CompetitorPane::OnSort(int code)
@@ -66,11 +71,12 @@ void CompetitorPane::OnSort(int code)
 // moment.
 void CompetitorPane::OnDomainClicked()
 {
-    CVornChildFrame* view = host_.openView();
+    auto* view = dynamic_cast<CCompetitorAnalysisFrame*>(host_.openView());
     const std::optional<int> clicked = list_.CurrentId();
     const std::optional<std::string> domain = clicked ? model_.DomainOf(*clicked) : std::nullopt;
     if (view && domain)
-        jobs_.LoadDomainRows(*domain, host_.rankMode != 0, view->Handle(), host_.session.generation);
+        jobs_.LoadDomainRows(*domain, host_.rankMode != 0, view->Handle(), host_.session.generation,
+                             view->AwaitRows());
 }
 
 void CompetitorPane::Refresh()

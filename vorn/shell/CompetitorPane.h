@@ -10,6 +10,8 @@
 
 class CSkinListCtrl;
 class CVornChildFrame;
+class LogLineQueue;
+class QWidget;
 struct FrameSession;
 
 // The main frame's side of the competitor view: the domain list (336) of
@@ -19,15 +21,18 @@ struct FrameSession;
 // come back to the frame tagged with the session generation they were
 // started for (lParam), and an older one is dropped. Rows go straight to
 // the view that was open when they were asked for: a view closed by a
-// reset takes none.
+// reset takes none. A load that fails is told with its reason.
 class CompetitorPane {
 public:
-    // What the frame lends: its handle (the counts' receiver), the shared
+    // What the frame lends: its handle (the counts' receiver) and widget
+    // (the owner of failure boxes), the log the failures go to, the shared
     // session, the rank mode (1 natural, 0 promotion), the competitor view
     // while it is open, and the way to open it or bring it to the front
     // (null when it cannot be made).
     struct Host {
         HWND frame;
+        QWidget* owner;
+        LogLineQueue& log;
         const FrameSession& session;
         const int& rankMode;
         const QPointer<CVornChildFrame>& view;

@@ -56,14 +56,20 @@ void InclusionCommands::OnCommand(unsigned int id)
 // The summary of the last check goes before the next one starts.
 void InclusionCommands::Start(CStoreUrlManagerFram& check)
 {
+    TakeSummaryDown();
+    check.StartQuery();
+}
+
+void InclusionCommands::TakeSummaryDown()
+{
     host_.captionBar.RemoveText();
     host_.captionBar.hide();
-    check.StartQuery();
 }
 
 // "导入链接": the sheet opens with the texts and on the page of last time;
 // confirmed, its texts are kept, the next use opens on the page its rows
-// came from, and the rows replace those of the open inclusion window.
+// came from, and the rows replace those of the open inclusion window and
+// its summary.
 void InclusionCommands::ImportLinks()
 {
     CHighColorPropertySheet sheet(QStringLiteral("收录查询"), host_.owner);
@@ -78,10 +84,12 @@ void InclusionCommands::ImportLinks()
     int hasKeywords = 0;
     sheet.BuildQueryRows(&rows, &hasKeywords);
     sheetPage_ = hasKeywords ? CHighColorPropertySheet::kRankPage : CHighColorPropertySheet::kUrlPage;
-    // Looked up after the sheet: the window may have closed meanwhile.
+    // Looked up after the sheet: the window may have closed meanwhile. The
+    // summary of the rows before goes with them.
     if (CStoreUrlManagerFram* check = Check()) {
         check->SetRows(rows);
         check->RefreshRows();
+        TakeSummaryDown();
     }
 }
 

@@ -57,6 +57,8 @@ public:
 private:
     CStoreUrlManagerFram* Check() const;
     void Start(CStoreUrlManagerFram& check);
+    // The bar goes empty and hidden.
+    void TakeSummaryDown();
     void ImportLinks();
     std::wstring Summary() const;
     void SetCaption(const std::wstring& marked);

@@ -188,7 +188,7 @@ bool CMainFrame::CreateOutlookBar()
     domainList_->InsertColumn(1, QStringLiteral("域名"), 150);
     domainList_->InsertColumn(2, QStringLiteral("总数"), 60);
     competitor_ = std::make_unique<CompetitorPane>(
-        CompetitorPane::Host{Handle(), session_, rankMode_, competitorFrame_,
+        CompetitorPane::Host{Handle(), this, app_.LogLines(), session_, rankMode_, competitorFrame_,
                              [this] { return OpenCompetitorFrame(); }},
         *domainList_);
 

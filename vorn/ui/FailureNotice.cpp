@@ -6,9 +6,14 @@
 #include "MessageBox.h"
 #include "Messages.h"
 
+std::string FailureLogLine(const Failure& failure)
+{
+    return codepage::WideToAnsi(failure.what + L"失败------") + failure.reason;
+}
+
 void LogFailure(LogLineQueue& log, HWND mainFrame, const Failure& failure)
 {
-    log.Push(MYSTRING_QV::CMyString(codepage::WideToAnsi(failure.what + L"失败------") + failure.reason));
+    log.Push(MYSTRING_QV::CMyString(FailureLogLine(failure)));
     PostMessage(mainFrame, WM_LOG_TEXT_QUEUED);
 }
 

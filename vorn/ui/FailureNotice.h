@@ -15,8 +15,11 @@ struct Failure {
     std::string reason;
 };
 
-// "<what>失败------<reason>" in the log pane: queued, and the main frame
-// told to show it. Any thread.
+// "<what>失败------<reason>", program code page.
+std::string FailureLogLine(const Failure& failure);
+
+// FailureLogLine in the log pane: queued, and the main frame told to show
+// it. Any thread.
 void LogFailure(LogLineQueue& log, HWND mainFrame, const Failure& failure);
 
 // "<what>失败：" and the reason in a box owned by `owner`. UI thread only; a

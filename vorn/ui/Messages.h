@@ -52,7 +52,7 @@ inline constexpr unsigned int WM_ACCOUNTS_LOADED = 30508;     // P
 inline constexpr unsigned int WM_LIST_SELECT_ALL = 30509;          // P list -> parent frame
 inline constexpr unsigned int WM_LIST_COPY = 30510;                // P list -> parent frame
 inline constexpr unsigned int WM_OUTLOOK_PAGE_CHANGED = 30511;     // P wParam page index, lParam as the bar received it
-inline constexpr unsigned int WM_DOMAIN_STATS_LOADED = 30512;      // P wParam 1 loaded, 0 failed; lParam the session; payload: std::vector<DomainCount>
+inline constexpr unsigned int WM_DOMAIN_STATS_LOADED = 30512;      // P wParam 1 loaded, 0 failed; lParam the session; payload: std::vector<DomainCount>, or the Failure
 inline constexpr unsigned int WM_LIST_ITEM_CLICKED = 30513;        // P wParam row; never for a click outside the rows
 inline constexpr unsigned int WM_COMPETITOR_RESORT = 30514;        // P
 inline constexpr unsigned int WM_LOAD_COMPETITOR_ROWS = 30516;     // T the domain is the frame's chosen domain
@@ -111,7 +111,7 @@ inline constexpr unsigned int WM_CATEGORY_FINGERPRINTS_SAVED = 33016;  // P wPar
 inline constexpr unsigned int WM_GROUP_URLS_SAVED = 33017;             // P lParam session generation, payload: the group URLs
 
 // The competitor view's own: the rows of the chosen domain arrive.
-inline constexpr unsigned int WM_COMPETITOR_ROWS_LOADED = 33015;  // P wParam 1 natural, 0 promotion; payload: std::vector<CompetitorRow>
+inline constexpr unsigned int WM_COMPETITOR_ROWS_LOADED = 33015;  // P wParam 1 natural, 0 promotion; lParam the view's request; payload: std::vector<CompetitorRow>, or the Failure
 
 // Only here: widgets are touched on the user-interface thread alone, so the
 // log thread hands each line it took to the log pane through this message

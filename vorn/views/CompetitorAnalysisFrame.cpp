@@ -1,8 +1,8 @@
 #include "CompetitorAnalysisFrame.h"
 
+#include "FailureNotice.h"
 #include "Messages.h"
 #include "SkinListCtrl.h"
-
 
 CCompetitorAnalysisFrame* CCompetitorAnalysisFrame::Create(HWND mainFrame)
 {
@@ -44,6 +44,12 @@ void CCompetitorAnalysisFrame::ClearRows()
     Refresh();
 }
 
+int CCompetitorAnalysisFrame::AwaitRows()
+{
+    ClearRows();
+    return ++awaitedRequest_;
+}
+
 void CCompetitorAnalysisFrame::Refresh()
 {
     list_->SetItemCount(model_.Count());
@@ -57,8 +63,14 @@ void CCompetitorAnalysisFrame::OnSort(int code)
 
 void CCompetitorAnalysisFrame::OnRowsLoaded(Message& message)
 {
-    if (auto* rows = message.Payload<std::vector<CompetitorRow>>())
+    if (int(message.lParam) != awaitedRequest_)
+        return;
+    if (auto* rows = message.Payload<std::vector<CompetitorRow>>()) {
         SetRows(std::move(*rows), message.wParam == 1);
+    } else if (const Failure* failure = message.Payload<Failure>()) {
+        ClearRows();
+        TellFailure(this, *failure);
+    }
 }
 
 void CCompetitorAnalysisFrame::CopySelectedKeywords()

@@ -16,6 +16,12 @@ std::string Field(IEnumPtr& row, int column)
 
 std::string Utf8(const std::string& ansi) { return codepage::WideToUtf8(codepage::AnsiToWide(ansi)); }
 
+// A row not checked has no title, date or rank to report.
+std::string Answer(const InclusionQueryRow& row, const std::string& text)
+{
+    return IsChecked(row) ? Utf8(text) : std::string();
+}
+
 } // namespace
 
 InclusionCheckJobs::InclusionCheckJobs(const EngineFactory& makeEngine, HWND frame)
@@ -129,8 +135,8 @@ std::vector<std::vector<std::string>> InclusionExportSheet(const std::vector<Inc
     sheet.push_back({"编号", "网址标题", "收录", "快照", "网址", "关键词", "排名"});
     for (size_t i = 0; i < rows.size(); ++i) {
         const InclusionQueryRow& row = rows[i];
-        sheet.push_back({std::to_string(i + 1), Utf8(row.title), row.included == "1" ? "已收录" : "未收录",
-                         Utf8(row.snapshotTime), Utf8(row.url), Utf8(row.keyword), Utf8(row.rank)});
+        sheet.push_back({std::to_string(i + 1), Answer(row, row.title), codepage::WideToUtf8(InclusionWords(row)),
+                         Answer(row, row.snapshotTime), Utf8(row.url), Utf8(row.keyword), Answer(row, row.rank)});
     }
     return sheet;
 }

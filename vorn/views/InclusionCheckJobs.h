@@ -73,5 +73,6 @@ private:
 };
 
 // The export sheet of rows in display order: the titles, then one row per
-// URL, in UTF-8.
+// URL, in UTF-8. The inclusion is in words; a row not checked reads "未检测"
+// and has empty title, date and rank cells.
 std::vector<std::vector<std::string>> InclusionExportSheet(const std::vector<InclusionQueryRow>& rows);

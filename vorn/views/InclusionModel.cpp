@@ -1,12 +1,15 @@
 #include "InclusionModel.h"
 
+#include "CodePage.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <numeric>
 
 namespace {
 
-constexpr char kNotChecked[] = "-1";
+// Asked, no answer yet.
+constexpr char kNoAnswerYet[] = "-1";
 
 const std::string& ShownOrDash(const std::string& text)
 {
@@ -14,10 +17,13 @@ const std::string& ShownOrDash(const std::string& text)
     return text.empty() ? dash : text;
 }
 
-// Column 1, 3 and 6: no answer yet shows nothing, an empty answer a dash.
-std::string AnswerText(const std::string& text)
+constexpr wchar_t kNotCheckedWords[] = L"未检测";
+
+// Column 1, 3 and 6: nothing for a row not checked, a dash for an empty
+// answer.
+std::string AnswerText(const InclusionQueryRow& row, const std::string& text)
 {
-    return text == kNotChecked ? std::string() : ShownOrDash(text);
+    return IsChecked(row) ? ShownOrDash(text) : std::string();
 }
 
 const std::string* SortText(const InclusionQueryRow& row, int column)
@@ -53,6 +59,18 @@ int Compare(const InclusionQueryRow& a, const InclusionQueryRow& b, int column)
 
 } // namespace
 
+bool IsChecked(const InclusionQueryRow& row)
+{
+    return row.included == "1" || row.included == "0";
+}
+
+const wchar_t* InclusionWords(const InclusionQueryRow& row)
+{
+    if (!IsChecked(row))
+        return kNotCheckedWords;
+    return row.included == "1" ? L"已收录" : L"未收录";
+}
+
 int RankNumber(const std::string& rank)
 {
     return std::atoi(rank.c_str());
@@ -77,12 +95,12 @@ std::string InclusionModel::CellText(int position, int column) const
         return column == 1 || column == 3 || column == 6 ? "-" : "";
     const InclusionQueryRow& row = At(position);
     switch (column) {
-    case 1: return AnswerText(row.title);
-    case 2: return row.included == kNotChecked ? std::string() : row.included;
-    case 3: return AnswerText(row.snapshotTime);
+    case 1: return AnswerText(row, row.title);
+    case 2: return IsChecked(row) ? row.included : codepage::WideToAnsi(kNotCheckedWords);
+    case 3: return AnswerText(row, row.snapshotTime);
     case 4: return row.url;
     case 5: return row.keyword;
-    case 6: return AnswerText(row.rank);
+    case 6: return AnswerText(row, row.rank);
     default: return {};
     }
 }
@@ -105,7 +123,7 @@ void InclusionModel::Sort(int code)
 void InclusionModel::ResetResults()
 {
     for (InclusionQueryRow& row : rows_)
-        row.included = row.snapshotTime = row.title = row.rank = kNotChecked;
+        row.included = row.snapshotTime = row.title = row.rank = kNoAnswerYet;
 }
 
 bool InclusionModel::ApplyResult(const InclusionResult& result)
@@ -140,12 +158,18 @@ std::vector<InclusionQueryRow> InclusionModel::DisplayRows() const
     return rows;
 }
 
-void InclusionTally::Count(const InclusionResult* reached)
+InclusionCounts InclusionModel::Counts() const
 {
-    ++results;
-    if (!reached)
-        return;
-    included += reached->included == "1";
-    const int rank = RankNumber(reached->rank);
-    firstPage += rank >= 1 && rank <= 10;
+    InclusionCounts counts;
+    for (const InclusionQueryRow& row : rows_) {
+        if (!IsChecked(row)) {
+            ++counts.notChecked;
+            continue;
+        }
+        ++counts.checked;
+        counts.included += row.included == "1";
+        const int rank = RankNumber(row.rank);
+        counts.firstPage += rank >= 1 && rank <= 10;
+    }
+    return counts;
 }

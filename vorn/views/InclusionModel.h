@@ -24,6 +24,23 @@ struct UrlAnswers {
     int withoutRow = 0;
 };
 
+// The rows of a check by what the engine answered for them.
+struct InclusionCounts {
+    int checked = 0;     // answered: indexed or not
+    int included = 0;    // of them indexed
+    int firstPage = 0;   // of them ranked 1 to 10
+    int notChecked = 0;  // never asked, no answer yet, or given up by the engine
+
+    bool operator==(const InclusionCounts&) const = default;
+};
+
+// The engine answered for the row: it is indexed ("1") or not ("0"). A row
+// never asked has no answer (empty), one asked "-1" until its answer comes,
+// and one the engine gave up on stays empty.
+bool IsChecked(const InclusionQueryRow& row);
+// "已收录", "未收录", or "未检测" for a row not checked.
+const wchar_t* InclusionWords(const InclusionQueryRow& row);
+
 // The rows of an inclusion check: the records in the order the query sheet
 // gave them, the display order as a permutation of them and the sort code
 // that made it, the cell texts and the export sheet. Equal sort keys keep
@@ -41,9 +58,10 @@ public:
     const InclusionQueryRow& At(int position) const { return rows_[order_[size_t(position)]]; }
     int IdAt(int position) const { return At(position).id; }
 
-    // Column 0 the position + 1; an answer not come yet ("-1") empty; an
-    // empty title, snapshot or rank "-". A position past the rows shows its
-    // number and "-" in those three columns.
+    // Column 0 the position + 1. A row the engine has not answered shows
+    // "未检测" in column 2 and nothing in the title, snapshot and rank; an
+    // answered row's empty title, snapshot or rank shows "-". A position
+    // past the rows shows its number and "-" in those three columns.
     std::string CellText(int position, int column) const;
 
     // Codes 1-6 sort ascending by that column, 11-16 descending: texts by
@@ -64,23 +82,14 @@ public:
     std::vector<std::tuple<int, std::string, std::string>> Queries() const;
     // A copy of the rows in display order.
     std::vector<InclusionQueryRow> DisplayRows() const;
+    // What the rows hold now.
+    InclusionCounts Counts() const;
 
 private:
     std::vector<InclusionQueryRow> rows_;
     std::vector<size_t> order_;
     std::unordered_map<int, size_t> index_;
     int sortCode_ = kNoSort;
-};
-
-// Counts of one check, kept as the answers come.
-struct InclusionTally {
-    int results = 0;    // answers received, also those that brought nothing
-    int included = 0;   // of them indexed
-    int firstPage = 0;  // of them ranked 1 to 10
-
-    // One answer; `reached` is what it brought to a row, null when it
-    // brought nothing or matched no row.
-    void Count(const InclusionResult* reached);
 };
 
 // The natural rank of a rank text: leading blanks and a sign allowed, 0

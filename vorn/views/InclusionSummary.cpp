@@ -27,16 +27,20 @@ std::wstring Percent(int count, int total)
 
 } // namespace
 
-std::wstring InclusionSummaryText(const InclusionTally& tally)
+std::wstring InclusionSummaryText(const InclusionCounts& counts)
 {
-    const int total = tally.results;
-    const int notIncluded = total - tally.included;
+    const int total = counts.checked;
+    const int notIncluded = total - counts.included;
     std::wstring text = kLead + Counter(L"总：", total);
-    if (tally.firstPage > 0)
-        text += kGap + Counter(L"首页：", tally.firstPage) + Percent(tally.firstPage, total);
-    text += kGap + Counter(L"收录：", tally.included) + Percent(tally.included, total);
-    if (notIncluded > 0)
-        text += kGap + Counter(L"未收录：", notIncluded) + Percent(notIncluded, total);
+    if (total > 0) {
+        if (counts.firstPage > 0)
+            text += kGap + Counter(L"首页：", counts.firstPage) + Percent(counts.firstPage, total);
+        text += kGap + Counter(L"收录：", counts.included) + Percent(counts.included, total);
+        if (notIncluded > 0)
+            text += kGap + Counter(L"未收录：", notIncluded) + Percent(notIncluded, total);
+    }
+    if (counts.notChecked > 0)
+        text += kGap + Counter(L"未检测：", counts.notChecked);
     return text;
 }
 

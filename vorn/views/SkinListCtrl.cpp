@@ -384,12 +384,11 @@ void CSkinListCtrl::DrawCell(QPainter& painter, int row, int column, QRect rect,
     if (const QVariant check = model_->index(row, column).data(Qt::CheckStateRole); check.isValid())
         rect.setLeft(DrawCheckBox(painter, rect, text, check.value<Qt::CheckState>()).right() + 1);
     rect.adjust(5, 0, -5, 0);
-    if (controlId_ == kInclusionList && column == 2) {
+    // The inclusion list's answer as a picture; any other text (a row not
+    // checked) as text.
+    if (controlId_ == kInclusionList && column == 2 && (text == QLatin1String("1") || text == QLatin1String("0"))) {
         const QRect place(rect.left() + 5, rect.top() + 2, 16, 16);
-        if (text == QLatin1String("1"))
-            DrawImageStream(acceptImage_, painter, place);
-        else if (text == QLatin1String("0"))
-            DrawImageStream(crossImage_, painter, place);
+        DrawImageStream(text == QLatin1String("1") ? acceptImage_ : crossImage_, painter, place);
         return;
     }
     painter.setFont(SongFont());

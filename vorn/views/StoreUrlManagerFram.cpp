@@ -32,7 +32,7 @@ CStoreUrlManagerFram::CStoreUrlManagerFram(HWND mainFrame, const EngineFactory& 
 {
     if (!list_)
         return;
-    list_->AppendColumns({{"", 60}, {"网址标题", 300}, {"收录", 40}, {"快照", 150}, {"网址", 300},
+    list_->AppendColumns({{"", 60}, {"网址标题", 300}, {"收录", 60}, {"快照", 150}, {"网址", 300},
                           {"关键词名称", 150}, {"排名", 120}});
     list_->ShowModel(model_);
     list_->SetCellTipSource([this](int row, int column) {
@@ -57,6 +57,7 @@ void CStoreUrlManagerFram::SetRows(const std::vector<InclusionQueryRow>& rows)
     if (busy_)
         StopQuery();
     ++generation_;
+    summary_.clear();
     model_.SetRows(rows);
     refresh_.Now();
 }
@@ -80,7 +81,7 @@ void CStoreUrlManagerFram::StartQuery()
     }
     busy_ = true;
     ++generation_;
-    tally_ = {};
+    results_ = 0;
     summary_.clear();
     model_.ResetResults();
     refresh_.Now();
@@ -103,24 +104,22 @@ void CStoreUrlManagerFram::OnUrlChecked(Message& message)
     if (!answers || int(message.lParam) != generation_)
         return;
     bool changed = false;
-    for (const InclusionResult& result : answers->rows) {
-        const bool reached = model_.ApplyResult(result);
-        tally_.Count(reached ? &result : nullptr);
-        changed |= reached;
-    }
-    for (int i = 0; i < answers->withoutRow; ++i)
-        tally_.Count(nullptr);
+    for (const InclusionResult& result : answers->rows)
+        changed |= model_.ApplyResult(result);
+    results_ += int(answers->rows.size()) + answers->withoutRow;
     if (changed)
         refresh_.Schedule();
-    if (busy_ && tally_.results >= model_.Count())
+    if (busy_ && results_ >= model_.Count())
         Finish();
 }
 
+// The summary counts what the rows hold: an answer that brought nothing
+// leaves its row not checked.
 void CStoreUrlManagerFram::Finish()
 {
     busy_ = false;
     refresh_.Now();
-    summary_ = InclusionSummaryText(tally_);
+    summary_ = InclusionSummaryText(model_.Counts());
     PostMessage(MainFrame(), WM_SHOW_CAPTION_TEXT, 0, 0, MakePayload(summary_));
 }
 

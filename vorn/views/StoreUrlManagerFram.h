@@ -37,8 +37,8 @@ public:
 
     // The main frame's calls (UI thread).
     void SetTitle(const std::wstring& title);
-    // Replaces the rows. A check still running for the rows before is
-    // stopped and its answers are dropped.
+    // Replaces the rows, none of them checked. A check still running for
+    // the rows before is stopped and its answers are dropped.
     void SetRows(const std::vector<InclusionQueryRow>& rows);
     void RefreshRows();
     void StartQuery();
@@ -49,11 +49,12 @@ public:
     bool IsShuttingDown() const { return closer_.IsShuttingDown(); }
 
     bool IsRunning() const override { return busy_; }
-    bool HasResults() const { return tally_.results > 0; }
+    bool HasResults() const { return results_ > 0; }
     // Answers received since the last start.
-    int ResultCount() const override { return tally_.results; }
+    int ResultCount() const override { return results_; }
     // The summary of the last finished check; empty before one, and from
-    // the next start on, since the rows no longer hold what it counted.
+    // the next start or new rows on, since the rows no longer hold what it
+    // counted.
     const std::wstring& Summary() const { return summary_; }
 
     const InclusionModel& Model() const { return model_; }
@@ -78,7 +79,7 @@ private:
     std::wstring title_;
     bool busy_ = false;
     int generation_ = 0;
-    InclusionTally tally_;
+    int results_ = 0;
     std::wstring summary_;
 
     FrameCloser closer_;
