@@ -35,22 +35,12 @@ protected:
     std::string Words() { return db->One("select group_concat(wordname order by wordid) from word where categoryid=2"); }
     std::string GroupUrls() { return db->One("select groupurl from project where projectid=1"); }
 
-    // Opens the import dialog of 种植牙, runs `meanwhile` while it is up and
-    // answers it with `edit` applied to the text it offered (kept in
-    // `offered`).
-    void Import(const std::function<QString(const QString&)>& edit, const std::function<void()>& meanwhile = [] {})
-    {
-        ModalAnswer<CGroupUrlEditDlg> dialog([&](CGroupUrlEditDlg& shown) {
-            offered = shown.Edit()->toPlainText();
-            meanwhile();
-            shown.Edit()->setPlainText(edit(offered));
-            shown.OkButton()->click();
-        });
-        Press(31115);
-        EXPECT_EQ(dialog.opened, 1);
-    }
-    // The same for the group URLs, once the dialog has loaded them.
-    void EditGroupUrls(const std::function<QString(const QString&)>& edit, const std::function<void()>& meanwhile = [] {})
+    // Opens the list dialog of the command (31115 the import into the
+    // current category, 34111 the group URLs), runs `meanwhile` once it has
+    // loaded and answers it with `edit` applied to the text it offered (kept
+    // in `offered`).
+    void EditList(unsigned int command, const std::function<QString(const QString&)>& edit,
+                  const std::function<void()>& meanwhile = [] {})
     {
         ModalAnswer<CGroupUrlEditDlg> dialog([&](CGroupUrlEditDlg& shown) {
             if (!shown.IsLoaded())
@@ -60,7 +50,7 @@ protected:
             shown.Edit()->setPlainText(edit(offered));
             shown.OkButton()->click();
         });
-        Press(34111);
+        Press(command);
         EXPECT_EQ(dialog.opened, 1);
     }
 
@@ -74,8 +64,8 @@ TEST_F(ListChanges, WhatAnotherConnectionAddedWhileTheDialogWasUpStays)
 {
     QPointer<CChildFrame> monitor = OpenMonitor("种植牙");
     ASSERT_TRUE(monitor);
-    Import([](const QString& shown) { return QString(shown).remove(QStringLiteral("种植牙价格\n")) + "新词\n"; },
-           [&] { db->Exec("insert into word (categoryid, wordname) values (2, '别人的词'), (2, '种植牙价格')"); });
+    EditList(31115, [](const QString& shown) { return QString(shown).remove(QStringLiteral("种植牙价格\n")) + "新词\n"; },
+             [&] { db->Exec("insert into word (categoryid, wordname) values (2, '别人的词'), (2, '种植牙价格')"); });
     EXPECT_EQ(offered.split('\n', Qt::SkipEmptyParts).size(), 3);
     EXPECT_TRUE(PumpUntil([&] { return Words() == "北京种植牙,半口种植牙,别人的词,新词"; }, kPatience)) << Words();
     EXPECT_TRUE(PumpUntil([&] { return monitor && monitor->Model().Count() == 4; }, kPatience));
@@ -83,8 +73,8 @@ TEST_F(ListChanges, WhatAnotherConnectionAddedWhileTheDialogWasUpStays)
     EXPECT_TRUE(PumpUntil([&] { return LogPaneHas(logged); }));
     EXPECT_TRUE(LogHas(codepage::WideToAnsi(logged))) << "the log file, in the program's code page";
 
-    EditGroupUrls([](const QString& shown) { return shown + "\nfirst.example"; },
-                  [&] { db->Exec("update project set groupurl=concat(groupurl, '\\nother.example') where projectid=1"); });
+    EditList(34111, [](const QString& shown) { return shown + "\nfirst.example"; },
+             [&] { db->Exec("update project set groupurl=concat(groupurl, '\\nother.example') where projectid=1"); });
     EXPECT_EQ(offered, QStringLiteral("ruihekq.com\nruihe-dental.cn"));
     const std::string both = "ruihekq.com\nruihe-dental.cn\nfirst.example\nother.example";
     EXPECT_TRUE(PumpUntil([&] { return frame->Session().groupUrls == both; }, kPatience)) << frame->Session().groupUrls;
@@ -100,9 +90,9 @@ TEST_F(ListChanges, AnImportOpenedWhileTheLastOneWaitsKeepsItsWords)
     QPointer<CChildFrame> monitor = OpenMonitor("种植牙");
     ASSERT_TRUE(monitor);
     db->Exec("lock tables word write");
-    Import([](const QString& shown) { return shown + "新词一\n"; });
+    EditList(31115, [](const QString& shown) { return shown + "新词一\n"; });
     ASSERT_TRUE(PumpUntil([&] { return db->Running("select wordid, wordname from word") == 1; }, kPatience));
-    Import([](const QString& shown) { return shown + "新词二\n"; });
+    EditList(31115, [](const QString& shown) { return shown + "新词二\n"; });
     EXPECT_EQ(offered.split('\n', Qt::SkipEmptyParts).size(), 3) << offered.toStdString();
     db->Exec("unlock tables");
     EXPECT_TRUE(PumpUntil([&] { return Words() == "北京种植牙,种植牙价格,半口种植牙,新词一,新词二"; }, kPatience))
@@ -117,9 +107,9 @@ TEST_F(ListChanges, GroupUrlsSavedAgainWhileTheLastSaveWaitsKeepBoth)
 {
     db->Exec("start transaction");
     db->Exec("select projectid from project where projectid=1 for update");
-    EditGroupUrls([](const QString& shown) { return shown + "\nfirst.example"; });
+    EditList(34111, [](const QString& shown) { return shown + "\nfirst.example"; });
     ASSERT_TRUE(PumpUntil([&] { return db->Running("select groupurl from project") == 1; }, kPatience));
-    EditGroupUrls([](const QString& shown) { return shown + "\nsecond.example"; });
+    EditList(34111, [](const QString& shown) { return shown + "\nsecond.example"; });
     EXPECT_EQ(offered, QStringLiteral("ruihekq.com\nruihe-dental.cn"));
     db->Exec("commit");
     const std::string both = "ruihekq.com\nruihe-dental.cn\nsecond.example\nfirst.example";
