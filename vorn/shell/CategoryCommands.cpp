@@ -279,10 +279,9 @@ std::function<void(const std::vector<std::string>&)> CategoryCommands::Overridde
             return;
         std::string named;
         for (const std::string& line : lines) {
-            const std::vector<std::string> position = names.empty() ? std::vector<std::string>{}
-                                                                    : SelectedNames(line, names);
-            named += (named.empty() ? "" : codepage::WideToAnsi(L"、")) + codepage::WideToAnsi(L"“") +
-                     (position.empty() ? line : position.front()) + codepage::WideToAnsi(L"”");
+            const std::vector<std::string> name = SelectedNames(line, names);
+            named += codepage::WideToAnsi(named.empty() ? L"“" : L"、“") + (name.empty() ? line : name.front()) +
+                     codepage::WideToAnsi(L"”");
         }
         note(write + codepage::WideToAnsi(L"：") + named +
              codepage::WideToAnsi(L"在此期间也被他人改过，已按您的修改保存"));

@@ -65,7 +65,7 @@ void CGroupUrlEditDlg::OnInitDialog()
     initialised_ = true;
     setWindowTitle(QString::fromStdWString(title_));
     if (title_ != kGroupUrlTitle) {
-        Show(text_);
+        ShowText(text_);
         return;
     }
     loaded_ = false;
@@ -102,10 +102,10 @@ void CGroupUrlEditDlg::OnGroupUrlsLoaded(Message& message)
     if (text_.empty())
         ShowMessageBox(this, kNoGroupUrls, kAppTitle);
     else
-        Show(text_);
+        ShowText(text_);
 }
 
-void CGroupUrlEditDlg::Show(const std::wstring& text)
+void CGroupUrlEditDlg::ShowText(const std::wstring& text)
 {
     edit_->setPlainText(QString::fromStdWString(text));
     shown_ = edit_->toPlainText().toStdWString();

@@ -66,7 +66,7 @@ private:
     void OnGroupUrlsLoaded(Message& message);
     void ImportChosenFile(const QString& filter);
     // The edit shows `text`; what it shows is the list the change counts from.
-    void Show(const std::wstring& text);
+    void ShowText(const std::wstring& text);
 
     MessagePort* port_;
     QPlainTextEdit* edit_;  // 327
