@@ -1,6 +1,7 @@
 // Categories and fingerprints (tables category and fingerprint).
 #include "DBSession.h"
 #include "MySql.h"
+#include "SelectionList.h"
 #include "Session.h"
 #include "StackDataTest.h"
 
@@ -38,11 +39,28 @@ TEST_F(CategoryData, CategoriesAreAddedRenamedAndGivenFingerprints)
                        std::to_string(child))[0],
               (std::vector<std::string>{"3", "it's", std::to_string(root), "1"}));
     ASSERT_TRUE(session.renameCategory(3, root, "' or '1'='1"));
-    ASSERT_TRUE(session.setCategoryFingerprints(child, "1,3"));
+    StoredList stored;
+    ASSERT_TRUE(session.changeCategoryFingerprints(child, LineChange({}, {"3", "1"}), stored));
+    EXPECT_EQ(stored.text, "1,3");
     EXPECT_EQ(db->Rows("select categoryname, ifnull(arrfingerprint, 'NULL') from category order by categoryid"),
               (std::vector<std::vector<std::string>>{{"' or '1'='1", "NULL"}, {"it's", "1,3"}}));
     EXPECT_FALSE(session.renameCategory(4, child, "wrong project"));
     EXPECT_EQ(db->One("select categoryname from category where categoryid=" + std::to_string(child)), "it's");
+}
+
+// The dialog showed 1 and 3 checked; the user unchecked 1 and checked 2.
+// Meanwhile another connection checked 4: it stays.
+TEST_F(CategoryData, AFingerprintChangeKeepsWhatAnotherWriteChoseMeanwhile)
+{
+    db->Exec("insert into category(categoryid, projectid, categoryname, parentid, arrfingerprint) values"
+             "(1, 3, 'c', 0, '1,3')");
+    const LineChange change(SelectionParts("1,3"), SelectionParts("2,3"));
+    db->Exec("update category set arrfingerprint='1, 3,4' where categoryid=1");
+    StoredList stored;
+    ASSERT_TRUE(CDBSession().changeCategoryFingerprints(1, change, stored));
+    EXPECT_EQ(stored.text, "2,3,4");
+    EXPECT_EQ(db->One("select arrfingerprint from category where categoryid=1"), "2,3,4");
+    EXPECT_TRUE(stored.overridden.empty());
 }
 
 TEST_F(CategoryData, DeletingACategoryTakesItsSubtreeWithKeywordsAndUrls)

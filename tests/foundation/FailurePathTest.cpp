@@ -32,6 +32,8 @@ TEST_F(FailurePath, EveryOperationReportsARefusedLoginAsAMySqlError)
     UserRecord record{};
     const int ids[] = {1};
     int wordCounts[] = {0};
+    std::vector<std::string> overridden;
+    StoredList stored;
     CURLArray* rows = new CURLArray(9);
     rows->AddRow({"1", "0", "1", "b", "r", "d", "0", "", ""});
 
@@ -39,7 +41,7 @@ TEST_F(FailurePath, EveryOperationReportsARefusedLoginAsAMySqlError)
         {"getKeywords", [&] { CDBConnection().getKeywords(1, keywords); }},
         {"getKeywordCounts", [&] { CDBConnection().getKeywordCounts(ids, 1, wordCounts); }},
         {"insertKeywords", [&] { CDBConnection().insertKeywords(1, {"k"}); }},
-        {"replaceCategoryKeywords", [&] { CDBConnection().replaceCategoryKeywords(1, {"k"}); }},
+        {"changeCategoryKeywords", [&] { CDBConnection().changeCategoryKeywords(1, LineChange({}, {"k"}), overridden); }},
         {"deleteCategoryKeywords", [&] { CDBConnection().deleteCategoryKeywords(1); }},
         {"deleteKeywords", [&] { CDBConnection().deleteKeywords(ids, 1); }},
         {"setKeywordType", [&] { CDBConnection().setKeywordType(1, 2); }},
@@ -58,7 +60,7 @@ TEST_F(FailurePath, EveryOperationReportsARefusedLoginAsAMySqlError)
         {"deleteProject", [&] { CDBConnection().deleteProject(1); }},
         {"updateProject", [&] { CDBConnection().updateProject(1, "p", "", "", "", ""); }},
         {"getGroupUrl", [&] { CDBConnection().getGroupUrl(1); }},
-        {"setGroupUrl", [&] { CDBConnection().setGroupUrl(1, "u"); }},
+        {"changeGroupUrl", [&] { CDBConnection().changeGroupUrl(1, LineChange({}, {"u"}), stored); }},
         {"insertRule", [&] { CDBConnection().insertRule("r", "c"); }},
         {"deleteRule", [&] { CDBConnection().deleteRule(1); }},
         {"updateRule", [&] { CDBConnection().updateRule(1, "r", "c"); }},
@@ -66,7 +68,7 @@ TEST_F(FailurePath, EveryOperationReportsARefusedLoginAsAMySqlError)
         {"getCategoryTree", [&] { CDBSession().getCategoryTree(1, categories); }},
         {"insertCategory", [&] { CDBSession().insertCategory(1, "c", 0); }},
         {"renameCategory", [&] { CDBSession().renameCategory(1, 1, "c"); }},
-        {"setCategoryFingerprints", [&] { CDBSession().setCategoryFingerprints(1, "1"); }},
+        {"changeCategoryFingerprints", [&] { CDBSession().changeCategoryFingerprints(1, LineChange({}, {"1"}), stored); }},
         {"deleteCategory", [&] { CDBSession().deleteCategory(1, 1); }},
         {"getFingerprints", [&] { CDBSession().getFingerprints(names); }},
         {"getDepartment", [&] { CDBSession().getDepartment(departments); }},
@@ -109,10 +111,16 @@ TEST_F(FailurePath, ASaveOfARecordThatIsGoneFails)
         {"updateUser", [&](int id) { CDBConnection().updateUser(id == 1 ? user : gone); return true; }},
         {"renameDepartment", [](int id) { CDBSession().renameDepartment(id, "d"); return true; }},
         {"updateProject", [](int id) { return CDBConnection().updateProject(id, "p", "", "", "", ""); }},
-        {"setGroupUrl", [](int id) { return CDBConnection().setGroupUrl(id, "u"); }},
+        {"changeGroupUrl", [](int id) {
+             StoredList stored;
+             return CDBConnection().changeGroupUrl(id, LineChange({"u"}, {"u"}), stored);
+         }},
         {"updateRule", [](int id) { CDBConnection().updateRule(id, "r", "c"); return true; }},
         {"renameCategory", [](int id) { return CDBSession().renameCategory(1, id, "p"); }},
-        {"setCategoryFingerprints", [](int id) { return CDBSession().setCategoryFingerprints(id, "1"); }},
+        {"changeCategoryFingerprints", [](int id) {
+             StoredList stored;
+             return CDBSession().changeCategoryFingerprints(id, LineChange({"1"}, {"1"}), stored);
+         }},
     };
     auto saved = [](const std::function<bool(int)>& save, int id) {
         try {

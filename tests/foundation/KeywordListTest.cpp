@@ -1,5 +1,7 @@
-// A category's keyword list replaced by a new one: what stays keeps its
-// results, and a failure changes nothing.
+// A category's keyword list changed as the user changed it: what stays keeps
+// its results, what others changed meanwhile keeps their change, and a
+// failure changes nothing.
+#include "CodePage.h"
 #include "DBConnection.h"
 #include "DataRecords.h"
 #include "MySql.h"
@@ -27,6 +29,20 @@ std::vector<std::pair<int, std::string>> Keywords(CDBConnection& connection, int
     return keywords;
 }
 
+// The user's list, sent as the change against the stored keywords (whole,
+// in the program's code page), as a dialog that showed them sends it.
+bool ChangeFromStored(ScratchDatabase& db, CDBConnection& connection, int categoryid,
+                      const std::vector<std::string>& lines)
+{
+    std::vector<std::string> shown;
+    for (const auto& row : db.Rows("select wordname from word where categoryid=" + std::to_string(categoryid)))
+        shown.push_back(codepage::WideToAnsi(codepage::Utf8ToWide(row[0])));
+    std::vector<std::string> overridden;
+    const bool changed = connection.changeCategoryKeywords(categoryid, LineChange(shown, lines), overridden);
+    EXPECT_EQ(overridden, std::vector<std::string>{});
+    return changed;
+}
+
 // Everything stored, to compare before and after.
 std::vector<std::vector<std::string>> AllRows(ScratchDatabase& db)
 {
@@ -49,7 +65,7 @@ TEST_F(KeywordList, KeptKeywordsKeepTheirResultsTheOthersGoWithTheirUrlsAndNewLi
     const auto urlsBefore = db->Rows("select * from urls where wordid in (1, 3, 4) order by urlid");
 
     CDBConnection connection;
-    ASSERT_TRUE(connection.replaceCategoryKeywords(5, {"new one", "kept", Gbk(L"种植牙"), "new two"}));
+    ASSERT_TRUE(ChangeFromStored(*db, connection, 5, {"new one", "kept", Gbk(L"种植牙"), "new two"}));
     EXPECT_EQ(db->Rows("select * from word where wordid in (1, 3) order by wordid"), keptBefore);
     EXPECT_EQ(db->Rows("select * from urls where wordid in (1, 3, 4) order by urlid"), urlsBefore);
     EXPECT_EQ(db->One("select count(*) from urls where wordid=2"), "0");
@@ -95,7 +111,7 @@ TEST_F(KeywordList, EachStoredKeywordAnswersOneLineOfExactlyItsText)
         for (size_t index : c.kept)
             expected.push_back(before[index]);
 
-        ASSERT_TRUE(connection.replaceCategoryKeywords(categoryid, c.lines)) << c.name;
+        ASSERT_TRUE(ChangeFromStored(*db, connection, categoryid, c.lines)) << c.name;
         auto after = Keywords(connection, categoryid);
         const int newestBefore = before.empty() ? 0 : before.back().first;
         for (const std::string& text : c.added)
@@ -121,10 +137,10 @@ TEST_F(KeywordList, AFailureLeavesEverythingAsItWasAndTheConnectionGoesOn)
     lines.push_back(std::string(501, 'x'));
 
     CDBConnection connection;
-    EXPECT_THROW(connection.replaceCategoryKeywords(5, lines), CMySQLError);
+    EXPECT_THROW(ChangeFromStored(*db, connection, 5, lines), CMySQLError);
     EXPECT_EQ(AllRows(*db), before);
 
-    ASSERT_TRUE(connection.replaceCategoryKeywords(5, {"kept"}));
+    ASSERT_TRUE(ChangeFromStored(*db, connection, 5, {"kept"}));
     EXPECT_EQ(db->One("select group_concat(wordid order by wordid) from word"), "1,3");
     EXPECT_EQ(db->One("select group_concat(domain order by domain) from urls"), "a.example,c.example");
 }
@@ -135,7 +151,10 @@ TEST_F(KeywordList, AnImportWaitsForAnotherWriterOfTheCategory)
 {
     db->Exec("start transaction");
     db->Exec("insert into word(wordid, categoryid, wordname) values(1, 5, 'a')");
-    auto import = std::async(std::launch::async, [] { return CDBConnection().replaceCategoryKeywords(5, {"a"}); });
+    std::vector<std::string> overridden;
+    auto import = std::async(std::launch::async, [&] {
+        return CDBConnection().changeCategoryKeywords(5, LineChange({}, {"a"}), overridden);
+    });
     const std::string waiting = "select count(*) from information_schema.processlist where db='" + db->Name() +
                                 "' and info like 'select wordid, wordname from word%'";
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -145,6 +164,7 @@ TEST_F(KeywordList, AnImportWaitsForAnotherWriterOfTheCategory)
     db->Exec("commit");
     EXPECT_TRUE(import.get());
     EXPECT_EQ(db->One("select group_concat(wordid) from word"), "1");
+    EXPECT_EQ(overridden, std::vector<std::string>{}) << "both added it: no choice was overridden";
 }
 
 // More lines than one statement may carry: the server refuses a statement
@@ -161,7 +181,7 @@ TEST_F(KeywordList, AListLongerThanTheServersPacketLimitGoesInWholeAndInOrder)
         lines.push_back(std::to_string(i) + fill);
 
     CDBConnection connection;
-    ASSERT_TRUE(connection.replaceCategoryKeywords(5, lines));
+    ASSERT_TRUE(ChangeFromStored(*db, connection, 5, lines));
     const std::string countText = std::to_string(count);
     const std::string outOfOrder = "select count(*) from (select cast(wordname as unsigned) as line, "
                                    "row_number() over (order by wordid) - 1 as place from word where categoryid=5) "
@@ -174,12 +194,32 @@ TEST_F(KeywordList, AListLongerThanTheServersPacketLimitGoesInWholeAndInOrder)
     const std::string newestBefore = db->One("select max(wordid) from word where categoryid=5");
     lines.erase(lines.begin());
     lines.push_back(countText + fill);
-    ASSERT_TRUE(connection.replaceCategoryKeywords(5, lines));
+    ASSERT_TRUE(ChangeFromStored(*db, connection, 5, lines));
     EXPECT_EQ(db->One("select min(wordid) from word where categoryid=5"), firstKept);
     EXPECT_EQ(db->One("select count(*) from word where categoryid=5 and wordid<=" + newestBefore),
               std::to_string(count - 1));
     EXPECT_EQ(db->One("select cast(wordname as unsigned) from word where categoryid=5 and wordid>" + newestBefore),
               countText);
+}
+
+// The dialog showed a, b, c and d; the user took b and d out and put new in.
+// Meanwhile another connection added other, took c out and added a second
+// d. Only what the user changed changes: other stays, c stays out; the user
+// and the other both touched d, and the user's choice (none) wins.
+TEST_F(KeywordList, AChangeKeepsWhatAnotherWriteChangedMeanwhile)
+{
+    CDBConnection connection;
+    ASSERT_TRUE(connection.insertKeywords(5, {"a", "b", "c", "d"}));
+    const LineChange change({"a", "b", "c", "d"}, {"a", "c", "new"});
+    db->Exec("insert into word(categoryid, wordname) values(5, 'other'), (5, 'd')");
+    db->Exec("delete from word where wordname='c'");
+    const std::string keptId = db->One("select wordid from word where wordname='a'");
+
+    std::vector<std::string> overridden;
+    ASSERT_TRUE(connection.changeCategoryKeywords(5, change, overridden));
+    EXPECT_EQ(db->One("select group_concat(wordname order by wordid) from word where categoryid=5"), "a,other,new");
+    EXPECT_EQ(db->One("select wordid from word where wordname='a'"), keptId);
+    EXPECT_EQ(overridden, std::vector<std::string>{"d"});
 }
 
 } // namespace

@@ -58,10 +58,12 @@ TEST_F(ProjectData, GroupUrlsRoundTrip)
     CDBConnection connection;
     EXPECT_EQ(connection.getGroupUrl(1), "");
     EXPECT_EQ(connection.getGroupUrl(99), "");
-    EXPECT_FALSE(connection.setGroupUrl(1, nullptr));
-    const std::string urls = "www.smile-dental.example\nm.smile-dental.example/" + Gbk(L"口腔") + "'";
-    ASSERT_TRUE(connection.setGroupUrl(1, urls.c_str()));
+    const std::string urls = "www.smile-dental.example\nm.smile-dental.example/" + Gbk(L"口腔") + "'\n";
+    StoredList stored;
+    ASSERT_TRUE(connection.changeGroupUrl(1, LineChange({}, TextLines(urls)), stored));
+    EXPECT_EQ(stored.text, urls);
     EXPECT_EQ(connection.getGroupUrl(1), urls);
+    EXPECT_FALSE(connection.changeGroupUrl(99, LineChange({}, {"a"}), stored));
 }
 
 TEST_F(ProjectData, RulesAreAddedChangedListedAndDeleted)

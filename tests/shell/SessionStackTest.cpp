@@ -117,20 +117,37 @@ TEST_F(SessionStack, ReloadingTheSessionShowsTheDatabaseOfNowAndClosesMonitors)
     EXPECT_TRUE(boxes.Calls().empty());
 }
 
-// The category table is gone: the load fails for real, the progress dialog
-// stays up and only the help commands work.
-TEST_F(SessionStack, AFailedCategoryLoadLeavesTheSessionSignedOut)
+// The category table is gone: the load fails for real. The user is told
+// what and why, and so is the log pane; the progress dialog goes, and the
+// session stays signed out with only the help commands working.
+TEST_F(SessionStack, AFailedCategoryLoadIsToldAndTakesTheProgressDialogDown)
 {
     db->Exec("rename table category to category_gone");
     BeginSignIn("admin");
-    ASSERT_TRUE(PumpUntil([&] { return LogHas("getCategoryTree failed"); }, 60000));
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.Calls().empty(); }, 60000));
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text.rfind(L"加载分类列表失败：\n", 0), 0u);
+    EXPECT_NE(boxes.Calls()[0].text.find(L"category"), std::wstring::npos) << "the reason names the table";
+    EXPECT_TRUE(PumpUntil([&] { return LogPaneHas(L"加载分类列表失败------"); }));
+    EXPECT_TRUE(LogHas("getCategoryTree failed"));
     EXPECT_FALSE(frame->IsSignedIn());
-    EXPECT_TRUE(frame->ProgressDialog()->isVisible());
+    EXPECT_FALSE(frame->ProgressDialog()->isVisible());
     EXPECT_TRUE(TreeTexts().empty());
     for (unsigned int command : {31111u, 31114u, 32111u, 34111u, 34113u})
         EXPECT_FALSE(frame->Ribbon()->Action(command)->isEnabled()) << command;
     EXPECT_TRUE(frame->Ribbon()->Action(command::kAbout)->isEnabled());
-    EXPECT_TRUE(boxes.Calls().empty());
+}
+
+// The same for the load of a project switch.
+TEST_F(SessionStack, AFailedCategoryLoadAfterAProjectSwitchIsTold)
+{
+    ASSERT_TRUE(SignIn("admin"));
+    db->Exec("rename table category to category_gone");
+    PickProject(1);
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.Calls().empty(); }, 60000));
+    EXPECT_EQ(boxes.Calls().back().text.rfind(L"加载分类列表失败：\n", 0), 0u);
+    EXPECT_FALSE(frame->ProgressDialog()->isVisible());
+    EXPECT_TRUE(TreeTexts().empty());
 }
 
 // The project list does not load (its table is gone): the user is told what

@@ -148,8 +148,10 @@ TEST_F(Dialogs, FingerprintPresetChecksItsRowsAndSaveGivesTheCheckedPositions)
     EXPECT_TRUE(boxes.Calls().empty());
 
     // What the main frame stores, read back, presets the next dialog.
-    ASSERT_TRUE(CDBSession().setCategoryFingerprints(kCategory, dialog->GetFingerprintIds().c_str()));
+    StoredList saved;
+    ASSERT_TRUE(CDBSession().changeCategoryFingerprints(kCategory, dialog->GetChange(), saved));
     const std::string stored = db->One("select arrfingerprint from category where categoryid=2");
+    EXPECT_EQ(saved.text, stored);
     EXPECT_EQ(stored, "1,3");
     auto again = LoadedFingerprints(stored, 1);
     EXPECT_EQ(Checked(*again), (std::vector<bool>{true, false, true, false, false, false, false}));
@@ -319,8 +321,8 @@ TEST_F(Dialogs, GroupUrlsLoadAndTheEditedTextIsSavedAndReadBack)
     EXPECT_EQ(dialog->GetText(), L"ruihekq.com\n瑞合.cn\n");
 
     // What the main frame stores, read back by the next dialog.
-    CDBConnection connection;
-    ASSERT_TRUE(connection.setGroupUrl(kProject, codepage::WideToAnsi(dialog->GetText()).c_str()));
+    StoredList saved;
+    ASSERT_TRUE(CDBConnection().changeGroupUrl(kProject, dialog->GetChange(), saved));
     EXPECT_EQ(db->One("select groupurl from project where projectid=1"), "ruihekq.com\n瑞合.cn\n");
     auto again = TextDialog(CGroupUrlEditDlg::kGroupUrlTitle);
     EXPECT_EQ(again->Edit()->toPlainText(), QStringLiteral("ruihekq.com\n瑞合.cn\n"));

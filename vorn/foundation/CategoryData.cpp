@@ -2,6 +2,8 @@
 // fingerprint texts its keyword queries look for.
 #include "DataAccess.h"
 
+#include "SelectionList.h"
+
 bool CDBSession::getCategoryTree(int projectid, std::vector<CategoryInfo>& categories)
 {
     categories.clear();
@@ -52,13 +54,24 @@ bool CDBSession::renameCategory(int projectid, int categoryid, const char* name)
         Throwing<bool>(L"修改数据库未知异常"));
 }
 
-bool CDBSession::setCategoryFingerprints(int categoryid, const char* selection)
+bool CDBSession::changeCategoryFingerprints(int categoryid, const LineChange& change, StoredList& stored)
 {
     return Run(
         [&](IMySQL& db) {
-            CSqlText sql(db);
-            sql << "update category set arrfingerprint=" << Quote(selection) << " where categoryid=" << categoryid;
-            return UpdateFound(db, sql);
+            CTransaction transaction(db);
+            std::string held;
+            if (!FirstRow(db,
+                          CSqlText(db) << "select arrfingerprint from category where categoryid=" << categoryid
+                                       << " for update",
+                          [&](IMySqlQuery& row) { held = TextField(row, 0); }))
+                return false;
+            ListMerge merge = change.ApplyTo(SelectionParts(held));
+            stored = {SelectionOfParts(std::move(merge.lines)), std::move(merge.overridden)};
+            db.Execute((CSqlText(db) << "update category set arrfingerprint=" << Quote(stored.text)
+                                     << " where categoryid=" << categoryid)
+                           .c_str());
+            transaction.Commit();
+            return true;
         },
         Throwing<bool>(L"修改数据库未知异常"));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DataRecords.h"
+#include "LineChange.h"
 #include "SignIn.h"
 
 #include <string>
@@ -48,13 +49,13 @@ public:
     bool getKeywordCounts(const int* categoryIds, int count, int* counts);
     // Adds the words in their order, all or none.
     bool insertKeywords(int categoryid, const std::vector<std::string>& words);
-    // Makes `words` the category's keyword list, in one transaction: a
-    // keyword whose text (compared byte for byte) is still listed stays as it
-    // is, with its id, level and results; each row answers one line, so a
-    // line listed twice where one row exists keeps it and adds one. The
-    // others go with their result URLs; the unmatched lines are added in
-    // their order. An empty list clears the category.
-    bool replaceCategoryKeywords(int categoryid, const std::vector<std::string>& words);
+    // Applies the user's change of the category's keyword list to the
+    // keywords it holds now, in one transaction: a keyword the change does
+    // not name stays as it is, with its id, level and results; a copy taken
+    // out is the newest row of its text and goes with its result URLs; the
+    // lines put in are added in the user's order. `overridden` names the
+    // keywords another write had changed otherwise meanwhile.
+    bool changeCategoryKeywords(int categoryid, const LineChange& change, std::vector<std::string>& overridden);
     // These delete the keywords' result URLs with them, in one transaction.
     bool deleteCategoryKeywords(int categoryid);
     bool deleteKeywords(const int* wordIds, unsigned count);
@@ -108,13 +109,15 @@ public:
     int insertProject(const char* name);
     // Also deletes the project's categories, keywords and result URLs.
     bool deleteProject(int projectid);
-    // Also renames the project's root category. This, setGroupUrl and
+    // Also renames the project's root category. This, changeGroupUrl and
     // updateRule fail when their record is gone (updateRule throws).
     bool updateProject(int projectid, const char* name, const char* area, const char* shortword,
                        const char* manincharge, const char* comment);
     // Empty when the project has none or does not exist.
     std::string getGroupUrl(int projectid);
-    bool setGroupUrl(int projectid, const char* groupurl);
+    // Applies the user's change of the project's group URLs, one a line, to
+    // the ones it holds now, in one transaction.
+    bool changeGroupUrl(int projectid, const LineChange& change, StoredList& stored);
     int insertRule(const char* name, const char* content);
     void deleteRule(int ruleid);
     void updateRule(int ruleid, const char* name, const char* content);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DataRecords.h"
+#include "LineChange.h"
 #include "SignIn.h"
 
 #include <string>
@@ -27,7 +28,10 @@ public:
     int insertCategory(int projectid, const char* name, int parentid);
     // These two answer false when the category is gone.
     bool renameCategory(int projectid, int categoryid, const char* name);
-    bool setCategoryFingerprints(int categoryid, const char* selection);
+    // Applies the user's change of the category's fingerprint selection (of
+    // its parts, SelectionList.h) to the one it holds now, in one
+    // transaction; the stored text is in the dialog's form.
+    bool changeCategoryFingerprints(int categoryid, const LineChange& change, StoredList& stored);
     // Deletes the category, everything below it, and their keywords and
     // result URLs, in one transaction.
     bool deleteCategory(int projectid, int categoryid);

@@ -180,25 +180,6 @@ void DeleteKeywordRows(IMySQL& db, const std::vector<int>& ids)
     ExecuteInParts(db, "delete from word where wordid in(", ids, ")", appendId);
 }
 
-// A category's keyword ids by their text, each text's ids highest first so
-// that the lowest is taken first from the back.
-using KeywordIdsByText = std::unordered_map<std::string, std::vector<int>>;
-
-// The words no stored keyword answers, in their order. Each stored keyword
-// answers one word and leaves `stored`.
-std::vector<std::string> TakeMatches(KeywordIdsByText& stored, const std::vector<std::string>& words)
-{
-    std::vector<std::string> unmatched;
-    for (const std::string& word : words) {
-        auto found = stored.find(word);
-        if (found != stored.end() && !found->second.empty())
-            found->second.pop_back();
-        else
-            unmatched.push_back(word);
-    }
-    return unmatched;
-}
-
 } // namespace
 
 bool CDBConnection::insertKeywords(int categoryid, const std::vector<std::string>& words)
@@ -213,25 +194,34 @@ bool CDBConnection::insertKeywords(int categoryid, const std::vector<std::string
         Returning(false));
 }
 
-bool CDBConnection::replaceCategoryKeywords(int categoryid, const std::vector<std::string>& words)
+bool CDBConnection::changeCategoryKeywords(int categoryid, const LineChange& change,
+                                           std::vector<std::string>& overridden)
 {
     return Run(
         [&](IMySQL& db) {
             CTransaction transaction(db);
-            KeywordIdsByText stored;
+            std::vector<std::string> held;
+            std::unordered_map<std::string, std::vector<int>> idsByText;
             // Locked, so that a second import of the category waits for this
             // one instead of adding the same lines again.
             ForEachRow(db,
                        CSqlText(db) << "select wordid, wordname from word where categoryid=" << categoryid
-                                    << " order by wordid desc for update",
-                       [&](IMySqlQuery& row) { stored[TextField(row, 1)].push_back(IntField(row, 0)); });
-            const std::vector<std::string> added = TakeMatches(stored, words);
+                                    << " order by wordid for update",
+                       [&](IMySqlQuery& row) {
+                           held.push_back(TextField(row, 1));
+                           idsByText[held.back()].push_back(IntField(row, 0));
+                       });
+            ListMerge merge = change.ApplyTo(held);
+            // A copy taken out is the newest row of its text.
             std::vector<int> removed;
-            for (const auto& [text, ids] : stored)
-                removed.insert(removed.end(), ids.begin(), ids.end());
+            for (const std::string& text : merge.taken) {
+                removed.push_back(idsByText[text].back());
+                idsByText[text].pop_back();
+            }
             DeleteKeywordRows(db, removed);
-            InsertKeywordRows(db, categoryid, added);
+            InsertKeywordRows(db, categoryid, merge.put);
             transaction.Commit();
+            overridden = std::move(merge.overridden);
             return true;
         },
         Returning(false));

@@ -97,14 +97,23 @@ std::string CDBConnection::getGroupUrl(int projectid)
         Returning(std::string()));
 }
 
-bool CDBConnection::setGroupUrl(int projectid, const char* groupurl)
+bool CDBConnection::changeGroupUrl(int projectid, const LineChange& change, StoredList& stored)
 {
-    if (!groupurl)
-        return false;
     return Run(
         [&](IMySQL& db) {
-            return UpdateFound(db, CSqlText(db) << "update project set groupurl=" << Quote(groupurl) << " "
-                                                << " where projectid=" << projectid);
+            CTransaction transaction(db);
+            std::string held;
+            if (!FirstRow(db,
+                          CSqlText(db) << "select groupurl from project where projectid=" << projectid << " for update",
+                          [&](IMySqlQuery& row) { held = TextField(row, 0); }))
+                return false;
+            ListMerge merge = change.ApplyTo(TextLines(held));
+            stored = {JoinedLines(merge.lines), std::move(merge.overridden)};
+            db.Execute((CSqlText(db) << "update project set groupurl=" << Quote(stored.text) << " "
+                                     << " where projectid=" << projectid)
+                           .c_str());
+            transaction.Commit();
+            return true;
         },
         Returning(false));
 }

@@ -41,6 +41,13 @@ std::string ToAnsi(const QString& text)
     return codepage::WideToAnsi(text.toStdWString());
 }
 
+// What a fingerprint save brings back: the selection as stored, and the 360
+// choice made with it.
+struct SavedFingerprints {
+    std::string selection;
+    bool use360;
+};
+
 } // namespace
 
 CategoryCommands::CategoryCommands(Host host, CMyMFCShellTreeCtrl& tree)
@@ -260,6 +267,27 @@ void CategoryCommands::RunWrite(std::wstring name, unsigned int message, HTREEIT
     host_.writes.Run(std::move(name), {message, WPARAM(item), host_.session.generation}, std::move(write));
 }
 
+// The log's line for a list write whose lines another write had changed
+// meanwhile: they are stored as the user left them. Fingerprint positions
+// are named by their names.
+std::function<void(const std::vector<std::string>&)> CategoryCommands::OverriddenNote(
+    const std::wstring& write, std::vector<std::string> names) const
+{
+    return [note = host_.writes.Notes(), write = codepage::WideToAnsi(write), names = std::move(names)](
+               const std::vector<std::string>& lines) {
+        if (lines.empty())
+            return;
+        std::string named;
+        for (const std::string& line : lines) {
+            const std::vector<std::string> name = SelectedNames(line, names);
+            named += codepage::WideToAnsi(named.empty() ? L"“" : L"、“") + (name.empty() ? line : name.front()) +
+                     codepage::WideToAnsi(L"”");
+        }
+        note(write + codepage::WideToAnsi(L"：") + named +
+             codepage::WideToAnsi(L"在此期间也被他人改过，已按您的修改保存"));
+    };
+}
+
 // ---- the commands ----
 
 void CategoryCommands::NewCategory(HTREEITEM item)
@@ -356,8 +384,8 @@ bool CategoryCommands::KeywordRemovalPending(HTREEITEM item, const CChildFrame& 
     return clearing_.count(item) != 0 || monitor.IsDeleting();
 }
 
-// The user edits the category's whole keyword list; on OK it replaces the
-// stored one in one transaction, keeping the keywords that stay as they are.
+// The user edits the category's whole keyword list; on OK the lines added
+// and removed go to the database, which applies them to what it holds then.
 void CategoryCommands::ImportKeywords(HTREEITEM item)
 {
     CChildFrame* monitor = KeywordMonitor(item);
@@ -381,9 +409,13 @@ void CategoryCommands::ImportKeywords(HTREEITEM item)
     const CategoryInfo* category = model_.Find(item);
     if (!category)
         return;
-    RunWrite(L"导入分类" + Quoted(NameOf(item)) + L"的关键词", WM_KEYWORDS_IMPORTED, item,
-             [words = NonEmptyPieces<char>(codepage::WideToAnsi(dialog.GetText()), '\n'), id = category->categoryid] {
-                 FrameWrites::Require(CDBConnection().replaceCategoryKeywords(id, words), FrameWrites::kNotDone);
+    const std::wstring name = L"导入分类" + Quoted(NameOf(item)) + L"的关键词";
+    RunWrite(name, WM_KEYWORDS_IMPORTED, item,
+             [change = dialog.GetChange(), id = category->categoryid, note = OverriddenNote(name)] {
+                 std::vector<std::string> overridden;
+                 FrameWrites::Require(CDBConnection().changeCategoryKeywords(id, change, overridden),
+                                      FrameWrites::kNotDone);
+                 note(overridden);
                  return nullptr;
              });
 }
@@ -408,16 +440,20 @@ void CategoryCommands::OnFingerprints()
     dialog.SetUse360(use360_);
     if (dialog.exec() != CFingerPrtManager::kSaved)
         return;
-    use360_ = dialog.GetUse360() != 0;
     const CategoryInfo* category = model_.Find(item);
     if (!category)
         return;
-    // The category takes the selection once the database holds it: a query
-    // never looks for fingerprints the stored category does not name.
-    RunWrite(L"保存分类" + Quoted(NameOf(item)) + L"的信息指纹", WM_CATEGORY_FINGERPRINTS_SAVED, item,
-             [id = category->categoryid, selection = dialog.GetFingerprintIds()] {
-                 FrameWrites::Require(CDBSession().setCategoryFingerprints(id, selection.c_str()), kCategoryGone);
-                 return MakePayload(selection);
+    // The category takes the selection, and the session the 360 choice, once
+    // the database holds it: a query never looks for fingerprints the stored
+    // category does not name.
+    const std::wstring name = L"保存分类" + Quoted(NameOf(item)) + L"的信息指纹";
+    RunWrite(name, WM_CATEGORY_FINGERPRINTS_SAVED, item,
+             [id = category->categoryid, change = dialog.GetChange(), use360 = dialog.GetUse360() != 0,
+              note = OverriddenNote(name, host_.session.fingerprintNames)] {
+                 StoredList stored;
+                 FrameWrites::Require(CDBSession().changeCategoryFingerprints(id, change, stored), kCategoryGone);
+                 note(stored.overridden);
+                 return MakePayload(SavedFingerprints{std::move(stored.text), use360});
              });
 }
 
@@ -435,10 +471,14 @@ void CategoryCommands::OnGroupUrls()
     if (dialog.exec() != QDialog::Accepted || GetCurrentProjectId() != projectId)
         return;
     // The session's URLs follow once the database holds them.
-    RunWrite(L"保存项目" + Quoted(NameOf(model_.RootItem())) + L"的集团网址", WM_GROUP_URLS_SAVED, kNoTreeItem,
-             [urls = codepage::WideToAnsi(dialog.GetText()), projectId] {
-                 FrameWrites::Require(CDBConnection().setGroupUrl(projectId, urls.c_str()), FrameWrites::kProjectGone);
-                 return MakePayload(urls);
+    const std::wstring name = L"保存项目" + Quoted(NameOf(model_.RootItem())) + L"的集团网址";
+    RunWrite(name, WM_GROUP_URLS_SAVED, kNoTreeItem,
+             [change = dialog.GetChange(), projectId, note = OverriddenNote(name)] {
+                 StoredList stored;
+                 FrameWrites::Require(CDBConnection().changeGroupUrl(projectId, change, stored),
+                                      FrameWrites::kProjectGone);
+                 note(stored.overridden);
+                 return MakePayload(std::move(stored.text));
              });
 }
 
@@ -661,10 +701,12 @@ void CategoryCommands::OnFingerprintsSaved(Message& message)
 {
     if (FrameWrites::TellIfFailed(host_.owner, message))
         return;
-    const std::string* selection = message.Payload<std::string>();
-    CategoryInfo* category = model_.Find(HTREEITEM(message.wParam));
-    if (selection && category)
-        CopyToField(category->arrfingerprint, *selection);
+    const auto* saved = message.Payload<SavedFingerprints>();
+    if (!saved)
+        return;
+    use360_ = saved->use360;
+    if (CategoryInfo* category = model_.Find(HTREEITEM(message.wParam)))
+        CopyToField(category->arrfingerprint, saved->selection);
 }
 
 void CategoryCommands::OnGroupUrlsSaved(Message& message)

@@ -121,6 +121,10 @@ private:
     // Posts a write of this session under its name; its answer (`message`,
     // wParam `item`) carries the session's generation.
     void RunWrite(std::wstring name, unsigned int message, HTREEITEM item, FrameWrites::Write write);
+    // Logs, on the worker, the lines of the named list write that another
+    // write had changed too; `names` names fingerprint positions.
+    std::function<void(const std::vector<std::string>&)> OverriddenNote(const std::wstring& write,
+                                                                         std::vector<std::string> names = {}) const;
     // After the item's category went: the window the tree now shows comes to
     // the front, or, without one, the one used last before `leaving`.
     void BringForwardAfterDelete(CVornChildFrame* leaving);
@@ -144,7 +148,7 @@ private:
     // The items whose keywords a clear is removing, until it answers.
     std::set<HTREEITEM> clearing_;
     // Whether 360 Search is asked too, as last chosen in the fingerprint
-    // dialog.
+    // dialog and saved with its selection.
     bool use360_ = false;
     // False while a command runs its dialogs: one arriving meanwhile (not
     // from the user: the main window is disabled) is dropped. Only the

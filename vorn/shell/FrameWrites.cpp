@@ -2,6 +2,9 @@
 
 #include "CodePage.h"
 #include "FailureNotice.h"
+#include "Log.h"
+#include "LogLineQueue.h"
+#include "Messages.h"
 #include "MySql.h"
 #include "SerialWorker.h"
 
@@ -24,6 +27,15 @@ void FrameWrites::Run(std::wstring name, Answer answer, Write write)
         LogFailure(log, frame, failure);
         PostMessage(frame, answer.message, answer.wParam, LPARAM(answer.generation), MakePayload(std::move(failure)));
     }, std::move(named));
+}
+
+FrameWrites::Note FrameWrites::Notes() const
+{
+    return [frame = frame_, &log = log_](const std::string& line) {
+        WriteLogLine(__FILE__, __LINE__, line.c_str());
+        log.Push(MYSTRING_QV::CMyString(line));
+        PostMessage(frame, WM_LOG_TEXT_QUEUED);
+    };
 }
 
 void FrameWrites::Require(bool taken, const wchar_t* reason)

@@ -33,6 +33,11 @@ public:
 
     void Run(std::wstring name, Answer answer, Write write);
 
+    // Writes a line about a write that went through (program code page) to
+    // the log file and the log pane. Any thread.
+    using Note = std::function<void(const std::string& line)>;
+    Note Notes() const;
+
     // Reasons for writes the database answered without taking them.
     static constexpr wchar_t kNotDone[] = L"数据库未完成该操作";
     static constexpr wchar_t kProjectGone[] = L"该项目已不存在";

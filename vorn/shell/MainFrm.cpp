@@ -717,7 +717,8 @@ void CMainFrame::ReloadProject()
 }
 
 // The categories arrived: the tree shows them and the session is signed in.
-// A failed load leaves the progress dialog up and the session signed out.
+// A load that failed is told and takes the progress dialog down, as a failed
+// project list does; the tree stays empty and a sign-in stays signed out.
 void CMainFrame::OnCategoriesLoaded(Message& message)
 {
     if (!IsCurrent(message))
@@ -725,6 +726,9 @@ void CMainFrame::OnCategoriesLoaded(Message& message)
     const auto* categories = message.Payload<std::vector<CategoryInfo>>();
     if (message.wParam != 1 || !categories) {
         WriteLog("MainFrm", __LINE__, "getCategoryTree failed for project %d", GetCurrentProjectId());
+        progress_->Finish();
+        if (const Failure* failure = message.Payload<Failure>())
+            TellFailure(this, *failure);
         return;
     }
     categories_->Build(*categories);

@@ -1,5 +1,6 @@
 #include "SessionLoads.h"
 
+#include "CodePage.h"
 #include "DBConnection.h"
 #include "DBSession.h"
 #include "FailureNotice.h"
@@ -61,19 +62,25 @@ void SessionLoads::LoadProjects(int signInGeneration)
 
 void SessionLoads::LoadCategories(int generation, int projectId)
 {
-    Post(current_, generation, [frame = frame_, projectId](LPARAM tag) {
+    Post(current_, generation, [frame = frame_, projectId, &log = log_](LPARAM tag) {
         std::vector<CategoryInfo> categories;
+        std::string error = codepage::WideToAnsi(L"未知错误");
         const bool loaded = Logged("getCategoryTree", [&] {
             try {
                 return CDBSession().getCategoryTree(projectId, categories);
+            } catch (const CMySQLError& e) {
+                error = e.message;
             } catch (...) {
-                return false;
             }
+            return false;
         });
-        if (loaded)
+        if (loaded) {
             PostMessage(frame, WM_CATEGORIES_LOADED, 1, tag, MakePayload(std::move(categories)));
-        else
-            PostMessage(frame, WM_CATEGORIES_LOADED, 0, tag);
+            return;
+        }
+        Failure failure{L"加载分类列表", error};
+        LogFailure(log, frame, failure);
+        PostMessage(frame, WM_CATEGORIES_LOADED, 0, tag, MakePayload(std::move(failure)));
     });
 }
 

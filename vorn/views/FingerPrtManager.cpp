@@ -150,6 +150,11 @@ void CFingerPrtManager::OnNamesLoaded(Message& message)
     }
 }
 
+LineChange CFingerPrtManager::GetChange() const
+{
+    return LineChange(SelectionParts(shownIds_), SelectionParts(fingerprintIds_));
+}
+
 std::vector<bool> CFingerPrtManager::CheckedRows() const
 {
     std::vector<bool> checked;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DialogLoader.h"
+#include "LineChange.h"
 #include "MessageLayer.h"
 #include "VornDialog.h"
 
@@ -20,7 +21,7 @@ class QTreeWidget;
 //   dialog.SetFingerprintIds(category.arrfingerprint);
 //   dialog.SetUse360(use360);
 //   if (dialog.exec() == CFingerPrtManager::kSaved) {
-//       dialog.GetFingerprintIds(); dialog.GetUse360();
+//       dialog.GetChange(); dialog.GetUse360();
 //   }
 //
 // exec() ends with kSaved ("保存"), kClosed ("关闭", the link) or
@@ -36,8 +37,10 @@ public:
     ~CFingerPrtManager() override;
 
     // Texts in the program's code page.
-    void SetFingerprintIds(const std::string& ids) { fingerprintIds_ = ids; }
+    void SetFingerprintIds(const std::string& ids) { fingerprintIds_ = shownIds_ = ids; }
     std::string GetFingerprintIds() const { return fingerprintIds_; }
+    // After "保存": the positions checked and unchecked against the preset.
+    LineChange GetChange() const;
     void SetUse360(int use360) { use360_ = use360; }
     int GetUse360() const { return use360_; }
 
@@ -76,6 +79,7 @@ private:
     QPushButton* closeButton_;
 
     std::string fingerprintIds_;
+    std::string shownIds_;
     int use360_ = 0;
     bool loaded_ = false;
     bool loadEnded_ = false;

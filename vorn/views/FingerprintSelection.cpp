@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <string_view>
+#include <utility>
 
 std::vector<std::size_t> SelectedPositions(const std::string& selection, std::size_t rowCount)
 {
@@ -42,17 +43,9 @@ std::vector<std::string> SelectedNames(const std::string& selection, const std::
 
 std::string SelectionText(const std::vector<bool>& checked)
 {
-    std::string text;
-    for (std::size_t row = 0; row < checked.size(); ++row) {
-        if (!checked[row])
-            continue;
-        const std::string position = std::to_string(row + 1);
-        const std::size_t needed = text.size() + (text.empty() ? 0 : 1) + position.size();
-        if (needed > kMaxSelectionBytes)
-            break;
-        if (!text.empty())
-            text += ',';
-        text += position;
-    }
-    return text;
+    std::vector<std::string> positions;
+    for (std::size_t row = 0; row < checked.size(); ++row)
+        if (checked[row])
+            positions.push_back(std::to_string(row + 1));
+    return SelectionOfParts(std::move(positions));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SelectionList.h"
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -7,10 +9,6 @@
 // A category's fingerprint selection: the 1-based positions of the chosen
 // fingerprint names, joined by "," ("2,5"). Plain text in, plain flags out,
 // so the fingerprint dialog only shows what these compute.
-
-// The longest selection a category record holds; a longer one would be
-// cut inside a number.
-inline constexpr std::size_t kMaxSelectionBytes = 254;
 
 // The positions the selection names, in its order. Parts are read as
 // decimal numbers after their blanks; empty parts, parts without a number

@@ -7,6 +7,7 @@
 #include "MessageBox.h"
 #include "Messages.h"
 #include "Session.h"
+#include "TextPieces.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -64,7 +65,7 @@ void CGroupUrlEditDlg::OnInitDialog()
     initialised_ = true;
     setWindowTitle(QString::fromStdWString(title_));
     if (title_ != kGroupUrlTitle) {
-        edit_->setPlainText(QString::fromStdWString(text_));
+        ShowText(text_);
         return;
     }
     loaded_ = false;
@@ -101,7 +102,22 @@ void CGroupUrlEditDlg::OnGroupUrlsLoaded(Message& message)
     if (text_.empty())
         ShowMessageBox(this, kNoGroupUrls, kAppTitle);
     else
-        edit_->setPlainText(QString::fromStdWString(text_));
+        ShowText(text_);
+}
+
+void CGroupUrlEditDlg::ShowText(const std::wstring& text)
+{
+    edit_->setPlainText(QString::fromStdWString(text));
+    shown_ = edit_->toPlainText().toStdWString();
+}
+
+LineChange CGroupUrlEditDlg::GetChange() const
+{
+    const std::string shown = codepage::WideToAnsi(shown_);
+    const std::string edited = codepage::WideToAnsi(text_);
+    if (title_ == kKeywordTitle)
+        return LineChange(NonEmptyPieces<char>(shown, '\n'), NonEmptyPieces<char>(edited, '\n'));
+    return LineChange(TextLines(shown), TextLines(edited));
 }
 
 void CGroupUrlEditDlg::OnImportExcel() { ImportChosenFile(QString::fromUtf8(kExcelFilesFilter)); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DialogLoader.h"
+#include "LineChange.h"
 #include "MessageLayer.h"
 #include "VornDialog.h"
 
@@ -19,7 +20,7 @@ class QPushButton;
 //   dialog.SetTitle(CGroupUrlEditDlg::kKeywordTitle);
 //   dialog.SetText(monitor->GetKeywordText());   // not in the group-URL mode
 //   if (dialog.exec() == QDialog::Accepted)
-//       dialog.GetText();                         // lines separated by "\n"
+//       dialog.GetChange();                       // the lines added and removed
 //
 // While the group URLs load, OK, Cancel and the close box are refused.
 // When the load failed, Cancel and the close box work and OK stays refused,
@@ -35,6 +36,10 @@ public:
     void SetTitle(const std::wstring& title) { title_ = title; }
     void SetText(const std::wstring& text) { text_ = text; }
     std::wstring GetText() const { return text_; }
+    // After OK: the lines the user added and removed against the ones the
+    // edit showed when it was filled (program code page). Keywords are the
+    // non-empty lines; group URLs every line.
+    LineChange GetChange() const;
 
     // Caption, text or the load; exec() does it first.
     void OnInitDialog();
@@ -60,6 +65,8 @@ private:
     LRESULT WindowProc(Message& message);
     void OnGroupUrlsLoaded(Message& message);
     void ImportChosenFile(const QString& filter);
+    // The edit shows `text`; what it shows is the list the change counts from.
+    void ShowText(const std::wstring& text);
 
     MessagePort* port_;
     QPlainTextEdit* edit_;  // 327
@@ -70,6 +77,7 @@ private:
 
     std::wstring title_;
     std::wstring text_;
+    std::wstring shown_;
     bool loaded_ = true;
     bool loadFailed_ = false;
     bool initialised_ = false;

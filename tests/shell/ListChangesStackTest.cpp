@@ -1,0 +1,156 @@
+// The list dialogs of the main frame (keyword import, group URLs,
+// fingerprints) against the real database while another connection, or the
+// user's own earlier write, changes the same list: only what the user
+// changed in the dialog is written, so the other change stays.
+#include "SessionFixture.h"
+
+#include "CategoryCommands.h"
+#include "ChildFrame.h"
+#include "CodePage.h"
+#include "FingerPrtManager.h"
+#include "GroupUrlEditDlg.h"
+#include "KeywordModel.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+
+namespace {
+
+constexpr int kPatience = 60000;
+
+class ListChanges : public SessionFixture {
+protected:
+    void SetUp() override
+    {
+        SessionFixture::SetUp();
+        if (!IsSkipped() && !HasFatalFailure()) {
+            ASSERT_TRUE(SignIn("admin"));
+        }
+    }
+
+    std::string Words() { return db->One("select group_concat(wordname order by wordid) from word where categoryid=2"); }
+    std::string GroupUrls() { return db->One("select groupurl from project where projectid=1"); }
+
+    // Opens the list dialog of the command (31115 the import into the
+    // current category, 34111 the group URLs), runs `meanwhile` once it has
+    // loaded and answers it with `edit` applied to the text it offered (kept
+    // in `offered`).
+    void EditList(unsigned int command, const std::function<QString(const QString&)>& edit,
+                  const std::function<void()>& meanwhile = [] {})
+    {
+        ModalAnswer<CGroupUrlEditDlg> dialog([&](CGroupUrlEditDlg& shown) {
+            if (!shown.IsLoaded())
+                return;
+            offered = shown.Edit()->toPlainText();
+            meanwhile();
+            shown.Edit()->setPlainText(edit(offered));
+            shown.OkButton()->click();
+        });
+        Press(command);
+        EXPECT_EQ(dialog.opened, 1);
+    }
+
+    QString offered;
+};
+
+// While the dialogs are up another connection adds a keyword (and a second
+// copy of one the user takes out) and a group URL. Both additions stay; the
+// line both changed ends as the user left it (gone), and the log says so.
+TEST_F(ListChanges, WhatAnotherConnectionAddedWhileTheDialogWasUpStays)
+{
+    QPointer<CChildFrame> monitor = OpenMonitor("种植牙");
+    ASSERT_TRUE(monitor);
+    EditList(31115, [](const QString& shown) { return QString(shown).remove(QStringLiteral("种植牙价格\n")) + "新词\n"; },
+             [&] { db->Exec("insert into word (categoryid, wordname) values (2, '别人的词'), (2, '种植牙价格')"); });
+    EXPECT_EQ(offered.split('\n', Qt::SkipEmptyParts).size(), 3);
+    EXPECT_TRUE(PumpUntil([&] { return Words() == "北京种植牙,半口种植牙,别人的词,新词"; }, kPatience)) << Words();
+    EXPECT_TRUE(PumpUntil([&] { return monitor && monitor->Model().Count() == 4; }, kPatience));
+    const std::wstring logged = L"导入分类“种植牙”的关键词：“种植牙价格”在此期间也被他人改过，已按您的修改保存";
+    EXPECT_TRUE(PumpUntil([&] { return LogPaneHas(logged); }));
+    EXPECT_TRUE(LogHas(codepage::WideToAnsi(logged))) << "the log file, in the program's code page";
+
+    EditList(34111, [](const QString& shown) { return shown + "\nfirst.example"; },
+             [&] { db->Exec("update project set groupurl=concat(groupurl, '\\nother.example') where projectid=1"); });
+    EXPECT_EQ(offered, QStringLiteral("ruihekq.com\nruihe-dental.cn"));
+    const std::string both = "ruihekq.com\nruihe-dental.cn\nfirst.example\nother.example";
+    EXPECT_TRUE(PumpUntil([&] { return frame->Session().groupUrls == both; }, kPatience)) << frame->Session().groupUrls;
+    EXPECT_EQ(GroupUrls(), both);
+    EXPECT_TRUE(boxes.Calls().empty());
+}
+
+// An import waits on the locked word table; a second import, opened
+// meanwhile, offers the three words the monitor still shows. Once the table
+// is free, both new words are stored.
+TEST_F(ListChanges, AnImportOpenedWhileTheLastOneWaitsKeepsItsWords)
+{
+    QPointer<CChildFrame> monitor = OpenMonitor("种植牙");
+    ASSERT_TRUE(monitor);
+    db->Exec("lock tables word write");
+    EditList(31115, [](const QString& shown) { return shown + "新词一\n"; });
+    ASSERT_TRUE(PumpUntil([&] { return db->Running("select wordid, wordname from word") == 1; }, kPatience));
+    EditList(31115, [](const QString& shown) { return shown + "新词二\n"; });
+    EXPECT_EQ(offered.split('\n', Qt::SkipEmptyParts).size(), 3) << offered.toStdString();
+    db->Exec("unlock tables");
+    EXPECT_TRUE(PumpUntil([&] { return Words() == "北京种植牙,种植牙价格,半口种植牙,新词一,新词二"; }, kPatience))
+        << Words();
+    EXPECT_TRUE(PumpUntil([&] { return monitor && monitor->Model().Count() == 5; }, kPatience));
+}
+
+// A save of the group URLs waits on a row lock; the dialog opened again
+// meanwhile offers the URLs stored before it. Once the lock goes, both
+// added URLs are stored and the session has them.
+TEST_F(ListChanges, GroupUrlsSavedAgainWhileTheLastSaveWaitsKeepBoth)
+{
+    db->Exec("start transaction");
+    db->Exec("select projectid from project where projectid=1 for update");
+    EditList(34111, [](const QString& shown) { return shown + "\nfirst.example"; });
+    ASSERT_TRUE(PumpUntil([&] { return db->Running("select groupurl from project") == 1; }, kPatience));
+    EditList(34111, [](const QString& shown) { return shown + "\nsecond.example"; });
+    EXPECT_EQ(offered, QStringLiteral("ruihekq.com\nruihe-dental.cn"));
+    db->Exec("commit");
+    const std::string both = "ruihekq.com\nruihe-dental.cn\nsecond.example\nfirst.example";
+    EXPECT_TRUE(PumpUntil([&] { return frame->Session().groupUrls == both; }, kPatience)) << frame->Session().groupUrls;
+    EXPECT_EQ(GroupUrls(), both);
+}
+
+// The 360 choice goes with the fingerprint save: a save the database
+// refuses leaves it as it was, one it takes changes it.
+TEST_F(ListChanges, The360ChoiceFollowsTheFingerprintSave)
+{
+    Select("种植牙");
+    bool offered360 = true;
+    // Checks 360 as asked and the name at `row`, and saves.
+    const auto save = [&](bool use360, int row) {
+        ModalAnswer<CFingerPrtManager> dialog([&](CFingerPrtManager& shown) {
+            if (!shown.IsLoaded())
+                return;
+            offered360 = shown.Use360Box()->isChecked();
+            shown.Use360Box()->setChecked(use360);
+            shown.NameList()->topLevelItem(row)->setCheckState(0, Qt::Checked);
+            shown.SaveButton()->click();
+        });
+        Press(31199);
+        EXPECT_EQ(dialog.opened, 1);
+    };
+    const auto stored = [&] { return std::string(frame->Categories().Model().Find(Item("种植牙"))->arrfingerprint); };
+    db->Exec("create trigger refuse before update on category for each row "
+             "signal sqlstate '45000' set message_text = 'refused'");
+    save(true, 2);
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.Calls().empty(); }, kPatience));
+    EXPECT_EQ(boxes.Calls().back().text, L"保存分类“种植牙”的信息指纹失败：\nrefused");
+    EXPECT_FALSE(offered360);
+    db->Exec("drop trigger refuse");
+
+    save(true, 2);
+    EXPECT_FALSE(offered360) << "the refused save left the choice";
+    ASSERT_TRUE(PumpUntil([&] { return stored() == "1,2,3"; }, kPatience)) << stored();
+    save(false, 2);
+    EXPECT_TRUE(offered360) << "the save that went through took it";
+    EXPECT_EQ(boxes.Calls().size(), 1u);
+}
+
+} // namespace
