@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace codepage {
@@ -28,9 +29,11 @@ public:
     Converter& operator=(const Converter&) = delete;
 
     // Converts `in`; a unit the source cannot decode or the target cannot
-    // encode is skipped and `replacement` (target bytes) is written instead.
+    // encode is skipped and `replacement` (target bytes) is written instead,
+    // or, without a replacement, ends the conversion with nothing.
     // `outGuess` sizes the first output buffer; it grows when that is short.
-    std::string Run(const char* in, size_t inBytes, size_t unit, std::string_view replacement, size_t outGuess)
+    std::optional<std::string> Run(const char* in, size_t inBytes, size_t unit,
+                                   std::optional<std::string_view> replacement, size_t outGuess)
     {
         iconv(cd_, nullptr, nullptr, nullptr, nullptr);
         std::string out(outGuess + 16, '\0');
@@ -49,13 +52,15 @@ public:
                 continue;
             }
             // EILSEQ or EINVAL (a sequence cut off at the end): replace one unit.
+            if (!replacement)
+                return std::nullopt;
             size_t skip = std::min(unit, srcLeft);
             src += skip;
             srcLeft -= skip;
-            if (out.size() - used < replacement.size())
-                out.resize(out.size() * 2 + replacement.size());
-            std::memcpy(out.data() + used, replacement.data(), replacement.size());
-            used += replacement.size();
+            if (out.size() - used < replacement->size())
+                out.resize(out.size() * 2 + replacement->size());
+            std::memcpy(out.data() + used, replacement->data(), replacement->size());
+            used += replacement->size();
         }
         out.resize(used);
         return out;
@@ -89,32 +94,38 @@ constexpr wchar_t kWideReplacement = L'\uFFFD';
 
 std::wstring AnsiToWide(std::string_view ansi)
 {
-    return BytesToWide(AnsiToWideCv().Run(ansi.data(), ansi.size(), 1, WideBytes(kWideQuestion),
-                                             ansi.size() * sizeof(wchar_t)));
+    return BytesToWide(*AnsiToWideCv().Run(ansi.data(), ansi.size(), 1, WideBytes(kWideQuestion),
+                                              ansi.size() * sizeof(wchar_t)));
 }
 
 std::string WideToAnsi(std::wstring_view wide)
 {
-    return WideToAnsiCv().Run(reinterpret_cast<const char*>(wide.data()),
-                              wide.size() * sizeof(wchar_t), sizeof(wchar_t), "?", wide.size() * 2);
+    return *WideToAnsiCv().Run(reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(wchar_t),
+                               sizeof(wchar_t), "?", wide.size() * 2);
+}
+
+std::optional<std::string> WideToAnsiExact(std::wstring_view wide)
+{
+    std::optional<std::string> ansi = WideToAnsiCv().Run(reinterpret_cast<const char*>(wide.data()),
+                                                         wide.size() * sizeof(wchar_t), sizeof(wchar_t),
+                                                         std::nullopt, wide.size() * 2);
+    // A character encoded to bytes that read back as another would change
+    // the text as surely as a '?'.
+    if (ansi && AnsiToWide(*ansi) != wide)
+        return std::nullopt;
+    return ansi;
 }
 
 std::wstring Utf8ToWide(std::string_view utf8)
 {
-    return BytesToWide(Utf8ToWideCv().Run(utf8.data(), utf8.size(), 1, WideBytes(kWideReplacement),
-                                             utf8.size() * sizeof(wchar_t)));
+    return BytesToWide(*Utf8ToWideCv().Run(utf8.data(), utf8.size(), 1, WideBytes(kWideReplacement),
+                                              utf8.size() * sizeof(wchar_t)));
 }
 
 std::string WideToUtf8(std::wstring_view wide)
 {
-    return WideToUtf8Cv().Run(reinterpret_cast<const char*>(wide.data()),
-                              wide.size() * sizeof(wchar_t), sizeof(wchar_t), "\xEF\xBF\xBD",
-                              wide.size() * 3);
-}
-
-bool FitsAnsi(std::wstring_view wide)
-{
-    return AnsiToWide(WideToAnsi(wide)) == wide;
+    return *WideToUtf8Cv().Run(reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(wchar_t),
+                               sizeof(wchar_t), "\xEF\xBF\xBD", wide.size() * 3);
 }
 
 bool IsWholeAnsi(std::string_view ansi)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,9 +16,10 @@ std::string WideToAnsi(std::wstring_view wide);
 std::wstring Utf8ToWide(std::string_view utf8);
 std::string WideToUtf8(std::wstring_view wide);
 
-// Whether the text goes to the code page and back unchanged, that is holds
-// no character GBK lacks.
-bool FitsAnsi(std::wstring_view wide);
+// The text in GBK, or nothing when it holds a character GBK lacks (or one
+// that would not read back the same): the conversion for text that is
+// stored, where a '?' in its place would make it another text.
+std::optional<std::string> WideToAnsiExact(std::wstring_view wide);
 // Whether the bytes are GBK throughout, none of them read as '?'.
 bool IsWholeAnsi(std::string_view ansi);
 

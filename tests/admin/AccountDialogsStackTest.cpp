@@ -114,9 +114,15 @@ TEST_F(AccountDialogs, TextsTooLongOrOutsideGbkAreRefusedNotCut)
     const std::pair<Change, const char*> cases[] = {
         {set(CDlgAddUser::kLoginName, QString(32, u'u')), "登录名过长"},
         {set(CDlgAddUser::kRealName, QString(32, QChar(0x738B))), "真实姓名过长"},
-        {set(CDlgAddUser::kRealName, QStringLiteral("王\U0001F600")), "真实姓名中含有系统不支持的字符"},
-        {set(CDlgAddUser::kAddress, QStringLiteral("路\u0E01号")), "地址中含有系统不支持的字符"},
+        {set(CDlgAddUser::kRealName, QStringLiteral("王\U0001F600")), "真实姓名“王\U0001F600”中的字符“\U0001F600”无法保存"},
+        {set(CDlgAddUser::kAddress, QStringLiteral("路\u0E01号")), "地址“路\u0E01号”中的字符“\u0E01”无法保存"},
         {set(CDlgAddUser::kMobile, QString(15, u'1')), "手机号码过长"},
+        // A password is not shown in the box.
+        {[](CDlgAddUser& d) {
+             for (auto edit : {CDlgAddUser::kPassword, CDlgAddUser::kPasswordAgain})
+                 d.EditBox(edit)->setText(QStringLiteral("Pw-\U0001F600"));
+         },
+         "登录密码中含有系统不支持的字符，请修改！"},
     };
     for (const auto& [change, message] : cases) {
         auto dialog = FilledAddDialog(worker, "sunyue");
@@ -236,7 +242,7 @@ TEST_F(AccountDialogs, DepartmentsAreAddedAndRenamedWithTheirNamesChecked)
     const std::pair<QString, const char*> refused[] = {
         {QString(), "请输入部门！"},
         {QString(128, QChar(0x90E8)), "部门名称过长"},
-        {QStringLiteral("部\U0001F600"), "部门名称中含有系统不支持的字符"},
+        {QStringLiteral("部\U0001F600"), "部门名称“部\U0001F600”中的字符“\U0001F600”无法保存"},
     };
     for (const auto& [name, message] : refused) {
         add.NameEdit()->setText(name);

@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <optional>
+
 namespace {
 
 const ProjectForm kStored{L"华东区推广", L"上海", L"HD", L"张三", L"老项目"};
@@ -52,19 +54,25 @@ TEST(ProjectDialog, EditModeStartsWithTheFormAndNewStartsEmpty)
     }
 }
 
-// What OK does with what was typed.
-TEST(ProjectDialog, OkRefusesOnlyAnEmptyName)
+// What OK does with what was typed: the form it hands over, or the box
+// that refuses it.
+TEST(ProjectDialog, OkRefusesANameOfBlanksAndTrimsTheName)
 {
     struct Case {
         const char* what;
         ProjectForm typed;
-        bool accepted;
+        std::optional<ProjectForm> accepted;
+        std::wstring refusal;
     };
+    const std::wstring kNoName = L"请填写项目名称！";
     const Case cases[] = {
-        {"all five texts", {L"新项目", L"北京", L"XM", L"李四", L"备注一"}, true},
-        {"the name alone", {L"新项目", L"", L"", L"", L""}, true},
-        {"a name of spaces", {L"   ", L"", L"", L"", L""}, true},
-        {"no name", {L"", L"北京", L"XM", L"李四", L""}, false},
+        {"all five texts", {L"新项目", L"北京", L"XM", L"李四", L"备注一"},
+         ProjectForm{L"新项目", L"北京", L"XM", L"李四", L"备注一"}, {}},
+        {"the name alone", {L"新项目", L"", L"", L"", L""}, ProjectForm{L"新项目", L"", L"", L"", L""}, {}},
+        {"blanks around the name", {L" \t新 项目\u3000 ", L" 北京 ", L"", L"", L""},
+         ProjectForm{L"新 项目", L" 北京 ", L"", L"", L""}, {}},
+        {"a name of blanks", {L"  \t\u3000", L"北京", L"", L"", L""}, std::nullopt, kNoName},
+        {"no name", {L"", L"北京", L"XM", L"李四", L""}, std::nullopt, kNoName},
     };
     for (const Case& c : cases) {
         MessageBoxRecorder boxes;
@@ -74,14 +82,14 @@ TEST(ProjectDialog, OkRefusesOnlyAnEmptyName)
         dialog.show();
         Type(dialog, c.typed);
         QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
-        EXPECT_EQ(dialog.result() == QDialog::Accepted, c.accepted) << c.what;
+        EXPECT_EQ(dialog.result() == QDialog::Accepted, c.accepted.has_value()) << c.what;
         EXPECT_EQ(dialog.isVisible(), !c.accepted) << c.what;
-        EXPECT_EQ(dialog.GetForm(), c.accepted ? c.typed : kStored) << c.what;
+        EXPECT_EQ(dialog.GetForm(), c.accepted.value_or(kStored)) << c.what;
         if (c.accepted) {
             EXPECT_TRUE(boxes.Calls().empty()) << c.what;
         } else {
             ASSERT_EQ(boxes.Calls().size(), 1u) << c.what;
-            EXPECT_EQ(boxes.Calls()[0].text, L"请填写项目名称！");
+            EXPECT_EQ(boxes.Calls()[0].text, c.refusal);
             EXPECT_EQ(boxes.Calls()[0].caption, L"提示");
         }
     }

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 #include <atomic>
+#include <optional>
 
 using MYSTRING_QV::CMyString;
 
@@ -43,15 +44,16 @@ TEST(CodePage, CharacterGbkLacksBecomesQuestionMark)
         EXPECT_EQ(std::string(CMyString::Utf8ToAnsi(c.utf8)), c.ansi) << c.utf8;
 }
 
-// What would turn into '?' on the way to GBK is told apart from a real '?'.
+// What would turn into '?' on the way to GBK is refused, a real '?' is not.
 TEST(CodePage, TextThatWouldLoseCharactersIsToldApart)
 {
-    const std::pair<const wchar_t*, bool> wide[] = {
-        {L"Pw-?-1", true}, {L"中文€ ", true}, {L"", true},
-        {L"Pw-😀-1", false}, {L"Pw-🙈-1", false}, {L"©", false}, {L"\uFFFD", false},
+    const std::pair<const wchar_t*, std::optional<std::string>> wide[] = {
+        {L"Pw-?-1", "Pw-?-1"}, {L"中文€ ", std::string(kGbk) + " "}, {L"", ""},
+        {L"Pw-😀-1", std::nullopt}, {L"Pw-🙈-1", std::nullopt}, {L"©", std::nullopt},
+        {L"\uFFFD", std::nullopt}, {L"表情😀词", std::nullopt}, {L"\xD800", std::nullopt},
     };
-    for (const auto& [text, fits] : wide)
-        EXPECT_EQ(codepage::FitsAnsi(text), fits) << codepage::WideToUtf8(text);
+    for (const auto& [text, ansi] : wide)
+        EXPECT_EQ(codepage::WideToAnsiExact(text), ansi) << codepage::WideToUtf8(text);
 
     const std::pair<std::string, bool> ansi[] = {
         {"Pw-?-1", true}, {kGbk, true}, {"", true},

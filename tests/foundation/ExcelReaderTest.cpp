@@ -96,6 +96,16 @@ TEST_P(SheetReader, EmptyCellMidColumnHasNoTextButARawEmptyValue)
     EXPECT_TRUE(records->IsEOF());
 }
 
+// A cell GBK cannot hold has no text in the program's code page, never
+// one with '?' in place of a character; its raw value is whole.
+TEST_P(SheetReader, TextOutsideGbkIsNoFieldValue)
+{
+    ADORecordSetPtr records = Query({MakeSheet("Sheet1", {TextColumn(0, {"关键词", "表情😀词"})})}, Select(L"关键词"));
+    ASSERT_TRUE(records);
+    EXPECT_THROW(records->GetFieldValue(Gbk(L"关键词").c_str()), CADOError);
+    EXPECT_EQ(CellText(records->GetCollect(0L)), L"表情😀词");
+}
+
 TEST_P(SheetReader, RecordsReachTheLastRowOfAnyColumn)
 {
     // The keyword column is longer: the URL column reads empty below its end.

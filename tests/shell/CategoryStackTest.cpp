@@ -7,6 +7,7 @@
 #include "CategoryEditDlg.h"
 #include "CategoryWnd.h"
 #include "ChildFrame.h"
+#include "DlgProject.h"
 #include "SkinListCtrl.h"
 #include "FingerPrtManager.h"
 #include "GroupUrlEditDlg.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -208,6 +210,48 @@ TEST_F(CategoryStack, AnEmptyImportClearsTheCategory)
     Press(31115);
     ASSERT_TRUE(TreeShows("种植牙(0)"));
     EXPECT_EQ(Sql("select count(*) from word where categoryid=2"), "0");
+}
+
+// The commands with text the user did not mean, or GBK cannot hold: the
+// dialog refuses it and stays; cancelled then, it leaves the database as it
+// was, with no '?' in place of a character.
+TEST_F(CategoryStack, TextTheDialogsRefuseIsNeverStored)
+{
+    ASSERT_TRUE(OpenMonitor("种植牙"));
+    const std::vector<std::string> words = Words(2);
+    const std::string projects = Sql("select group_concat(projectname order by projectid) from project");
+    // Types the text and presses OK once, then cancels.
+    auto typeThenCancel = [](auto setText) {
+        return [setText, typed = false](auto& dialog) mutable {
+            if (!dialog.isVisible())
+                return;
+            if (typed)
+                return dialog.CancelButton()->click();
+            typed = true;
+            setText(dialog);
+            dialog.OkButton()->click();
+        };
+    };
+    const QString projectNames[] = {QStringLiteral("AB😀CD"), QStringLiteral(" \u3000 ")};
+    for (const QString& name : projectNames) {
+        ModalAnswer<CDlgProject> edit(typeThenCancel(
+            [name](CDlgProject& dialog) { dialog.Edit(CDlgProject::kProjectName)->setText(name); }));
+        ChooseFromTreeMenu(32788);
+        ASSERT_TRUE(PumpUntil([&] { return edit.opened == 1 && !QApplication::activeModalWidget(); }));
+    }
+    ModalAnswer<CGroupUrlEditDlg> import(typeThenCancel([](CGroupUrlEditDlg& dialog) {
+        dialog.Edit()->setPlainText(QStringLiteral("北京种植牙\n表情😀词\n"));
+    }));
+    Press(31115);
+    ASSERT_TRUE(PumpUntil([&] { return import.opened == 1 && !QApplication::activeModalWidget(); }));
+
+    std::vector<std::wstring> told;
+    for (const MessageBoxCall& box : boxes.Calls())
+        told.push_back(box.text);
+    EXPECT_EQ(told, (std::vector<std::wstring>{L"“AB😀CD”中的字符“😀”无法保存（系统不支持该字符），请修改！", L"请填写项目名称！",
+                                               L"“表情😀词”中的字符“😀”无法保存（系统不支持该字符），请修改！"}));
+    EXPECT_EQ(Words(2), words);
+    EXPECT_EQ(Sql("select group_concat(projectname order by projectid) from project"), projects);
 }
 
 // The URL table is gone, so the import fails half-way: nothing of it stays.

@@ -1,5 +1,6 @@
 #include "CategoryEditDlg.h"
 #include "LoginDlg.h"
+#include "MessageBox.h"
 #include "MessageSink.h"
 #include "Messages.h"
 #include "MyListCtrl.h"
@@ -207,6 +208,35 @@ TEST(CategoryEditDlg, OkKeepsTheEnteredNameAndCancelNothing)
     dialog.accept();
     EXPECT_EQ(dialog.GetName(), "新名");
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+// A name is trimmed of blanks before the empty check: blanks alone are no
+// name.
+TEST(CategoryEditDlg, OkTrimsTheNameAndRefusesABlankOne)
+{
+    const struct {
+        QString typed;
+        QString name;  // empty when refused
+    } cases[] = {
+        {QStringLiteral(" \t新 名\u3000"), QStringLiteral("新 名")},
+        {QStringLiteral("   "), QString()},
+        {QStringLiteral("\u3000\t"), QString()},
+        {QString(), QString()},
+    };
+    for (const auto& c : cases) {
+        MessageBoxRecorder boxes;
+        CCategoryEditDlg dialog;
+        dialog.show();
+        dialog.findChild<QLineEdit*>()->setText(c.typed);
+        dialog.accept();
+        EXPECT_EQ(dialog.GetName(), c.name) << c.typed.toStdString();
+        EXPECT_EQ(dialog.result() == QDialog::Accepted, !c.name.isEmpty()) << c.typed.toStdString();
+        if (c.name.isEmpty()) {
+            ASSERT_EQ(boxes.Calls().size(), 1u);
+            EXPECT_EQ(boxes.Calls()[0].text, L"请填写分类名称！");
+            EXPECT_TRUE(dialog.isVisible());
+        }
+    }
 }
 
 TEST(CategoryEditDlg, ItsButtonsAreChineseAndTheFirstAccepts)

@@ -1,6 +1,7 @@
 // Takes a picture of the main window as a user would see it after signing
 // in, for people to look at (build folder: artefacts/main-window.png).
 #include "AccountManagerDlg.h"
+#include "BoxPicture.h"
 #include "FailureNotice.h"
 #include "CategoryWnd.h"
 #include "Fonts.h"
@@ -18,13 +19,11 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QImage>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QHeaderView>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
@@ -125,19 +124,8 @@ TEST(Screenshot, AFailedWriteNamesWhatWasNotSavedAndWhy)
     frame.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
 
-    QImage shot;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        poll.stop();
-        QTest::qWait(50);
-        shot = box->grab().toImage();
-        box->accept();
-    });
-    poll.start(5);
-    TellFailure(&frame, {L"删除分类“种植牙”", "Lock wait timeout exceeded; try restarting transaction"});
+    const QImage shot = BoxPicture(
+        [&] { TellFailure(&frame, {L"删除分类“种植牙”", "Lock wait timeout exceeded; try restarting transaction"}); });
     ASSERT_FALSE(shot.isNull());
     const QString folder = QStringLiteral(VORN_ARTEFACT_DIR);
     QDir().mkpath(folder);

@@ -1,6 +1,8 @@
 // What the fingerprint and group-URL dialogs compute without a window: the
 // rows a category's selection checks, the selection of the checked rows,
-// and which reader a picked file goes to.
+// which reader a picked file goes to, and the keywords a list stores.
+#include "CodePage.h"
+#include "DataRecords.h"
 #include "FingerprintSelection.h"
 #include "LineListImport.h"
 
@@ -88,6 +90,34 @@ TEST(LineListImport, EveryLineEndsInALineFeed)
     EXPECT_EQ(JoinLines({CMyString("a.com"), CMyString("b.com")}), L"a.com\nb.com\n");
     // Lines are in the program's code page: "种植牙" in GBK.
     EXPECT_EQ(JoinLines({CMyString("\xD6\xD6\xD6\xB2\xD1\xC0")}), L"种植牙\n");
+}
+
+// What OK in the keyword dialog stores of a typed or imported list.
+TEST(LineListImport, TypedKeywordsAreTrimmedLinesInGbkWithinTheirColumn)
+{
+    const std::wstring fits(kKeywordMaxChars, L'词');
+    const std::wstring tooLong = std::wstring(kKeywordMaxChars, L'a') + L"b";
+    const struct {
+        const char* what;
+        std::wstring typed;
+        std::vector<std::wstring> keywords;
+        std::optional<std::wstring> refusal;
+    } cases[] = {
+        {"trimmed, blank lines dropped", L"  种植牙 \n\n \t\n\t表格词三\r\n", {L"种植牙", L"表格词三"}, std::nullopt},
+        {"nothing", L"\n  \n", {}, std::nullopt},
+        {"as long as the column", fits + L"\n短词", {fits, L"短词"}, std::nullopt},
+        {"longer than the column", L"短词\n" + tooLong, {},
+         L"关键词“aaaaaaaaaaaaaaaaaaaa…”过长（最多500个字），请修改！"},
+        {"outside GBK", L"种植牙\n 表情😀词", {}, L"“表情😀词”中的字符“😀”无法保存（系统不支持该字符），请修改！"},
+    };
+    for (const auto& c : cases) {
+        const TypedKeywordList list = TypedKeywords(c.typed);
+        std::vector<std::wstring> keywords;
+        for (const MYSTRING_QV::CMyString& keyword : list.keywords)
+            keywords.push_back(codepage::AnsiToWide(keyword));
+        EXPECT_EQ(keywords, c.keywords) << c.what;
+        EXPECT_EQ(list.refusal, c.refusal) << c.what;
+    }
 }
 
 } // namespace

@@ -193,7 +193,7 @@ TEST_F(Dialogs, ExecRunsTheDialogModally)
     clickWhen(keywords, keywords.OkButton(), [&] { return keywords.isVisible(); });
     EXPECT_EQ(keywords.exec(), QDialog::Accepted);
     EXPECT_EQ(keywords.windowTitle(), QStringLiteral("添加关键词"));
-    EXPECT_EQ(keywords.GetText(), L"种植牙\n种植牙价格\n");
+    EXPECT_EQ(keywords.GetText(), L"种植牙\n种植牙价格");
 }
 
 TEST_F(Dialogs, FingerprintPresetOutOfRangeIsIgnoredAndCloseLeavesTheSelection)
@@ -348,7 +348,7 @@ TEST_F(Dialogs, ImportsReadTheFileTheExtensionNames)
         {CGroupUrlEditDlg::kGroupUrlTitle, "LIST.TXT", false, "a.com\nb.com\nc.com"},
         {CGroupUrlEditDlg::kGroupUrlTitle, "urls.xlsx", true, "x.com\ny.com"},
         {CGroupUrlEditDlg::kGroupUrlTitle, "both.xlsx", true, "x.com\ny.com\nz.com"},
-        {CGroupUrlEditDlg::kKeywordTitle, "both.xlsx", true, "种植牙\n\n牙齿矫正"},
+        {CGroupUrlEditDlg::kKeywordTitle, "both.xlsx", true, "种植牙\n牙齿矫正"},
         {CGroupUrlEditDlg::kKeywordTitle, "keywords.txt", false, "种植牙\n种植牙价格"},
         // The button only picks the filter; the extension decides.
         {CGroupUrlEditDlg::kKeywordTitle, "keywords.txt", true, "种植牙\n种植牙价格"},

@@ -227,38 +227,49 @@ std::vector<std::string> Lines(const std::vector<CMyString>& lines)
 
 TEST(InclusionQueryInput, SplitDropsEmptyPiecesAndKeepsCarriageReturns)
 {
-    EXPECT_EQ(Lines(InclusionQueryInput::SplitLines(L"a\r\nb\r\n\r\n")),
-              (std::vector<std::string>{"a\r", "b\r", "\r"}));
-    EXPECT_EQ(Lines(InclusionQueryInput::SplitLines(L"\n\nx\n\ny")), (std::vector<std::string>{"x", "y"}));
-    EXPECT_EQ(Lines(InclusionQueryInput::SplitLines(L"网址")), (std::vector<std::string>{Gbk("网址")}));
+    const std::pair<std::wstring, std::vector<std::string>> cases[] = {
+        {L"a\r\nb\r\n\r\n", {"a\r", "b\r", "\r"}},
+        {L"\n\nx\n\ny", {"x", "y"}},
+        {L"网址", {Gbk("网址")}},
+    };
+    for (const auto& [text, lines] : cases) {
+        InclusionQueryInput input;
+        EXPECT_EQ(input.ConfirmUrls(text), std::nullopt);
+        EXPECT_EQ(Lines(input.urls), lines);
+    }
 }
 
 TEST(InclusionQueryInput, OkChecksOfBothPages)
 {
+    const std::wstring kUnfitUrl = L"“http://a.cn/😀”中的字符“😀”无法保存（系统不支持该字符），请修改！";
     const struct {
         bool ranked;
         std::wstring urls;
         std::wstring keywords;
-        const wchar_t* failure;
+        std::optional<std::wstring> failure;
         size_t urlCount;
         size_t keywordCount;
     } cases[] = {
         {false, InclusionQueryInput::kUrlPlaceholder, L"", L"请输入网址！", 0, 0},
-        {false, L"a\nb\nc", L"", nullptr, 3, 0},
-        {false, L"", L"", nullptr, 0, 0},
+        {false, L"a\nb\nc", L"", std::nullopt, 3, 0},
+        {false, L"", L"", std::nullopt, 0, 0},
+        {false, L"http://b.cn\nhttp://a.cn/😀", L"", kUnfitUrl, 0, 0},
         {true, InclusionQueryInput::kRankedUrlPlaceholder, L"k", L"请输入网址！", 0, 0},
         {true, L"a", InclusionQueryInput::kRankedKeywordPlaceholder, L"请输入关键词！", 0, 0},
         {true, L"a\nb\nc", L"k1\nk2", L"请保持左侧词条与右侧网址一一对应", 3, 2},
-        {true, L"a\nb", L"k1\n\nk2\n", nullptr, 2, 2},
+        {true, L"a\nb", L"k1\n\nk2\n", std::nullopt, 2, 2},
+        {true, L"http://a.cn/😀", L"k", kUnfitUrl, 0, 0},
     };
     for (const auto& c : cases) {
         InclusionQueryInput input;
         input.urls = {CMyString("old")};
-        const wchar_t* failure = c.ranked ? input.ConfirmRanked(c.urls, c.keywords) : input.ConfirmUrls(c.urls);
-        EXPECT_EQ(failure ? std::wstring(failure) : L"", c.failure ? std::wstring(c.failure) : L"")
-            << codepage::WideToUtf8(c.urls);
-        if (c.failure && c.urlCount == 0)
-            continue;  // refused before anything was taken
+        const std::optional<std::wstring> failure =
+            c.ranked ? input.ConfirmRanked(c.urls, c.keywords) : input.ConfirmUrls(c.urls);
+        EXPECT_EQ(failure, c.failure) << codepage::WideToUtf8(c.urls);
+        if (c.failure && c.urlCount == 0) {
+            EXPECT_EQ(Lines(input.urls), std::vector<std::string>{"old"});  // refused before anything was taken
+            continue;
+        }
         EXPECT_EQ(input.urlText, c.urls);
         EXPECT_EQ(input.urls.size(), c.urlCount);
         EXPECT_EQ(input.keywords.size(), c.keywordCount);

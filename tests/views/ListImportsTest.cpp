@@ -69,6 +69,27 @@ INSTANTIATE_TEST_SUITE_P(
         TextFile{"EmptyFileGivesEmptyList", "", {}}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// A UTF-8 file with a line GBK cannot hold is refused by name, whole.
+TEST(TextImportFile, TextOutsideGbkRefusesTheFile)
+{
+    TempFolder dir;
+    MessageBoxRecorder boxes;
+    const std::string path = dir / "list.txt";
+    Lines lines = kUntouched;
+    for (const std::string& bytes : {"\xEF\xBB\xBF" + codepage::WideToUtf8(L"词一\n  表情😀词 \r\n词三\n"),
+                                     codepage::WideToUtf8(L"词一\n  表情😀词 \r\n词三\n")}) {
+        WriteFile(path, bytes);
+        ImportTextLines(path.c_str(), &lines);
+    }
+
+    EXPECT_EQ(lines, kUntouched);
+    ASSERT_EQ(boxes.Calls().size(), 2u);
+    for (const MessageBoxCall& box : boxes.Calls()) {
+        EXPECT_EQ(box.text, L"“表情😀词”中的字符“😀”无法保存（系统不支持该字符），请修改！");
+        EXPECT_EQ(box.caption, L"Vorn");
+    }
+}
+
 TEST(TextImportFile, UnreadableLeavesTheListAsItWas)
 {
     TempFolder dir;
@@ -157,14 +178,28 @@ TEST_P(ExcelImport, KeywordsReadTheirColumn)
     EXPECT_TRUE(boxes_.Calls().empty());
 }
 
-TEST_P(ExcelImport, KeywordsKeepAnEmptyCellAsAnEmptyItem)
+// The same lines as a workbook column and as a text file give the same
+// keywords: trimmed, without the blank ones (an empty cell among them).
+TEST_P(ExcelImport, KeywordsAreTheLinesATextFileGives)
 {
-    FixtureSheet sheet = MakeSheet("Sheet1", {TextColumn(0, {"关键词", "one", "", "three"})});
-    sheet.cells.push_back({4, 0, 2024.0});
-    Lines keywords;
-    ImportExcelKeywords(Write({sheet}).c_str(), &keywords);
+    // No tab: the binary writer takes tabs as field separators.
+    const std::vector<std::string> cells = {"one", "", "  ", " 表格词三 ", "  词四  ", "five"};
+    std::vector<std::string> column = {"关键词"};
+    column.insert(column.end(), cells.begin(), cells.end());
+    FixtureSheet sheet = MakeSheet("Sheet1", {TextColumn(0, column)});
+    sheet.cells.push_back({unsigned(column.size()), 0, 2024.0});
+    std::string text;
+    for (const std::string& cell : cells)
+        text += cell + "\r\n";
+    WriteFile(dir_ / "list.txt", text + "2024");
 
-    EXPECT_EQ(keywords, (Lines{"one", "", "three", "2024"}));
+    Lines fromSheet = kUntouched;
+    Lines fromText = kUntouched;
+    ImportExcelKeywords(Write({sheet}).c_str(), &fromSheet);
+    ImportTextLines((dir_ / "list.txt").c_str(), &fromText);
+
+    EXPECT_EQ(fromSheet, (Lines{"one", Gbk(L"表格词三"), Gbk(L"词四"), "five", "2024"}));
+    EXPECT_EQ(fromSheet, fromText);
     EXPECT_TRUE(boxes_.Calls().empty());
 }
 
@@ -233,6 +268,34 @@ TEST_P(ExcelImport, KeywordUrlsNeedBothColumns)
     EXPECT_EQ(urls, kUntouched);
     EXPECT_EQ(keywords, kUntouched);
     ExpectOneFailure(kUrlsFailure);
+}
+
+// A cell GBK cannot hold refuses the workbook by name; nothing is read.
+TEST_P(ExcelImport, TextOutsideGbkRefusesTheWorkbook)
+{
+    const FixtureWorkbook book = {
+        MakeSheet("Sheet1", {TextColumn(0, {"网址", "http://a.example/", "http://表情😀.example/"}),
+                             TextColumn(1, {"关键词", "表情😀词", "词二"})})};
+    const std::string path = Write(book);
+    Lines keywords = kUntouched;
+    Lines urls = kUntouched;
+    Lines rankedUrls = kUntouched;
+    Lines rankedKeywords = kUntouched;
+
+    ImportExcelKeywords(path.c_str(), &keywords);
+    ImportExcelUrls(path.c_str(), &urls);
+    ImportExcelKeywordUrls(path.c_str(), &rankedUrls, &rankedKeywords);
+
+    for (const Lines* list : {&keywords, &urls, &rankedUrls, &rankedKeywords})
+        EXPECT_EQ(*list, kUntouched);
+    std::vector<std::wstring> told;
+    for (const MessageBoxCall& box : boxes_.Calls()) {
+        told.push_back(box.text);
+        EXPECT_EQ(box.caption, L"Vorn");
+    }
+    const std::wstring kKeyword = L"“表情😀词”中的字符“😀”无法保存（系统不支持该字符），请修改！";
+    const std::wstring kUrl = L"“http://表情😀.example/”中的字符“😀”无法保存（系统不支持该字符），请修改！";
+    EXPECT_EQ(told, (std::vector<std::wstring>{kKeyword, kUrl, kUrl}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ExcelImport, ::testing::Values(Format::Xls, Format::Xlsx),

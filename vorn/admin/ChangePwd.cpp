@@ -70,7 +70,7 @@ void CChangePwd::accept()
         ShowMessageBox(this, L"新密码两次输入不一样，请确认！", kAppTitle);
         return;
     }
-    if (auto refusal = FieldRefusal(texts[kNewPassword], sizeof UserRecord::pwd, L"新密码")) {
+    if (auto refusal = FieldRefusal(texts[kNewPassword], sizeof UserRecord::pwd, L"新密码", FieldEcho::Hidden)) {
         ShowMessageBox(this, *refusal, kAppTitle);
         return;
     }

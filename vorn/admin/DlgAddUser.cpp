@@ -209,15 +209,17 @@ std::optional<std::wstring> CDlgAddUser::Refusal() const
         Edit edit;
         std::size_t width;
         const wchar_t* label;
+        FieldEcho echo = FieldEcho::Quoted;
     };
     const Sized sized[] = {
-        {kLoginName, sizeof record_.userid, L"登录名"}, {kPassword, sizeof record_.pwd, L"登录密码"},
+        {kLoginName, sizeof record_.userid, L"登录名"}, {kPassword, sizeof record_.pwd, L"登录密码", FieldEcho::Hidden},
         {kRealName, sizeof record_.realname, L"真实姓名"}, {kMobile, sizeof record_.mobile, L"手机号码"},
         {kQq, sizeof record_.qq, L"QQ"},                  {kEmail, sizeof record_.email, L"电子邮箱"},
         {kAddress, sizeof record_.address, L"地址"},
     };
     for (const Sized& field : sized)
-        if (auto refusal = FieldRefusal(edits_[field.edit]->text().toStdWString(), field.width, field.label))
+        if (auto refusal =
+                FieldRefusal(edits_[field.edit]->text().toStdWString(), field.width, field.label, field.echo))
             return refusal;
     return FieldRefusal(codepage::AnsiToWide(CheckedProjectIds()), sizeof record_.projectincharge, L"负责的项目");
 }

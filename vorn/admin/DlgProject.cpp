@@ -2,6 +2,7 @@
 
 #include "DialogButtons.h"
 #include "MessageBox.h"
+#include "StoredText.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -61,15 +62,22 @@ int CDlgProject::exec()
 }
 
 // Reads into a copy: a refused OK followed by Cancel leaves the caller's
-// form as it was.
+// form as it was. A name of blanks is no name; every text is stored in GBK.
 void CDlgProject::accept()
 {
     ProjectForm typed;
     for (int field = 0; field < kFieldCount; ++field)
         typed.*kFields[field].text = edits_[field]->text().toStdWString();
+    typed.projectname = edits_[kProjectName]->text().trimmed().toStdWString();
     if (typed.projectname.empty()) {
         ShowMessageBox(this, L"请填写项目名称！", L"提示");
         return;
+    }
+    for (const FieldEntry& field : kFields) {
+        if (const auto refusal = ToStoredAnsi(typed.*field.text).refusal) {
+            ShowMessageBox(this, *refusal, L"提示");
+            return;
+        }
     }
     form_ = std::move(typed);
     QDialog::accept();

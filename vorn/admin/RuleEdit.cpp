@@ -4,6 +4,7 @@
 #include "MessageBox.h"
 #include "Messages.h"
 #include "MyMFCShellTreeCtrl.h"
+#include "StoredText.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -147,7 +148,9 @@ void CRuleEdit::ShowClass(int ruleClass)
 
 bool CRuleEdit::ValidateRule()
 {
-    const std::wstring problem = RuleProblem(name_, texts_);
+    std::wstring problem = RuleProblem(name_, texts_);
+    if (problem.empty())
+        problem = ToStoredAnsi(name_).refusal.value_or(std::wstring());
     if (!problem.empty())
         ShowMessageBox(this, problem, L"提示");
     return problem.empty();

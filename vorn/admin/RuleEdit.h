@@ -24,7 +24,8 @@ class QPushButton;
 //   if (editor.exec() == QDialog::Accepted)
 //       store(editor.GetRuleName(), editor.BuildRuleContent());
 //
-// OK refuses, with a message, the first problem RuleProblem finds.
+// OK refuses, with a message, the first problem RuleProblem finds, then a
+// name GBK cannot hold.
 class CRuleEdit : public CVornDialog {
 public:
     explicit CRuleEdit(QWidget* parent = nullptr);

@@ -69,7 +69,10 @@ public:
             CellText(Current(FieldIndex(std::string(fieldName ? fieldName : ""))));
         if (!text)
             throw CADOError("the cell is empty");
-        return codepage::WideToAnsi(*text);
+        std::optional<std::string> ansi = codepage::WideToAnsiExact(*text);
+        if (!ansi)
+            throw CADOError("the cell holds a character GBK lacks");
+        return std::move(*ansi);
     }
 
     CellValue GetCollect(const FieldIndex& index) override { return Current(index); }

@@ -35,8 +35,8 @@ public:
     virtual bool IsEOF() = 0;
     virtual void MoveNext() = 0;
     // The current record's value of the field, as text. Throws CADOError for
-    // a field the record set lacks, past the last record, and for an empty
-    // cell, which holds no value.
+    // a field the record set lacks, past the last record, for an empty cell,
+    // which holds no value, and for a text GBK cannot hold.
     virtual std::string GetFieldValue(const char* fieldName) = 0;
     // The current record's raw value of the field; an empty cell gives
     // std::monostate. Throws CADOError as GetFieldValue does, except for

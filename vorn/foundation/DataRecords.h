@@ -1,10 +1,14 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // The rows of the shared database as the windows use them. Texts are in the
 // program's code page; the fixed-width ones hold at most their width less
 // one byte, cut at a character boundary, and always end in a NUL.
+
+// The most characters a stored keyword holds (column word.wordname).
+inline constexpr std::size_t kKeywordMaxChars = 500;
 
 // One keyword with its results, as the keyword monitor shows it.
 struct KeywordRow {

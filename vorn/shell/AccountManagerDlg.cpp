@@ -276,7 +276,7 @@ void CAccountManagerDlg::OnLoginButton()
     }
     // The check sends the password in the program's code page, where a
     // character it lacks would become '?' and match another password.
-    if (!codepage::FitsAnsi(codepage::Utf8ToWide(currentAccount_.Password))) {
+    if (!codepage::WideToAnsiExact(codepage::Utf8ToWide(currentAccount_.Password))) {
         ShowMessage(kUnusablePassword, kNotice);
         return;
     }

@@ -1,6 +1,8 @@
 #include "CategoryEditDlg.h"
 
 #include "DialogButtons.h"
+#include "MessageBox.h"
+#include "StoredText.h"
 
 #include <QFormLayout>
 #include <QLineEdit>
@@ -25,8 +27,18 @@ void CCategoryEditDlg::SetCaption(const QString& caption)
     setWindowTitle(caption);
 }
 
+// A name of blanks is no name; the name is stored in GBK.
 void CCategoryEditDlg::accept()
 {
-    name_ = edit_->text();
+    const QString typed = edit_->text().trimmed();
+    if (typed.isEmpty()) {
+        ShowMessageBox(this, L"请填写分类名称！", L"提示");
+        return;
+    }
+    if (const auto refusal = ToStoredAnsi(typed.toStdWString()).refusal) {
+        ShowMessageBox(this, *refusal, L"提示");
+        return;
+    }
+    name_ = typed;
     QDialog::accept();
 }

@@ -5,7 +5,8 @@
 class QLineEdit;
 
 // "编辑分类": asks for one category name. The caller sets the initial name
-// and the caption, runs it, and after OK reads the entered name.
+// and the caption, runs it, and after OK reads the entered name, trimmed of
+// blanks; OK refuses a name that is empty then or that GBK cannot hold.
 class CCategoryEditDlg : public CVornDialog {
 public:
     explicit CCategoryEditDlg(QWidget* parent = nullptr);

@@ -7,6 +7,7 @@
 #include "MessageBox.h"
 #include "Messages.h"
 #include "Session.h"
+#include "StoredText.h"
 #include "TextPieces.h"
 
 #include <QFontDatabase>
@@ -19,6 +20,16 @@
 namespace {
 
 const wchar_t kNoGroupUrls[] = L"内容为空，请添加集团网址！";
+
+// The lines as the edit shows them: ending with the last line, not with an
+// empty line after it.
+std::wstring EditText(const std::vector<MYSTRING_QV::CMyString>& lines)
+{
+    std::wstring text = JoinLines(lines);
+    if (!text.empty())
+        text.pop_back();
+    return text;
+}
 
 } // namespace
 
@@ -140,18 +151,28 @@ void CGroupUrlEditDlg::ImportFile(const std::string& path)
         ShowMessageBox(this, kWrongFileType, kAppTitle);
         return;
     }
-    // The edit ends with the last line read, not with an empty line after it.
-    std::wstring text = JoinLines(ReadLineList(reader, path));
-    if (!text.empty())
-        text.pop_back();
-    edit_->setPlainText(QString::fromStdWString(text));
+    edit_->setPlainText(QString::fromStdWString(EditText(ReadLineList(reader, path))));
 }
 
+// The text is stored in GBK; keywords as TypedKeywords gives them.
 void CGroupUrlEditDlg::accept()
 {
     if (!loaded_ || loadFailed_)
         return;
-    text_ = edit_->toPlainText().toStdWString();
+    std::wstring text = edit_->toPlainText().toStdWString();
+    std::optional<std::wstring> refusal;
+    if (title_ == kKeywordTitle) {
+        TypedKeywordList list = TypedKeywords(text);
+        refusal = std::move(list.refusal);
+        text = EditText(list.keywords);
+    } else {
+        refusal = ToStoredAnsi(text).refusal;
+    }
+    if (refusal) {
+        ShowMessageBox(this, *refusal, kAppTitle);
+        return;
+    }
+    text_ = std::move(text);
     QDialog::accept();
 }
 

@@ -203,12 +203,12 @@ LRESULT CHighColorPropertySheet::WindowProc(Message& message)
 
 void CHighColorPropertySheet::OnOkButton()
 {
-    const wchar_t* failure =
+    const std::optional<std::wstring> failure =
         tabs_->currentIndex() == kRankPage
             ? input_.ConfirmRanked(rankPage_->UrlEdit()->Text(), rankPage_->KeywordEdit()->Text())
             : input_.ConfirmUrls(urlPage_->UrlEdit()->Text());
     if (failure)
-        ShowMessageBox(this, failure, kAppTitle);
+        ShowMessageBox(this, *failure, kAppTitle);
     else
         accept();
 }

@@ -1,35 +1,42 @@
 #include "InclusionQueryInput.h"
 
-#include "CodePage.h"
+#include "StoredText.h"
 
 using MYSTRING_QV::CMyString;
 
-std::vector<CMyString> InclusionQueryInput::SplitLines(const std::wstring& text)
-{
-    return CMyString(codepage::WideToAnsi(text)).Split('\n');
-}
-
-const wchar_t* InclusionQueryInput::ConfirmUrls(const std::wstring& text)
+std::optional<std::wstring> InclusionQueryInput::ConfirmUrls(const std::wstring& text)
 {
     if (text == kUrlPlaceholder)
         return L"请输入网址！";
+    StoredAnsi stored = ToStoredAnsi(text);
+    if (stored.refusal)
+        return stored.refusal;
     urlText = text;
-    urls = SplitLines(text);
+    urls = CMyString(std::move(stored.ansi)).Split('\n');
     keywords.clear();
-    return nullptr;
+    return std::nullopt;
 }
 
-const wchar_t* InclusionQueryInput::ConfirmRanked(const std::wstring& urlLines, const std::wstring& keywordLines)
+std::optional<std::wstring> InclusionQueryInput::ConfirmRanked(const std::wstring& urlLines,
+                                                               const std::wstring& keywordLines)
 {
     if (urlLines == kRankedUrlPlaceholder)
         return L"请输入网址！";
     if (keywordLines == kRankedKeywordPlaceholder)
         return L"请输入关键词！";
+    StoredAnsi storedUrls = ToStoredAnsi(urlLines);
+    if (storedUrls.refusal)
+        return storedUrls.refusal;
+    StoredAnsi storedKeywords = ToStoredAnsi(keywordLines);
+    if (storedKeywords.refusal)
+        return storedKeywords.refusal;
     urlText = urlLines;
     keywordText = keywordLines;
-    urls = SplitLines(urlLines);
-    keywords = SplitLines(keywordLines);
-    return urls.size() == keywords.size() ? nullptr : L"请保持左侧词条与右侧网址一一对应";
+    urls = CMyString(std::move(storedUrls.ansi)).Split('\n');
+    keywords = CMyString(std::move(storedKeywords.ansi)).Split('\n');
+    if (urls.size() != keywords.size())
+        return L"请保持左侧词条与右侧网址一一对应";
+    return std::nullopt;
 }
 
 void InclusionQueryInput::BuildQueryRows(std::vector<InclusionQueryRow>* out, int* hasKeywords) const

@@ -3,6 +3,7 @@
 #include "InclusionQueryRow.h"
 #include "MyString.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,17 +17,15 @@ public:
     static constexpr wchar_t kRankedKeywordPlaceholder[] = L"左边输入与右边对应的关键词。";
     static constexpr wchar_t kRankedUrlPlaceholder[] = L"右边输入要查询的网址，一行一个。";
 
-    // The lines of a text in the program's code page, split at every line
-    // feed; empty pieces are dropped, a carriage return stays with its line.
-    static std::vector<MYSTRING_QV::CMyString> SplitLines(const std::wstring& text);
-
-    // OK on the page 收录: null when the text is taken (it becomes the URL
+    // OK on the page 收录: nothing when the text is taken (it becomes the URL
     // text and its lines the URLs, without keywords), else the message for
-    // the user.
-    const wchar_t* ConfirmUrls(const std::wstring& text);
-    // OK on the page 排名: null when taken. The texts and their lines are
+    // the user. The lines are the text's in the program's code page, split
+    // at every line feed; empty pieces are dropped, a carriage return stays
+    // with its line. A text GBK cannot hold is refused.
+    std::optional<std::wstring> ConfirmUrls(const std::wstring& text);
+    // OK on the page 排名: nothing when taken. The texts and their lines are
     // kept also when the two counts of lines differ.
-    const wchar_t* ConfirmRanked(const std::wstring& urlText, const std::wstring& keywordText);
+    std::optional<std::wstring> ConfirmRanked(const std::wstring& urlText, const std::wstring& keywordText);
 
     // Appends one row per URL line (id its index, the keyword of the same
     // line when there are keywords); *hasKeywords 1 when there are.

@@ -1,7 +1,9 @@
 #include "LineListImport.h"
 
 #include "CodePage.h"
+#include "DataRecords.h"
 #include "ListImports.h"
+#include "StoredText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -66,4 +68,19 @@ std::wstring JoinLines(const std::vector<CMyString>& lines)
     for (const CMyString& line : lines)
         text += line + "\n";
     return codepage::AnsiToWide(text);
+}
+
+TypedKeywordList TypedKeywords(const std::wstring& text)
+{
+    StoredAnsi stored = ToStoredAnsi(text);
+    if (stored.refusal)
+        return {{}, std::move(stored.refusal)};
+    TypedKeywordList list{MeantLines(CMyString(std::move(stored.ansi)).Split('\n')), std::nullopt};
+    for (const CMyString& keyword : list.keywords) {
+        const std::wstring wide = codepage::AnsiToWide(keyword);
+        if (wide.size() > kKeywordMaxChars)
+            return {{}, L"关键词" + ShortQuoted(wide) + L"过长（最多" + std::to_wstring(kKeywordMaxChars) +
+                            L"个字），请修改！"};
+    }
+    return list;
 }

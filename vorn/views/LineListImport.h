@@ -2,6 +2,7 @@
 
 #include "MyString.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,3 +37,12 @@ void ReadUrlKeywordLists(const std::string& path, std::vector<MYSTRING_QV::CMySt
 
 // Every line followed by "\n", as wide text.
 std::wstring JoinLines(const std::vector<MYSTRING_QV::CMyString>& lines);
+
+// The keywords of a list the user typed or imported, as they are stored:
+// its lines in GBK as MeantLines gives them. Or the message refusing the
+// list: a line GBK cannot hold, or a keyword longer than its column, named.
+struct TypedKeywordList {
+    std::vector<MYSTRING_QV::CMyString> keywords;
+    std::optional<std::wstring> refusal;
+};
+TypedKeywordList TypedKeywords(const std::wstring& text);

@@ -2,12 +2,15 @@
 
 #include "ADOConnection.h"
 #include "AnsiPath.h"
+#include "AppTitle.h"
 #include "CodePage.h"
 #include "MessageBox.h"
+#include "StoredText.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string_view>
@@ -24,9 +27,9 @@ const wchar_t kFailureCaption[] = L"excel访问错误";
 const wchar_t kKeywordsFailure[] = L"加载失败, 请检查excel文件内容格式是否正确\n(Excel第一列标题必须为\"关键词\")";
 const wchar_t kUrlsFailure[] = L"加载失败, 请检查excel文件内容格式是否正确\n(Excel第一列标题必须为\"网址\")";
 
-// The keyword import keeps an empty cell as an empty item; the URL imports
-// read cells as text, which an empty cell does not have.
-enum class EmptyCells { KeepEmpty, Fail };
+// The URL imports fail on an empty cell; the keyword import passes it on
+// to be dropped with the blank lines.
+enum class EmptyCells { Keep, Fail };
 
 struct ColumnRead {
     const wchar_t* title;
@@ -34,11 +37,23 @@ struct ColumnRead {
     Lines values;
 };
 
-CMyString ValueOf(IADORecordSet& records, const CMyString& field, EmptyCells emptyCells)
+// Why a workbook gave no list: the refusal of a text that cannot be stored,
+// or, without one, what the importing function's own message says.
+struct SheetFailure {
+    std::optional<std::wstring> refusal;
+};
+
+// The current record's value of the field; nothing for an empty cell that
+// fails the import. A text GBK cannot hold throws its SheetFailure.
+std::optional<CMyString> ValueOf(IADORecordSet& records, const CMyString& field, EmptyCells emptyCells)
 {
-    if (emptyCells == EmptyCells::Fail)
-        return CMyString(records.GetFieldValue(field.c_str()));
-    return CMyString::FromWide(CellText(records.GetCollect(field)).value_or(L"").c_str());
+    const std::optional<std::wstring> text = CellText(records.GetCollect(field));
+    if (!text && emptyCells == EmptyCells::Fail)
+        return std::nullopt;
+    StoredAnsi stored = ToStoredAnsi(text.value_or(L""));
+    if (stored.refusal)
+        throw SheetFailure{std::move(stored.refusal)};
+    return CMyString(std::move(stored.ansi));
 }
 
 bool ReadColumn(IADOConnection& connection, ColumnRead& column)
@@ -48,8 +63,12 @@ bool ReadColumn(IADOConnection& connection, ColumnRead& column)
     if (!records)
         return false;
     try {
-        for (; !records->IsEOF(); records->MoveNext())
-            column.values.push_back(ValueOf(*records, field, column.emptyCells));
+        for (; !records->IsEOF(); records->MoveNext()) {
+            std::optional<CMyString> value = ValueOf(*records, field, column.emptyCells);
+            if (!value)
+                return false;
+            column.values.push_back(std::move(*value));
+        }
     } catch (const std::exception&) {
         return false;
     }
@@ -57,19 +76,23 @@ bool ReadColumn(IADOConnection& connection, ColumnRead& column)
 }
 
 // Reads the columns of Sheet1 in order through one connection, trying the
-// binary workbook format first; false when the workbook, the sheet or any
-// of the columns cannot be read.
-bool ReadSheet1Columns(const char* path, std::span<ColumnRead> columns)
+// binary workbook format first; a failure when the workbook, the sheet or
+// any of the columns cannot be read, or a text in them cannot be stored.
+std::optional<SheetFailure> ReadSheet1Columns(const char* path, std::span<ColumnRead> columns)
 {
     const ADOConnectionPtr connection(CreateADOConnection());
     if (!connection)
         throw std::invalid_argument("no Excel reader");
     if (!connection->Open(kExcel8Connection, path) && !connection->Open(kExcel12XmlConnection, path))
-        return false;
-    for (ColumnRead& column : columns)
-        if (!ReadColumn(*connection, column))
-            return false;
-    return true;
+        return SheetFailure();
+    try {
+        for (ColumnRead& column : columns)
+            if (!ReadColumn(*connection, column))
+                return SheetFailure();
+    } catch (SheetFailure& refused) {
+        return std::move(refused);
+    }
+    return std::nullopt;
 }
 
 // UTF-8 when the file says so with a byte-order mark, or when it holds
@@ -99,16 +122,29 @@ bool IsUtf8(std::string_view bytes)
     return true;
 }
 
-std::string TextFileToAnsi(std::string bytes)
+// The file's text in the program's code page; a UTF-8 text GBK cannot hold
+// is refused.
+StoredAnsi TextFileToAnsi(std::string bytes)
 {
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
     if (bytes.starts_with(kByteOrderMark))
-        return codepage::WideToAnsi(codepage::Utf8ToWide(std::string_view(bytes).substr(kByteOrderMark.size())));
+        return ToStoredAnsi(codepage::Utf8ToWide(std::string_view(bytes).substr(kByteOrderMark.size())));
     const bool aboveAscii = std::any_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) != 0; });
-    return aboveAscii && IsUtf8(bytes) ? codepage::WideToAnsi(codepage::Utf8ToWide(bytes)) : bytes;
+    if (aboveAscii && IsUtf8(bytes))
+        return ToStoredAnsi(codepage::Utf8ToWide(bytes));
+    return {std::move(bytes), std::nullopt};
 }
 
-void ReportFailure(const wchar_t* text) { ShowMessageBox(nullptr, text, kFailureCaption, MB_OK); }
+void ReportRefusal(const std::wstring& text) { ShowMessageBox(nullptr, text, kAppTitle, MB_OK); }
+
+// A workbook's failure: its refusal of a text, or the function's message.
+void ReportFailure(const SheetFailure& failure, const wchar_t* text)
+{
+    if (failure.refusal)
+        ReportRefusal(*failure.refusal);
+    else
+        ShowMessageBox(nullptr, text, kFailureCaption, MB_OK);
+}
 
 } // namespace
 
@@ -129,49 +165,54 @@ void ImportTextLines(const char* path, Lines* out)
     if (std::ferror(file.get()))
         return;
 
-    Lines lines;
-    CMyString line;
-    const auto endLine = [&] {
-        line.Trim();
-        if (!line.empty())
-            lines.push_back(line);
-        line.clear();
-    };
-    for (char c : TextFileToAnsi(std::move(bytes))) {
-        if (c == '\n')
-            endLine();
-        else if (c != '\r')
-            line.push_back(c);
+    const StoredAnsi text = TextFileToAnsi(std::move(bytes));
+    if (text.refusal) {
+        ReportRefusal(*text.refusal);
+        return;
     }
-    endLine();
-    *out = std::move(lines);
+    Lines lines(1);
+    for (char c : text.ansi) {
+        if (c == '\n')
+            lines.emplace_back();
+        else if (c != '\r')
+            lines.back().push_back(c);
+    }
+    *out = MeantLines(std::move(lines));
 }
 
 void ImportExcelKeywords(const char* path, Lines* out)
 {
-    ColumnRead keywords{kKeywordTitle, EmptyCells::KeepEmpty, {}};
-    if (ReadSheet1Columns(path, {&keywords, 1}))
-        *out = std::move(keywords.values);
+    ColumnRead keywords{kKeywordTitle, EmptyCells::Keep, {}};
+    if (const std::optional<SheetFailure> failure = ReadSheet1Columns(path, {&keywords, 1}))
+        ReportFailure(*failure, kKeywordsFailure);
     else
-        ReportFailure(kKeywordsFailure);
+        *out = MeantLines(std::move(keywords.values));
 }
 
 void ImportExcelUrls(const char* path, Lines* out)
 {
     ColumnRead urls{kUrlTitle, EmptyCells::Fail, {}};
-    if (ReadSheet1Columns(path, {&urls, 1}))
-        *out = std::move(urls.values);
+    if (const std::optional<SheetFailure> failure = ReadSheet1Columns(path, {&urls, 1}))
+        ReportFailure(*failure, kUrlsFailure);
     else
-        ReportFailure(kUrlsFailure);
+        *out = std::move(urls.values);
 }
 
 void ImportExcelKeywordUrls(const char* path, Lines* urls, Lines* keywords)
 {
     ColumnRead columns[] = {{kUrlTitle, EmptyCells::Fail, {}}, {kKeywordTitle, EmptyCells::Fail, {}}};
-    if (ReadSheet1Columns(path, columns)) {
+    if (const std::optional<SheetFailure> failure = ReadSheet1Columns(path, columns)) {
+        ReportFailure(*failure, kUrlsFailure);
+    } else {
         *urls = std::move(columns[0].values);
         *keywords = std::move(columns[1].values);
-    } else {
-        ReportFailure(kUrlsFailure);
     }
+}
+
+Lines MeantLines(Lines lines)
+{
+    for (CMyString& line : lines)
+        line.Trim();
+    std::erase_if(lines, [](const CMyString& line) { return line.empty(); });
+    return lines;
 }

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Text the user typed or imported, on its way into the program's code page
+// (GBK), in which the database stores it. Text GBK cannot hold is refused
+// with a message that names it: stored with '?' in place of a character, it
+// would be another text. Every window and import that stores such text
+// converts it here.
+
+// A text in GBK, or the message refusing it.
+struct StoredAnsi {
+    std::string ansi;  // empty when refused
+    std::optional<std::wstring> refusal;
+};
+
+// `text` in GBK. A text holding a character GBK lacks is refused; the
+// message names the line of the text that holds it, and the character.
+StoredAnsi ToStoredAnsi(std::wstring_view text);
+
+// A text as a message names it: between quotes, cut short after
+// `shownChars` characters.
+std::wstring ShortQuoted(std::wstring_view text, std::size_t shownChars = 20);
