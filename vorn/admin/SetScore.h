@@ -17,6 +17,7 @@
 #include <vector>
 
 class CTreeListCtrl;
+class FrameWrites;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -27,6 +28,7 @@ class QPushButton;
 // keywords last scored shows that score with its verdicts again; one on
 // other keywords, or after another rule was chosen, shows neither.
 //
+//   CSetScore scoring(frameWrites, owner);
 //   scoring.SetKeywordList(monitor->GetKeywordList());
 //   scoring.SetAdministrator(session.administrator);  // may change rules
 //   scoring.exec();
@@ -39,7 +41,8 @@ public:
     static constexpr wchar_t kQualified[] = L"合格";
     static constexpr wchar_t kUnqualified[] = L"不合格";
 
-    explicit CSetScore(QWidget* parent = nullptr);
+    // The rule list it opens changes rules through `ruleWrites`.
+    explicit CSetScore(FrameWrites& ruleWrites, QWidget* parent = nullptr);
     ~CSetScore() override;
 
     void SetKeywordList(const std::vector<KeywordRow>& keywords);
@@ -95,6 +98,7 @@ private:
     // A new handle: messages queued for the old one die with it.
     void RenewPort();
 
+    FrameWrites& ruleWrites_;
     MessagePort* port_ = nullptr;
     CTreeListCtrl* tree_;          // 1300
     QProgressBar* progress_;       // 2021

@@ -2,17 +2,20 @@
 
 #include "AppTitle.h"
 #include "CodePage.h"
-#include "LogLineQueue.h"
+#include "LogRecord.h"
 #include "MessageBox.h"
-#include "Messages.h"
 
-void LogFailure(LogLineQueue& log, HWND mainFrame, const Failure& failure)
+void LogFailure(LogLineQueue& log, HWND mainFrame, const Failure& failure, const std::source_location& where)
 {
-    log.Push(MYSTRING_QV::CMyString(codepage::WideToAnsi(failure.what + L"失败------") + failure.reason));
-    PostMessage(mainFrame, WM_LOG_TEXT_QUEUED);
+    RecordLine(log, mainFrame, codepage::WideToAnsi(failure.what + L"失败------") + failure.reason, where);
 }
 
 void TellFailure(QWidget* owner, const Failure& failure)
 {
-    ShowMessageBox(owner, failure.what + L"失败：\n" + codepage::AnsiToWide(failure.reason), kAppTitle);
+    TellFailure(owner, failure, failure.what + L"失败：", kAppTitle);
+}
+
+void TellFailure(QWidget* owner, const Failure& failure, const std::wstring& headline, const std::wstring& caption)
+{
+    ShowMessageBox(owner, headline + L"\n" + codepage::AnsiToWide(failure.reason), caption);
 }
