@@ -2,6 +2,9 @@
 // its threads, shown a slice at a time. Prints the worst UI-thread stall
 // (one turn of the event loop: a slice with the layout and painting it
 // causes), how long loading and scoring take, and the progress bar's range.
+#include "FrameWrites.h"
+#include "LogLineQueue.h"
+#include "SerialWorker.h"
 #include "SetScore.h"
 
 #include <QApplication>
@@ -59,7 +62,11 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    CSetScore dialog;
+    // The rule list is never opened: its writes go nowhere.
+    SerialWorker worker;
+    LogLineQueue log;
+    FrameWrites ruleWrites(worker, 0, log);
+    CSetScore dialog(ruleWrites);
     dialog.SetKeywordList(Keywords());
     dialog.SetRule(L"100*5*3*10|80*4*2*10|60*3*1*5|");
     dialog.resize(800, 600);

@@ -4,6 +4,8 @@
 #include "ChangePwd.h"
 #include "DepartmentDialogs.h"
 #include "DlgAddUser.h"
+#include "FrameWrites.h"
+#include "LogLineQueue.h"
 #include "MessageBox.h"
 #include "PumpUntil.h"
 #include "ScratchDatabase.h"
@@ -52,15 +54,17 @@ protected:
 
     std::unique_ptr<ScratchDatabase> db;
     SerialWorker worker;
+    LogLineQueue log;
+    FrameWrites writes{worker, 0, log};
     MessageBoxRecorder boxes;
 };
 
 // An add dialog of department 1, every box filled so that OK saves.
-std::unique_ptr<CDlgAddUser> FilledAddDialog(SerialWorker& worker, const char* login)
+std::unique_ptr<CDlgAddUser> FilledAddDialog(FrameWrites& writes, const char* login)
 {
     UserRecord user{};
     user.departmentid = 1;
-    auto dialog = std::make_unique<CDlgAddUser>(nullptr, worker, CDlgAddUser::kAdd, user);
+    auto dialog = std::make_unique<CDlgAddUser>(nullptr, writes, CDlgAddUser::kAdd, user);
     PumpUntil([&] { return dialog->ProjectsLoaded(); });
     dialog->EditBox(CDlgAddUser::kLoginName)->setText(QString::fromUtf8(login));
     for (auto edit : {CDlgAddUser::kPassword, CDlgAddUser::kPasswordAgain})
@@ -94,7 +98,7 @@ TEST_F(AccountDialogs, AddUserChecksInTheirOrder)
          "请选择负责的部门！"},
     };
     for (const auto& [change, message] : cases) {
-        auto dialog = FilledAddDialog(worker, "sunyue");
+        auto dialog = FilledAddDialog(writes, "sunyue");
         // An earlier check wins: a second fault is not reported.
         dialog->EditBox(CDlgAddUser::kAddress)->setText(QString(200, QChar(0x4E00)));
         change(*dialog);
@@ -125,14 +129,14 @@ TEST_F(AccountDialogs, TextsTooLongOrOutsideGbkAreRefusedNotCut)
          "登录密码中含有系统不支持的字符，请修改！"},
     };
     for (const auto& [change, message] : cases) {
-        auto dialog = FilledAddDialog(worker, "sunyue");
+        auto dialog = FilledAddDialog(writes, "sunyue");
         change(*dialog);
         ClickOk(*dialog);
         EXPECT_EQ(LastBox().rfind(Wide(message), 0), 0u) << message;
         EXPECT_TRUE(dialog->isVisible()) << message;
     }
     // Just fitting: 31 bytes of login, 31 Chinese characters of name.
-    auto dialog = FilledAddDialog(worker, std::string(31, 'u').c_str());
+    auto dialog = FilledAddDialog(writes, std::string(31, 'u').c_str());
     dialog->EditBox(CDlgAddUser::kRealName)->setText(QString(31, QChar(0x738B)));
     ClickOk(*dialog);
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
@@ -143,7 +147,7 @@ TEST_F(AccountDialogs, AProjectListTooLongForItsFieldIsRefused)
 {
     for (int id = 1000; id < 1060; ++id)
         db->Exec("insert into project (projectid, projectname) values (" + std::to_string(id) + ", 'p')");
-    auto dialog = FilledAddDialog(worker, "sunyue");
+    auto dialog = FilledAddDialog(writes, "sunyue");
     for (int row = 0; row < dialog->ProjectList()->topLevelItemCount(); ++row)
         dialog->ProjectList()->topLevelItem(row)->setCheckState(0, Qt::Checked);
     ClickOk(*dialog);
@@ -153,7 +157,7 @@ TEST_F(AccountDialogs, AProjectListTooLongForItsFieldIsRefused)
 
 TEST_F(AccountDialogs, ANewUserIsStoredWithTheFixedDefaults)
 {
-    auto dialog = FilledAddDialog(worker, "sunyue");
+    auto dialog = FilledAddDialog(writes, "sunyue");
     dialog->AdministratorButton()->click();
     dialog->Gender()->setCurrentIndex(1);
     ClickOk(*dialog);
@@ -167,7 +171,7 @@ TEST_F(AccountDialogs, ANewUserIsStoredWithTheFixedDefaults)
 TEST_F(AccountDialogs, AFailedSaveKeepsTheDialogAndWhatWasTyped)
 {
     db->Exec("insert into user (userid, pwd) values ('sunyue', 'old')");
-    auto dialog = FilledAddDialog(worker, "sunyue");
+    auto dialog = FilledAddDialog(writes, "sunyue");
     ClickOk(*dialog);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(LastBox().rfind(Wide("保存账号失败"), 0), 0u);
@@ -195,7 +199,7 @@ TEST_F(AccountDialogs, EditShowsTheUsersProjectsAndLeavesTheOtherColumns)
     std::strcpy(shown.telephone, "021-1");
     std::strcpy(shown.postcode, "200030");
     shown.disabled = 1;
-    CDlgAddUser dialog(nullptr, worker, CDlgAddUser::kEdit, shown);
+    CDlgAddUser dialog(nullptr, writes, CDlgAddUser::kEdit, shown);
     PumpUntil([&] { return dialog.ProjectsLoaded(); });
     dialog.show();
     std::vector<Qt::CheckState> checks;
@@ -223,7 +227,7 @@ TEST_F(AccountDialogs, EditShowsTheUsersProjectsAndLeavesTheOtherColumns)
 // people to look at (build folder: artefacts/user-dialog.png).
 TEST_F(AccountDialogs, TheProjectListIsHeadedByProjectName)
 {
-    std::unique_ptr<CDlgAddUser> dialog = FilledAddDialog(worker, "sunyue");
+    std::unique_ptr<CDlgAddUser> dialog = FilledAddDialog(writes, "sunyue");
     QTreeWidget& projects = *dialog->ProjectList();
     EXPECT_EQ(projects.headerItem()->text(1), QStringLiteral("项目名称"));
     QStringList names;
@@ -237,7 +241,7 @@ TEST_F(AccountDialogs, TheProjectListIsHeadedByProjectName)
 
 TEST_F(AccountDialogs, DepartmentsAreAddedAndRenamedWithTheirNamesChecked)
 {
-    CAddDepartment add(nullptr, worker, 1);
+    CAddDepartment add(nullptr, writes, 1);
     add.show();
     const std::pair<QString, const char*> refused[] = {
         {QString(), "请输入部门！"},
@@ -260,7 +264,7 @@ TEST_F(AccountDialogs, DepartmentsAreAddedAndRenamedWithTheirNamesChecked)
                       std::to_string(added.ID)),
               "127/1");
 
-    CUpdateDepartment rename(nullptr, worker, added);
+    CUpdateDepartment rename(nullptr, writes, added);
     EXPECT_EQ(rename.NameEdit()->text(), QString(127, QChar(0x90E8)));
     rename.show();
     rename.NameEdit()->setText(QStringLiteral("it's 市场部"));
@@ -278,7 +282,7 @@ TEST_F(AccountDialogs, CancelWaitsForARunningSaveExceptInThePasswordDialog)
         while (!release)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     });
-    CAddDepartment add(nullptr, worker, 1);
+    CAddDepartment add(nullptr, writes, 1);
     add.show();
     add.NameEdit()->setText(QStringLiteral("新部门"));
     add.OkButton()->click();
@@ -288,7 +292,7 @@ TEST_F(AccountDialogs, CancelWaitsForARunningSaveExceptInThePasswordDialog)
     EXPECT_TRUE(add.isVisible());
 
     db->Exec("insert into user (userid, pwd) values ('zhangli', 'old')");
-    auto password = std::make_unique<CChangePwd>(nullptr, worker, "zhangli");
+    auto password = std::make_unique<CChangePwd>(nullptr, writes, "zhangli");
     password->show();
     for (auto box : {CChangePwd::kOldPassword, CChangePwd::kNewPassword, CChangePwd::kNewPasswordAgain})
         password->Edit(box)->setText(QStringLiteral("new"));
@@ -309,7 +313,7 @@ TEST_F(AccountDialogs, CancelWaitsForARunningSaveExceptInThePasswordDialog)
 TEST_F(AccountDialogs, PasswordChangeChecksThenNeedsTheOldPassword)
 {
     db->Exec("insert into user (userid, pwd) values ('zhangli', 'old')");
-    CChangePwd dialog(nullptr, worker, "zhangli");
+    CChangePwd dialog(nullptr, writes, "zhangli");
     dialog.show();
     EXPECT_EQ(dialog.Edit(CChangePwd::kLoginName)->text(), QStringLiteral("zhangli"));
     EXPECT_FALSE(dialog.Edit(CChangePwd::kLoginName)->isEnabled());
@@ -322,7 +326,7 @@ TEST_F(AccountDialogs, PasswordChangeChecksThenNeedsTheOldPassword)
         {{"old", "", "new"}, "请填写新密码！"},
         {{"old", "new", ""}, "请填写再次输入新密码！"},
         {{"old", "new", "New"}, "新密码两次输入不一样，请确认！"},
-        {{"wrong", "new", "new"}, "旧密码不正确，密码未修改！"},
+        {{"wrong", "new", "new"}, "修改密码失败！\n旧密码不正确，密码未修改"},
     };
     for (const auto& [texts, message] : cases) {
         dialog.Edit(CChangePwd::kOldPassword)->setText(QString::fromUtf8(texts[0]));

@@ -1,6 +1,8 @@
 // The rule list against a scratch database through the real tunnel: load,
 // add, change, delete, view, and who may change rules.
 #include "ArrivalCount.h"
+#include "FrameWrites.h"
+#include "LogLineQueue.h"
 #include "MessageBox.h"
 #include "Messages.h"
 #include "ModalDriver.h"
@@ -9,6 +11,7 @@
 #include "PumpUntil.h"
 #include "RuleEdit.h"
 #include "SelectStandard.h"
+#include "SerialWorker.h"
 #include "StackDataTest.h"
 #include "ThreadCloser.h"
 #include "TunnelFaults.h"
@@ -55,12 +58,23 @@ protected:
         StackDataTest::SetUp();
         if (db)
             db->LoadDemo();
+        ASSERT_TRUE(worker.Start());
+    }
+    void TearDown() override { worker.Join(SerialWorker::kFinishBacklog); }
+
+    // The lines the rule writes put on record, in order.
+    std::vector<std::string> Recorded()
+    {
+        std::vector<std::string> lines;
+        for (std::string line = log.Pop(); !line.empty(); line = log.Pop())
+            lines.push_back(Utf8(line));
+        return lines;
     }
 
     // A shown dialog with the demo's rules loaded.
     std::unique_ptr<CSelectStandard> Open(bool administrator)
     {
-        auto dialog = std::make_unique<CSelectStandard>(administrator);
+        auto dialog = std::make_unique<CSelectStandard>(administrator, writes);
         dialog->OnInitDialog();
         dialog->show();
         EXPECT_TRUE(PumpUntil([&] { return dialog->List()->topLevelItemCount() == 2; }, kLimit));
@@ -75,6 +89,10 @@ protected:
     }
 
     std::string RuleRows() { return Flatten(db->Rows("select ruleid, rulename, rulecontent from rule order by ruleid")); }
+
+    SerialWorker worker;
+    LogLineQueue log;
+    FrameWrites writes{worker, 0, log};
 
     static std::string Flatten(const std::vector<std::vector<std::string>>& rows)
     {
@@ -169,7 +187,13 @@ TEST_F(RuleList, ChangingARuleDeletedMeanwhileFails)
     MessageBoxRecorder boxes;
     dialog->OnModify();
     ASSERT_TRUE(PumpUntil([&] { return !boxes.Calls().empty(); }, kLimit));
-    EXPECT_EQ(boxes.Calls()[0].text, L"更新规则列表失败！");
+    const std::wstring told = boxes.Calls()[0].text;
+    EXPECT_EQ(told.rfind(L"更新规则列表失败！\n", 0), 0u) << QString::fromStdWString(told).toStdString();
+    EXPECT_GT(told.size(), std::wstring(L"更新规则列表失败！\n").size()) << "the reason follows";
+    EXPECT_EQ(boxes.Calls()[0].caption, L"提示");
+    const std::vector<std::string> recorded = Recorded();
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_EQ(recorded[0].rfind("修改规则“月度考核标准”失败------", 0), 0u) << recorded[0];
     EXPECT_EQ(dialog->List()->GetItemText(0, 1), QStringLiteral("月度考核标准"));
     EXPECT_EQ(db->One("select count(*) from rule"), "1");
 }
@@ -219,7 +243,7 @@ TEST_F(RuleList, AMissingTableIsTold)
 {
     db->Exec("drop table rule");
     MessageBoxRecorder boxes;
-    CSelectStandard dialog(true);
+    CSelectStandard dialog(true, writes);
     dialog.OnInitDialog();
     ASSERT_TRUE(PumpUntil([&] { return !boxes.Calls().empty(); }, kLimit));
     EXPECT_EQ(boxes.Calls()[0].text, L"下载规则列表失败！");
@@ -236,7 +260,7 @@ TEST_F(RuleList, ClosedDuringItsLoad)
     closer::JoinHandedThreads();
     ArrivalCount answers(WM_DLG_RESULT);
     db->Exec("lock tables rule write");
-    auto dialog = std::make_unique<CSelectStandard>(true);
+    auto dialog = std::make_unique<CSelectStandard>(true, writes);
     dialog->OnInitDialog();
     EXPECT_TRUE(PumpUntil([&] { return LoadsWaiting() > 0; }, kLimit));
     dialog.reset();
@@ -257,7 +281,7 @@ TEST_F(RuleList, ClosedWhileItsLoadHangsGoesAtOnce)
     std::unique_ptr<CSelectStandard> dialog;
     EXPECT_TRUE(GoesAtOnceAndIsJoinedLater(
         [&] {
-            dialog = std::make_unique<CSelectStandard>(true);
+            dialog = std::make_unique<CSelectStandard>(true, writes);
             dialog->OnInitDialog();
         },
         [&] {

@@ -2,9 +2,12 @@
 // of the worked example, what the next opening shows, and closing while its
 // threads run.
 #include "ArrivalCount.h"
+#include "FrameWrites.h"
+#include "LogLineQueue.h"
 #include "MessageBox.h"
 #include "Messages.h"
 #include "PumpUntil.h"
+#include "SerialWorker.h"
 #include "SetScore.h"
 #include "TreeListCtrl.h"
 
@@ -22,6 +25,15 @@
 namespace {
 
 constexpr wchar_t kRule[] = L"100*5*3*10|80*4*2*10|60*3*1*5|";
+
+// The rule list is never opened here: its writes go nowhere.
+FrameWrites& RuleWrites()
+{
+    static SerialWorker worker;
+    static LogLineQueue log;
+    static FrameWrites writes(worker, 0, log);
+    return writes;
+}
 
 KeywordRow Keyword(int wordid, int wordtype, const char* name, const char* fingerprints)
 {
@@ -97,7 +109,7 @@ int ThreadCount()
 
 TEST(SetScore, ScoresTheWorkedExampleAt170)
 {
-    CSetScore dialog;
+    CSetScore dialog(RuleWrites());
     dialog.SetKeywordList(WorkedExample());
     dialog.SetRule(kRule);
     dialog.OnInitDialog();
@@ -133,7 +145,7 @@ TEST(SetScore, ScoresTheWorkedExampleAt170)
 
 TEST(SetScore, AsksForARuleFirst)
 {
-    CSetScore dialog;
+    CSetScore dialog(RuleWrites());
     dialog.SetKeywordList(WorkedExample());
     dialog.OnInitDialog();
     ASSERT_TRUE(Loaded(dialog));
@@ -149,7 +161,7 @@ TEST(SetScore, AsksForARuleFirst)
 // their way when the buttons are pressed.
 TEST(SetScore, CloseWaitsForTheRowsAndEscapeStopsThem)
 {
-    CSetScore dialog;
+    CSetScore dialog(RuleWrites());
     dialog.SetKeywordList(ManyKeywords(20000));
     dialog.SetRule(kRule);
     dialog.OnInitDialog();
@@ -180,7 +192,7 @@ TEST(SetScore, CloseWaitsForTheRowsAndEscapeStopsThem)
 
 TEST(SetScore, WhileScoringOnlyEscapeActs)
 {
-    CSetScore dialog;
+    CSetScore dialog(RuleWrites());
     dialog.SetKeywordList(ManyKeywords(20000));
     dialog.SetRule(kRule);
     dialog.OnInitDialog();
@@ -203,7 +215,7 @@ TEST(SetScore, WhileScoringOnlyEscapeActs)
 TEST(SetScore, ReopeningShowsTheKeptScoreWithItsVerdicts)
 {
     const QStringList scored = {"合格", "不合格", "合格", "不合格"};
-    CSetScore dialog;
+    CSetScore dialog(RuleWrites());
     ASSERT_NO_FATAL_FAILURE(ScoreTheWorkedExample(dialog));
     ASSERT_EQ(Verdicts(dialog), scored);
 
@@ -242,7 +254,7 @@ TEST(SetScore, ReopeningAfterARuleWasChosenShowsOnlyThatRulesResult)
         {L"100*5*1*10|80*4*2*10|60*3*1*5|", QString(), {"", "", "", ""}},
     };
     for (const auto& c : cases) {
-        CSetScore dialog;
+        CSetScore dialog(RuleWrites());
         ASSERT_NO_FATAL_FAILURE(ScoreTheWorkedExample(dialog));
 
         dialog.SetRule(c.rule);
@@ -301,7 +313,7 @@ TEST(SetScore, DestroyedWhileItsThreadsRun)
 {
     for (int round = 0; round < 5; ++round) {
         const int threads = ThreadCount();
-        auto dialog = std::make_unique<CSetScore>();
+        auto dialog = std::make_unique<CSetScore>(RuleWrites());
         dialog->SetKeywordList(ManyKeywords(20000));
         dialog->SetRule(kRule);
         dialog->OnInitDialog();

@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <csignal>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -98,6 +101,57 @@ TEST_F(Log, LinesOutsideInitAndCloseAndInADeletedFolderAreDropped)
     std::filesystem::remove_all(folder / "log");
     WriteLog("a.cpp", 2, "into a deleted folder");
     EXPECT_FALSE(std::filesystem::exists(folder / "log"));
+}
+
+// Another kind of file under the log's name gets no line: a link does not
+// carry it elsewhere, a FIFO being read gets nothing and one without a
+// reader does not hold the writer.
+TEST_F(Log, OnlyARegularFileGetsLines)
+{
+    TempFolder outside;
+    const std::string victim = outside / "victim";
+    std::ofstream(victim) << "untouched\n";
+    const std::string path = GetLogPath();
+    int reader = -1;
+    const std::pair<const char*, std::function<void()>> kinds[] = {
+        {"symbolic link", [&] { ASSERT_EQ(symlink(victim.c_str(), path.c_str()), 0); }},
+        {"FIFO without a reader", [&] { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+        {"FIFO being read", [&] {
+             ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+             reader = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+         }},
+    };
+    for (const auto& [kind, plant] : kinds) {
+        SCOPED_TRACE(kind);
+        std::filesystem::remove(path);
+        plant();
+        // Run in a child, so that a writer held by the FIFO fails the test
+        // instead of hanging it.
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            WriteLog("a.cpp", 1, "a line");
+            _exit(0);
+        }
+        int status = -1;
+        for (int waited = 0; waited < 100 && waitpid(child, &status, WNOHANG) == 0; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (status == -1) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            ADD_FAILURE() << "the writer waits on the FIFO";
+        }
+        if (reader >= 0) {
+            char byte = 0;
+            EXPECT_LE(read(reader, &byte, 1), 0) << "the FIFO was written to";
+            close(reader);
+            reader = -1;
+        }
+    }
+    std::ifstream in(victim);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "untouched\n");
 }
 
 TEST_F(Log, TwoProcessesWritingAtOnceGiveWholeLines)

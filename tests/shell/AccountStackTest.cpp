@@ -67,55 +67,10 @@ private:
 
 class Accounts : public SessionFixture {
 protected:
-    CAccountManagerWnd* Window() const
-    {
-        for (QMdiSubWindow* sub : frame->MdiArea()->subWindowList())
-            if (auto* window = dynamic_cast<CAccountManagerWnd*>(sub))
-                return window;
-        return nullptr;
-    }
-    HTREEITEM Department(const std::string& name) const
-    {
-        CMyMFCShellTreeCtrl* tree = frame->DepartmentTree();
-        HTREEITEM found = kNoTreeItem;
-        auto walk = [&](auto& self, HTREEITEM item) -> void {
-            if (tree->GetItemText(item).toStdString() == name)
-                found = item;
-            for (HTREEITEM child : tree->GetChildItems(item))
-                self(self, child);
-        };
-        for (HTREEITEM top : tree->GetChildItems(kNoTreeItem))
-            walk(walk, top);
-        return found;
-    }
-    std::vector<std::string> DepartmentTexts() const { return IndentedTexts(*frame->DepartmentTree()); }
-    std::vector<std::string> Logins() const
-    {
-        std::vector<std::string> logins;
-        if (CAccountManagerWnd* window = Window())
-            for (int row = 0; row < window->RowCount(); ++row)
-                logins.push_back(window->CellText(row, 0).toStdString());
-        return logins;
-    }
+    CAccountManagerWnd* Window() const { return AccountWindow(); }
     bool SignInAdministrator()
     {
         return SignIn("admin") && PumpUntil([&] { return !DepartmentTexts().empty(); });
-    }
-    // Chooses the department as a click does and waits for its users.
-    bool Choose(const std::string& name, std::vector<std::string> logins)
-    {
-        frame->DepartmentTree()->SelectItem(Department(name));
-        return PumpUntil([&] { return Logins() == logins; });
-    }
-    // Clicks the user's row in the list as a user does.
-    void Click(const std::string& login)
-    {
-        const std::vector<std::string> logins = Logins();
-        const auto row = int(std::find(logins.begin(), logins.end(), login) - logins.begin());
-        CSkinListCtrl* list = Window()->List();
-        const QRect cell = list->visualRect(list->model()->index(row, 1));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
-        QCoreApplication::processEvents();  // the ribbon's rules hear of it
     }
     void Key(Qt::Key key)
     {
@@ -140,6 +95,17 @@ protected:
     {
         const std::wstring wanted = QString::fromUtf8(text).toStdWString();
         return PumpUntil([&] { return LastBox() == wanted; });
+    }
+    // A failure's box: its own text first, the reason under it.
+    bool BoxTells(const char* headline, const char* reason = "")
+    {
+        const std::wstring wanted = QString::fromUtf8(headline).toStdWString() + L"\n";
+        const std::wstring because = QString::fromUtf8(reason).toStdWString();
+        return PumpUntil([&] {
+            const std::wstring box = LastBox();
+            return box.rfind(wanted, 0) == 0 && box.size() > wanted.size() &&
+                   box.find(because, wanted.size()) != std::wstring::npos;
+        });
     }
 };
 
@@ -200,7 +166,7 @@ TEST_F(Accounts, DepartmentsAreCreatedRenamedAndDeletedUnlessUsersRemain)
     // 推广部 still has its users: it stays, and the user is told.
     ASSERT_TRUE(Choose("推广部", {"nobody", "staff"}));
     frame->OnCommand(31399);
-    EXPECT_TRUE(BoxSays("该部门或其下级部门中还有用户，不能删除！"));
+    EXPECT_TRUE(BoxTells("删除部门失败！", "该部门或其下级部门中还有用户，不能删除")) << QString::fromStdWString(LastBox()).toStdString();
     EXPECT_EQ(DepartmentTexts(), (std::vector<std::string>{"总经办", "  推广部"}));
     EXPECT_EQ(db->One("select count(*) from department"), "2");
 }
@@ -214,7 +180,7 @@ TEST_F(Accounts, ADeleteWithoutTheSessionsAccountFailsAndSaysSo)
     SetDbAccount("", "", "");
     boxes.SetAnswer(IDYES);
     frame->OnCommand(31399);
-    EXPECT_TRUE(BoxSays("删除部门失败！"));
+    EXPECT_TRUE(BoxTells("删除部门失败！")) << QString::fromStdWString(LastBox()).toStdString();
     EXPECT_EQ(DepartmentTexts(), (std::vector<std::string>{"总经办", "  推广部"}));
     EXPECT_EQ(db->One("select count(*) from department"), "2");
 }
@@ -243,7 +209,7 @@ TEST_F(Accounts, ARenameThatStoredNothingSaysSoAndKeepsTheName)
             EXPECT_EQ(answer.opened, 1) << cause;
         }
         ASSERT_EQ(boxes.Calls().size(), before + 1) << cause;
-        EXPECT_EQ(LastBox(), L"保存部门失败，请稍后重试！") << cause;
+        EXPECT_EQ(LastBox().rfind(L"保存部门失败，请稍后重试！\n", 0), 0u) << cause;
         EXPECT_EQ(DepartmentTexts(), (std::vector<std::string>{"总经办", "  推广部"})) << cause;
     }
     EXPECT_EQ(db->One("select count(*) from department where departmentname='竞价组'"), "0");
@@ -373,7 +339,7 @@ TEST_F(Accounts, EditingAUserDeletedMeanwhileFails)
         EXPECT_EQ(answer.opened, 1);
     }
     ASSERT_EQ(boxes.Calls().size(), 1u);
-    EXPECT_EQ(LastBox(), L"保存账号失败（该账号可能已被删除），请检查后重试！");
+    EXPECT_EQ(LastBox().rfind(L"保存账号失败（该账号可能已被删除），请检查后重试！\n", 0), 0u);
     EXPECT_EQ(db->One("select count(*) from user where userid='staff'"), "0");
 }
 

@@ -1,15 +1,19 @@
-// Every write of the main frame's category, keyword and project commands
-// against a database that refuses it (a trigger that signals, or a row
-// deleted behind the program's back): the user is told in a box what was not
-// saved and why, the log pane says the same, and what the program shows
-// stays as the database has it.
+// Every write of the main frame's category, keyword, project, department,
+// user and password commands against a database that refuses it (a trigger
+// that signals, or a row deleted behind the program's back): the user is
+// told in a box what was not saved and why, the log pane and the log file
+// say the same, and what the program shows stays as the database has it.
 #include "SessionFixture.h"
 
 #include "CategoryCommands.h"
 #include "CategoryEditDlg.h"
 #include "CategoryWnd.h"
 #include "ChildFrame.h"
+#include "AccountManagerWnd.h"
+#include "ChangePwd.h"
 #include "CodePage.h"
+#include "DepartmentDialogs.h"
+#include "DlgAddUser.h"
 #include "DlgProject.h"
 #include "FingerPrtManager.h"
 #include "GroupUrlEditDlg.h"
@@ -29,6 +33,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -60,7 +65,7 @@ std::string Utf8(const std::string& ansi) { return codepage::WideToUtf8(codepage
 class RefusedWrites;
 
 // What the program shows of what the write would have changed.
-enum class Shown { kCategories, kKeywords, kGroupUrls, kProjects };
+enum class Shown { kCategories, kKeywords, kGroupUrls, kProjects, kDepartments, kUsers };
 
 struct RefusedWrite {
     const char* label;
@@ -72,6 +77,10 @@ struct RefusedWrite {
     const wchar_t* logged;  // the log's reason, when it says more than the box
     Shown shown;
     const char* expected;  // what the program shows once it was told, items separated by ";"
+    // The box's first line when the command has a text of its own (else
+    // "<what>失败："), and its caption when it is not the program's title.
+    const wchar_t* headline = nullptr;
+    const wchar_t* caption = nullptr;
 
     friend void PrintTo(const RefusedWrite& write, std::ostream* out) { *out << write.label; }
 };
@@ -144,6 +153,74 @@ public:
         ASSERT_TRUE(PumpUntil([&] { return dialog.opened == 1; }));
     }
     void DeleteProject() { ChooseFromTreeMenu(32789); }
+    void NewDepartment() { NameDepartment<CAddDepartment>(31311, QStringLiteral("媒体组")); }
+    void RenameDepartment() { NameDepartment<CUpdateDepartment>(31312, QStringLiteral("市场部")); }
+    // The department dialog of the command, below or on 推广部, saves the name.
+    template <class D>
+    void NameDepartment(unsigned int command, const QString& name)
+    {
+        ASSERT_TRUE(Choose("推广部", {"nobody", "staff"}));
+        ModalAnswer<D> dialog(SavedOnce<D>([name](D& department) {
+            department.NameEdit()->setText(name);
+            return true;
+        }));
+        Press(command);
+        EXPECT_EQ(dialog.opened, 1);
+    }
+    // 推广部 without its users, so that only the trigger refuses the delete.
+    void DeleteDepartment()
+    {
+        ASSERT_TRUE(Choose("推广部", {"nobody", "staff"}));
+        db->Exec("update user set departmentid=1 where departmentid=2");
+        Press(31399);
+    }
+    void NewUser()
+    {
+        ASSERT_TRUE(Choose("推广部", {"nobody", "staff"}));
+        ModalAnswer<CDlgAddUser> dialog(SavedOnce<CDlgAddUser>([](CDlgAddUser& add) {
+            if (!add.ProjectsLoaded())
+                return false;
+            add.EditBox(CDlgAddUser::kLoginName)->setText(QStringLiteral("sunyue"));
+            for (auto box : {CDlgAddUser::kPassword, CDlgAddUser::kPasswordAgain, CDlgAddUser::kRealName,
+                             CDlgAddUser::kMobile, CDlgAddUser::kQq})
+                add.EditBox(box)->setText(QStringLiteral("1"));
+            add.ProjectList()->topLevelItem(0)->setCheckState(0, Qt::Checked);
+            return true;
+        }));
+        Press(31313);
+        EXPECT_EQ(dialog.opened, 1);
+    }
+    void EditUser()
+    {
+        ASSERT_TRUE(Choose("推广部", {"nobody", "staff"}));
+        Click("staff");
+        ModalAnswer<CDlgAddUser> dialog(SavedOnce<CDlgAddUser>([](CDlgAddUser& edit) {
+            for (auto box : {CDlgAddUser::kRealName, CDlgAddUser::kMobile, CDlgAddUser::kQq})
+                edit.EditBox(box)->setText(QStringLiteral("1"));
+            return edit.ProjectsLoaded();
+        }));
+        Press(31412);
+        EXPECT_EQ(dialog.opened, 1);
+    }
+    void DeleteUser()
+    {
+        ASSERT_TRUE(Choose("推广部", {"nobody", "staff"}));
+        Click("staff");
+        Press(31413);
+    }
+    void ChangePassword()
+    {
+        ASSERT_TRUE(Choose("推广部", {"nobody", "staff"}));
+        Click("staff");
+        ModalAnswer<CChangePwd> dialog(SavedOnce<CChangePwd>([](CChangePwd& change) {
+            change.Edit(CChangePwd::kOldPassword)->setText(QStringLiteral("x"));
+            for (auto box : {CChangePwd::kNewPassword, CChangePwd::kNewPasswordAgain})
+                change.Edit(box)->setText(QStringLiteral("Pw-2"));
+            return true;
+        }));
+        Press(31499);
+        EXPECT_EQ(dialog.opened, 1);
+    }
     // 种植牙价格 is deleted behind the program's back; its level changes.
     void RaiseLevel()
     {
@@ -189,6 +266,24 @@ protected:
             dialog.OkButton()->click();
         };
     }
+    // Fills a dialog that saves before it ends (`fill` false: not ready
+    // yet), clicks OK once, and closes it when its save has answered.
+    template <class D>
+    static std::function<void(D&)> SavedOnce(std::function<bool(D&)> fill)
+    {
+        auto clicked = std::make_shared<bool>(false);
+        return [clicked, fill](D& dialog) {
+            if (*clicked) {
+                if (dialog.OkButton()->isEnabled())
+                    dialog.reject();
+                return;
+            }
+            if (fill(dialog)) {
+                *clicked = true;
+                dialog.OkButton()->click();
+            }
+        };
+    }
     CChildFrame* Monitor() const { return dynamic_cast<CChildFrame*>(frame->MonitorOf(Item("种植牙"))); }
 
     std::string ShownNow(Shown shown) const
@@ -215,6 +310,13 @@ protected:
             for (int row = 0; row < projects->Tree()->topLevelItemCount(); ++row)
                 items.push_back(projects->Tree()->topLevelItem(row)->text(0).toStdString());
             break;
+        case Shown::kDepartments:
+            for (std::string line : DepartmentTexts())
+                items.push_back(line.erase(0, line.find_first_not_of(' ')));
+            break;
+        case Shown::kUsers:
+            items = Logins();
+            break;
         }
         return Joined(items);
     }
@@ -229,12 +331,14 @@ TEST_P(RefusedWrites, AreToldLoggedAndLeaveWhatIsShownAsStored)
                                    " for each row signal sqlstate '45000' set message_text = 'refused'"
                              : std::string(write.dropped));
     (this->*write.command)();
-    const std::wstring told = std::wstring(write.what) + L"失败：\n" + write.reason;
+    const std::wstring told =
+        (write.headline ? std::wstring(write.headline) : std::wstring(write.what) + L"失败：") + L"\n" + write.reason;
     ASSERT_TRUE(PumpUntil([&] { return !boxes.Calls().empty() && boxes.Calls().back().text == told; }, kPatience))
         << (boxes.Calls().empty() ? std::string("no box") : QString::fromStdWString(boxes.Calls().back().text).toStdString());
-    EXPECT_EQ(boxes.Calls().back().caption, L"Vorn");
+    EXPECT_EQ(boxes.Calls().back().caption, write.caption ? write.caption : L"Vorn");
     const std::wstring logged = std::wstring(write.what) + L"失败------" + (write.logged ? write.logged : write.reason);
     EXPECT_TRUE(PumpUntil([&] { return LogPaneHas(logged); }, kPatience)) << QString::fromStdWString(logged).toStdString();
+    EXPECT_TRUE(LogHas(codepage::WideToAnsi(logged))) << "the log file has the line too";
     EXPECT_TRUE(PumpUntil([&] { return ShownNow(write.shown) == Sorted(write.expected); }, kPatience))
         << ShownNow(write.shown);
 }
@@ -242,6 +346,9 @@ TEST_P(RefusedWrites, AreToldLoggedAndLeaveWhatIsShownAsStored)
 constexpr char kCategories[] = "成人矫正[];牙齿矫正[3];瑞禾口腔[];种植牙[1,2]";
 constexpr char kKeywords[] = "半口种植牙:0;北京种植牙:2;种植牙价格:1";
 constexpr char kProjects[] = "别人的项目;瑞禾口腔;第二项目";
+constexpr char kDepartments[] = "总经办;推广部";
+constexpr char kUsers[] = "nobody;staff";
+constexpr wchar_t kDepartmentNotSaved[] = L"保存部门失败，请稍后重试！";
 INSTANTIATE_TEST_SUITE_P(
     EachCommand, RefusedWrites,
     ::testing::Values(
@@ -267,7 +374,23 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedWrite{"DeleteProject", "before delete on project", nullptr, &RefusedWrites::DeleteProject, L"删除项目“瑞禾口腔”",
                      L"refused", nullptr, Shown::kProjects, kProjects},
         RefusedWrite{"RaiseLevel", nullptr, "delete from word where wordid=2", &RefusedWrites::RaiseLevel, L"修改关键词重要级别",
-                     L"关键词已不存在", L"种植牙价格：关键词已不存在", Shown::kKeywords, "半口种植牙:0;北京种植牙:2"}),
+                     L"关键词已不存在", L"种植牙价格：关键词已不存在", Shown::kKeywords, "半口种植牙:0;北京种植牙:2"},
+        RefusedWrite{"NewDepartment", "before insert on department", nullptr, &RefusedWrites::NewDepartment,
+                     L"创建部门“媒体组”", L"refused", nullptr, Shown::kDepartments, kDepartments, kDepartmentNotSaved},
+        RefusedWrite{"RenameDepartment", "before update on department", nullptr, &RefusedWrites::RenameDepartment,
+                     L"将部门“推广部”改名为“市场部”", L"refused", nullptr, Shown::kDepartments, kDepartments,
+                     kDepartmentNotSaved},
+        RefusedWrite{"DeleteDepartment", "before delete on department", nullptr, &RefusedWrites::DeleteDepartment,
+                     L"删除部门“推广部”", L"refused", nullptr, Shown::kDepartments, kDepartments, L"删除部门失败！",
+                     L"提示"},
+        RefusedWrite{"NewUser", "before insert on user", nullptr, &RefusedWrites::NewUser, L"新建账户“sunyue”",
+                     L"refused", nullptr, Shown::kUsers, kUsers, L"保存账号失败（登录名可能已存在），请检查后重试！"},
+        RefusedWrite{"EditUser", "before update on user", nullptr, &RefusedWrites::EditUser, L"修改账户“staff”的资料",
+                     L"refused", nullptr, Shown::kUsers, kUsers, L"保存账号失败（该账号可能已被删除），请检查后重试！"},
+        RefusedWrite{"DeleteUser", "before delete on user", nullptr, &RefusedWrites::DeleteUser, L"删除账户“staff”",
+                     L"refused", nullptr, Shown::kUsers, kUsers, L"删除账号失败！", L"提示"},
+        RefusedWrite{"ChangePassword", "before update on user", nullptr, &RefusedWrites::ChangePassword,
+                     L"修改账户“staff”的密码", L"refused", nullptr, Shown::kUsers, kUsers, L"修改密码失败！"}),
     [](const ::testing::TestParamInfo<RefusedWrite>& test) { return std::string(test.param.label); });
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "SignInFixtures.h"
 
+#include "AccountManagerWnd.h"
 #include "CategoryCommands.h"
 #include "CategoryWnd.h"
 #include "ChildFrame.h"
@@ -9,6 +10,7 @@
 #include "Messages.h"
 #include "OutputWnd.h"
 #include "MyRibbonBar.h"
+#include "SkinListCtrl.h"
 #include "StackEnv.h"
 #include "ToolBarForCombox.h"
 
@@ -16,9 +18,13 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -145,6 +151,44 @@ std::function<void(CFingerPrtManager&)> SessionFixture::CheckOnlyFingerprint(int
             names->topLevelItem(name)->setCheckState(0, name == row ? Qt::Checked : Qt::Unchecked);
         dialog.SaveButton()->click();
     };
+}
+
+CAccountManagerWnd* SessionFixture::AccountWindow() const
+{
+    for (QMdiSubWindow* sub : frame->MdiArea()->subWindowList())
+        if (auto* window = dynamic_cast<CAccountManagerWnd*>(sub))
+            return window;
+    return nullptr;
+}
+
+HTREEITEM SessionFixture::Department(const std::string& name) const
+{
+    return FindTreeItem(*frame->DepartmentTree(), name);
+}
+
+std::vector<std::string> SessionFixture::Logins() const
+{
+    std::vector<std::string> logins;
+    if (CAccountManagerWnd* window = AccountWindow())
+        for (int row = 0; row < window->RowCount(); ++row)
+            logins.push_back(window->CellText(row, 0).toStdString());
+    return logins;
+}
+
+bool SessionFixture::Choose(const std::string& name, std::vector<std::string> logins)
+{
+    frame->DepartmentTree()->SelectItem(Department(name));
+    return PumpUntil([&] { return Logins() == logins; });
+}
+
+void SessionFixture::Click(const std::string& login)
+{
+    const std::vector<std::string> logins = Logins();
+    const auto row = int(std::find(logins.begin(), logins.end(), login) - logins.begin());
+    CSkinListCtrl* list = AccountWindow()->List();
+    const QRect cell = list->visualRect(list->model()->index(row, 1));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+    QCoreApplication::processEvents();  // the ribbon's rules hear of it
 }
 
 bool SessionFixture::LogHas(const std::string& text) const

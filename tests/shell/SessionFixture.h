@@ -85,6 +85,17 @@ protected:
     // Answers the fingerprint dialog once it has loaded: only the name at
     // `row` checked, then saved.
     static std::function<void(class CFingerPrtManager&)> CheckOnlyFingerprint(int row);
+    // The account window, null while it is closed.
+    class CAccountManagerWnd* AccountWindow() const;
+    // The department tree's item named `name`; 0 when none.
+    HTREEITEM Department(const std::string& name) const;
+    std::vector<std::string> DepartmentTexts() const { return IndentedTexts(*frame->DepartmentTree()); }
+    // The logins the account window lists, in its order.
+    std::vector<std::string> Logins() const;
+    // Chooses the department as a click does and waits for its users.
+    bool Choose(const std::string& name, std::vector<std::string> logins);
+    // Clicks the user's row in the account window as a user does.
+    void Click(const std::string& login);
     // Whether the program's log holds a line with the text.
     bool LogHas(const std::string& text) const;
     // Whether a line of the log pane starts with the text.

@@ -19,6 +19,7 @@
 #include "OutputWnd.h"
 #include "ScratchDatabase.h"
 #include "SearchSim.h"
+#include "SkinListCtrl.h"
 #include "Session.h"
 #include "SignInFixtures.h"
 #include "Tunnel.h"
@@ -28,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDockWidget>
 #include <QMdiArea>
 #include <QPointer>
 #include <QMdiSubWindow>
@@ -427,6 +429,40 @@ protected:
         return lines;
     }
 
+    // The administrator signed in to the first organisation, whose delete
+    // of its first project waits for the locked table.
+    void HoldAProjectDeleteOfTheFirst()
+    {
+        Start({{"admin", "Demo-Admin-2014", "1", ""}, {"admin", "Demo-Admin-2014", "2", ""}});
+        ASSERT_TRUE(SignInAndLoad(0)) << codepage::WideToUtf8(LastBox());
+        db->Exec("lock tables project write");
+        boxes.SetAnswer(IDYES);
+        PostMessage(frame->Handle(), WM_TREE_MENU_COMMAND, kDeleteProject);
+        ASSERT_TRUE(PumpUntil([&] { return db->Running("delete from project") > 0; }, kStackLimitMs));
+    }
+
+    // Whether the log file holds the text (UTF-8) in one of its lines.
+    static bool LogFileHas(const std::string& text)
+    {
+        return ReadFile(GetLogPath()).find(codepage::WideToAnsi(codepage::Utf8ToWide(text))) != std::string::npos;
+    }
+
+    // Chooses the department in the department tree as a click does and
+    // waits until the account window lists `login` alone.
+    bool ChooseDepartment(const std::string& name, const std::string& login)
+    {
+        CMyMFCShellTreeCtrl* tree = frame->DepartmentTree();
+        if (!tree)
+            return false;
+        tree->SelectItem(FindTreeItem(*tree, name));
+        return PumpUntil([&] {
+            for (QMdiSubWindow* sub : frame->MdiArea()->subWindowList())
+                if (auto* window = dynamic_cast<CAccountManagerWnd*>(sub))
+                    return window->RowCount() == 1 && window->CellText(0, 0).toStdString() == login;
+            return false;
+        }, kStackLimitMs);
+    }
+
     std::unique_ptr<ScratchDatabase> second;
     std::unique_ptr<searchsim::SearchSim> sim;
 };
@@ -469,6 +505,67 @@ TEST_F(SignInSwitch, WritesHeldInTheFirstOrganisationAreStoppedOrRefusedAndNever
     EXPECT_NE(told[0].find("执行中被中断、未提交 1 项：删除项目“口腔医院品牌推广”"), std::string::npos) << told[0];
 }
 
+// As an administrator of the first organisation: a project delete held by a
+// locked table, then in the account window a user's delete and a
+// department's behind it, when the user signs in to the second. Once the
+// lock is freed both rows are still there, the log file names all three
+// writes, the log pane shows, and its new session starts with who signed in
+// where.
+TEST_F(SignInSwitch, AccountWritesHeldAtASwitchAreNamedInTheLogFile)
+{
+    ASSERT_NO_FATAL_FAILURE(HoldAProjectDeleteOfTheFirst());
+    ASSERT_TRUE(ChooseDepartment("竞价组", "liqiang"));
+    for (QMdiSubWindow* sub : frame->MdiArea()->subWindowList())
+        if (auto* window = dynamic_cast<CAccountManagerWnd*>(sub)) {
+            CSkinListCtrl* list = window->List();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 1)).center());
+        }
+    QCoreApplication::processEvents();
+    frame->OnCommand(31413);
+    frame->DepartmentTree()->SelectItem(FindTreeItem(*frame->DepartmentTree(), "市场部"));
+    QCoreApplication::processEvents();
+    frame->OnCommand(31399);
+    const size_t asked = boxes.Calls().size();
+
+    ASSERT_TRUE(SignInAndLoad(1)) << codepage::WideToUtf8(LastBox());
+    const std::vector<std::string> told = LogLines("切换登录：");
+    db->Exec("unlock tables");
+    ASSERT_TRUE(PumpUntil([&] { return db->Running("delete from project") == 0; }, kStackLimitMs));
+    PumpUntil([] { return false; }, 500);  // anything of the first sign-in still on its way
+
+    EXPECT_EQ(db->One("select count(*) from user where userid='liqiang'"), "1");
+    EXPECT_EQ(db->One("select count(*) from department where ID=5"), "1");
+    EXPECT_EQ(db->One("select count(*) from project where projectid=1"), "1");
+    ASSERT_EQ(told.size(), 1u);
+    for (const char* write : {"删除项目“口腔医院品牌推广”", "删除账户“liqiang”", "删除部门“市场部”"})
+        EXPECT_NE(told[0].find(write), std::string::npos) << write << " in " << told[0];
+    EXPECT_TRUE(LogFileHas(told[0])) << told[0];
+    EXPECT_TRUE(frame->LogDock()->isVisible()) << "the user sees what was lost";
+    QDir().mkpath(QStringLiteral(VORN_ARTEFACT_DIR));
+    EXPECT_TRUE(frame->grab().save(QStringLiteral(VORN_ARTEFACT_DIR "/switch-names-lost-writes.png")));
+    EXPECT_EQ(boxes.Calls().size(), asked) << "the first sign-in's answers reach no box of the second";
+    const std::vector<std::string> signedIn = LogLines("======== 用户“admin”登录集团 2 ========");
+    EXPECT_EQ(signedIn.size(), 1u);
+    EXPECT_TRUE(LogFileHas("======== 用户“admin”登录集团 2 ========"));
+}
+
+// A delete held by a lock that is freed while the switch waits for it: it
+// is done, and the log says so.
+TEST_F(SignInSwitch, AWriteDoneDuringTheWaitIsLoggedAsDone)
+{
+    ASSERT_NO_FATAL_FAILURE(HoldAProjectDeleteOfTheFirst());
+    frame->OnCommand(30001);
+    DoubleClick(1);
+    ASSERT_TRUE(PumpUntil([&] { return Dialog().Progress()->StatusText() == QStringLiteral("正在完成上次登录的操作……"); }));
+    db->Exec("unlock tables");
+    ASSERT_TRUE(PumpUntil([&] { return frame->IsSignedIn(); }, kStackLimitMs)) << codepage::WideToUtf8(LastBox());
+
+    const std::string done = "登录结束前已完成------删除项目“口腔医院品牌推广”";
+    EXPECT_EQ(LogLines(done).size(), 1u);
+    EXPECT_TRUE(LogFileHas(done));
+    EXPECT_EQ(db->One("select count(*) from project where projectid=1"), "0");
+}
+
 // A query of a few hundred keywords whose results MySQL holds back (the
 // table word locked) when the user signs in to the second organisation: the
 // results found are named in the log as lost, none lands in either
@@ -497,15 +594,32 @@ TEST_F(SignInSwitch, AQueryWhoseStoresAreHeldStoresNothingInTheSecondOrganisatio
     ASSERT_TRUE(PumpUntil([&] { return Dialog().Progress()->StatusText() == QStringLiteral("正在完成上次登录的操作……"); }));
     EXPECT_TRUE(monitor && monitor->isHidden());
     ASSERT_TRUE(PumpUntil([&] { return frame->IsSignedIn(); }, kStackLimitMs)) << codepage::WideToUtf8(LastBox());
-    const std::vector<std::string> lost = LogLines("已切换登录，");
+    LogLines("登录已结束，");
     db->Exec("unlock tables");
     ASSERT_TRUE(PumpUntil([&] { return storesUnderWay() == 0; }, kStackLimitMs));
     PumpUntil([] { return false; }, 1000);  // anything of the first sign-in still on its way
 
     EXPECT_EQ(SecondsTables(), secondsTables);
     EXPECT_EQ(db->Rows("checksum table word, urls"), firstsResults);
-    ASSERT_FALSE(lost.empty());
-    EXPECT_NE(lost[0].find("个关键词结果未能保存，已丢失------"), std::string::npos) << lost[0];
+    // One line, its count that of the keywords it names, each named once.
+    const std::vector<std::string> lost = LogLines("登录已结束，");
+    ASSERT_EQ(lost.size(), 1u);
+    const std::string marker = " 个关键词结果未能保存，已丢失------";
+    const size_t at = lost[0].find(marker);
+    ASSERT_NE(at, std::string::npos) << lost[0];
+    const int count = std::stoi(lost[0].substr(std::string("登录已结束，").size()));
+    std::vector<std::string> names;
+    const std::string list = lost[0].substr(at + marker.size()), separator = "、";
+    for (size_t start = 0; start <= list.size();) {
+        const size_t end = std::min(list.find(separator, start), list.size());
+        names.push_back(list.substr(start, end - start));
+        start = end + separator.size();
+    }
+    EXPECT_EQ(int(names.size()), count) << lost[0];
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end()) << "a keyword named twice: " << lost[0];
+    EXPECT_TRUE(LogFileHas(lost[0]));
+    EXPECT_TRUE(frame->LogDock()->isVisible()) << "the user sees what was lost";
 }
 
 } // namespace

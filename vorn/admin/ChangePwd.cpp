@@ -29,16 +29,9 @@ constexpr BoxEntry kBoxes[CChangePwd::kBoxCount] = {
 
 } // namespace
 
-CChangePwd::CChangePwd(QWidget* parent, SerialWorker& worker, const std::string& userid)
+CChangePwd::CChangePwd(QWidget* parent, FrameWrites& writes, const std::string& userid)
     : CVornDialog(parent), ok_(new QPushButton(QStringLiteral("确定"))), cancel_(new QPushButton(QStringLiteral("取消"))),
-      save_(this, ok_, worker, [this](const bool* changed) {
-          if (!changed)
-              ShowMessageBox(this, L"修改密码失败，请稍后重试！", kAppTitle);
-          else if (!*changed)
-              ShowMessageBox(this, L"旧密码不正确，密码未修改！", kAppTitle);
-          else
-              QDialog::accept();
-      })
+      save_(this, ok_, writes, L"修改密码失败！", [this](bool) { QDialog::accept(); })
 {
     setWindowTitle(QStringLiteral("更改密码"));
     auto* fields = new QGridLayout;
@@ -74,8 +67,11 @@ void CChangePwd::accept()
         ShowMessageBox(this, *refusal, kAppTitle);
         return;
     }
-    save_.Start([userid = codepage::WideToAnsi(texts[kLoginName]), oldPwd = codepage::WideToAnsi(texts[kOldPassword]),
+    save_.Start(L"修改账户" + Quoted(texts[kLoginName]) + L"的密码",
+                [userid = codepage::WideToAnsi(texts[kLoginName]), oldPwd = codepage::WideToAnsi(texts[kOldPassword]),
                  newPwd = codepage::WideToAnsi(texts[kNewPassword])] {
-        return std::optional(CDBConnection().changeUserPassword(userid.c_str(), oldPwd.c_str(), newPwd.c_str()));
-    });
+                    FrameWrites::Require(CDBConnection().changeUserPassword(userid.c_str(), oldPwd.c_str(), newPwd.c_str()),
+                                         L"旧密码不正确，密码未修改");
+                    return true;
+                });
 }

@@ -6,23 +6,24 @@
 #include <array>
 #include <string>
 
+class FrameWrites;
 class QLineEdit;
-class SerialWorker;
 
 // "更改密码": the login name (shown, not editable), the old password and the
 // new one twice, every password box masked and empty at first. OK (2005)
-// checks the boxes and changes the password on the worker; the dialog ends
-// with OK once exactly one row changed, and stays open with a message when
-// the old password was wrong or the save failed. Cancel (2006) ends it at
-// once, also while the change runs (the worker holds copies only).
+// checks the boxes and changes the password as a write of the frame's; the
+// dialog ends with OK once exactly one row changed, and stays open with a
+// message and the reason when the old password was wrong or the save
+// failed. Cancel (2006) ends it at once, also while the change runs (the
+// write holds copies only).
 //
-//   CChangePwd dialog(owner, worker, user.userid);
+//   CChangePwd dialog(owner, writes, user.userid);
 //   if (dialog.exec() == QDialog::Accepted) tell("修改密码成功！");
 class CChangePwd : public CVornDialog {
 public:
     enum Box { kLoginName, kOldPassword, kNewPassword, kNewPasswordAgain, kBoxCount };  // 2001 to 2004
 
-    CChangePwd(QWidget* parent, SerialWorker& worker, const std::string& userid);
+    CChangePwd(QWidget* parent, FrameWrites& writes, const std::string& userid);
 
     QLineEdit* Edit(Box box) const { return edits_[box]; }
     QPushButton* OkButton() const { return ok_; }

@@ -5,6 +5,7 @@
 #include "DBSession.h"
 #include "DialogButtons.h"
 #include "FieldText.h"
+#include "FrameWrites.h"
 #include "MessageBox.h"
 
 #include <QGridLayout>
@@ -15,32 +16,38 @@
 
 namespace {
 
-std::optional<DepartmentRecord> InsertDepartment(DepartmentRecord department)
+std::wstring Shown(const char* name) { return Quoted(codepage::AnsiToWide(name)); }
+
+DepartmentRecord InsertDepartment(DepartmentRecord department)
 {
     department.ID = CDBSession().insertDepartment(department.departmentname, department.parentid);
-    if (department.ID <= 0)
-        return std::nullopt;
+    FrameWrites::Require(department.ID > 0, FrameWrites::kNotDone);
     return department;
 }
 
-std::optional<DepartmentRecord> RenameDepartment(DepartmentRecord department)
+std::wstring InsertName(const DepartmentRecord&, const DepartmentRecord& typed)
+{
+    return L"创建部门" + Shown(typed.departmentname);
+}
+
+DepartmentRecord RenameDepartment(DepartmentRecord department)
 {
     CDBSession().renameDepartment(department.ID, department.departmentname);
     return department;
 }
 
+std::wstring RenameName(const DepartmentRecord& shown, const DepartmentRecord& typed)
+{
+    return L"将部门" + Shown(shown.departmentname) + L"改名为" + Shown(typed.departmentname);
+}
+
 } // namespace
 
-CDepartmentDialog::CDepartmentDialog(QWidget* parent, SerialWorker& worker, const QString& caption,
-                                     StoreFunction store)
+CDepartmentDialog::CDepartmentDialog(QWidget* parent, FrameWrites& writes, const QString& caption, Store store)
     : CVornDialog(parent), name_(new QLineEdit), number_(new QLineEdit), note_(new QLineEdit),
       ok_(new QPushButton(QStringLiteral("确定"))), cancel_(new QPushButton(QStringLiteral("取消"))), store_(store),
-      save_(this, ok_, worker, [this](const DepartmentRecord* stored) {
-          if (!stored) {
-              ShowMessageBox(this, L"保存部门失败，请稍后重试！", kAppTitle);
-              return;
-          }
-          department_ = *stored;
+      save_(this, ok_, writes, L"保存部门失败，请稍后重试！", [this](const DepartmentRecord& stored) {
+          department_ = stored;
           QDialog::accept();
       })
 {
@@ -72,7 +79,7 @@ void CDepartmentDialog::accept()
     }
     DepartmentRecord department = department_;
     StoreText(department.departmentname, codepage::WideToAnsi(name));
-    save_.Start([store = store_, department] { return store(department); });
+    save_.Start(store_.name(department_, department), [write = store_.write, department] { return write(department); });
 }
 
 void CDepartmentDialog::reject()
@@ -81,15 +88,15 @@ void CDepartmentDialog::reject()
         QDialog::reject();
 }
 
-CAddDepartment::CAddDepartment(QWidget* parent, SerialWorker& worker, int parentId)
-    : CDepartmentDialog(parent, worker, QStringLiteral("增加部门"), InsertDepartment)
+CAddDepartment::CAddDepartment(QWidget* parent, FrameWrites& writes, int parentId)
+    : CDepartmentDialog(parent, writes, QStringLiteral("增加部门"), {InsertDepartment, InsertName})
 {
     department_.ID = -1;
     department_.parentid = parentId;
 }
 
-CUpdateDepartment::CUpdateDepartment(QWidget* parent, SerialWorker& worker, const DepartmentRecord& department)
-    : CDepartmentDialog(parent, worker, QStringLiteral("编辑部门信息"), RenameDepartment)
+CUpdateDepartment::CUpdateDepartment(QWidget* parent, FrameWrites& writes, const DepartmentRecord& department)
+    : CDepartmentDialog(parent, writes, QStringLiteral("编辑部门信息"), {RenameDepartment, RenameName})
 {
     department_ = department;
     NameEdit()->setText(QString::fromStdWString(codepage::AnsiToWide(department.departmentname)));

@@ -6,13 +6,14 @@
 
 #include <string>
 
+class FrameWrites;
 class QLineEdit;
-class SerialWorker;
 
 // The department name dialog: name (2016, required), number (2017) and note
 // (2014), of which only the name is stored. OK checks the name and saves it
-// on the worker; the dialog ends with OK once the save succeeded, and stays
-// open with a message when it failed, the typed texts kept. Cancel does
+// as a write of the frame's; the dialog ends with OK once the save
+// succeeded, and stays open with a message and the reason when it failed,
+// the typed texts kept. Cancel does
 // nothing while a save runs.
 class CDepartmentDialog : public CVornDialog {
 public:
@@ -30,11 +31,15 @@ public:
     void reject() override;
 
 protected:
-    // The worker's part: stores the department and answers it as stored.
-    // It gets a copy and nothing of the dialog.
-    using StoreFunction = std::optional<DepartmentRecord> (*)(DepartmentRecord department);
+    // The worker's part, `write`: stores the department and answers it as
+    // stored; it gets a copy and nothing of the dialog. `name`: the write as
+    // the record names it, from the department shown and the one typed.
+    struct Store {
+        DepartmentRecord (*write)(DepartmentRecord department);
+        std::wstring (*name)(const DepartmentRecord& shown, const DepartmentRecord& typed);
+    };
 
-    CDepartmentDialog(QWidget* parent, SerialWorker& worker, const QString& caption, StoreFunction store);
+    CDepartmentDialog(QWidget* parent, FrameWrites& writes, const QString& caption, Store store);
 
     DepartmentRecord department_{};
 
@@ -44,21 +49,21 @@ private:
     QLineEdit* note_;
     QPushButton* ok_;
     QPushButton* cancel_;
-    const StoreFunction store_;
+    const Store store_;
     DialogSave<DepartmentRecord> save_;
 };
 
 // "增加部门": a new department below the parent.
 //
-//   CAddDepartment dialog(owner, worker, parentId);
+//   CAddDepartment dialog(owner, writes, parentId);
 //   if (dialog.exec() == QDialog::Accepted) use(dialog.Department());  // with its new id
 class CAddDepartment : public CDepartmentDialog {
 public:
-    CAddDepartment(QWidget* parent, SerialWorker& worker, int parentId);
+    CAddDepartment(QWidget* parent, FrameWrites& writes, int parentId);
 };
 
 // Renames a department; the name edit starts with its current name.
 class CUpdateDepartment : public CDepartmentDialog {
 public:
-    CUpdateDepartment(QWidget* parent, SerialWorker& worker, const DepartmentRecord& department);
+    CUpdateDepartment(QWidget* parent, FrameWrites& writes, const DepartmentRecord& department);
 };

@@ -1,56 +1,50 @@
 #pragma once
 
+#include "AppTitle.h"
+#include "FailureNotice.h"
+#include "FrameWrites.h"
 #include "MessageLayer.h"
 #include "Messages.h"
-#include "SerialWorker.h"
 
-#include <QObject>
 #include <QPushButton>
+#include <QWidget>
 
 #include <functional>
-#include <optional>
+#include <string>
 #include <utility>
 
-// A dialog's save, run on a worker: one at a time, with the OK button
-// disabled while it runs. The task holds copies of everything it writes and
-// answers the dialog's handle with WM_DLG_RESULT (wParam 1 and the result
-// as payload, or 0 after a failure of any kind), so a dialog that closes
-// meanwhile leaves the task nothing to read: the answer is simply refused.
+// A dialog's save, a write of the frame's (FrameWrites): one at a time, with
+// the OK button disabled while it runs. The task holds copies of everything
+// it writes and answers the dialog's handle with WM_DLG_RESULT (the result,
+// or the Failure), so a dialog that closes meanwhile leaves the task nothing
+// to read: the answer is simply refused, and the failure is on record all
+// the same. A failure is told in a box, the dialog's own text with the
+// reason under it; `done` hears of a save the database took.
 //
-//   save_.Start([name] { return std::optional(CDBSession().insertDepartment(...)); });
-//   ... WindowProc: if (save_.OnMessage(message, [&](const int* id) { ... })) return;
+//   save_.Start(L"创建部门“推广部”", [name] { return CDBSession().insertDepartment(...); });
 template <class Result>
 class DialogSave {
 public:
-    DialogSave(QObject* dialog, QPushButton* ok, SerialWorker& worker,
-               std::function<void(const Result* result)> done)
-        : port_(new MessagePort(dialog, [this](Message& message) { return OnMessage(message); })), ok_(ok),
-          worker_(worker), done_(std::move(done))
+    DialogSave(QWidget* dialog, QPushButton* ok, FrameWrites& writes, std::wstring headline,
+               std::function<void(const Result& result)> done)
+        : dialog_(dialog), port_(new MessagePort(dialog, [this](Message& message) { return OnMessage(message); })),
+          ok_(ok), writes_(writes), headline_(std::move(headline)), done_(std::move(done))
     {
     }
 
     bool Busy() const { return busy_; }
 
-    // Starts the task unless one runs; a task answering nothing failed.
-    void Start(std::function<std::optional<Result>()> task)
+    // Starts the write unless one runs; it fails by throwing.
+    void Start(std::wstring name, std::function<Result()> task)
     {
         if (busy_)
             return;
         busy_ = true;
         ok_->setEnabled(false);
-        const bool queued = worker_.Post([task = std::move(task), dialog = port_->Handle()] {
-            std::optional<Result> result;
-            try {
-                result = task();
-            } catch (...) {
-            }
-            if (result)
-                PostMessage(dialog, WM_DLG_RESULT, 1, 0, MakePayload(std::move(*result)));
-            else
-                PostMessage(dialog, WM_DLG_RESULT, 0);
-        });
+        const bool queued = writes_.Run(std::move(name), port_->Handle(), {WM_DLG_RESULT, 1, 0},
+                                        [task = std::move(task)] { return MakePayload(task()); });
         if (!queued)
-            PostMessage(port_->Handle(), WM_DLG_RESULT, 0);
+            Finish();
     }
 
 private:
@@ -58,15 +52,25 @@ private:
     {
         if (message.id != WM_DLG_RESULT)
             return 0;
-        busy_ = false;
-        ok_->setEnabled(true);
-        done_(message.wParam == 1 ? message.Payload<Result>() : nullptr);
+        Finish();
+        if (const Failure* failure = message.Payload<Failure>())
+            TellFailure(dialog_, *failure, headline_, kAppTitle);
+        else if (const Result* result = message.Payload<Result>())
+            done_(*result);
         return 0;
     }
 
+    void Finish()
+    {
+        busy_ = false;
+        ok_->setEnabled(true);
+    }
+
+    QWidget* dialog_;
     MessagePort* port_;
     QPushButton* ok_;
-    SerialWorker& worker_;
-    std::function<void(const Result*)> done_;
+    FrameWrites& writes_;
+    const std::wstring headline_;
+    std::function<void(const Result&)> done_;
     bool busy_ = false;
 };

@@ -6,6 +6,7 @@
 #include "DialogButtons.h"
 #include "FieldText.h"
 #include "MessageBox.h"
+#include "SerialWorker.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -44,7 +45,7 @@ bool NamesProject(const std::string& projectIds, int projectId)
     return false;
 }
 
-std::optional<UserRecord> SaveUser(CDlgAddUser::Mode mode, const UserRecord& user)
+UserRecord SaveUser(CDlgAddUser::Mode mode, const UserRecord& user)
 {
     if (mode == CDlgAddUser::kAdd)
         CDBConnection().insertUser(user);
@@ -53,26 +54,28 @@ std::optional<UserRecord> SaveUser(CDlgAddUser::Mode mode, const UserRecord& use
     return user;
 }
 
+std::wstring SaveName(CDlgAddUser::Mode mode, const UserRecord& user)
+{
+    const std::wstring login = Quoted(codepage::AnsiToWide(user.userid));
+    return mode == CDlgAddUser::kAdd ? L"新建账户" + login : L"修改账户" + login + L"的资料";
+}
+
 } // namespace
 
-CDlgAddUser::CDlgAddUser(QWidget* parent, SerialWorker& worker, Mode mode, const UserRecord& record)
+CDlgAddUser::CDlgAddUser(QWidget* parent, FrameWrites& writes, Mode mode, const UserRecord& record)
     : CVornDialog(parent), mode_(mode), record_(record), gender_(new QComboBox), birthday_(new QDateEdit),
       administrator_(new QRadioButton(QStringLiteral("管理员权限"))),
       normalUser_(new QRadioButton(QStringLiteral("普通用户权限"))), projects_(new QTreeWidget),
       ok_(new QPushButton(QStringLiteral("确定"))), cancel_(new QPushButton(QStringLiteral("取消"))),
       projectsPort_(new MessagePort(this, [this](Message& message) { return OnProjectsLoaded(message); })),
-      save_(this, ok_, worker, [this](const UserRecord* saved) {
-          if (!saved) {
-              // An edit keeps its login name: what fails there is a user gone meanwhile.
-              ShowMessageBox(this,
-                             mode_ == kAdd ? L"保存账号失败（登录名可能已存在），请检查后重试！"
-                                           : L"保存账号失败（该账号可能已被删除），请检查后重试！",
-                             kAppTitle);
-              return;
-          }
-          record_ = *saved;
-          QDialog::accept();
-      })
+      // An edit keeps its login name: what fails there is a user gone meanwhile.
+      save_(this, ok_, writes,
+            mode == kAdd ? L"保存账号失败（登录名可能已存在），请检查后重试！"
+                         : L"保存账号失败（该账号可能已被删除），请检查后重试！",
+            [this](const UserRecord& saved) {
+                record_ = saved;
+                QDialog::accept();
+            })
 {
     setWindowTitle(QStringLiteral("用户信息"));
     auto* fields = new QGridLayout;
@@ -121,7 +124,7 @@ CDlgAddUser::CDlgAddUser(QWidget* parent, SerialWorker& worker, Mode mode, const
     layout->addLayout(OkCancelRow(*this, ok_, cancel_));
 
     ShowRecord();
-    worker.Post([dialog = projectsPort_->Handle()] {
+    writes.Worker().Post([dialog = projectsPort_->Handle()] {
         std::vector<ProjectInfo> projects;
         try {
             CDBConnection().getProjectInfo(projects);
@@ -256,7 +259,8 @@ void CDlgAddUser::accept()
         ShowMessageBox(this, *refusal, kAppTitle);
         return;
     }
-    save_.Start([mode = mode_, user = TypedRecord()] { return SaveUser(mode, user); });
+    const UserRecord user = TypedRecord();
+    save_.Start(SaveName(mode_, user), [mode = mode_, user] { return SaveUser(mode, user); });
 }
 
 void CDlgAddUser::reject()

@@ -8,26 +8,26 @@
 #include <string>
 #include <vector>
 
+class FrameWrites;
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
 class QRadioButton;
 class QTreeWidget;
-class SerialWorker;
 
 // "用户信息": adds a user to a department or edits one, with the projects the
 // user is in charge of. The projects load on the worker as the dialog
 // opens; in edit mode those of the user's projectincharge (ids separated
 // by ";") come checked. OK runs the checks in their order, refuses any text
-// too long for its field or holding a character GBK lacks, then saves on
-// the worker; the dialog ends with OK once the save succeeded and stays
-// open with a message when it failed. Cancel does nothing while a save
-// runs.
+// too long for its field or holding a character GBK lacks, then saves as a
+// write of the frame's; the dialog ends with OK once the save succeeded and
+// stays open with a message and the reason when it failed. Cancel does
+// nothing while a save runs.
 //
 // Passwords are typed in add mode only, masked; in edit mode their boxes
 // stay empty and disabled, and the update never writes the password.
 //
-//   CDlgAddUser dialog(owner, worker, CDlgAddUser::kAdd, newUserOf(departmentId));
+//   CDlgAddUser dialog(owner, writes, CDlgAddUser::kAdd, newUserOf(departmentId));
 //   if (dialog.exec() == QDialog::Accepted) show(dialog.Record());
 class CDlgAddUser : public CVornDialog {
 public:
@@ -48,7 +48,7 @@ public:
 
     // Add mode reads the record's departmentid only; edit mode shows the
     // record and keeps the fields the dialog does not edit.
-    CDlgAddUser(QWidget* parent, SerialWorker& worker, Mode mode, const UserRecord& record);
+    CDlgAddUser(QWidget* parent, FrameWrites& writes, Mode mode, const UserRecord& record);
 
     // The user as saved (valid after OK).
     const UserRecord& Record() const { return record_; }

@@ -1,20 +1,16 @@
 #include "RuleJobs.h"
 
+#include "CodePage.h"
 #include "DBConnection.h"
+#include "FrameWrites.h"
 #include "Messages.h"
 #include "MySql.h"
 
 namespace {
 
-// Posts `answer`'s result, or 0 when MySQL failed.
-template <class Answer>
-void Reply(HWND dialog, unsigned int message, Answer answer)
+std::wstring Named(const wchar_t* what, const std::string& rulename)
 {
-    try {
-        PostMessage(dialog, message, 1, 0, MakePayload(answer()));
-    } catch (const CMySQLError&) {
-        PostMessage(dialog, message, 0);
-    }
+    return what + Quoted(codepage::AnsiToWide(rulename));
 }
 
 } // namespace
@@ -28,41 +24,38 @@ RuleJobs::~RuleJobs()
 bool RuleJobs::Load(HWND dialog)
 {
     return Start([dialog] {
-        Reply(dialog, WM_DLG_RESULT, [] {
-            std::vector<RuleRecord> rules;
+        std::vector<RuleRecord> rules;
+        try {
             CDBConnection().getRules(rules);
-            return rules;
-        });
+        } catch (const CMySQLError&) {
+            PostMessage(dialog, WM_DLG_RESULT, 0);
+            return;
+        }
+        PostMessage(dialog, WM_DLG_RESULT, 1, 0, MakePayload(std::move(rules)));
     });
 }
 
 bool RuleJobs::Insert(HWND dialog, RuleRecord rule)
 {
-    return Start([dialog, rule]() mutable {
-        Reply(dialog, WM_DLG_RESULT2, [&] {
-            rule.ruleid = CDBConnection().insertRule(rule.rulename.c_str(), rule.rulecontent.c_str());
-            return rule;
-        });
+    return writes_.Run(Named(L"添加规则", rule.rulename), dialog, {WM_DLG_RESULT2, 1, 0}, [rule]() mutable {
+        rule.ruleid = CDBConnection().insertRule(rule.rulename.c_str(), rule.rulecontent.c_str());
+        return MakePayload(rule);
     });
 }
 
 bool RuleJobs::Delete(HWND dialog, RuleRecord rule)
 {
-    return Start([dialog, rule] {
-        Reply(dialog, WM_DLG_RESULT3, [&] {
-            CDBConnection().deleteRule(rule.ruleid);
-            return rule;
-        });
+    return writes_.Run(Named(L"删除规则", rule.rulename), dialog, {WM_DLG_RESULT3, 1, 0}, [rule] {
+        CDBConnection().deleteRule(rule.ruleid);
+        return MakePayload(rule);
     });
 }
 
-bool RuleJobs::Update(HWND dialog, RuleRecord rule)
+bool RuleJobs::Update(HWND dialog, RuleRecord rule, const std::string& shownName)
 {
-    return Start([dialog, rule] {
-        Reply(dialog, WM_DLG_RESULT4, [&] {
-            CDBConnection().updateRule(rule.ruleid, rule.rulename.c_str(), rule.rulecontent.c_str());
-            return rule;
-        });
+    return writes_.Run(Named(L"修改规则", shownName), dialog, {WM_DLG_RESULT4, 1, 0}, [rule] {
+        CDBConnection().updateRule(rule.ruleid, rule.rulename.c_str(), rule.rulecontent.c_str());
+        return MakePayload(rule);
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "CodePage.h"
 #include "DialogButtons.h"
+#include "FailureNotice.h"
 #include "MessageBox.h"
 #include "Messages.h"
 #include "MyListCtrl.h"
@@ -14,6 +15,7 @@
 namespace {
 
 constexpr wchar_t kChooseRule[] = L"请选择评分的规则！";
+constexpr wchar_t kNotice[] = L"提示";
 
 std::wstring IdText(int ruleid) { return std::to_wstring(ruleid); }
 
@@ -21,7 +23,7 @@ QString FromAnsi(const std::string& text) { return QString::fromStdWString(codep
 
 } // namespace
 
-CSelectStandard::CSelectStandard(bool administrator, QWidget* parent)
+CSelectStandard::CSelectStandard(bool administrator, FrameWrites& writes, QWidget* parent)
     : CVornDialog(parent), administrator_(administrator),
       port_(new MessagePort(this, [this](Message& message) { return WindowProc(message); })),
       list_(new CMyListCtrl),
@@ -30,7 +32,7 @@ CSelectStandard::CSelectStandard(bool administrator, QWidget* parent)
       modifyButton_(new QPushButton(QStringLiteral(" 修改"))),
       viewButton_(new QPushButton(QStringLiteral("查看"))),
       okButton_(new QPushButton(QStringLiteral("确定"))),
-      cancelButton_(new QPushButton(QStringLiteral("取消")))
+      cancelButton_(new QPushButton(QStringLiteral("取消"))), jobs_(writes)
 {
     setWindowTitle(QStringLiteral("选择标准"));
     list_->InsertColumn(0, QStringLiteral("规则ID"), 150);
@@ -105,11 +107,13 @@ void CSelectStandard::OnRulesLoaded(Message& message)
 
 void CSelectStandard::OnRuleAdded(Message& message)
 {
-    const auto* rule = message.Payload<RuleRecord>();
-    if (message.wParam != 1 || !rule) {
-        Tell(L"添加规则列表失败！");
+    if (const Failure* failure = message.Payload<Failure>()) {
+        TellFailure(this, *failure, L"添加规则列表失败！", kNotice);
         return;
     }
+    const auto* rule = message.Payload<RuleRecord>();
+    if (!rule)
+        return;
     AppendRow(*rule);
 }
 
@@ -117,11 +121,13 @@ void CSelectStandard::OnRuleAdded(Message& message)
 // remove their own rule.
 void CSelectStandard::OnRuleDeleted(Message& message)
 {
-    const auto* rule = message.Payload<RuleRecord>();
-    if (message.wParam != 1 || !rule) {
-        Tell(L"删除规则列表失败！");
+    if (const Failure* failure = message.Payload<Failure>()) {
+        TellFailure(this, *failure, L"删除规则列表失败！", kNotice);
         return;
     }
+    const auto* rule = message.Payload<RuleRecord>();
+    if (!rule)
+        return;
     const std::wstring idText = IdText(rule->ruleid);
     rules_.erase(idText);
     if (const int row = RowOf(idText); row >= 0)
@@ -130,11 +136,13 @@ void CSelectStandard::OnRuleDeleted(Message& message)
 
 void CSelectStandard::OnRuleUpdated(Message& message)
 {
-    const auto* rule = message.Payload<RuleRecord>();
-    if (message.wParam != 1 || !rule) {
-        Tell(L"更新规则列表失败！");
+    if (const Failure* failure = message.Payload<Failure>()) {
+        TellFailure(this, *failure, L"更新规则列表失败！", kNotice);
         return;
     }
+    const auto* rule = message.Payload<RuleRecord>();
+    if (!rule)
+        return;
     const std::wstring idText = IdText(rule->ruleid);
     rules_[idText] = *rule;
     if (const int row = RowOf(idText); row >= 0)
@@ -208,12 +216,14 @@ void CSelectStandard::OnModify()
     if (!rule)
         return;
     const int ruleid = rule->ruleid;
+    const std::string shownName = rule->rulename;
     CRuleEdit editor(this);
     editor.SetEditMode(codepage::AnsiToWide(rule->rulename), codepage::AnsiToWide(rule->rulecontent));
     if (editor.exec() != QDialog::Accepted)
         return;
-    jobs_.Update(port_->Handle(), {ruleid, codepage::WideToAnsi(editor.GetRuleName()),
-                                   codepage::WideToAnsi(editor.BuildRuleContent())});
+    jobs_.Update(port_->Handle(),
+                 {ruleid, codepage::WideToAnsi(editor.GetRuleName()), codepage::WideToAnsi(editor.BuildRuleContent())},
+                 shownName);
 }
 
 void CSelectStandard::OnView()
@@ -242,4 +252,4 @@ std::wstring CSelectStandard::GetSelectedRuleContent()
     return rule ? codepage::AnsiToWide(rule->rulecontent) : std::wstring();
 }
 
-void CSelectStandard::Tell(const wchar_t* text) { ShowMessageBox(this, text, L"提示"); }
+void CSelectStandard::Tell(const wchar_t* text) { ShowMessageBox(this, text, kNotice); }

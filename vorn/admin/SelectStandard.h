@@ -9,20 +9,21 @@
 #include <string>
 
 class CMyListCtrl;
+class FrameWrites;
 class QPushButton;
 
 // "选择标准": the scoring rules, one row each (id, name). Everyone may view
 // a rule and pick one for scoring; adding, changing and deleting are for
 // administrators and refused to others, also when their buttons are
 // bypassed. The rules load on a thread when the dialog starts; each change
-// runs on its own thread and shows in the list when it is stored.
+// is a write of the frame's and shows in the list when it is stored.
 //
-//   CSelectStandard dialog(administrator, this);
+//   CSelectStandard dialog(administrator, writes, this);
 //   if (dialog.exec() == QDialog::Accepted)
 //       content = dialog.GetSelectedRuleContent();
 class CSelectStandard : public CVornDialog {
 public:
-    CSelectStandard(bool administrator, QWidget* parent = nullptr);
+    CSelectStandard(bool administrator, FrameWrites& writes, QWidget* parent = nullptr);
     ~CSelectStandard() override;
 
     // Starts the load; exec() does it first.

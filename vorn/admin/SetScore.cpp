@@ -28,8 +28,8 @@ constexpr int kVerdictColumn = 3;
 
 } // namespace
 
-CSetScore::CSetScore(QWidget* parent)
-    : CVornDialog(parent),
+CSetScore::CSetScore(FrameWrites& ruleWrites, QWidget* parent)
+    : CVornDialog(parent), ruleWrites_(ruleWrites),
       tree_(new CTreeListCtrl(CTreeListCtrl::TVS_HASBUTTONS | CTreeListCtrl::TVS_HASLINES |
                               CTreeListCtrl::TVS_LINESATROOT | CTreeListCtrl::TVS_FULLROWSELECT)),
       progress_(new QProgressBar), resultText_(new QLabel),
@@ -229,7 +229,7 @@ void CSetScore::OnChooseRule()
 {
     if (!scored_)
         return;
-    CSelectStandard rules(administrator_, this);
+    CSelectStandard rules(administrator_, ruleWrites_, this);
     if (rules.exec() == QDialog::Accepted)
         SetRule(rules.GetSelectedRuleContent());
 }

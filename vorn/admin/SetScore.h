@@ -17,6 +17,7 @@
 #include <vector>
 
 class CTreeListCtrl;
+class FrameWrites;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -28,6 +29,7 @@ class QPushButton;
 // other keywords, or after another rule was chosen, shows neither. Choosing
 // another rule takes the shown score and verdicts down at once.
 //
+//   CSetScore scoring(frameWrites, owner);
 //   scoring.SetKeywordList(monitor->GetKeywordList());
 //   scoring.SetAdministrator(session.administrator);  // may change rules
 //   scoring.exec();
@@ -40,7 +42,8 @@ public:
     static constexpr wchar_t kQualified[] = L"合格";
     static constexpr wchar_t kUnqualified[] = L"不合格";
 
-    explicit CSetScore(QWidget* parent = nullptr);
+    // The rule list it opens changes rules through `ruleWrites`.
+    explicit CSetScore(FrameWrites& ruleWrites, QWidget* parent = nullptr);
     ~CSetScore() override;
 
     void SetKeywordList(const std::vector<KeywordRow>& keywords);
@@ -99,6 +102,7 @@ private:
     // A new handle: messages queued for the old one die with it.
     void RenewPort();
 
+    FrameWrites& ruleWrites_;
     MessagePort* port_ = nullptr;
     CTreeListCtrl* tree_;          // 1300
     QProgressBar* progress_;       // 2021

@@ -2,6 +2,7 @@
 
 #include "FileLock.h"
 #include "ProgramFolder.h"
+#include "RegularFile.h"
 #include "ThreadQueue.h"
 
 #include <fcntl.h>
@@ -93,12 +94,13 @@ void WriteLogLine(const char* sourcePath, int line, const char* text)
     whole += text ? text : "";
     whole += "\r\n";
 
-    int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0640);
-    if (fd < 0)
+    // Whatever else lies under the log's name (a link, a FIFO) gets no line.
+    const RegularFile file(path, O_WRONLY | O_APPEND | O_CREAT, 0640);
+    if (!file.IsOpen())
         return;
-    platform::LockFile(fd, kLockLimit);
-    WriteWhole(fd, whole);
-    close(fd);  // also releases the lock
+    platform::LockFile(file.Fd(), kLockLimit);
+    WriteWhole(file.Fd(), whole);
+    // Closing releases the lock.
 }
 
 void WriteLog(const char* sourcePath, int line, const char* format, ...)

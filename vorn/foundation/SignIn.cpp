@@ -20,6 +20,7 @@ struct CountedWork {
 struct Record {
     DbAccount account;
     State state = State::Proposed;
+    bool ending = false;  // its end waits for its work
     std::map<std::uint64_t, CountedWork> work;  // by ticket
     std::multiset<unsigned long> statements;    // server ids of the connections under way
 };
@@ -236,7 +237,7 @@ SignInId ProposeSignIn(DbAccount account)
     Registry& registry = Registry::Instance();
     std::lock_guard guard(registry.lock);
     const SignInId signIn = ++registry.lastSignIn;
-    registry.records.emplace(signIn, Record{std::move(account), State::Proposed, {}, {}});
+    registry.records.emplace(signIn, Record{std::move(account), State::Proposed, false, {}, {}});
     return signIn;
 }
 
@@ -261,6 +262,14 @@ void DiscardSignIn(SignInId signIn)
         registry.End(signIn, guard);
 }
 
+bool IsSignInEnding(SignInId signIn)
+{
+    Registry& registry = Registry::Instance();
+    std::lock_guard guard(registry.lock);
+    const Record* record = registry.Find(signIn);
+    return Registry::Open(record) && record->ending;
+}
+
 bool CurrentSignInBusy()
 {
     Registry& registry = Registry::Instance();
@@ -276,14 +285,17 @@ std::optional<UnfinishedWork> EndCurrentSignIn(std::chrono::milliseconds limit, 
     const SignInId ending = registry.current;
     const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
-        const Record* record = registry.Find(ending);
+        Record* record = registry.Find(ending);
         const auto now = std::chrono::steady_clock::now();
         if (!record || record->work.empty() || now >= deadline)
             break;
         // A cancel cuts the wait short; with nothing to wait for it comes
         // too late, as it does for a check under way.
-        if (cancelled.load())
+        if (cancelled.load()) {
+            record->ending = false;
             return std::nullopt;
+        }
+        record->ending = true;
         registry.workEnded.wait_until(guard, std::min(deadline, now + kCancelCheck));
     }
     return registry.End(ending, guard);

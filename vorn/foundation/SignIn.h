@@ -153,6 +153,10 @@ struct UnfinishedWork {
     bool Empty() const { return refused.empty() && interrupted.empty(); }
 };
 
+// True while the sign-in's end waits for its work to finish: a write done
+// now is done before the end.
+bool IsSignInEnding(SignInId signIn);
+
 // Whether the current sign-in still has work under way or queued.
 bool CurrentSignInBusy();
 

@@ -2,18 +2,20 @@
 
 #include "AccountManagerWnd.h"
 #include "AppTitle.h"
+#include "CodePage.h"
 #include "ChangePwd.h"
 #include "DBConnection.h"
 #include "DBSession.h"
 #include "DepartmentDialogs.h"
 #include "DepartmentPane.h"
 #include "DlgAddUser.h"
+#include "FailureNotice.h"
+#include "FrameWrites.h"
 #include "FrameSession.h"
 #include "Log.h"
 #include "MessageBox.h"
 #include "Messages.h"
 #include "MySql.h"
-#include "SerialWorker.h"
 #include "SessionConnection.h"
 #include "SignIn.h"
 #include "ThreadQueue.h"
@@ -26,8 +28,6 @@ namespace {
 
 constexpr wchar_t kNotice[] = L"提示";
 constexpr int kUsersLoadTries = 3;
-
-enum DepartmentDeleted : WPARAM { kDeleted = 1, kDeleteFailed = 2, kHasUsers = 3 };
 
 } // namespace
 
@@ -120,7 +120,7 @@ void AccountCommands::NewDepartment()
         Tell(L"请选择部门！", kNotice);
         return;
     }
-    CAddDepartment dialog(host_.owner, host_.worker, parentId);
+    CAddDepartment dialog(host_.owner, host_.writes, parentId);
     if (dialog.exec() == QDialog::Accepted && host_.departments.Add(dialog.Department()))
         ShowDepartmentNames();
 }
@@ -132,7 +132,7 @@ void AccountCommands::RenameDepartment()
         Tell(L"请选择部门！", kNotice);
         return;
     }
-    CUpdateDepartment dialog(host_.owner, host_.worker, *department);
+    CUpdateDepartment dialog(host_.owner, host_.writes, *department);
     if (dialog.exec() != QDialog::Accepted)
         return;
     host_.departments.Rename(dialog.Department());
@@ -141,37 +141,29 @@ void AccountCommands::RenameDepartment()
 
 void AccountCommands::DeleteDepartment()
 {
-    const int id = SelectedDepartmentId();
-    if (id == -1 || host_.selectedItem == host_.departments.RootItem()) {
+    const DepartmentRecord* department = host_.departments.Find(host_.selectedItem);
+    if (!department || host_.selectedItem == host_.departments.RootItem()) {
         Tell(L"请选择删除的部门！", kNotice);
         return;
     }
+    // The tree may change while the question waits.
+    const int id = department->ID;
+    const std::wstring name = L"删除部门" + Quoted(codepage::AnsiToWide(department->departmentname));
     if (ShowMessageBox(host_.owner, L"是否要删除选中部门信息？", kAppTitle, MB_YESNO) != IDYES)
         return;
-    host_.worker.Post([id, frame = host_.frame, generation = LPARAM(host_.session.signInGeneration)] {
-        WPARAM outcome = kDeleteFailed;
-        try {
-            outcome = CDBSession().deleteDepartment(id) ? kDeleted : kHasUsers;
-        } catch (...) {
-        }
-        PostMessage(frame, WM_DEPARTMENT_DELETED, outcome, generation, MakePayload(id));
+    host_.writes.Run(name, {WM_DEPARTMENT_DELETED, WPARAM(id), host_.session.signInGeneration}, [id] {
+        FrameWrites::Require(CDBSession().deleteDepartment(id), L"该部门或其下级部门中还有用户，不能删除");
+        return std::unique_ptr<MessagePayload>();
     });
 }
 
 void AccountCommands::OnDepartmentDeleted(Message& message)
 {
-    const int* id = message.Payload<int>();
-    if (!id)
-        return;
-    if (message.wParam == kHasUsers) {
-        Tell(L"该部门或其下级部门中还有用户，不能删除！", kNotice);
+    if (const Failure* failure = message.Payload<Failure>()) {
+        TellFailure(host_.owner, *failure, L"删除部门失败！", kNotice);
         return;
     }
-    if (message.wParam != kDeleted) {
-        Tell(L"删除部门失败！", kNotice);
-        return;
-    }
-    host_.departments.Remove(*id);
+    host_.departments.Remove(int(message.wParam));
     if (!host_.departments.Find(host_.selectedItem)) {
         host_.selectedItem = kNoTreeItem;
         host_.departmentChosen = false;
@@ -271,7 +263,7 @@ void AccountCommands::NewUser()
         Tell(L"请选择部门！", kNotice);
         return;
     }
-    CDlgAddUser dialog(host_.owner, host_.worker, CDlgAddUser::kAdd, user);
+    CDlgAddUser dialog(host_.owner, host_.writes, CDlgAddUser::kAdd, user);
     if (dialog.exec() != QDialog::Accepted)
         return;
     if (CAccountManagerWnd* window = Window())
@@ -284,7 +276,7 @@ void AccountCommands::EditUser()
     const UserRecord* current = CurrentUser(L"请选择修改的账号！");
     if (!current)
         return;
-    CDlgAddUser dialog(host_.owner, host_.worker, CDlgAddUser::kEdit, *current);
+    CDlgAddUser dialog(host_.owner, host_.writes, CDlgAddUser::kEdit, *current);
     if (dialog.exec() != QDialog::Accepted)
         return;
     const UserRecord& saved = dialog.Record();
@@ -310,26 +302,22 @@ void AccountCommands::DeleteUser()
     const std::string userid = current->userid;
     if (ShowMessageBox(host_.owner, L"是否要删除所选账户信息？", kAppTitle, MB_YESNO) != IDYES)
         return;
-    host_.worker.Post([userid, frame = host_.frame,
-                       generation = LPARAM(host_.session.signInGeneration)] {
-        bool deleted = false;
-        try {
-            deleted = CDBConnection().deleteUser(userid.c_str());
-        } catch (...) {
-        }
-        PostMessage(frame, WM_ACCOUNT_DELETED, deleted ? 1 : 2, generation, MakePayload(userid));
-    });
+    host_.writes.Run(L"删除账户" + Quoted(codepage::AnsiToWide(userid)),
+                     {WM_ACCOUNT_DELETED, 0, host_.session.signInGeneration}, [userid] {
+                         FrameWrites::Require(CDBConnection().deleteUser(userid.c_str()), L"该账户已不存在");
+                         return MakePayload(userid);
+                     });
 }
 
 void AccountCommands::OnAccountDeleted(Message& message)
 {
+    if (const Failure* failure = message.Payload<Failure>()) {
+        TellFailure(host_.owner, *failure, L"删除账号失败！", kNotice);
+        return;
+    }
     const auto* userid = message.Payload<std::string>();
     if (!userid)
         return;
-    if (message.wParam != 1) {
-        Tell(L"删除账号失败！", kNotice);
-        return;
-    }
     if (CAccountManagerWnd* window = Window())
         window->RemoveUser(*userid);
     Tell(L"删除账号成功！", kNotice);
@@ -340,7 +328,7 @@ void AccountCommands::ChangePassword()
     const UserRecord* current = CurrentUser(L"请选择删除账号！");
     if (!current)
         return;
-    CChangePwd dialog(host_.owner, host_.worker, current->userid);
+    CChangePwd dialog(host_.owner, host_.writes, current->userid);
     if (dialog.exec() == QDialog::Accepted)
         Tell(L"修改密码成功！", kAppTitle);
 }

@@ -12,8 +12,8 @@
 class CAccountManagerWnd;
 class CVornChildFrame;
 class DepartmentPane;
+class FrameWrites;
 class QWidget;
-class SerialWorker;
 struct FrameSession;
 
 // The administrator's departments and users from the main frame: the
@@ -21,17 +21,18 @@ struct FrameSession;
 // choice of a department with the users loader that fills the account
 // window, and the user commands (new, edit, delete, change password).
 // Every handler checks the administrator itself, whatever route reached it.
-// Database work runs on the frame's worker or on the users loader with its
-// inputs as values; the answers come to the frame tagged with the session
-// generation (lParam) and name what they are about:
+// Every write, the dialogs' included, is a write of the frame's
+// (FrameWrites); the users load on the users loader. Inputs go as values;
+// the answers come to the frame tagged with the session generation (lParam)
+// and name what they are about, or carry the write's Failure:
 //
-//   WM_DEPARTMENT_DELETED  wParam 1 deleted, 2 failed, 3 refused (users below); payload int, the department
-//   WM_ACCOUNT_DELETED     wParam 1 deleted, 2 failed; payload std::string, the login name
+//   WM_DEPARTMENT_DELETED  wParam the department (refused while users are below it)
+//   WM_ACCOUNT_DELETED     payload std::string, the login name
 //   WM_ACCOUNTS_LOADED     wParam the department; payload std::vector<UserRecord>
 class AccountCommands {
 public:
     // What the frame lends: the window that owns boxes and dialogs, the
-    // handle the workers answer, the session, the database worker, the
+    // handle the workers answer, the session, the frame's writes, the
     // department tree page, the frame's chosen department item and its
     // "department chosen" flag, its account window and how to open it, and
     // what follows an edit of the signed-in user's own record (the session
@@ -40,7 +41,7 @@ public:
         QWidget* owner;
         HWND frame;
         FrameSession& session;
-        SerialWorker& worker;
+        FrameWrites& writes;
         DepartmentPane& departments;
         HTREEITEM& selectedItem;
         bool& departmentChosen;

@@ -5,7 +5,7 @@
 #include "AppFolder.h"
 #include "CodePage.h"
 #include "DBConnection.h"
-#include "Log.h"
+#include "LogRecord.h"
 #include "LoginDlg.h"
 #include "MediaLib.h"
 #include "MessageBox.h"
@@ -368,12 +368,8 @@ void CAccountManagerDlg::LoginThread(LoginRequest request, unsigned attempt,
 
 void CAccountManagerDlg::ReportUnfinished(const UnfinishedWork& unfinished)
 {
-    const std::string line = UnfinishedWorkLine(unfinished);
-    if (line.empty())
-        return;
-    WriteLogLine(__FILE__, __LINE__, line.c_str());
-    app_.LogLines().Push(MYSTRING_QV::CMyString(line));
-    PostMessage(mainFrame_, WM_LOG_TEXT_QUEUED);
+    if (const std::string line = UnfinishedWorkLine(unfinished); !line.empty())
+        RecordLoss(app_.LogLines(), mainFrame_, line);
 }
 
 void CAccountManagerDlg::OnLoginResult(Message& message)

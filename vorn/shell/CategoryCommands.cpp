@@ -552,7 +552,7 @@ void CategoryCommands::OnScoring()
         return;
     }
     if (!scoring_)
-        scoring_ = std::make_unique<CSetScore>(host_.owner);
+        scoring_ = std::make_unique<CSetScore>(host_.writes, host_.owner);
     scoring_->SetKeywordList(keywords);
     scoring_->SetAdministrator(host_.session.administrator);
     scoring_->exec();

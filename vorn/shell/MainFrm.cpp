@@ -11,6 +11,7 @@
 #include "FrameWrites.h"
 #include "InclusionCommands.h"
 #include "Log.h"
+#include "LogRecord.h"
 #include "MessageBox.h"
 #include "Messages.h"
 #include "MyRibbonBar.h"
@@ -115,7 +116,7 @@ bool CMainFrame::OnCreate()
             return OpenSingleInstance(window, kind, title);
         });
     accounts_ = std::make_unique<AccountCommands>(AccountCommands::Host{
-        this, Handle(), session_, database_, departments_, departmentItem_, flags_.department, accountWindow_,
+        this, Handle(), session_, *writes_, departments_, departmentItem_, flags_.department, accountWindow_,
         [this] { return OpenSingleInstance(accountWindow_, ChildKind::AccountWindow, QStringLiteral("部门用户管理")); },
         [this](bool administratorChanged) {
             app_.SetUserInfo(session_.user);
@@ -386,7 +387,11 @@ LRESULT CMainFrame::WindowProc(Message& message)
         OnInitLayout();
         break;
     case WM_LOGGED_IN:
+        RecordSignIn();
         OnLoggedIn();
+        break;
+    case WM_LOST_WORK_NAMED:
+        OnLostWorkNamed();
         break;
     case WM_LOGOUT_RESET:
         OnLogoutReset();
@@ -524,6 +529,26 @@ void CMainFrame::RemoveDepartmentTree()
         delete tree;
         departments_.SetTree(nullptr);
     }
+}
+
+// The log pane's lines before this one are of an earlier session: the line
+// says whose lines follow.
+void CMainFrame::RecordSignIn()
+{
+    UserRecord user;
+    app_.GetUserInfo(user);
+    RecordLine(app_.LogLines(), Handle(),
+               codepage::WideToAnsi(L"======== 用户" + Quoted(codepage::AnsiToWide(user.userid)) + L"登录集团 " +
+                                    GetSessionGroupId() + L" ========"));
+}
+
+// The user is to see the line that named it: the pane shows now, and again
+// after the sign-in's first page, which would hide it.
+void CMainFrame::OnLostWorkNamed()
+{
+    logDock_->show();
+    if (!session_.signedIn)
+        lostWorkUnseen_ = true;
 }
 
 // A new sign-in begins: the session of the last one ends first, and every
@@ -743,7 +768,8 @@ void CMainFrame::ShowNavigationPage(int page, bool logPane)
 {
     navigation_->SetActivePage(page);
     navigationDock_->show();
-    logDock_->setVisible(logPane);
+    logDock_->setVisible(logPane || lostWorkUnseen_);
+    lostWorkUnseen_ = false;
     captionBar_->hide();
 }
 

@@ -111,6 +111,8 @@ private:
     void ToggleView(unsigned int id);
 
     void OnInitLayout();
+    void RecordSignIn();
+    void OnLostWorkNamed();
     void OnLoggedIn();
     void OnLogoutReset();
     void OnReloadSession();
@@ -168,6 +170,8 @@ private:
     int outlookPage_ = -1;
     int applicationLook_;
     HTREEITEM departmentItem_ = kNoTreeItem;
+    // Lost work was named before the session's first page showed.
+    bool lostWorkUnseen_ = false;
 
     CWorkerThread logThread_;
     // The database work of the session and its commands, one task at a

@@ -2,22 +2,25 @@
 
 #include "AppTitle.h"
 #include "CodePage.h"
-#include "LogLineQueue.h"
+#include "LogRecord.h"
 #include "MessageBox.h"
-#include "Messages.h"
 
 std::string FailureLogLine(const Failure& failure)
 {
     return codepage::WideToAnsi(failure.what + L"失败------") + failure.reason;
 }
 
-void LogFailure(LogLineQueue& log, HWND mainFrame, const Failure& failure)
+void LogFailure(LogLineQueue& log, HWND mainFrame, const Failure& failure, const std::source_location& where)
 {
-    log.Push(MYSTRING_QV::CMyString(FailureLogLine(failure)));
-    PostMessage(mainFrame, WM_LOG_TEXT_QUEUED);
+    RecordLine(log, mainFrame, FailureLogLine(failure), where);
 }
 
 void TellFailure(QWidget* owner, const Failure& failure)
 {
-    ShowMessageBox(owner, failure.what + L"失败：\n" + codepage::AnsiToWide(failure.reason), kAppTitle);
+    TellFailure(owner, failure, failure.what + L"失败：", kAppTitle);
+}
+
+void TellFailure(QWidget* owner, const Failure& failure, const std::wstring& headline, const std::wstring& caption)
+{
+    ShowMessageBox(owner, headline + L"\n" + codepage::AnsiToWide(failure.reason), caption);
 }

@@ -2,6 +2,7 @@
 
 #include "MessageLayer.h"
 
+#include <source_location>
 #include <string>
 
 class LogLineQueue;
@@ -18,10 +19,12 @@ struct Failure {
 // "<what>失败------<reason>", program code page.
 std::string FailureLogLine(const Failure& failure);
 
-// FailureLogLine in the log pane: queued, and the main frame told to show
-// it. Any thread.
-void LogFailure(LogLineQueue& log, HWND mainFrame, const Failure& failure);
+// FailureLogLine on record (RecordLine). Any thread.
+void LogFailure(LogLineQueue& log, HWND mainFrame, const Failure& failure,
+                const std::source_location& where = std::source_location::current());
 
 // "<what>失败：" and the reason in a box owned by `owner`. UI thread only; a
 // box lets queued messages run.
 void TellFailure(QWidget* owner, const Failure& failure);
+// A command's own failure text (删除账号失败！) with the reason under it.
+void TellFailure(QWidget* owner, const Failure& failure, const std::wstring& headline, const std::wstring& caption);

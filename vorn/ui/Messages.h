@@ -117,3 +117,5 @@ inline constexpr unsigned int WM_COMPETITOR_ROWS_LOADED = 33015;  // P wParam 1 
 // log thread hands each line it took to the log pane through this message
 // (payload: the narrow line).
 inline constexpr unsigned int WM_APPEND_LOG_LINE = 33009;
+// A log line named work lost for good: the main frame shows its log pane.
+inline constexpr unsigned int WM_LOST_WORK_NAMED = 33018;  // P

@@ -1,7 +1,6 @@
 #include "ShellOpen.h"
 
-#include "LogLineQueue.h"
-#include "Messages.h"
+#include "LogRecord.h"
 
 #include "CodePage.h"
 
@@ -28,8 +27,7 @@ BrowserFailureLog::~BrowserFailureLog()
 void BrowserFailureLog::Report(const QUrl& url)
 {
     const std::wstring line = L"未找到可用的浏览器，无法打开网址：" + url.toString().toStdWString();
-    lines_.Push(MYSTRING_QV::CMyString(codepage::WideToAnsi(line)));
-    PostMessage(window_, WM_LOG_TEXT_QUEUED);
+    RecordLine(lines_, window_, codepage::WideToAnsi(line));
 }
 
 ShellOpenRecorder::ShellOpenRecorder() : outer_(recorder)

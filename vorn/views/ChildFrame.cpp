@@ -6,6 +6,7 @@
 #include "ExportDialog.h"
 #include "FailureNotice.h"
 #include "LogLineQueue.h"
+#include "LogRecord.h"
 #include "MessageBox.h"
 #include "Messages.h"
 #include "SkinListCtrl.h"
@@ -162,8 +163,7 @@ void CChildFrame::OnKeywordsReloaded(Message& message)
 
 void CChildFrame::Log(const std::string& text)
 {
-    log_.Push(MYSTRING_QV::CMyString(text));
-    PostMessage(MainFrame(), WM_LOG_TEXT_QUEUED);
+    RecordLine(log_, MainFrame(), text);
 }
 
 // A level change or delete MySQL did not take is logged and told; the rows

@@ -2,6 +2,7 @@
 
 #include "CodePage.h"
 #include "LogLineQueue.h"
+#include "LogRecord.h"
 #include "Messages.h"
 #include "MyString.h"
 #include "MySql.h"
@@ -200,11 +201,13 @@ bool KeywordMonitorJobs::StoreOne(const UnstoredResult& result, std::string& err
 }
 
 // Stores the waiting results, oldest first. False, after a log line naming
-// the keyword, the error and how many wait, when MySQL refuses one; once the
-// sign-in has ended, the log names every result waiting as lost, since no
-// later store may write them.
+// the keyword, the error and how many wait, when MySQL refuses one. Once the
+// sign-in has ended no store may write them: they wait, each keyword once,
+// for the close to name them lost in one line.
 bool KeywordMonitorJobs::StoreWaiting()
 {
+    if (signInEnded_)
+        return false;
     const bool recovering = lastFailure_.has_value();
     size_t stored = 0;
     for (; !unstored_.Empty(); ++stored) {
@@ -214,10 +217,7 @@ bool KeywordMonitorJobs::StoreWaiting()
         if (!StoreOne(next, error, errorCode)) {
             lastFailure_ = Clock::now();
             if (errorCode == kSignInEndedError) {
-                Log(Ansi(L"已切换登录，" + std::to_wstring(unstored_.Size()) +
-                         L" 个关键词结果未能保存，已丢失------") +
-                    unstored_.Names());
-                unstored_.Clear();
+                signInEnded_ = true;
                 lastFailure_.reset();  // nothing waits for MySQL to recover
                 return false;
             }
@@ -241,7 +241,7 @@ bool KeywordMonitorJobs::StoreWaiting()
 void KeywordMonitorJobs::StoreBeforeReload()
 {
     const Clock::time_point giveUp = Clock::now() + kLongestWaitBeforeReload;
-    while (!StoreWaiting()) {
+    while (!StoreWaiting() && !signInEnded_) {
         if (!WaitForRetry(std::min(Clock::now() + kRetrySpacing, giveUp)))
             return;
         if (Clock::now() >= giveUp) {
@@ -260,8 +260,7 @@ bool KeywordMonitorJobs::WaitForRetry(Clock::time_point until)
 
 void KeywordMonitorJobs::Log(const std::string& text)
 {
-    log_.Push(CMyString(text));
-    PostMessage(mainWindow_, WM_LOG_TEXT_QUEUED, 0, LPARAM(monitor_));
+    RecordLine(log_, mainWindow_, text);
 }
 
 void KeywordMonitorJobs::Load(int categoryid, int generation)
@@ -280,12 +279,12 @@ void KeywordMonitorJobs::Load(int categoryid, int generation)
 
 void KeywordMonitorJobs::SaveLevel(std::vector<int> wordids, int level)
 {
-    std::string write = Ansi(L"修改 " + std::to_wstring(wordids.size()) + L" 个关键词的重要级别");
-    levelStore_.Post([this, wordids = std::move(wordids), level] { StoreLevels(wordids, level); },
-                     std::move(write));
+    const std::string write = Ansi(L"修改 " + std::to_wstring(wordids.size()) + L" 个关键词的重要级别");
+    levelStore_.Post([this, wordids = std::move(wordids), level, write] { StoreLevels(wordids, level, write); },
+                     write);
 }
 
-void KeywordMonitorJobs::StoreLevels(const std::vector<int>& wordids, int level)
+void KeywordMonitorJobs::StoreLevels(const std::vector<int>& wordids, int level, const std::string& name)
 {
     KeywordWrite write;
     for (int wordid : wordids) {
@@ -296,6 +295,8 @@ void KeywordMonitorJobs::StoreLevels(const std::vector<int>& wordids, int level)
             write.error = Ansi(L"关键词已不存在");
         (answered && changed ? write.written : write.unwritten).push_back(wordid);
     }
+    if (!write.written.empty() && write.unwritten.empty())
+        RecordDoneIfEnding(log_, mainWindow_, name);
     if (!wordids.empty())
         PostMessage(monitor_, WM_LEVEL_SAVED, WPARAM(level), 0, MakePayload(std::move(write)));
 }
@@ -303,9 +304,9 @@ void KeywordMonitorJobs::StoreLevels(const std::vector<int>& wordids, int level)
 // All or none: the keywords and their result URLs go in one transaction.
 void KeywordMonitorJobs::Delete(std::vector<int> wordids)
 {
-    std::string name = Ansi(L"删除 " + std::to_wstring(wordids.size()) + L" 个关键词");
+    const std::string name = Ansi(L"删除 " + std::to_wstring(wordids.size()) + L" 个关键词");
     tasks_.Post(
-        [this, wordids = std::move(wordids)] {
+        [this, wordids = std::move(wordids), name] {
             KeywordWrite write;
             bool deleted = false;
             try {
@@ -313,10 +314,12 @@ void KeywordMonitorJobs::Delete(std::vector<int> wordids)
             } catch (const CMySQLError& e) {
                 write.error = e.message;
             }
+            if (deleted)
+                RecordDoneIfEnding(log_, mainWindow_, name);
             (deleted ? write.written : write.unwritten) = wordids;
             PostMessage(monitor_, WM_KEYWORDS_DELETED, 0, 0, MakePayload(std::move(write)));
         },
-        std::move(name));
+        name);
 }
 
 void KeywordMonitorJobs::Export(std::string path, std::vector<std::vector<std::string>> rows)
@@ -348,8 +351,10 @@ void KeywordMonitorJobs::Close()
         QueueStore([this] {
             if (StoreWaiting())
                 return;
-            Log(Ansi(L"关闭窗口时 " + std::to_wstring(unstored_.Size()) + L" 个关键词结果未能保存，已丢失------") +
-                unstored_.Names());
+            const std::wstring when = signInEnded_ ? L"登录已结束，" : L"关闭窗口时 ";
+            RecordLoss(log_, mainWindow_,
+                       Ansi(when + std::to_wstring(unstored_.Size()) + L" 个关键词结果未能保存，已丢失------") +
+                           unstored_.Names());
             unstored_.Clear();
         });
         for (SerialWorker* worker : {&resultStore_, &levelStore_, &tasks_})

@@ -43,12 +43,13 @@ struct KeywordWrite {
 //
 // A result MySQL does not take is logged and kept, and stored again with
 // the next result and before the run's final reload; what a close finds
-// still unstored is logged as lost. A close stops the engine and then
-// finishes every store, level change, delete and export it had accepted.
+// still unstored is logged as lost, in one line naming each keyword once.
+// A close stops the engine and then finishes every store, level change,
+// delete and export it had accepted.
 //
 // The monitor works for the sign-in it was opened under, whichever thread
 // asks: its connections and tasks belong to that one. Once it has ended,
-// the results still waiting are logged as lost at once.
+// no result is stored any more: they wait for the close to name them.
 class KeywordMonitorJobs final : public IGetWordEvents {
 public:
     using EngineFactory = std::function<IGetWordInfo*()>;
@@ -109,7 +110,7 @@ private:
     bool StoreOne(const UnstoredResult& result, std::string& error, int& errorCode);
     void StoreBeforeReload();
     bool WaitForRetry(Clock::time_point until);
-    void StoreLevels(const std::vector<int>& wordids, int level);
+    void StoreLevels(const std::vector<int>& wordids, int level, const std::string& name);
     void ReportStored(int generation);
     // Queues a result store for the monitor's sign-in, from any thread.
     void QueueStore(std::function<void()> task);
@@ -134,10 +135,11 @@ private:
     std::condition_variable closeWake_;
     bool closing_ = false;
 
-    // The result store's own: what MySQL has not taken yet, and when it
-    // last refused.
+    // The result store's own: what MySQL has not taken yet, when it last
+    // refused, and whether the sign-in has ended.
     ResultBacklog unstored_;
     std::optional<Clock::time_point> lastFailure_;
+    bool signInEnded_ = false;  // MySQL said the sign-in has ended
 
     // Each connection is used on its own thread only.
     CDBConnection resultConnection_{signIn_};

@@ -10,15 +10,19 @@ class LogLineQueue;
 class QWidget;
 class SerialWorker;
 
-// The one place that posts the main frame's database writes (categories,
-// keyword lists, fingerprints, group URLs, projects). Each runs on the
-// frame's database worker under the name the user knows it by
-// (删除分类“种植牙”) and answers the frame with the message it names: wParam
-// as given, lParam the generation it was started for, and as payload what
-// the write gave back, or a Failure (FailureNotice.h) when the database did
-// not take it. A write fails by throwing; a CMySQLError's text is the
-// reason. The task logs a failure itself, so one whose answer the frame
-// drops (it belongs to an earlier generation) still leaves its line.
+// The one place that posts the database writes the user asks for: the main
+// frame's (categories, keyword lists, fingerprints, group URLs, projects,
+// departments, users) and those of its dialogs (users, departments,
+// passwords, scoring rules). Each runs on the frame's database worker under
+// the name the user knows it by (删除分类“种植牙”), so a sign-in's end names
+// it when it cannot run, and answers the frame, or the dialog given, with
+// the message it names: wParam as given, lParam the generation it was
+// started for, and as payload what the write gave back, or a Failure
+// (FailureNotice.h) when the database did not take it. A write fails by
+// throwing; a CMySQLError's text is the reason. The task records a failure
+// itself (LogRecord.h), so one whose answer is dropped (an earlier
+// generation, a dialog gone) still leaves its line, and so is a write done
+// while its sign-in's end waits for it.
 class FrameWrites {
 public:
     struct Answer {
@@ -31,7 +35,13 @@ public:
 
     FrameWrites(SerialWorker& worker, HWND frame, LogLineQueue& log) : worker_(worker), frame_(frame), log_(log) {}
 
-    void Run(std::wstring name, Answer answer, Write write);
+    // The worker the writes run on, for a dialog's reads that go with them.
+    SerialWorker& Worker() const { return worker_; }
+
+    // False, and nothing runs, when the worker has stopped.
+    bool Run(std::wstring name, Answer answer, Write write);
+    // The answer goes to `to` (a dialog) instead of the frame.
+    bool Run(std::wstring name, HWND to, Answer answer, Write write);
 
     // Writes a line about a write that went through (program code page) to
     // the log file and the log pane. Any thread.

@@ -2,19 +2,24 @@
 
 #include "CodePage.h"
 #include "FailureNotice.h"
-#include "Log.h"
-#include "LogLineQueue.h"
-#include "Messages.h"
+#include "LogRecord.h"
 #include "MySql.h"
 #include "SerialWorker.h"
 
-void FrameWrites::Run(std::wstring name, Answer answer, Write write)
+bool FrameWrites::Run(std::wstring name, Answer answer, Write write)
 {
-    std::string named = codepage::WideToAnsi(name);
-    worker_.Post([frame = frame_, &log = log_, name = std::move(name), answer, write = std::move(write)] {
+    return Run(std::move(name), frame_, answer, std::move(write));
+}
+
+bool FrameWrites::Run(std::wstring name, HWND to, Answer answer, Write write)
+{
+    const std::string named = codepage::WideToAnsi(name);
+    return worker_.Post([frame = frame_, to, &log = log_, name = std::move(name), named, answer, write = std::move(write)] {
         std::string reason;
         try {
-            PostMessage(frame, answer.message, answer.wParam, LPARAM(answer.generation), write());
+            std::unique_ptr<MessagePayload> result = write();
+            RecordDoneIfEnding(log, frame, named);
+            PostMessage(to, answer.message, answer.wParam, LPARAM(answer.generation), std::move(result));
             return;
         } catch (const CMySQLError& e) {
             reason = e.message;
@@ -25,17 +30,13 @@ void FrameWrites::Run(std::wstring name, Answer answer, Write write)
         }
         Failure failure{name, reason};
         LogFailure(log, frame, failure);
-        PostMessage(frame, answer.message, answer.wParam, LPARAM(answer.generation), MakePayload(std::move(failure)));
-    }, std::move(named));
+        PostMessage(to, answer.message, answer.wParam, LPARAM(answer.generation), MakePayload(std::move(failure)));
+    }, named);
 }
 
 FrameWrites::Note FrameWrites::Notes() const
 {
-    return [frame = frame_, &log = log_](const std::string& line) {
-        WriteLogLine(__FILE__, __LINE__, line.c_str());
-        log.Push(MYSTRING_QV::CMyString(line));
-        PostMessage(frame, WM_LOG_TEXT_QUEUED);
-    };
+    return [frame = frame_, &log = log_](const std::string& line) { RecordLine(log, frame, line); };
 }
 
 void FrameWrites::Require(bool taken, const wchar_t* reason)
