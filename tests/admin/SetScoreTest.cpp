@@ -270,7 +270,7 @@ TEST(SetScore, ReopeningAfterARuleWasChosenShowsOnlyThatRulesResult)
 // of a kept result still on their way to the window.
 TEST(SetScore, AnotherRuleTakesTheShownResultDown)
 {
-    CSetScore dialog;
+    CSetScore dialog(RuleWrites());
     ASSERT_NO_FATAL_FAILURE(ScoreTheWorkedExample(dialog));
     ASSERT_EQ(dialog.ResultText()->text(), QStringLiteral("170"));
 
@@ -296,7 +296,7 @@ TEST(SetScore, AnotherRuleTakesTheShownResultDown)
 // Scores past 32 bits show as they are.
 TEST(SetScore, ShowsAScorePast32Bits)
 {
-    CSetScore dialog;
+    CSetScore dialog(RuleWrites());
     dialog.SetKeywordList(WorkedExample());
     dialog.SetRule(L"2000000000*0*0*0|2000000000*0*0*0|2000000000*0*0*0|");
     dialog.OnInitDialog();

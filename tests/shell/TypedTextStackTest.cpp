@@ -9,8 +9,10 @@
 #include "DepartmentDialogs.h"
 #include "DlgAddUser.h"
 #include "DlgProject.h"
+#include "FrameWrites.h"
 #include "GroupUrlEditDlg.h"
 #include "HighColorPropertySheet.h"
+#include "LogLineQueue.h"
 #include "MessageBox.h"
 #include "PumpUntil.h"
 #include "RuleEdit.h"
@@ -79,7 +81,7 @@ public:
     }
     bool DepartmentName()
     {
-        CAddDepartment dialog(nullptr, worker_, 1);
+        CAddDepartment dialog(nullptr, writes_, 1);
         dialog.show();
         dialog.NameEdit()->setText(QStringLiteral("部门😀"));
         return StaysOpen(dialog, dialog.OkButton());
@@ -88,7 +90,7 @@ public:
     {
         UserRecord user{};
         user.departmentid = 1;
-        CDlgAddUser dialog(nullptr, worker_, CDlgAddUser::kAdd, user);
+        CDlgAddUser dialog(nullptr, writes_, CDlgAddUser::kAdd, user);
         if (!PumpUntil([&] { return dialog.ProjectsLoaded(); }))
             return false;
         dialog.EditBox(CDlgAddUser::kLoginName)->setText(QStringLiteral("sunyue"));
@@ -214,6 +216,8 @@ private:
 
     std::unique_ptr<ScratchDatabase> db_;
     SerialWorker worker_;
+    LogLineQueue log_;
+    FrameWrites writes_{worker_, 0, log_};
     MessageBoxRecorder boxes_;
     TempFolder dir_;
 };
