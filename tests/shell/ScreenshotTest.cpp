@@ -77,7 +77,7 @@ TEST(Screenshot, MainWindowShowsItsChineseText)
     EXPECT_TRUE(shot.save(folder + QStringLiteral("/main-window.png")));
 
     // The domain list with its painted header, sorted by its count.
-    frame.NavigationBar()->SetActivePage(1);
+    frame.NavigationBar()->ChoosePage(1);
     frame.DomainList()->selectRow(1);
     QTest::mouseClick(frame.DomainList()->horizontalHeader()->viewport(), Qt::LeftButton, {},
                       {frame.DomainList()->horizontalHeader()->sectionViewportPosition(2) + 20, 10});

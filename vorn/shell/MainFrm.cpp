@@ -395,7 +395,7 @@ LRESULT CMainFrame::WindowProc(Message& message)
         OnRibbonCategoryChanged(int(message.wParam));
         break;
     case WM_OUTLOOK_PAGE_CHANGED:
-        OnOutlookPageChanged(int(message.wParam));
+        OnOutlookPageChanged(int(message.wParam), message.lParam == 1);
         break;
     case WM_CHILD_FRAME_ACTIVE:
         OnChildFrameActive(HWND(message.lParam));
@@ -747,6 +747,7 @@ void CMainFrame::OnRibbonCategoryChanged(int index)
 {
     if (!session_.signedIn)
         return;
+    const CVornChildFrame* inFront = ActiveChild();
     switch (index) {
     case kHomeCategory:
         captionBar_->RemoveText();
@@ -783,16 +784,22 @@ void CMainFrame::OnRibbonCategoryChanged(int index)
     default:
         break;
     }
+    // The window the tab brought forward tells of its activation later,
+    // maybe after the user clicked the next tab.
+    if (CVornChildFrame* brought = ActiveChild(); brought && brought != inFront)
+        windowOfTab_ = brought->Handle();
     navigation_->update();
     ribbonCategory_ = index;
 }
 
-void CMainFrame::OnOutlookPageChanged(int page)
+// Only a page the user chose leads the ribbon: the one a tab shows must not
+// take the ribbon on to another tab.
+void CMainFrame::OnOutlookPageChanged(int page, bool chosenByUser)
 {
     if (page == outlookPage_ || !session_.signedIn)
         return;
     static constexpr int kCategoryOfPage[] = {kKeywordCategory, kMediaCategory, kAccountCategory};
-    if (page >= 0 && page < 3)
+    if (chosenByUser && page >= 0 && page < 3)
         ribbon_->SetActiveCategory(kCategoryOfPage[page]);
     outlookPage_ = page;
 }
@@ -803,6 +810,10 @@ void CMainFrame::OnChildFrameActive(HWND frame)
     if (!active || active->Handle() != frame)
         return;
     UpdateTitle();  // the active window may have been retitled
+    // Only a window the user chose leads the ribbon, not one a tab showed.
+    const bool chosenByUser = frame != windowOfTab_;
+    if (chosenByUser)
+        windowOfTab_ = kNoWindow;
     int category = 0;
     if (active == accountWindow_)
         category = kAccountCategory;
@@ -821,7 +832,7 @@ void CMainFrame::OnChildFrameActive(HWND frame)
         categories_->SetCurrentItem(item);
         category = kKeywordCategory;
     }
-    if (category != 0 && ribbon_->ActiveCategory() != category)
+    if (chosenByUser && category != 0 && ribbon_->ActiveCategory() != category)
         ribbon_->SetActiveCategory(category);
 }
 
