@@ -729,9 +729,12 @@ void CMainFrame::OnCategoriesLoaded(Message& message)
     }
     categories_->Build(*categories);
     progress_->Finish();
+    const bool signedInBefore = session_.signedIn;
     session_.signedIn = true;
     categoryPane_->update();
-    if (ribbon_->CategoryCount() > 1)
+    // A sign-in starts on the home tab; the current project loading again
+    // (switched, renamed, deleted) leaves the ribbon with the window in front.
+    if (!signedInBefore && ribbon_->CategoryCount() > 1)
         ribbon_->SetActiveCategory(kHomeCategory);
 }
 
