@@ -39,16 +39,20 @@ protected:
 
 TEST_F(UpdateCheckTest, SignedNewerVersionStartsTheUpdater)
 {
-    Publish("[vorn]\nVERNUM = 1.1.8\n");
-    ASSERT_EQ(Check(), 0);
     const std::string updater = updaterFolder_ / "Novarel";
-    EXPECT_EQ(ReadWhenPresent(updater + ".args"),
-              updater + "\n-path\n" + server_.BaseUrl() + kManifestPath + "\n-run\nVorn\n");
+    // Versions compare part by part as numbers: 1.1.10 comes after 1.1.7.
+    for (const char* version : {"1.1.8", "1.1.10"}) {
+        Publish(std::string("[vorn]\nVERNUM = ") + version + "\n");
+        ASSERT_EQ(Check(), 0) << version;
+        EXPECT_EQ(ReadWhenPresent(updater + ".args"),
+                  updater + "\n-path\n" + server_.BaseUrl() + kManifestPath + "\n-run\nVorn\n");
+        unlink((updater + ".args").c_str());
+    }
 }
 
 TEST_F(UpdateCheckTest, NoNewerVersionGoesOn)
 {
-    for (const char* manifest : {"VERNUM=1.1.7\n", "VERNUM=1.1.10\n", "VERNUM=1.0.9\n", "PRODUCT=vorn\n",
+    for (const char* manifest : {"VERNUM=1.1.7\n", "VERNUM=1.1.07\n", "VERNUM=1.0.9\n", "PRODUCT=vorn\n",
                                  "XVERNUM=9.9.9\n", "VERNUM=\nPRODUCT=vorn\n", "VERNUM=9.9.9\nNOTE=\x1b\n"}) {
         Publish(manifest);
         EXPECT_EQ(Check(), 1) << manifest;

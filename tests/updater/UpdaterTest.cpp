@@ -157,6 +157,15 @@ protected:
     UpdaterSettings settings_;
 };
 
+// Versions compare part by part as numbers, as in the program's check.
+TEST_F(UpdaterTest, InstallsAVersionNewerByItsNumbers)
+{
+    PublishPackage({.version = "1.1.10"});
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(Restarted(), "new execalways\n");
+    EXPECT_EQ(ReadFile(install_ / "Vorn.version"), "1.1.10\n");
+}
+
 TEST_F(UpdaterTest, InstallsASignedNewerPackageAndStartsIt)
 {
     PublishPackage();
@@ -211,8 +220,13 @@ TEST_F(UpdaterTest, EveryRefusalLeavesTheOldProgramAndStartsIt)
              server_.Put(kPackagePath, kNewProgram);
          },
          "manifest holds a control character"},
-        {"byte-wise older", [&] { PublishPackage({.version = "1.1.10"}); },
-         "1.1.10 is not newer than 1.1.7"},
+        {"older by its numbers", [&] { PublishPackage({.version = "1.1.6"}); }, "1.1.6 is not newer than 1.1.7"},
+        {"older than recorded by its numbers",
+         [&] {
+             WriteFile(install_ / "Vorn.version", "1.1.10\n");
+             PublishPackage({.version = "1.1.9"});
+         },
+         "1.1.9 is not newer than 1.1.10"},
         {"rolled back",
          [&] {
              WriteFile(install_ / "Vorn.version", "1.1.9\n");
