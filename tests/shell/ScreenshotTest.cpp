@@ -5,15 +5,18 @@
 #include "CategoryWnd.h"
 #include "Fonts.h"
 #include "MainFrm.h"
+#include "MessageBox.h"
 #include "Messages.h"
 #include "MyRibbonBar.h"
 #include "OutlookBar.h"
 #include "OutputWnd.h"
+#include "RefusedUpdateNotice.h"
 #include "SkinListCtrl.h"
 #include "VornApp.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -25,6 +28,8 @@
 #include <QHeaderView>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -113,18 +118,9 @@ TEST(Screenshot, TheSignInDialogAtStartUpSitsInTheMiddleOfTheMainWindow)
     EXPECT_TRUE(shot.save(folder + QStringLiteral("/sign-in-at-start-up.png")));
 }
 
-// A write the database refused, as the user is told of it over the main
-// window (build folder: artefacts/failed-write.png).
-TEST(Screenshot, AFailedWriteNamesWhatWasNotSavedAndWhy)
+// The message box that `show` opens, as drawn; the box is closed then.
+QImage PictureOfBox(const std::function<void()>& show)
 {
-    CVornApp app;
-    CMainFrame frame(app);
-    ASSERT_TRUE(frame.OnCreate());
-    frame.setWindowState(Qt::WindowNoState);
-    frame.resize(1360, 820);
-    frame.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
-
     QImage shot;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -137,11 +133,46 @@ TEST(Screenshot, AFailedWriteNamesWhatWasNotSavedAndWhy)
         box->accept();
     });
     poll.start(5);
-    TellFailure(&frame, {L"删除分类“种植牙”", "Lock wait timeout exceeded; try restarting transaction"});
-    ASSERT_FALSE(shot.isNull());
+    show();
+    return shot;
+}
+
+void SaveArtefact(const QImage& shot, const char* name)
+{
     const QString folder = QStringLiteral(VORN_ARTEFACT_DIR);
     QDir().mkpath(folder);
-    EXPECT_TRUE(shot.save(folder + QStringLiteral("/failed-write.png")));
+    EXPECT_TRUE(shot.save(folder + QStringLiteral("/") + QLatin1String(name)));
+}
+
+// A write the database refused, as the user is told of it over the main
+// window (build folder: artefacts/failed-write.png).
+TEST(Screenshot, AFailedWriteNamesWhatWasNotSavedAndWhy)
+{
+    CVornApp app;
+    CMainFrame frame(app);
+    ASSERT_TRUE(frame.OnCreate());
+    frame.setWindowState(Qt::WindowNoState);
+    frame.resize(1360, 820);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+
+    const QImage shot = PictureOfBox(
+        [&] { TellFailure(&frame, {L"删除分类“种植牙”", "Lock wait timeout exceeded; try restarting transaction"}); });
+    ASSERT_FALSE(shot.isNull());
+    SaveArtefact(shot, "failed-write.png");
+}
+
+// An update the updater refused, as the user is told of it at the next
+// start (build folder: artefacts/refused-update.png).
+TEST(Screenshot, ARefusedUpdateSaysWhatWasRefusedAndWhy)
+{
+    const RefusedUpdate refused{{RefusalKind::PackageMismatch, "package SHA-256 differs from the manifest"},
+                                "1.1.8",
+                                std::string(64, 'a'),
+                                "1"};
+    const QImage shot = PictureOfBox([&] { ShowMessageBox(nullptr, RefusedUpdateText(refused), L"提示"); });
+    ASSERT_FALSE(shot.isNull());
+    SaveArtefact(shot, "refused-update.png");
 }
 
 } // namespace
