@@ -28,3 +28,12 @@ private:
     bool otherKind_ = false;
     int error_ = 0;
 };
+
+// A small regular file's bytes, read as RegularFile opens it.
+struct SmallFile {
+    enum class Status { Read, Missing, OtherKind, TooLarge, Unreadable };
+    Status status = Status::Missing;
+    std::string text;  // when Read
+    int error = 0;     // when Unreadable: the errno
+};
+SmallFile ReadSmallFile(const std::string& path, std::size_t maxBytes);

@@ -64,7 +64,7 @@ TEST(ManifestFieldsTest, KeyMatchedWholeValueOnItsOwnLine)
     EXPECT_EQ(fields->Value("SIZE"), "3");
 }
 
-TEST(NewerVersionTest, ComparesTrimmedTextsByteByByte)
+TEST(NewerVersionTest, ComparesDottedPartsAsNumbers)
 {
     const struct {
         const char* installed;
@@ -75,10 +75,26 @@ TEST(NewerVersionTest, ComparesTrimmedTextsByteByByte)
         {"1.1.7", "1.2", true},
         {"1.1.7", "1.1.7", false},
         {"1.1.8", "1.1.7", false},
-        {"1.1.7", "1.1.10", false}, // '1' sorts before '7'
-        {"1.1.7", "1.1.7.1", true}, // a prefix sorts first
+        {"1.1.7", "1.1.10", true},
+        {"1.1.10", "1.1.9", false},
+        {"1.1.9", "1.1.10", true},
+        {"1.1", "1.1.9", true},
+        {"1.1.9", "1.1", false},
+        {"1.1", "1.1.0", false}, // a missing part is 0
+        {"1.1.0", "1.1", false},
+        {"1.1.7", "1.1.07", false}, // leading zeros say nothing
+        {"1.1.7", "1.1.7.1", true},
+        {"2.0", "10.0", true},
+        {"1.1.7", "1.1.99999999999999999999999", true}, // beyond 64 bits
+        {"1.1.99999999999999999999998", "1.1.99999999999999999999999", true},
         {" 1.1.7\t", "1.1.7\r\n", false},
+        {" 1.1.7\t", "1.1.8\r\n", true},
+        // Only version numbers are compared: anything else is never newer,
+        // nor is anything newer than it.
         {"1.1.7", "", false},
+        {"1.1.7", "1.1.9 beta", false},
+        {"1.1.7", "1..9", false},
+        {"1.1.9\ninstalled", "1.1.8", false},
     };
     for (const auto& [installed, newest, newer] : cases)
         EXPECT_EQ(IsNewerVersion(installed, newest), newer) << installed << " -> " << newest;

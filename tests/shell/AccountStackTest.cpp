@@ -10,6 +10,7 @@
 #include "DlgAddUser.h"
 #include "Messages.h"
 #include "Session.h"
+#include "MyRibbonBar.h"
 #include "OutlookBar.h"
 #include "SessionFixture.h"
 #include "SkinListCtrl.h"
@@ -21,6 +22,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -230,7 +232,7 @@ TEST_F(Accounts, ADeleteLeavesTheDepartmentChosenMeanwhile)
     CMyMFCShellTreeCtrl* tree = frame->DepartmentTree();
     for (int page = 0; page < frame->NavigationBar()->PageCount(); ++page)
         if (frame->NavigationBar()->PageLabel(page) == QStringLiteral("用户部门管理"))
-            frame->NavigationBar()->SetActivePage(page);
+            frame->NavigationBar()->ChoosePage(page);
     QTreeWidgetItem* promotion = tree->findItems(QStringLiteral("推广部"), Qt::MatchExactly | Qt::MatchRecursive).front();
     boxes.SetAnswer(IDYES);
     frame->OnCommand(31399);
@@ -246,6 +248,25 @@ TEST_F(Accounts, ADeleteLeavesTheDepartmentChosenMeanwhile)
         frame->OnCommand(31312);
     }
     EXPECT_EQ(db->One("select departmentname from department where ID=2"), "市场部");
+}
+
+// With the account window showing, one click on the home tab shows it:
+// the navigation page that tab shows leads the ribbon nowhere else.
+TEST_F(Accounts, OneClickOnTheHomeTabShowsIt)
+{
+    ASSERT_TRUE(SignInAdministrator());
+    auto* tabs = frame->Ribbon()->findChild<QTabBar*>(QStringLiteral("RibbonTabs"));
+    const auto clickTab = [&](int category) {
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(category - 1).center());
+    };
+    clickTab(6);
+    ASSERT_TRUE(PumpUntil([&] { return Window() && frame->MdiArea()->activeSubWindow() == Window(); }));
+    ASSERT_EQ(frame->NavigationBar()->PageLabel(frame->NavigationBar()->ActivePage()), QStringLiteral("用户部门管理"));
+    clickTab(1);
+    PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(frame->Ribbon()->ActiveCategory(), 1);
+    EXPECT_EQ(frame->RibbonCategory(), 1);
+    EXPECT_EQ(frame->NavigationBar()->ActivePage(), 0);
 }
 
 TEST_F(Accounts, AnEmptyDepartmentTableLetsTheAdministratorStartIt)

@@ -126,7 +126,7 @@ protected:
     }
     void ShowDomainList()
     {
-        frame->NavigationBar()->SetActivePage(1);
+        frame->NavigationBar()->ChoosePage(1);
         QTest::qWait(20);
     }
     // Clicks the row of the shown domain list as a user does; nothing

@@ -20,7 +20,9 @@
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMdiSubWindow>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTest>
 
 #include <cstdint>
@@ -131,6 +133,12 @@ protected:
         Pump();
     }
     QAction* Command(unsigned int id) { return frame->Ribbon()->Action(id); }
+    // Clicks the category's tab as the user does.
+    void ClickTab(int category)
+    {
+        auto* tabs = frame->Ribbon()->findChild<QTabBar*>(QStringLiteral("RibbonTabs"));
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(category - 1).center());
+    }
 
     CVornApp app;
     std::unique_ptr<CMainFrame> frame;
@@ -185,7 +193,7 @@ TEST_F(MainFrame, BeforeSignInTheRibbonOffersOnlyHelpAndNavigationChangesNothing
     }
     int made = 0;
     Template(ChildKind::CompetitorView, &made);
-    frame->NavigationBar()->SetActivePage(1);
+    frame->NavigationBar()->ChoosePage(1);
     frame->Ribbon()->SetActiveCategory(3);
     Pump();
     EXPECT_EQ(made, 0);
@@ -306,15 +314,68 @@ TEST_F(MainFrame, InclusionCategoryShowsNoCaptionBarWithoutASummary)
     EXPECT_FALSE(Command(32862)->isEnabled());
 }
 
-TEST_F(MainFrame, NavigationPagesLeadTheRibbon)
+TEST_F(MainFrame, NavigationPagesTheUserChoosesLeadTheRibbon)
 {
     SignIn();
-    frame->NavigationBar()->SetActivePage(1);
+    frame->NavigationBar()->ChoosePage(1);
     Pump();
     EXPECT_EQ(frame->Ribbon()->ActiveCategory(), 3);
-    frame->NavigationBar()->SetActivePage(0);
+    frame->NavigationBar()->ChoosePage(0);
     Pump();
     EXPECT_EQ(frame->Ribbon()->ActiveCategory(), 2);
+    // A page the program shows leads nothing.
+    frame->NavigationBar()->SetActivePage(1);
+    Pump();
+    EXPECT_EQ(frame->Ribbon()->ActiveCategory(), 2);
+}
+
+// One click on a tab shows that tab, whatever the last tab had opened and
+// shown on the navigation bar.
+TEST_F(MainFrame, AClickOnATabShowsThatTab)
+{
+    SignIn();
+    int made = 0;
+    Template(ChildKind::CompetitorView, &made);
+    Template(ChildKind::InclusionCheck, &made);
+    for (const int shown : {3, 4, 3}) {
+        ClickTab(shown);
+        Pump();
+        ASSERT_EQ(frame->Ribbon()->ActiveCategory(), shown);
+        ClickTab(1);
+        Pump();
+        EXPECT_EQ(frame->Ribbon()->ActiveCategory(), 1) << "after " << shown;
+        EXPECT_EQ(frame->RibbonCategory(), 1) << "after " << shown;
+        EXPECT_EQ(frame->NavigationBar()->ActivePage(), 0);
+    }
+}
+
+// The window a tab brought forward tells of its activation only after the
+// user clicked the next tab: that tab stays shown.
+TEST_F(MainFrame, AWindowATabBroughtForwardDoesNotTakeTheNextTabBack)
+{
+    SignIn();
+    int made = 0;
+    Template(ChildKind::CompetitorView, &made);
+    SendMessage(frame->Handle(), WM_RIBBON_CATEGORY_CHANGED, 3);  // its activation is still on its way
+    ASSERT_EQ(made, 1);
+    ClickTab(1);
+    Pump();
+    EXPECT_EQ(frame->Ribbon()->ActiveCategory(), 1);
+
+    // The user's own choice of a window still leads the ribbon.
+    QPointer<ChildFrame> inclusion;
+    Template(ChildKind::InclusionCheck, &made, &inclusion);
+    ClickTab(4);
+    Pump();
+    ClickTab(1);
+    Pump();
+    QMdiSubWindow* competitor = frame->MdiArea()->subWindowList().front();
+    frame->MdiArea()->setActiveSubWindow(competitor);
+    Pump();
+    EXPECT_EQ(frame->Ribbon()->ActiveCategory(), 3);
+    frame->MdiArea()->setActiveSubWindow(inclusion);
+    Pump();
+    EXPECT_EQ(frame->Ribbon()->ActiveCategory(), 4);
 }
 
 TEST_F(MainFrame, AnActiveMonitorSelectsItsCategoryAndTheKeywordCategory)

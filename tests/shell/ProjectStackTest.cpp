@@ -454,6 +454,35 @@ TEST_F(ProjectStack, DeletingTheCurrentProjectMovesToTheNextOrToNone)
         EXPECT_NE(boxes.Calls()[i].text, L"是否要删除当前项目？");
 }
 
+// The current project renamed or deleted from the projects window: its
+// data loads again while the window stays in front, and so does its tab
+// with the project commands.
+TEST_F(ProjectStack, TheProjectsTabStaysWhileTheCurrentProjectReloads)
+{
+    const struct {
+        const char* what;
+        unsigned int command;
+        const char* root; // the tree's root once the data came again
+    } cases[] = {
+        {"rename", kEditProject, "瑞禾口腔总院"},
+        {"delete", kDeleteProject, "第二项目"},
+    };
+    ASSERT_TRUE(SignIn("admin"));
+    CProjectManagerFram* window = OpenProjectsWindow();
+    ASSERT_TRUE(window);
+    boxes.SetAnswer(IDYES);
+    for (const auto& [what, command, root] : cases) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(SelectRow(window, ComboTexts().front()));
+        ASSERT_EQ(window->SelectedProjectId(), GetCurrentProjectId());
+        ProjectDialogAnswer dialog(ProjectForm{L"瑞禾口腔总院", L"北京", L"RH", L"王建国", L""});
+        ClickRibbon(command);
+        ASSERT_TRUE(PumpUntil([&] { return !TreeTexts().empty() && TreeTexts()[0] == root; }));
+        EXPECT_EQ(frame->MdiArea()->activeSubWindow(), window);
+        EXPECT_EQ(frame->Ribbon()->ActiveCategory(), 5);
+    }
+}
+
 // The ribbon's delete removes the window's selected row, not the current
 // project, and the window shows the list without it.
 TEST_F(ProjectStack, DeleteFromTheWindowRemovesItsSelectedRow)

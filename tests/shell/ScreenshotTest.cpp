@@ -6,15 +6,18 @@
 #include "CategoryWnd.h"
 #include "Fonts.h"
 #include "MainFrm.h"
+#include "MessageBox.h"
 #include "Messages.h"
 #include "MyRibbonBar.h"
 #include "OutlookBar.h"
 #include "OutputWnd.h"
+#include "RefusedUpdateNotice.h"
 #include "SkinListCtrl.h"
 #include "VornApp.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -24,6 +27,8 @@
 #include <QScreen>
 #include <QHeaderView>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -76,7 +81,7 @@ TEST(Screenshot, MainWindowShowsItsChineseText)
     EXPECT_TRUE(shot.save(folder + QStringLiteral("/main-window.png")));
 
     // The domain list with its painted header, sorted by its count.
-    frame.NavigationBar()->SetActivePage(1);
+    frame.NavigationBar()->ChoosePage(1);
     frame.DomainList()->selectRow(1);
     QTest::mouseClick(frame.DomainList()->horizontalHeader()->viewport(), Qt::LeftButton, {},
                       {frame.DomainList()->horizontalHeader()->sectionViewportPosition(2) + 20, 10});
@@ -112,6 +117,13 @@ TEST(Screenshot, TheSignInDialogAtStartUpSitsInTheMiddleOfTheMainWindow)
     EXPECT_TRUE(shot.save(folder + QStringLiteral("/sign-in-at-start-up.png")));
 }
 
+void SaveArtefact(const QImage& shot, const char* name)
+{
+    const QString folder = QStringLiteral(VORN_ARTEFACT_DIR);
+    QDir().mkpath(folder);
+    EXPECT_TRUE(shot.save(folder + QStringLiteral("/") + QLatin1String(name)));
+}
+
 // A write the database refused, as the user is told of it over the main
 // window (build folder: artefacts/failed-write.png).
 TEST(Screenshot, AFailedWriteNamesWhatWasNotSavedAndWhy)
@@ -127,9 +139,20 @@ TEST(Screenshot, AFailedWriteNamesWhatWasNotSavedAndWhy)
     const QImage shot = BoxPicture(
         [&] { TellFailure(&frame, {L"删除分类“种植牙”", "Lock wait timeout exceeded; try restarting transaction"}); });
     ASSERT_FALSE(shot.isNull());
-    const QString folder = QStringLiteral(VORN_ARTEFACT_DIR);
-    QDir().mkpath(folder);
-    EXPECT_TRUE(shot.save(folder + QStringLiteral("/failed-write.png")));
+    SaveArtefact(shot, "failed-write.png");
+}
+
+// An update the updater refused, as the user is told of it at the next
+// start (build folder: artefacts/refused-update.png).
+TEST(Screenshot, ARefusedUpdateSaysWhatWasRefusedAndWhy)
+{
+    const RefusedUpdate refused{{RefusalKind::PackageMismatch, "package SHA-256 differs from the manifest"},
+                                "1.1.8",
+                                std::string(64, 'a'),
+                                "1"};
+    const QImage shot = BoxPicture([&] { ShowMessageBox(nullptr, RefusedUpdateText(refused), L"提示"); });
+    ASSERT_FALSE(shot.isNull());
+    SaveArtefact(shot, "refused-update.png");
 }
 
 } // namespace

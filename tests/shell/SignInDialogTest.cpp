@@ -388,8 +388,10 @@ TEST_F(SignInDialog, ADatabaseErrorIsShownAndASecondSignInWaitsForTheFirst)
     // Five attempts of five plink starts each against a host that refuses:
     // some ten seconds on a busy machine, so only a hang is caught here.
     ASSERT_TRUE(PumpUntil([&] { return boxes.Calls().size() == 2; }, 60000));
-    EXPECT_FALSE(boxes.Calls()[1].text.empty());
-    EXPECT_NE(boxes.Calls()[1].text, L"用户名或者密码错误！");
+    // A Chinese sentence first, the server's own text under it.
+    const std::wstring lead = L"无法连接数据库\n";
+    EXPECT_TRUE(boxes.Calls()[1].text.starts_with(lead)) << codepage::WideToUtf8(boxes.Calls()[1].text);
+    EXPECT_GT(boxes.Calls()[1].text.size(), lead.size()) << "the server's text is missing";
     EXPECT_EQ(boxes.Calls()[1].caption, L"提示");
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(Progress().isVisible());

@@ -227,8 +227,9 @@ TEST_F(SignInStack, TheServersErrorTextIsShownAndNeverLogged)
     UseProfile(config, profile);
     Start({{"admin", "Right-Pass-1", "1", ""}});
     ASSERT_FALSE(SignIn(0));
+    // A Chinese sentence first, the server's own text under it.
     const std::string shown = codepage::WideToUtf8(LastBox());
-    EXPECT_NE(shown.find("Access denied"), std::string::npos) << shown;
+    EXPECT_TRUE(shown.starts_with("无法连接数据库\nAccess denied")) << shown;
     EXPECT_EQ(ReadFile(GetLogPath()).find("Access denied"), std::string::npos);
 }
 
@@ -312,7 +313,7 @@ TEST_F(SignInStack, AHostKeyThatIsNotThePinnedOneEndsTheSignInAfterOnePlinkStart
     Start({{"admin", "Right-Pass-1", "1", ""}});
     const unsigned starts = SessionTunnel().Generation();
     ASSERT_FALSE(SignIn(0));
-    EXPECT_EQ(LastBox(), L"无法验证服务器的身份（主机密钥不符），已停止连接。");
+    EXPECT_EQ(LastBox(), L"无法连接数据库\n无法验证服务器的身份（主机密钥不符），已停止连接。");
     EXPECT_EQ(SessionTunnel().Generation(), starts + 1) << "neither the attempts nor the connect started it again";
     EXPECT_EQ(PlinkChildren(), 0);
     EXPECT_TRUE(Dialog().isVisible());
@@ -326,7 +327,7 @@ TEST_F(SignInStack, AListenerOfAnotherUserOnTheTunnelPortIsRefusedAndGetsNoPassw
     for (ClearTextAsk ask : {ClearTextAsk::BySwitch, ClearTextAsk::InGreeting}) {
         ForeignListener other(GetTunnelPort(), ask);
         ASSERT_FALSE(SignIn(0));
-        EXPECT_EQ(LastBox(), TunnelRefusalText(TunnelStart::PortTaken, other.Port()));
+        EXPECT_EQ(LastBox(), L"无法连接数据库\n" + TunnelRefusalText(TunnelStart::PortTaken, other.Port()));
         EXPECT_EQ(other.Received(), "") << "not even a greeting's answer";
         EXPECT_EQ(PlinkChildren(), 0);
     }

@@ -1,9 +1,11 @@
 #include "ChildProcess.h"
 #include "MessageBox.h"
+#include "RefusedUpdateNotice.h"
 #include "StalledNameServer.h"
 #include "TempFolder.h"
 #include "UpdateCheck.h"
 #include "UpdateFixtures.h"
+#include "Updater.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,16 +41,20 @@ protected:
 
 TEST_F(UpdateCheckTest, SignedNewerVersionStartsTheUpdater)
 {
-    Publish("[vorn]\nVERNUM = 1.1.8\n");
-    ASSERT_EQ(Check(), 0);
     const std::string updater = updaterFolder_ / "Novarel";
-    EXPECT_EQ(ReadWhenPresent(updater + ".args"),
-              updater + "\n-path\n" + server_.BaseUrl() + kManifestPath + "\n-run\nVorn\n");
+    // Versions compare part by part as numbers: 1.1.10 comes after 1.1.7.
+    for (const char* version : {"1.1.8", "1.1.10"}) {
+        Publish(std::string("[vorn]\nVERNUM = ") + version + "\n");
+        ASSERT_EQ(Check(), 0) << version;
+        EXPECT_EQ(ReadWhenPresent(updater + ".args"),
+                  updater + "\n-path\n" + server_.BaseUrl() + kManifestPath + "\n-run\nVorn\n");
+        unlink((updater + ".args").c_str());
+    }
 }
 
 TEST_F(UpdateCheckTest, NoNewerVersionGoesOn)
 {
-    for (const char* manifest : {"VERNUM=1.1.7\n", "VERNUM=1.1.10\n", "VERNUM=1.0.9\n", "PRODUCT=vorn\n",
+    for (const char* manifest : {"VERNUM=1.1.7\n", "VERNUM=1.1.07\n", "VERNUM=1.0.9\n", "PRODUCT=vorn\n",
                                  "XVERNUM=9.9.9\n", "VERNUM=\nPRODUCT=vorn\n", "VERNUM=9.9.9\nNOTE=\x1b\n"}) {
         Publish(manifest);
         EXPECT_EQ(Check(), 1) << manifest;
@@ -176,6 +182,69 @@ TEST_F(UpdateCheckTest, HttpsServerMustProveItsName)
         settings_.trustedCaFile = https.TestAuthority();
         EXPECT_EQ(Check(), result) << certificate;
     }
+}
+
+// A signed manifest whose package the updater refuses (its hash is not the
+// package's): the program is told once at the start after, and the package
+// is not downloaded again until the maker publishes another manifest.
+TEST_F(UpdateCheckTest, ARefusedUpdateIsToldOnceAndNotTriedAgainUntilTheManifestChanges)
+{
+    const std::string package = "#!/bin/sh\n# Vorn 1.1.8\n";
+    const std::string packagePath = "/stable/vorn/R/Vorn-1.1.8";
+    const std::string folder = updaterFolder_.Path();
+    WriteFile(updaterFolder_ / "Vorn", "#!/bin/sh\n", 0755);
+    server_.Put(packagePath, package);
+    Publish(PackageManifest(package, {.sha256 = Sha256Hex("other bytes")}));
+    const UpdaterSettings updater{maker_.publicKey, folder, folder, "1.1.7", ""};
+    const auto runUpdater = [&] {
+        return RunUpdater({"-path", server_.BaseUrl() + kManifestPath, "-run", "Vorn"}, updater);
+    };
+    MessageBoxRecorder boxes;
+
+    // First start: the updater takes over, refuses and starts the program again.
+    ASSERT_EQ(Check(), 0);
+    ASSERT_EQ(runUpdater(), 1);
+    ASSERT_EQ(server_.Requests(packagePath), 1);
+    // The start after it tells why, once.
+    EXPECT_EQ(Check(L"execalways"), 1);
+    TellRefusedUpdateOnce(updaterFolder_ / "Vorn");
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].caption, L"提示");
+    EXPECT_EQ(boxes.Calls()[0].text,
+              L"升级 1.1.8 版未完成，程序仍为原来的版本。\n"
+              L"原因：下载的安装包与升级说明不符（大小或 SHA-256 校验值不一致），可能已损坏或被篡改。\n"
+              L"开发商发布新的升级之前，不再尝试此升级。\n\n"
+              L"升级程序的记录：package SHA-256 differs from the manifest");
+    // Later starts neither try it again nor tell it again.
+    for (int start = 0; start < 2; ++start) {
+        EXPECT_EQ(Check(), 1);
+        TellRefusedUpdateOnce(updaterFolder_ / "Vorn");
+    }
+    EXPECT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(server_.Requests(packagePath), 1);
+
+    // Another manifest is tried: the same version with the right hash.
+    Publish(PackageManifest(package));
+    EXPECT_EQ(Check(), 0);
+}
+
+// A refusal the same manifest need not meet again (the package did not
+// come) is told too, and the next start tries again.
+TEST_F(UpdateCheckTest, APassingRefusalIsToldAndTriedAgain)
+{
+    const std::string folder = updaterFolder_.Path();
+    WriteFile(updaterFolder_ / "Vorn", "#!/bin/sh\n", 0755);
+    Publish(PackageManifest("#!/bin/sh\n"));
+    const UpdaterSettings updater{maker_.publicKey, folder, folder, "1.1.7", ""};
+    ASSERT_EQ(RunUpdater({"-path", server_.BaseUrl() + kManifestPath, "-run", "Vorn"}, updater), 1);
+    MessageBoxRecorder boxes;
+    TellRefusedUpdateOnce(updaterFolder_ / "Vorn");
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, L"升级 1.1.8 版未完成，程序仍为原来的版本。\n"
+                                     L"原因：未能下载安装包（网络或服务器不可用）。\n"
+                                     L"下次启动时将再次检查升级。\n\n"
+                                     L"升级程序的记录：package download failed");
+    EXPECT_EQ(Check(), 0);
 }
 
 TEST(UpdateStartupTest, CommandLineHoldingExecalwaysAnywhereSkipsTheCheck)

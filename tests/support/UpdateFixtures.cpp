@@ -1,11 +1,29 @@
 #include "UpdateFixtures.h"
 
+#include <sodium.h>
 #include <sys/stat.h>
 
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <thread>
+
+std::string Sha256Hex(const std::string& bytes)
+{
+    unsigned char digest[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    char hex[2 * sizeof digest + 1];
+    sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
+    return hex;
+}
+
+std::string PackageManifest(const std::string& package, const PackageManifestFields& fields)
+{
+    return "[vorn]\nVERNUM=" + fields.version + "\nPRODUCT=" + fields.product + "\nCHANNEL=" + fields.channel +
+           "\nPACKAGE=" + fields.package +
+           "\nSIZE=" + (fields.size.empty() ? std::to_string(package.size()) : fields.size) +
+           "\nSHA256=" + (fields.sha256.empty() ? Sha256Hex(package) : fields.sha256) + "\n";
+}
 
 UpdateServer::UpdateServer()
     : server_("127.0.0.1", 0, [this](const searchsim::Request& request) { return Answer(request); })

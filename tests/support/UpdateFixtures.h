@@ -48,6 +48,22 @@ private:
     searchsim::HttpServer server_; // last: it calls Answer until it is gone
 };
 
+// The SHA-256 of the bytes, in lower-case hex.
+std::string Sha256Hex(const std::string& bytes);
+
+// What a manifest says of a package, as the updater reads it.
+struct PackageManifestFields {
+    std::string version = "1.1.8";
+    std::string product = "vorn";
+    std::string channel = "stable";
+    std::string package = "Vorn-1.1.8";
+    std::string size{};   // empty: the package's
+    std::string sha256{}; // empty: the package's
+};
+
+// A manifest for `package` with these fields.
+std::string PackageManifest(const std::string& package, const PackageManifestFields& fields = {});
+
 // Writes a file with the given mode (0755: a script to run).
 void WriteFile(const std::string& path, const std::string& text, unsigned mode = 0644);
 // The file's bytes; empty when it cannot be read.

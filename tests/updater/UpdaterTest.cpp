@@ -1,6 +1,7 @@
 // The updater end to end on loopback: what it installs, what it refuses,
 // and that the program always starts again.
 #include "ProgramFolder.h"
+#include "RefusedUpdate.h"
 #include "StalledNameServer.h"
 #include "TempFolder.h"
 #include "UpdateFixtures.h"
@@ -42,31 +43,6 @@ std::string Program(const std::string& name)
 {
     return "#!/bin/sh\nfolder=$(dirname \"$0\")\necho \"" + name +
            " $*\" > \"$folder/ran.new\" && mv \"$folder/ran.new\" \"$folder/ran\"\n";
-}
-
-std::string Sha256Hex(const std::string& bytes)
-{
-    unsigned char digest[crypto_hash_sha256_BYTES];
-    crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-    char hex[2 * sizeof digest + 1];
-    sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
-    return hex;
-}
-
-struct ManifestFields {
-    std::string version = "1.1.8";
-    std::string product = "vorn";
-    std::string channel = "stable";
-    std::string package = "Vorn-1.1.8";
-    std::string size{};   // empty: the package's
-    std::string sha256{}; // empty: the package's
-};
-
-std::string Manifest(const std::string& package, const ManifestFields& fields = {})
-{
-    return "[vorn]\nVERNUM=" + fields.version + "\nPRODUCT=" + fields.product + "\nCHANNEL=" + fields.channel +
-           "\nPACKAGE=" + fields.package + "\nSIZE=" + (fields.size.empty() ? std::to_string(package.size()) : fields.size) +
-           "\nSHA256=" + (fields.sha256.empty() ? Sha256Hex(package) : fields.sha256) + "\n";
 }
 
 std::set<std::string> FilesIn(const std::string& folder)
@@ -115,9 +91,9 @@ protected:
     }
 
     void Publish(const std::string& manifest) { server_.PutSigned(kManifestPath, manifest, maker_.secretKey); }
-    void PublishPackage(const ManifestFields& fields = {})
+    void PublishPackage(const PackageManifestFields& fields = {})
     {
-        Publish(Manifest(kNewProgram, fields));
+        Publish(PackageManifest(kNewProgram, fields));
         server_.Put(kPackagePath, kNewProgram);
     }
     // Back to the old program with nothing served, recorded or logged.
@@ -157,6 +133,15 @@ protected:
     UpdaterSettings settings_;
 };
 
+// Versions compare part by part as numbers, as in the program's check.
+TEST_F(UpdaterTest, InstallsAVersionNewerByItsNumbers)
+{
+    PublishPackage({.version = "1.1.10"});
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(Restarted(), "new execalways\n");
+    EXPECT_EQ(ReadFile(install_ / "Vorn.version"), "1.1.10\n");
+}
+
 TEST_F(UpdaterTest, InstallsASignedNewerPackageAndStartsIt)
 {
     PublishPackage();
@@ -179,76 +164,121 @@ TEST_F(UpdaterTest, EveryRefusalLeavesTheOldProgramAndStartsIt)
         const char* what;
         std::function<void()> serve;
         const char* reason;
+        RefusalKind kind;
     } cases[] = {
-        {"nothing published", [] {}, "manifest unavailable"},
+        {"nothing published", [] {}, "manifest unavailable", RefusalKind::ManifestUnavailable},
         {"someone else's signature",
          [&] {
-             server_.PutSigned(kManifestPath, Manifest(kNewProgram), MakeSigningKeys().secretKey);
+             server_.PutSigned(kManifestPath, PackageManifest(kNewProgram), MakeSigningKeys().secretKey);
              server_.Put(kPackagePath, kNewProgram);
          },
-         "manifest not signed by the maker"},
-        {"same version", [&] { PublishPackage({.version = "1.1.7"}); }, "1.1.7 is not newer than 1.1.7"},
-        {"empty version", [&] { PublishPackage({.version = ""}); }, "manifest names no valid version"},
+         "manifest not signed by the maker", RefusalKind::ManifestUnsigned},
+        {"same version", [&] { PublishPackage({.version = "1.1.7"}); }, "1.1.7 is not newer than 1.1.7", RefusalKind::NotNewer},
+        {"empty version", [&] { PublishPackage({.version = ""}); }, "manifest names no valid version", RefusalKind::ManifestInvalid},
         {"version with words", [&] { PublishPackage({.version = "1.1.9 beta"}); },
-         "manifest names no valid version"},
+         "manifest names no valid version", RefusalKind::ManifestInvalid},
         {"version under a longer key",
          [&] {
-             Publish("X" + Manifest(kNewProgram).substr(std::string("[vorn]\n").size()));
+             Publish("X" + PackageManifest(kNewProgram).substr(std::string("[vorn]\n").size()));
              server_.Put(kPackagePath, kNewProgram);
          },
-         "manifest names no valid version"},
+         "manifest names no valid version", RefusalKind::ManifestInvalid},
         {"NUL in the version", [&] { PublishPackage({.version = std::string("1.1.9\0", 6)}); },
-         "manifest holds a control character"},
+         "manifest holds a control character", RefusalKind::ManifestInvalid},
         {"control character in another line",
          [&] {
-             Publish(Manifest(kNewProgram) + "NOTE=a\x1b[2Jb\n");
+             Publish(PackageManifest(kNewProgram) + "NOTE=a\x1b[2Jb\n");
              server_.Put(kPackagePath, kNewProgram);
          },
-         "manifest holds a control character"},
+         "manifest holds a control character", RefusalKind::ManifestInvalid},
         {"C1 control character in another line",
          [&] {
-             Publish(Manifest(kNewProgram) + "NOTE=a\xc2\x9b" "2Jb\n");
+             Publish(PackageManifest(kNewProgram) + "NOTE=a\xc2\x9b" "2Jb\n");
              server_.Put(kPackagePath, kNewProgram);
          },
-         "manifest holds a control character"},
-        {"byte-wise older", [&] { PublishPackage({.version = "1.1.10"}); },
-         "1.1.10 is not newer than 1.1.7"},
+         "manifest holds a control character", RefusalKind::ManifestInvalid},
+        {"older by its numbers", [&] { PublishPackage({.version = "1.1.6"}); }, "1.1.6 is not newer than 1.1.7", RefusalKind::NotNewer},
+        {"older than recorded by its numbers",
+         [&] {
+             WriteFile(install_ / "Vorn.version", "1.1.10\n");
+             PublishPackage({.version = "1.1.9"});
+         },
+         "1.1.9 is not newer than 1.1.10", RefusalKind::NotNewer},
         {"rolled back",
          [&] {
              WriteFile(install_ / "Vorn.version", "1.1.9\n");
              PublishPackage();
          },
-         "1.1.8 is not newer than 1.1.9"},
+         "1.1.8 is not newer than 1.1.9", RefusalKind::NotNewer},
         // The record's bytes reach the log only escaped: no line of their own.
         {"record holding lines and controls",
          [&] {
              WriteFile(install_ / "Vorn.version", "1.1.9\ninstalled 9.9.9\x1b[2J\xc2\x9b\\x\n");
              PublishPackage();
          },
-         "1.1.8 is not newer than 1.1.9\\x0ainstalled 9.9.9\\x1b[2J\\xc2\\x9b\\x5cx"},
-        {"other product", [&] { PublishPackage({.product = "other"}); }, "manifest is not for this product"},
-        {"other channel", [&] { PublishPackage({.channel = "beta"}); }, "manifest is not for this channel"},
+         "1.1.8 is not newer than 1.1.9\\x0ainstalled 9.9.9\\x1b[2J\\xc2\\x9b\\x5cx", RefusalKind::NotNewer},
+        {"other product", [&] { PublishPackage({.product = "other"}); }, "manifest is not for this product", RefusalKind::ManifestInvalid},
+        {"other channel", [&] { PublishPackage({.channel = "beta"}); }, "manifest is not for this channel", RefusalKind::ManifestInvalid},
         {"package outside the folder", [&] { PublishPackage({.package = "../Vorn-1.1.8"}); },
-         "manifest names no plain package file"},
-        {"no size", [&] { PublishPackage({.size = "lots"}); }, "manifest names no valid package size"},
-        {"no checksum", [&] { PublishPackage({.sha256 = "abc"}); }, "manifest names no valid SHA-256"},
+         "manifest names no plain package file", RefusalKind::ManifestInvalid},
+        {"no size", [&] { PublishPackage({.size = "lots"}); }, "manifest names no valid package size", RefusalKind::ManifestInvalid},
+        {"no checksum", [&] { PublishPackage({.sha256 = "abc"}); }, "manifest names no valid SHA-256", RefusalKind::ManifestInvalid},
         {"other bytes", [&] { PublishPackage({.sha256 = Sha256Hex(otherBytes)}); },
-         "package SHA-256 differs from the manifest"},
+         "package SHA-256 differs from the manifest", RefusalKind::PackageMismatch},
         {"longer than said", [&] { PublishPackage({.size = std::to_string(kNewProgram.size() - 1)}); },
-         "package is larger than the manifest says"},
+         "package is larger than the manifest says", RefusalKind::PackageMismatch},
         {"shorter than said", [&] { PublishPackage({.size = std::to_string(kNewProgram.size() + 1)}); },
-         "package is smaller than the manifest says"},
-        {"package missing", [&] { Publish(Manifest(kNewProgram)); }, "package download failed"},
+         "package is smaller than the manifest says", RefusalKind::PackageMismatch},
+        {"package missing", [&] { Publish(PackageManifest(kNewProgram)); }, "package download failed", RefusalKind::DownloadFailed},
     };
-    for (const auto& [what, serve, reason] : cases) {
+    for (const auto& [what, serve, reason, kind] : cases) {
         SCOPED_TRACE(what);
         StartAfresh();
         serve();
         ExpectRefusal(reason);
+        // The record beside the program says what the log says, and what kind of refusal it was.
+        const std::optional<RefusedUpdate> record = ReadRefusedUpdate(install_ / "Vorn");
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record->refusal.kind, kind);
+        EXPECT_EQ("refused: " + record->refusal.reason + "\n", Log());
         std::set<std::string> files = FilesIn(install_.Path());
         files.erase("Vorn.version");
-        EXPECT_EQ(files, (std::set<std::string>{".Novarel.lock", "Vorn"}));
+        EXPECT_EQ(files, (std::set<std::string>{".Novarel.lock", "Vorn", "Vorn.refused"}));
     }
+}
+
+// The record names the manifest it refused, and which refusals the same
+// manifest would get again; each run writes its own, and an install takes
+// it away.
+TEST_F(UpdaterTest, ARefusalIsRecordedForTheProgramUntilAnInstall)
+{
+    const std::string otherHash = Sha256Hex(Program("other"));
+    PublishPackage({.sha256 = otherHash});
+    EXPECT_EQ(Run(), 1);
+    Restarted();
+    const std::optional<RefusedUpdate> mismatch = ReadRefusedUpdate(install_ / "Vorn");
+    ASSERT_TRUE(mismatch);
+    EXPECT_EQ(mismatch->refusal.kind, RefusalKind::PackageMismatch);
+    EXPECT_EQ(mismatch->version, "1.1.8");
+    EXPECT_EQ(mismatch->sha256, otherHash);
+    EXPECT_TRUE(mismatch->HoldsForManifest());
+
+    // A passing fault says nothing of the manifest.
+    server_.Clear();
+    Publish(PackageManifest(kNewProgram));
+    EXPECT_EQ(Run(), 1);
+    Restarted();
+    const std::optional<RefusedUpdate> missing = ReadRefusedUpdate(install_ / "Vorn");
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->refusal.kind, RefusalKind::DownloadFailed);
+    EXPECT_FALSE(missing->HoldsForManifest());
+    EXPECT_NE(missing->run, mismatch->run);
+
+    PublishPackage();
+    EXPECT_EQ(Run(), 0);
+    Restarted();
+    EXPECT_FALSE(ReadRefusedUpdate(install_ / "Vorn"));
+    EXPECT_EQ(FilesIn(install_.Path()), kInstalledFiles);
 }
 
 TEST_F(UpdaterTest, OtherArgumentsAreRefusedAndStartNothing)
@@ -293,7 +323,7 @@ TEST_F(UpdaterTest, TwoUpdatersAtOnceLeaveTheNewerVersion)
         server_.Put(kPackagePath, kNewProgram);
         server_.Put(newestPath, newest);
         const auto publish = [&](bool older) {
-            Publish(older ? Manifest(kNewProgram) : Manifest(newest, {.version = "1.1.9", .package = "Vorn-1.1.9"}));
+            Publish(older ? PackageManifest(kNewProgram) : PackageManifest(newest, {.version = "1.1.9", .package = "Vorn-1.1.9"}));
         };
         const std::string slowPackage = olderFirst ? kPackagePath : newestPath;
         publish(olderFirst);
@@ -504,7 +534,7 @@ TEST_F(UpdaterTest, RunKilledRightAfterEitherReplacementStillRefusesOlderVersion
     for (const auto& [what, killedAfter, program] : cases) {
         SCOPED_TRACE(what);
         StartAfresh();
-        Publish(Manifest(newest, {.version = "1.1.9", .package = "Vorn-1.1.9"}));
+        Publish(PackageManifest(newest, {.version = "1.1.9", .package = "Vorn-1.1.9"}));
         server_.Put("/stable/vorn/R/Vorn-1.1.9", newest);
         const pid_t killed = fork();
         if (killed == 0) {

@@ -10,12 +10,24 @@
 #include <cerrno>
 #include <cstring>
 
-std::string InstallPackage(UpdateRequest& request, const std::string& url, const UpdatePackage& package,
-                           const std::string& target, const std::function<std::string()>& beforeReplace)
+namespace {
+
+Objection Refuse(RefusalKind kind, std::string reason) { return UpdateRefusal{kind, std::move(reason)}; }
+
+// `what` with the reason errno gives.
+Objection CannotInstall(const char* what)
+{
+    return Refuse(RefusalKind::InstallFailed, what + std::string(std::strerror(errno)));
+}
+
+} // namespace
+
+Objection InstallPackage(UpdateRequest& request, const std::string& url, const UpdatePackage& package,
+                         const std::string& target, const std::function<Objection()>& beforeReplace)
 {
     TemporaryFile file(target.substr(0, target.rfind('/')));
     if (!file.IsOpen())
-        return std::string("cannot write beside the program: ") + std::strerror(errno);
+        return CannotInstall("cannot write beside the program: ");
     crypto_hash_sha256_state hash;
     crypto_hash_sha256_init(&hash);
     const UpdateRequest::Result result = request.Get(url, package.size, [&](std::string_view piece) {
@@ -23,25 +35,25 @@ std::string InstallPackage(UpdateRequest& request, const std::string& url, const
         return file.Write(piece);
     });
     if (result == UpdateRequest::Result::TooLarge)
-        return "package is larger than the manifest says";
+        return Refuse(RefusalKind::PackageMismatch, "package is larger than the manifest says");
     if (result == UpdateRequest::Result::SinkFailed)
-        return "cannot write the package";
+        return Refuse(RefusalKind::InstallFailed, "cannot write the package");
     if (result == UpdateRequest::Result::TimedOut)
-        return "package not received in time";
+        return Refuse(RefusalKind::DownloadFailed, "package not received in time");
     if (result != UpdateRequest::Result::Ok)
-        return "package download failed";
+        return Refuse(RefusalKind::DownloadFailed, "package download failed");
     struct stat written {};
     if (fstat(file.Fd(), &written) != 0 || static_cast<std::uint64_t>(written.st_size) != package.size)
-        return "package is smaller than the manifest says";
+        return Refuse(RefusalKind::PackageMismatch, "package is smaller than the manifest says");
     std::array<unsigned char, crypto_hash_sha256_BYTES> digest{};
     crypto_hash_sha256_final(&hash, digest.data());
     if (digest != package.sha256)
-        return "package SHA-256 differs from the manifest";
+        return Refuse(RefusalKind::PackageMismatch, "package SHA-256 differs from the manifest");
     if (!file.Complete(0755))
-        return std::string("cannot write the package: ") + std::strerror(errno);
-    if (std::string objection = beforeReplace(); !objection.empty())
+        return CannotInstall("cannot write the package: ");
+    if (Objection objection = beforeReplace())
         return objection;
     if (!file.InstallAs(target))
-        return std::string("cannot replace the program: ") + std::strerror(errno);
-    return "";
+        return CannotInstall("cannot replace the program: ");
+    return std::nullopt;
 }

@@ -84,6 +84,12 @@ bool TemporaryFile::InstallAs(const std::string& target)
     return true;
 }
 
+bool ReplaceFile(const std::string& path, std::string_view text, mode_t mode)
+{
+    TemporaryFile file(path.substr(0, path.rfind('/')));
+    return file.IsOpen() && file.Write(text) && file.Complete(mode) && file.InstallAs(path);
+}
+
 void RemoveLeftTemporaryFiles(const std::string& folder)
 {
     struct CloseFolder {

@@ -35,6 +35,11 @@ private:
     bool installed_ = false;
 };
 
+// Replaces the file at `path` with one holding `text`, in one step, on disk
+// when it returns. False when it cannot (errno tells why); the old file then
+// stays.
+bool ReplaceFile(const std::string& path, std::string_view text, mode_t mode);
+
 // Removes the temporary files an updater that was killed left in `folder`.
 // Only while holding the folder's lock: a running updater's files are in use.
 void RemoveLeftTemporaryFiles(const std::string& folder);

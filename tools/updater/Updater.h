@@ -36,7 +36,9 @@ struct UpdaterSettings {
 // program when it is newer than the installed version and its size and
 // SHA-256 match, checking the installed version once more and recording the
 // new one just before the program is replaced, writes one line to the log
-// ("installed <version>" or "refused: <reason>") and starts the program again
+// ("installed <version>" or "refused: <reason>"), leaves a refusal in the
+// record beside the program (RefusedUpdate.h) or takes that record away
+// once it installed, and starts the program again
 // with "execalways" whether it installed or refused, also when its time ran
 // out. Returns 0 when it installed, 1 when it refused, 2 for arguments it
 // does not accept (then nothing is started).

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace {
 
@@ -46,6 +47,24 @@ bool HoldsControl(std::string_view line)
             return true;
     }
     return false;
+}
+
+// The dot-separated parts of a version number without their leading zeros
+// (a part of zeros only becomes empty).
+std::vector<std::string_view> NumberParts(std::string_view version)
+{
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    while (start <= version.size()) {
+        std::size_t end = version.find('.', start);
+        if (end == std::string_view::npos)
+            end = version.size();
+        std::string_view part = version.substr(start, end - start);
+        part.remove_prefix(std::min(part.find_first_not_of('0'), part.size()));
+        parts.push_back(part);
+        start = end + 1;
+    }
+    return parts;
 }
 
 } // namespace
@@ -139,5 +158,21 @@ std::optional<std::string> ManifestVersion(std::string_view manifest)
 
 bool IsNewerVersion(std::string_view installed, std::string_view newest)
 {
-    return Trimmed(installed) < Trimmed(newest);
+    const std::string older = Trimmed(installed);
+    const std::string newer = Trimmed(newest);
+    if (!IsVersionNumber(older) || !IsVersionNumber(newer))
+        return false;
+    const std::vector<std::string_view> olderParts = NumberParts(older);
+    const std::vector<std::string_view> newerParts = NumberParts(newer);
+    for (std::size_t i = 0; i < std::max(olderParts.size(), newerParts.size()); ++i) {
+        const std::string_view a = i < olderParts.size() ? olderParts[i] : std::string_view();
+        const std::string_view b = i < newerParts.size() ? newerParts[i] : std::string_view();
+        // Without leading zeros the longer number is the larger one, and
+        // numbers of one length compare as their digits do.
+        if (a.size() != b.size())
+            return a.size() < b.size();
+        if (a != b)
+            return a < b;
+    }
+    return false;
 }

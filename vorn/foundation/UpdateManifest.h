@@ -65,7 +65,9 @@ bool IsVersionNumber(std::string_view text);
 // manifest cannot be read or that line is missing or not a version number.
 std::optional<std::string> ManifestVersion(std::string_view manifest);
 
-// True when `newest` sorts after `installed`, both trimmed, compared byte by
-// byte as plain strings. So "1.1.10" is not newer than "1.1.7": the maker's
-// versions have always been compared this way, and published ones follow it.
+// True when `newest` names a later version than `installed`: both trimmed,
+// their dot-separated parts compared one by one as numbers of any length, a
+// missing part counting as 0 (1.1.10 > 1.1.9 > 1.1 = 1.1.0). A text that is
+// not a version number is never newer, nor is anything newer than it. The
+// program and the updater both decide by it, so they always agree.
 bool IsNewerVersion(std::string_view installed, std::string_view newest);

@@ -391,8 +391,9 @@ void CAccountManagerDlg::OnLoginResult(Message& message)
         break;
     case kLoginDatabaseError:
         // Shown, never logged: a server's error text may quote a statement.
+        // The server speaks English; the user is told first what failed.
         show();
-        ShowMessage(codepage::Utf8ToWide(report->errorText), kNotice);
+        ShowMessage(L"无法连接数据库\n" + codepage::Utf8ToWide(report->errorText), kNotice);
         break;
     default:
         show();

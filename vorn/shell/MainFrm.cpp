@@ -400,7 +400,7 @@ LRESULT CMainFrame::WindowProc(Message& message)
         OnRibbonCategoryChanged(int(message.wParam));
         break;
     case WM_OUTLOOK_PAGE_CHANGED:
-        OnOutlookPageChanged(int(message.wParam));
+        OnOutlookPageChanged(int(message.wParam), message.lParam == 1);
         break;
     case WM_CHILD_FRAME_ACTIVE:
         OnChildFrameActive(HWND(message.lParam));
@@ -758,9 +758,12 @@ void CMainFrame::OnCategoriesLoaded(Message& message)
     }
     categories_->Build(*categories);
     progress_->Finish();
+    const bool signedInBefore = session_.signedIn;
     session_.signedIn = true;
     categoryPane_->update();
-    if (ribbon_->CategoryCount() > 1)
+    // A sign-in starts on the home tab; the current project loading again
+    // (switched, renamed, deleted) leaves the ribbon with the window in front.
+    if (!signedInBefore && ribbon_->CategoryCount() > 1)
         ribbon_->SetActiveCategory(kHomeCategory);
 }
 
@@ -777,6 +780,7 @@ void CMainFrame::OnRibbonCategoryChanged(int index)
 {
     if (!session_.signedIn)
         return;
+    const CVornChildFrame* inFront = ActiveChild();
     switch (index) {
     case kHomeCategory:
         captionBar_->RemoveText();
@@ -813,16 +817,22 @@ void CMainFrame::OnRibbonCategoryChanged(int index)
     default:
         break;
     }
+    // The window the tab brought forward tells of its activation later,
+    // maybe after the user clicked the next tab.
+    if (CVornChildFrame* brought = ActiveChild(); brought && brought != inFront)
+        windowOfTab_ = brought->Handle();
     navigation_->update();
     ribbonCategory_ = index;
 }
 
-void CMainFrame::OnOutlookPageChanged(int page)
+// Only a page the user chose leads the ribbon: the one a tab shows must not
+// take the ribbon on to another tab.
+void CMainFrame::OnOutlookPageChanged(int page, bool chosenByUser)
 {
     if (page == outlookPage_ || !session_.signedIn)
         return;
     static constexpr int kCategoryOfPage[] = {kKeywordCategory, kMediaCategory, kAccountCategory};
-    if (page >= 0 && page < 3)
+    if (chosenByUser && page >= 0 && page < 3)
         ribbon_->SetActiveCategory(kCategoryOfPage[page]);
     outlookPage_ = page;
 }
@@ -833,6 +843,10 @@ void CMainFrame::OnChildFrameActive(HWND frame)
     if (!active || active->Handle() != frame)
         return;
     UpdateTitle();  // the active window may have been retitled
+    // Only a window the user chose leads the ribbon, not one a tab showed.
+    const bool chosenByUser = frame != windowOfTab_;
+    if (chosenByUser)
+        windowOfTab_ = kNoWindow;
     int category = 0;
     if (active == accountWindow_)
         category = kAccountCategory;
@@ -851,7 +865,7 @@ void CMainFrame::OnChildFrameActive(HWND frame)
         categories_->SetCurrentItem(item);
         category = kKeywordCategory;
     }
-    if (category != 0 && ribbon_->ActiveCategory() != category)
+    if (chosenByUser && category != 0 && ribbon_->ActiveCategory() != category)
         ribbon_->SetActiveCategory(category);
 }
 

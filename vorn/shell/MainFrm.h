@@ -135,7 +135,7 @@ private:
     // dropped when it arrives.
     void NewGeneration();
     void OnRibbonCategoryChanged(int index);
-    void OnOutlookPageChanged(int page);
+    void OnOutlookPageChanged(int page, bool chosenByUser);
     void OnChildFrameActive(HWND frame);
     void OnLogTextQueued();
     void OnLogLine(Message& message);
@@ -168,6 +168,9 @@ private:
     int rankMode_ = 1;
     int ribbonCategory_ = 1;
     int outlookPage_ = -1;
+    // The window a ribbon tab last brought forward, until another window
+    // is activated.
+    HWND windowOfTab_ = kNoWindow;
     int applicationLook_;
     HTREEITEM departmentItem_ = kNoTreeItem;
     // Lost work was named before the session's first page showed.

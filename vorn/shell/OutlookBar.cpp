@@ -20,7 +20,7 @@ COutlookBar::COutlookBar(QWidget* parent)
     layout->addWidget(pages_, 1);
     layout->addLayout(buttons_);
     connect(group_, &QButtonGroup::idClicked, this, [this](int) {
-        SetActivePage(group_->buttons().indexOf(group_->checkedButton()));
+        ChoosePage(group_->buttons().indexOf(group_->checkedButton()));
     });
 }
 
@@ -68,6 +68,16 @@ int COutlookBar::ActivePage() const
 
 void COutlookBar::SetActivePage(int index)
 {
+    ShowPage(index, false);
+}
+
+void COutlookBar::ChoosePage(int index)
+{
+    ShowPage(index, true);
+}
+
+void COutlookBar::ShowPage(int index, bool chosenByUser)
+{
     if (index < 0 || index >= pages_->count())
         return;
     if (QAbstractButton* button = group_->buttons().value(index))
@@ -75,7 +85,7 @@ void COutlookBar::SetActivePage(int index)
     if (index == pages_->currentIndex())
         return;
     pages_->setCurrentIndex(index);
-    PostMessage(owner_, WM_OUTLOOK_PAGE_CHANGED, WPARAM(index), 0);
+    PostMessage(owner_, WM_OUTLOOK_PAGE_CHANGED, WPARAM(index), chosenByUser ? 1 : 0);
 }
 
 QString COutlookBar::PageLabel(int index) const

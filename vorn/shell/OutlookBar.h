@@ -11,7 +11,8 @@ class QStackedWidget;
 class QVBoxLayout;
 
 // The navigation bar: pages stacked above a column of page buttons. Every
-// change of the active page is told to the owner window.
+// change of the active page is told to the owner window, with whether the
+// user chose the page (lParam 1) or the program showed it (0).
 class COutlookBar : public QWidget {
 public:
     explicit COutlookBar(QWidget* parent = nullptr);
@@ -24,9 +25,13 @@ public:
     int ActivePage() const;
     // Makes the page the shown one; the owner hears of it when it changed.
     void SetActivePage(int index);
+    // The same as the user's click on the page's button.
+    void ChoosePage(int index);
     QString PageLabel(int index) const;
 
 private:
+    void ShowPage(int index, bool chosenByUser);
+
     HWND owner_ = kNoWindow;
     QStackedWidget* pages_;
     QVBoxLayout* buttons_;

@@ -5,6 +5,7 @@
 #include "Event.h"
 #include "MessageBox.h"
 #include "ProgramFolder.h"
+#include "RefusedUpdate.h"
 #include "UpdateManifest.h"
 #include "UpdateRequest.h"
 #include "Version.h"
@@ -70,13 +71,23 @@ private:
         if (manifest.status != FetchedManifest::Status::Signed)
             return;
         const std::optional<std::string> newest = ManifestVersion(manifest.text);
-        if (!newest || !IsNewerVersion(programVersion_, *newest))
+        if (!newest || !IsNewerVersion(programVersion_, *newest) || RefusedBefore(manifest.text))
             return;
         const std::string updater = settings_.updaterFolder + "/" + kUpdaterName;
         const std::lock_guard lock(mutex_);
         if (!abandoned_)
             updaterStarted_ =
                 platform::StartDetached(updater, {updater, "-path", url, "-run", kUpdateProgramName}) == 0;
+    }
+
+    // The updater refused this very manifest and would again: until the
+    // maker publishes another, it is not downloaded at every start.
+    bool RefusedBefore(const std::string& manifest) const
+    {
+        const std::optional<RefusedUpdate> refused =
+            ReadRefusedUpdate(settings_.updaterFolder + "/" + kUpdateProgramName);
+        const std::optional<ManifestFields> fields = ManifestFields::Read(manifest);
+        return refused && fields && refused->Refuses(*fields);
     }
 
     const std::string argument_;

@@ -6,6 +6,7 @@
 #include "IECtrlFram.h"
 #include "MainFrm.h"
 #include "ProjectManagerFram.h"
+#include "RefusedUpdateNotice.h"
 #include "MediaLib.h"
 #include "MiniDumper.h"
 #include "StoreUrlManagerFram.h"
@@ -54,6 +55,7 @@ bool CVornApp::InitInstance()
 {
     if (UpdateEndsStartup(QCoreApplication::arguments().join(u' ').toStdString()))
         return false;
+    TellRefusedUpdateOnce();
     mediaLib_ = CreateFetchMediaLib();  // loaded at sign-in
     CMiniDumper::Install(true);
 

@@ -51,7 +51,7 @@ inline constexpr unsigned int WM_ACCOUNTS_LOADED = 30508;     // P
 // Result lists and the windows that own them.
 inline constexpr unsigned int WM_LIST_SELECT_ALL = 30509;          // P list -> parent frame
 inline constexpr unsigned int WM_LIST_COPY = 30510;                // P list -> parent frame
-inline constexpr unsigned int WM_OUTLOOK_PAGE_CHANGED = 30511;     // P wParam page index, lParam as the bar received it
+inline constexpr unsigned int WM_OUTLOOK_PAGE_CHANGED = 30511;     // P wParam page index, lParam 1 when the user chose the page
 inline constexpr unsigned int WM_DOMAIN_STATS_LOADED = 30512;      // P wParam 1 loaded, 0 failed; lParam the session; payload: std::vector<DomainCount>, or the Failure
 inline constexpr unsigned int WM_LIST_ITEM_CLICKED = 30513;        // P wParam row; never for a click outside the rows
 inline constexpr unsigned int WM_COMPETITOR_RESORT = 30514;        // P

@@ -46,4 +46,14 @@ bool OutlookAnimation()
     return Read("OutlookAnimation", true).toBool();
 }
 
+std::string ToldUpdateRefusal()
+{
+    return Read("ToldUpdateRefusal", QString()).toString().toStdString();
+}
+
+void SetToldUpdateRefusal(const std::string& run)
+{
+    Write("ToldUpdateRefusal", QString::fromStdString(run));
+}
+
 } // namespace profile
