@@ -68,6 +68,11 @@ function(vorn_test_speedups)
   set(anchor ${CMAKE_BINARY_DIR}/vorn_test_pch_anchor.cpp)
   file(WRITE ${anchor} "int main() { return 0; }\n")
   set(line_tables $<$<CONFIG:RelWithDebInfo>:-g1>)
+  # With the headers precompiled, GCC 12 inlines std::string's concatenation
+  # differently and reports copies past its short-string buffer that cannot
+  # happen, as it reports overlaps there (see Warnings.cmake).
+  set(gcc12_string_bounds
+      $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-array-bounds>)
   add_executable(vorn_test_pch ${anchor})
   target_link_libraries(vorn_test_pch PRIVATE GTest::gtest)
   target_precompile_headers(vorn_test_pch PRIVATE ${VORN_TEST_PCH_HEADERS})
@@ -75,7 +80,7 @@ function(vorn_test_speedups)
   target_link_libraries(vorn_qt_test_pch PRIVATE GTest::gtest Qt6::Widgets)
   target_precompile_headers(vorn_qt_test_pch PRIVATE ${VORN_QT_TEST_PCH_HEADERS})
   foreach(t IN LISTS tests ITEMS vorn_test_pch vorn_qt_test_pch)
-    target_compile_options(${t} PRIVATE ${line_tables})
+    target_compile_options(${t} PRIVATE ${line_tables} ${gcc12_string_bounds})
   endforeach()
   foreach(t IN LISTS tests)
     _vorn_uses_qt_widgets(${t} qt)

@@ -47,7 +47,7 @@ TEST(FingerprintMatcher, BrokenUtf8InThePageIsNoError)
 TEST(FingerprintMatcher, HostileBacktrackingEndsAsNoMatch)
 {
     const CFingerprintMatcher matcher(Words{"(a+)+$"});
-    EXPECT_FALSE(matcher.Matches(std::string(40, 'a').append(1, '!')));
+    EXPECT_FALSE(matcher.Matches(std::string(40, 'a') + "!"));
 }
 
 } // namespace

@@ -55,7 +55,7 @@ TEST(PerlRegex, Flags)
 
 TEST(PerlRegex, BoundedSearchGivesUpOnHostileBacktracking)
 {
-    EXPECT_FALSE(CPerlRegex("(a+)+$", CPerlRegex::kBounded).Matches(std::string(40, 'a').append(1, '!')));
+    EXPECT_FALSE(CPerlRegex("(a+)+$", CPerlRegex::kBounded).Matches(std::string(40, 'a') + "!"));
 }
 
 // A repeated group over a long text outgrows the JIT stack: without bounds
