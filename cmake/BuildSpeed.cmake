@@ -71,8 +71,8 @@ function(vorn_test_speedups)
   # With the headers precompiled, GCC 12 inlines std::string's concatenation
   # differently and reports copies past its short-string buffer that cannot
   # happen, as it reports overlaps there (see Warnings.cmake).
-  set(gcc12_string_bounds
-      $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-array-bounds>)
+  set(gcc12 $<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>)
+  set(gcc12_string_bounds $<${gcc12}:-Wno-array-bounds> $<${gcc12}:-Wno-stringop-overflow>)
   add_executable(vorn_test_pch ${anchor})
   target_link_libraries(vorn_test_pch PRIVATE GTest::gtest)
   target_precompile_headers(vorn_test_pch PRIVATE ${VORN_TEST_PCH_HEADERS})
