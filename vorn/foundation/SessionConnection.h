@@ -4,23 +4,23 @@
 
 #include <optional>
 
-// A kept connection that belongs to one session (sign-in) at a time: each
-// session gets a connection of its own, bound to the sign-in its first call
-// runs under, so a new sign-in, perhaps to another organisation's database,
-// never reads through the last one's account. One thread uses it at a time.
+// A kept connection that belongs to one sign-in at a time: each sign-in a
+// request names gets a connection of its own, bound to it, so a request of
+// one organisation's session never reads through another one's account,
+// and one of an ended sign-in is refused. One thread uses it at a time.
 class SessionConnection {
 public:
-    CDBConnection& For(int session)
+    CDBConnection& For(SignInId signIn)
     {
-        if (session_ != session) {
+        if (signIn_ != signIn) {
             connection_.reset();
-            connection_.emplace();
-            session_ = session;
+            connection_.emplace(signIn);
+            signIn_ = signIn;
         }
         return *connection_;
     }
 
 private:
     std::optional<CDBConnection> connection_;
-    std::optional<int> session_;
+    std::optional<SignInId> signIn_;
 };
