@@ -92,6 +92,29 @@ TEST_F(SignIns, TheEndWaitsForWorkThatFinishesInTime)
     EXPECT_FALSE(IsSignInOpen(first));
 }
 
+// A thread started as a sign-in's work is waited for by its end; a write
+// started once the sign-in has ended does not run.
+TEST_F(SignIns, AThreadStartedAsWorkIsWaitedForAndALateWriteDoesNotRun)
+{
+    HeldTask held;
+    CWorkerThread counted;
+    ASSERT_TRUE(counted.StartAsWork(held.Body()));
+    held.WaitUntilBegun();
+    EXPECT_TRUE(CurrentSignInBusy());
+
+    auto ending = std::async(std::launch::async, [&] { return End(60s); });
+    EXPECT_EQ(ending.wait_for(200ms), std::future_status::timeout);
+    held.Release();
+    EXPECT_TRUE(ending.get().Empty());
+    counted.Join(INFINITE);
+
+    std::atomic<bool> wrote{false};
+    CWorkerThread late;
+    ASSERT_TRUE(late.StartAsWork([&] { wrote = true; }, "删除规则"));
+    late.Join(INFINITE);
+    EXPECT_FALSE(wrote);
+}
+
 TEST_F(SignIns, AProposedSignInIsItsChecksAloneUntilAdopted)
 {
     const SignInId checked = ProposeSignIn({"vorn", "secret", "organisation_b"});
