@@ -8,9 +8,7 @@
 #include "MyMFCShellTreeCtrl.h"
 #include "PumpUntil.h"
 #include "RuleEdit.h"
-#include "RuleJobs.h"
 #include "SelectStandard.h"
-#include "SignIn.h"
 #include "StackDataTest.h"
 #include "ThreadCloser.h"
 #include "TunnelFaults.h"
@@ -268,24 +266,6 @@ TEST_F(RuleList, ClosedWhileItsLoadHangsGoesAtOnce)
         }));
     // The load's answer, if it came, finds no window.
     QCoreApplication::sendPostedEvents();
-}
-
-// A rule write that a lock holds back when the sign-in ends is that sign-in's
-// work: the end waits for it, and it is written once the lock goes within
-// the wait, not stopped as if nothing were under way.
-TEST_F(RuleList, ASignInsEndWaitsForARuleWriteUnderWay)
-{
-    db->Exec("lock tables rule write");
-    RuleJobs jobs;
-    ASSERT_TRUE(jobs.Insert(kNoWindow, RuleRecord{0, "held", "1*1*1*1|1*1*1*1|1*1*1*1|"}));
-    ASSERT_TRUE(PumpUntil([&] { return db->Running("insert into rule") > 0; }, kLimit));
-
-    auto ending = std::async(std::launch::async, [] { return EndCurrentSignIn(std::chrono::seconds(60)); });
-    EXPECT_EQ(ending.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout)
-        << "the end did not wait for the write";
-    db->Exec("unlock tables");
-    EXPECT_TRUE(ending.get().Empty());
-    EXPECT_EQ(db->One("select count(*) from rule where rulename='held'"), "1");
 }
 
 } // namespace

@@ -9,8 +9,7 @@
 #include <vector>
 
 // The database work of the rule list: each request runs on a thread of its
-// own, counted as work of the sign-in it was made under, with a copy of its
-// values and posts its answer to the dialog's handle,
+// own with a copy of its values and posts its answer to the dialog's handle,
 // wParam 1 with the payload below, or 0 when MySQL failed. Requests may
 // overlap. The jobs go at once: a thread still waiting on the database
 // is joined on the closer thread, and its answer finds no dialog.
