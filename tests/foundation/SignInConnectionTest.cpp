@@ -75,12 +75,12 @@ TEST_F(SignInConnections, AKeptSessionConnectionWorksForTheSignInTheRequestNames
     SessionConnection connection;
     std::vector<ProjectInfo> projects;
     try {
-        connection.For(first).getProjectInfo(projects);
+        connection.ForSignIn(first).getProjectInfo(projects);
         FAIL() << "the request of the ended sign-in was served";
     } catch (const CMySQLError& refusal) {
         EXPECT_EQ(refusal.code, kSignInEndedError);
     }
-    connection.For(second).getProjectInfo(projects);
+    connection.ForSignIn(second).getProjectInfo(projects);
     ASSERT_EQ(projects.size(), 1u);
     EXPECT_EQ(std::string(projects[0].projectname), "second organisation");
 }

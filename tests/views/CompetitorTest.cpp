@@ -178,16 +178,16 @@ TEST_F(Competitor, ABurstOfChoicesIsServedWithTheLastOne)
     const char* const chosen[] = {"health.sohu.com", "news.163.com", "health.sohu.com", "www.homefit.example",
                                   "www.dentalcompare.example"};
     db->Exec("lock tables urls write");
-    jobs.LoadDomainRows(chosen[0], true, view.Handle());
+    jobs.LoadDomainRows(chosen[0], true, view.Handle(), 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return db->Running(kRowsStatement) == 1; }, kLimitMs));
     for (const char* domain : chosen)
-        jobs.LoadDomainRows(domain, true, view.Handle());
+        jobs.LoadDomainRows(domain, true, view.Handle(), 1);
     db->Exec("unlock tables");
     ASSERT_TRUE(view.WaitFor(2));
 
     // The loads run one after the other: a choice served besides would
     // answer before this one.
-    jobs.LoadDomainRows("www.zxrival.example", false, view.Handle());
+    jobs.LoadDomainRows("www.zxrival.example", false, view.Handle(), 1);
     ASSERT_TRUE(view.WaitFor(3));
     std::vector<std::string> served;
     for (const auto& answer : view.answers) {
@@ -208,9 +208,9 @@ TEST_F(Competitor, TheLoaderGoesOnAfterALoadWithNoViewOpen)
         RowsSink gone;
         closed = gone.Handle();
     }
-    jobs.LoadDomainRows("health.sohu.com", true, closed);
+    jobs.LoadDomainRows("health.sohu.com", true, closed, 1);
     RowsSink view;
-    jobs.LoadDomainRows("www.zxrival.example", false, view.Handle());
+    jobs.LoadDomainRows("www.zxrival.example", false, view.Handle(), 1);
     ASSERT_TRUE(view.WaitFor(1));
     EXPECT_EQ(view.answers[0].wParam, 0u);
     ASSERT_EQ(view.answers[0].value.size(), 1u);
@@ -228,7 +228,7 @@ TEST_F(Competitor, TheViewShowsSortsAndCopiesTheRowsOfTheChosenDomain)
     CSkinListCtrl& list = *frame->List();
     EXPECT_EQ(list.ControlId(), CSkinListCtrl::kCompetitorList);
 
-    jobs.LoadDomainRows("health.sohu.com", true, frame->Handle());
+    jobs.LoadDomainRows("health.sohu.com", true, frame->Handle(), 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return frame->ResultCount() == 2; }, kLimitMs));
     PostMessage(frame->Handle(), WM_LIST_SORT, 13);  // places, descending
     QCoreApplication::sendPostedEvents();
@@ -257,7 +257,7 @@ TEST_F(Competitor, TheViewShowsSortsAndCopiesTheRowsOfTheChosenDomain)
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "上海种植牙哪家好");
 
     // Promotion rankings, in the remembered order; a new load selects nothing.
-    jobs.LoadDomainRows("www.dentalcompare.example", false, frame->Handle());
+    jobs.LoadDomainRows("www.dentalcompare.example", false, frame->Handle(), 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return frame->ResultCount() == 1; }, kLimitMs));
     EXPECT_EQ(Shown(list, 0, 1), "隐形牙齿矫正费用");
     EXPECT_EQ(Shown(list, 0, 2), "左侧");
@@ -271,7 +271,7 @@ TEST_F(Competitor, TheViewShowsSortsAndCopiesTheRowsOfTheChosenDomain)
     frame->ClearRows();
     EXPECT_EQ(list.GetItemCount(), 0);
 
-    jobs.LoadDomainRows("health.sohu.com", true, frame->Handle());
+    jobs.LoadDomainRows("health.sohu.com", true, frame->Handle(), 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return frame->ResultCount() == 2; }, kLimitMs));
     list.selectRow(1);
     QTest::qWait(50);

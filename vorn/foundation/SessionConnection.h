@@ -2,25 +2,40 @@
 
 #include "DBConnection.h"
 
+#include <cstdint>
 #include <optional>
+#include <utility>
 
-// A kept connection that belongs to one sign-in at a time: each sign-in a
-// request names gets a connection of its own, bound to it, so a request of
-// one organisation's session never reads through another one's account,
-// and one of an ended sign-in is refused. One thread uses it at a time.
+// A kept connection that belongs to one session (sign-in) at a time: each
+// session gets a connection of its own, so a new sign-in, perhaps to
+// another organisation's database, never reads through the last one's
+// account. One thread uses it at a time.
 class SessionConnection {
 public:
-    CDBConnection& For(SignInId signIn)
+    // For the frame's session generation `session`: bound to the sign-in
+    // its first call runs under.
+    CDBConnection& For(int session) { return Use({Kind::Generation, std::uint64_t(session)}, std::nullopt); }
+    // For the sign-in a request names: a request of an ended sign-in is
+    // refused, never served by the current one's account.
+    CDBConnection& ForSignIn(SignInId signIn) { return Use({Kind::SignIn, signIn}, signIn); }
+
+private:
+    enum class Kind { Generation, SignIn };
+    using Key = std::pair<Kind, std::uint64_t>;
+
+    CDBConnection& Use(Key key, std::optional<SignInId> signIn)
     {
-        if (signIn_ != signIn) {
+        if (key_ != key) {
             connection_.reset();
-            connection_.emplace(signIn);
-            signIn_ = signIn;
+            if (signIn)
+                connection_.emplace(*signIn);
+            else
+                connection_.emplace();
+            key_ = key;
         }
         return *connection_;
     }
 
-private:
     std::optional<CDBConnection> connection_;
-    std::optional<SignInId> signIn_;
+    std::optional<Key> key_;
 };

@@ -230,7 +230,7 @@ void AccountCommands::UsersLoader(HWND frame)
         WriteLog("MainFrm", __LINE__, "begin:%s", "getUsersByDeptID");
         for (int attempt = 0; attempt < kUsersLoadTries && !loaded; ++attempt) {
             try {
-                loaded = connection.For(signIn).getUsersByDeptID(departmentId, users);
+                loaded = connection.ForSignIn(signIn).getUsersByDeptID(departmentId, users);
             } catch (const CMySQLError&) {
             }
         }

@@ -27,7 +27,7 @@ struct FrameSession;
 //
 //   WM_DEPARTMENT_DELETED  wParam 1 deleted, 2 failed, 3 refused (users below); payload int, the department
 //   WM_ACCOUNT_DELETED     wParam 1 deleted, 2 failed; payload std::string, the login name
-//   WM_ACCOUNTS_LOADED     wParam the department, lParam the sign-in; payload std::vector<UserRecord>
+//   WM_ACCOUNTS_LOADED     wParam the department; payload std::vector<UserRecord>
 class AccountCommands {
 public:
     // What the frame lends: the window that owns boxes and dialogs, the

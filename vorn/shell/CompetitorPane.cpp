@@ -70,7 +70,7 @@ void CompetitorPane::OnDomainClicked()
     const std::optional<int> clicked = list_.CurrentId();
     const std::optional<std::string> domain = clicked ? model_.DomainOf(*clicked) : std::nullopt;
     if (view && domain)
-        jobs_.LoadDomainRows(*domain, host_.rankMode != 0, view->Handle());
+        jobs_.LoadDomainRows(*domain, host_.rankMode != 0, view->Handle(), host_.session.generation);
 }
 
 void CompetitorPane::Refresh()

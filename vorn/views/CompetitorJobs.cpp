@@ -33,7 +33,7 @@ void CompetitorJobs::CountDomains(bool natural, HWND answer, int session)
     std::vector<DomainCount> counts;
     bool loaded = false;
     try {
-        loaded = countConnection_.For(CurrentSignIn()).getDomainCounts(natural, counts);
+        loaded = countConnection_.For(session).getDomainCounts(natural, counts);
     } catch (const CMySQLError&) {
     }
     if (!loaded)
@@ -44,13 +44,13 @@ void CompetitorJobs::CountDomains(bool natural, HWND answer, int session)
 
 // Only an idle loader gets a task; a busy one finds the latest request in
 // place when it comes to it.
-void CompetitorJobs::LoadDomainRows(std::string domain, bool natural, HWND view)
+void CompetitorJobs::LoadDomainRows(std::string domain, bool natural, HWND view, int session)
 {
     bool idle = false;
     {
         std::lock_guard lock(pendingLock_);
         idle = !pendingRows_;
-        pendingRows_ = RowsRequest{std::move(domain), natural, view};
+        pendingRows_ = RowsRequest{std::move(domain), natural, view, session};
     }
     if (idle)
         rowLoader_.Post([this] { ServeRowsRequest(); });
@@ -68,7 +68,7 @@ void CompetitorJobs::ServeRowsRequest()
     }
     std::vector<CompetitorRow> rows;
     try {
-        if (!rowsConnection_.For(CurrentSignIn()).getDomainRows(request.domain.c_str(), request.natural, rows))
+        if (!rowsConnection_.For(request.session).getDomainRows(request.domain.c_str(), request.natural, rows))
             return;
     } catch (const CMySQLError&) {
         return;

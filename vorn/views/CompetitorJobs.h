@@ -16,8 +16,9 @@
 // whose answer finds no window (the view was closed) goes on serving the
 // next request.
 //
-// Each load runs for the sign-in it was asked under, through a connection of
-// that sign-in: a new sign-in never reads through the last one's account.
+// Requests name the session (sign-in) they belong to: a connection made for
+// one session is closed before a load of another, so a new sign-in never
+// reads through the last one's account.
 class CompetitorJobs {
 public:
     CompetitorJobs();
@@ -38,7 +39,7 @@ public:
     // WM_COMPETITOR_ROWS_LOADED to `view`: wParam 1 natural, 0 promotion,
     // payload the std::vector<CompetitorRow>. A failed load posts nothing.
     // Requests made while a load runs are served once, with the last one.
-    void LoadDomainRows(std::string domain, bool natural, HWND view);
+    void LoadDomainRows(std::string domain, bool natural, HWND view, int session);
 
     // Ends both threads, dropping requests not begun; waits for a load in
     // progress. Safe to call twice.
@@ -49,6 +50,7 @@ private:
         std::string domain;
         bool natural = true;
         HWND view = kNoWindow;
+        int session = 0;
     };
 
     void CountDomains(bool natural, HWND answer, int session);
