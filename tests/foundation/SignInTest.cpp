@@ -45,11 +45,10 @@ protected:
     }
     void TearDown() override { worker.Join(SerialWorker::kFinishBacklog); }
 
-    std::optional<UnfinishedWork> End(std::chrono::milliseconds limit) { return EndCurrentSignIn(limit, notCancelled); }
+    UnfinishedWork End(std::chrono::milliseconds limit) { return EndCurrentSignIn(limit); }
 
     SignInId first = kNoSignIn;
     SerialWorker worker;
-    std::atomic<bool> notCancelled{false};
 };
 
 TEST_F(SignIns, AWriteQueuedBehindTheEndIsRefusedAndNamedWhileAReadRunsForItsOwnSignIn)
@@ -67,9 +66,8 @@ TEST_F(SignIns, AWriteQueuedBehindTheEndIsRefusedAndNamedWhileAReadRunsForItsOwn
     held.Release();
     worker.Join(SerialWorker::kFinishBacklog);
 
-    ASSERT_TRUE(unfinished);
-    EXPECT_EQ(unfinished->interrupted, std::vector<std::string>{"删除项目"});
-    EXPECT_EQ(unfinished->refused, std::vector<std::string>{"清空关键词"});
+    EXPECT_EQ(unfinished.interrupted, std::vector<std::string>{"删除项目"});
+    EXPECT_EQ(unfinished.refused, std::vector<std::string>{"清空关键词"});
     EXPECT_FALSE(wrote);
     EXPECT_EQ(readFor, first) << "the read ran under the next sign-in";
     EXPECT_NE(CurrentSignIn(), first);
@@ -89,33 +87,32 @@ TEST_F(SignIns, TheEndWaitsForWorkThatFinishesInTime)
     held.Release();
     const auto unfinished = ending.get();
 
-    ASSERT_TRUE(unfinished);
-    EXPECT_TRUE(unfinished->Empty());
+    EXPECT_TRUE(unfinished.Empty());
     EXPECT_TRUE(wrote);
     EXPECT_FALSE(IsSignInOpen(first));
 }
 
-TEST_F(SignIns, ACancelledEndEndsNothing)
+// A thread started as a sign-in's work is waited for by its end; a write
+// started once the sign-in has ended does not run.
+TEST_F(SignIns, AThreadStartedAsWorkIsWaitedForAndALateWriteDoesNotRun)
 {
     HeldTask held;
-    worker.Post(held.Body(), "删除项目");
+    CWorkerThread counted;
+    ASSERT_TRUE(counted.StartAsWork(held.Body()));
     held.WaitUntilBegun();
-    const std::atomic<bool> cancelled{true};
+    EXPECT_TRUE(CurrentSignInBusy());
 
-    EXPECT_FALSE(EndCurrentSignIn(60s, cancelled));
-    EXPECT_TRUE(IsSignInOpen(first));
-    EXPECT_EQ(CurrentSignIn(), first);
+    auto ending = std::async(std::launch::async, [&] { return End(60s); });
+    EXPECT_EQ(ending.wait_for(200ms), std::future_status::timeout);
     held.Release();
-}
+    EXPECT_TRUE(ending.get().Empty());
+    counted.Join(INFINITE);
 
-// The sign-in dialog sets its cancel at any time; with no work to wait for,
-// the end goes on and the new sign-in's check runs as if it came a moment later.
-TEST_F(SignIns, ACancelWithNothingToWaitForComesTooLate)
-{
-    const std::atomic<bool> cancelled{true};
-
-    EXPECT_TRUE(EndCurrentSignIn(60s, cancelled));
-    EXPECT_FALSE(IsSignInOpen(first));
+    std::atomic<bool> wrote{false};
+    CWorkerThread late;
+    ASSERT_TRUE(late.StartAsWork([&] { wrote = true; }, "删除规则"));
+    late.Join(INFINITE);
+    EXPECT_FALSE(wrote);
 }
 
 TEST_F(SignIns, AProposedSignInIsItsChecksAloneUntilAdopted)

@@ -415,6 +415,8 @@ TEST_F(MainFrame, ClosingStopsEveryOpenMonitor)
         monitor->show();
     }
     frame->close();
+    // The sign-in ends first, on a thread of its own.
+    ASSERT_TRUE(PumpUntil([&] { return frame->isHidden(); }));
     Pump();
     for (const auto& count : shutdowns)
         EXPECT_EQ(*count, 1);

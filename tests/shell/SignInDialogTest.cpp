@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -144,7 +145,6 @@ TEST_F(SignInDialog, AddThenEditThenDeleteAnAccount)
     Click(0);
     EXPECT_EQ(dialog->SelectedRow(), 0);
     EXPECT_EQ(Text(dialog->CurrentAccount().Password), "first");
-    EXPECT_EQ(GetSessionGroupId(), L"1");
 
     EntryDialogAnswer edit([](CLoginDlg& entry) {
         EXPECT_EQ(entry.windowTitle(), "编辑账户");
@@ -437,6 +437,54 @@ TEST_F(SignInDialog, ASignInReachesTheMainFrameAndTheNextOneResetsTheSessionFirs
 
     dialog->OnLoginButton();
     EXPECT_EQ(frame.Take(), (std::vector<MessageSink::Record>{{WM_LOGOUT_RESET, 0, 0}}));
+}
+
+// The customer centre names the organisation signed in to: a row picked
+// and then left with 取消 changes nothing of the session.
+TEST_F(SignInDialog, TheSessionsGroupIsTheSignedInAccountsNotTheRowPickedLast)
+{
+    SetSessionGroupId(L"");
+    Add("1", "admin", "first");
+    Add("2", "admin", "second");
+    TempFolder config;
+    UseProfile(config, ConnectionProfile{});
+    Click(0);
+    dialog->OnLoginButton();
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.Calls().empty(); }));
+    EXPECT_EQ(GetSessionGroupId(), L"") << "no sign-in yet";
+    dialog->OnAccountPicked(1, false);
+    ReportSignedIn("admin");
+    EXPECT_EQ(GetSessionGroupId(), L"1");
+
+    dialog->ShowCentred();
+    Click(1);
+    dialog->hide();
+    EXPECT_EQ(Text(dialog->CurrentAccount().GroupID), "2");
+    EXPECT_EQ(GetSessionGroupId(), L"1");
+}
+
+// While the last sign-in's work finishes, the wait cannot be cancelled: the
+// frame has been reset already, and that work must end on record.
+TEST_F(SignInDialog, TheWaitForTheLastSignInsWorkCannotBeCancelled)
+{
+    TempFolder config;
+    UseProfile(config, ConnectionProfile{});
+    dialog->OnLoginButton();  // attempt 1
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.Calls().empty(); }));
+    PostMessage(dialog->Handle(), WM_LOGIN_STAGE, CAccoutProgress::kFinishingLast, 1);
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(Progress().Stage(), CAccoutProgress::kFinishingLast);
+
+    EXPECT_FALSE(Progress().findChild<QPushButton*>(QStringLiteral("1024"))->isEnabled());
+    Progress().OnCancel();
+    QTest::keyClick(&Progress(), Qt::Key_Escape);
+    EXPECT_FALSE(Progress().IsCancelled());
+    EXPECT_TRUE(Progress().isVisible());
+    EXPECT_TRUE(dialog->isHidden());
+
+    PostMessage(dialog->Handle(), WM_LOGIN_STAGE, CAccoutProgress::kChecking, 1);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(Progress().findChild<QPushButton*>(QStringLiteral("1024"))->isEnabled());
 }
 
 } // namespace

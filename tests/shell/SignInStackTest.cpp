@@ -22,12 +22,14 @@
 #include "SkinListCtrl.h"
 #include "Session.h"
 #include "SignInFixtures.h"
+#include "ToolBarForCombox.h"
 #include "Tunnel.h"
 #include "TunnelFaults.h"
 #include "VornApp.h"
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDir>
 #include <QDockWidget>
 #include <QMdiArea>
@@ -243,6 +245,8 @@ TEST_F(SignInStack, ASecondSignInResetsTheSessionEvenWhenItFails)
     ASSERT_TRUE(PumpUntil([&] { return !boxes.Calls().empty(); }, kStackLimitMs));
     EXPECT_EQ(LastBox(), L"用户名或者密码错误！");
     EXPECT_FALSE(AccountCategoryShown());
+    EXPECT_EQ(frame->CategoryPane()->ProjectBar()->Combo()->count(), 0) << "the last session's project is offered";
+    EXPECT_TRUE(frame->AllowedProjects().empty());
     // Neither the last sign-in's account nor the refused one is in force.
     MYSTRING_QV::CMyString user, password, database;
     GetDbAccount(&user, &password, &database);
@@ -621,6 +625,50 @@ TEST_F(SignInSwitch, AQueryWhoseStoresAreHeldStoresNothingInTheSecondOrganisatio
     EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end()) << "a keyword named twice: " << lost[0];
     EXPECT_TRUE(LogFileHas(lost[0]));
     EXPECT_TRUE(frame->LogDock()->isVisible()) << "the user sees what was lost";
+}
+
+// The log files of the program's start, one after the other.
+std::string LogFiles(const std::string& dataFolder)
+{
+    std::string text;
+    for (const QString& name : QDir(QString::fromStdString(dataFolder + "/log")).entryList({"*.log"}, QDir::Files))
+        text += ReadFile(dataFolder + "/log/" + name.toStdString());
+    return text;
+}
+
+// An exit while a project delete waits for a locked table ends the sign-in
+// as a switch does: the wait is shown, the delete is stopped on the server
+// and named in the log file, and none of the program's connections stays.
+TEST_F(SignInSwitch, AnExitStopsAHeldDeleteAndNamesItInTheLogFile)
+{
+    Start({{"admin", "Demo-Admin-2014", "1", ""}});
+    ASSERT_TRUE(SignInAndLoad(0)) << codepage::WideToUtf8(LastBox());
+    const std::string projects = db->One("select count(*) from project");
+    db->Exec("lock tables project write");
+    boxes.SetAnswer(IDYES);
+    PostMessage(frame->Handle(), WM_TREE_MENU_COMMAND, kDeleteProject);
+    ASSERT_TRUE(PumpUntil([&] { return db->Running("delete from project") > 0; }, kStackLimitMs));
+
+    frame->close();
+    EXPECT_TRUE(frame->isVisible()) << "the window went before the sign-in ended";
+    ASSERT_TRUE(PumpUntil([&] { return Dialog().Progress()->isVisible(); }));
+    EXPECT_EQ(Dialog().Progress()->StatusText(), QStringLiteral("正在完成本次登录的操作……"));
+    EXPECT_FALSE(Dialog().Progress()->CanCancel());
+    QDir().mkpath(QStringLiteral(VORN_ARTEFACT_DIR));
+    EXPECT_TRUE(Dialog().Progress()->grab().save(QStringLiteral(VORN_ARTEFACT_DIR "/exit-finishing-work.png")));
+    ASSERT_TRUE(PumpUntil([&] { return !frame->isVisible(); }, kStackLimitMs));
+    frame.reset();
+    app.ExitInstance();
+
+    EXPECT_EQ(db->Running("delete from project"), 0) << "the delete still waits on the server";
+    const std::string connections = "select count(*) from information_schema.processlist where db='" + db->Name() +
+                                    "' and id <> connection_id()";
+    EXPECT_TRUE(PumpUntil([&] { return db->One(connections) == "0"; }, kStackLimitMs)) << db->One(connections);
+    db->Exec("unlock tables");
+    EXPECT_EQ(db->One("select count(*) from project"), projects);
+    const std::string log = LogFiles(data.Path());
+    EXPECT_NE(log.find(codepage::WideToAnsi(L"执行中被中断、未提交 1 项：删除项目“")), std::string::npos)
+        << codepage::WideToUtf8(codepage::AnsiToWide(log));
 }
 
 } // namespace

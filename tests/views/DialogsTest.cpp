@@ -7,6 +7,7 @@
 #include "CodePage.h"
 #include "DBConnection.h"
 #include "DBSession.h"
+#include "DialogLoader.h"
 #include "FileDialog.h"
 #include "FingerPrtManager.h"
 #include "GroupUrlEditDlg.h"
@@ -17,6 +18,7 @@
 #include "ScratchDatabase.h"
 #include "Session.h"
 #include "SheetFixtures.h"
+#include "SignIn.h"
 #include "TempFolder.h"
 #include "ThreadCloser.h"
 #include "TunnelFaults.h"
@@ -454,6 +456,24 @@ TEST_F(Dialogs, ClosingWhileTheLoadHangsGoesAtOnce)
         QCoreApplication::sendPostedEvents();
     }
     EXPECT_TRUE(main.Take().empty());
+}
+
+// A dialog's load is work of the sign-in it was made under: the sign-in's
+// end waits for it, rather than stopping it as if nothing were under way.
+TEST_F(Dialogs, ASignInsEndWaitsForADialogsLoad)
+{
+    using namespace std::chrono_literals;
+    db->Exec("lock tables project write");
+    DialogLoader loader;
+    ASSERT_TRUE(loader.LoadGroupUrls(main.Handle(), kProject));
+    ASSERT_TRUE(PumpUntil([&] { return db->Running("select groupurl from project") > 0; }));
+
+    auto ending = std::async(std::launch::async, [] { return EndCurrentSignIn(60s); });
+    EXPECT_EQ(ending.wait_for(300ms), std::future_status::timeout) << "the end did not wait for the load";
+    db->Exec("unlock tables");
+    EXPECT_TRUE(ending.get().Empty());
+    ASSERT_TRUE(PumpUntil([&] { return !main.records.empty(); }));
+    EXPECT_EQ(main.Take(), (std::vector<MessageSink::Record>{{WM_GROUP_URLS_LOADED, 1, 0}}));
 }
 
 } // namespace

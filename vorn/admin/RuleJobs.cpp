@@ -62,7 +62,7 @@ bool RuleJobs::Update(HWND dialog, RuleRecord rule, const std::string& shownName
 bool RuleJobs::Start(std::function<void()> task)
 {
     auto thread = std::make_unique<CWorkerThread>();
-    if (!thread->Start(std::move(task)))
+    if (!thread->StartAsWork(std::move(task)))
         return false;
     threads_.push_back(std::move(thread));
     return true;

@@ -108,14 +108,16 @@ auto Throwing(const wchar_t* message)
 }
 
 // Runs an operation's statements for the bound sign-in while it is open;
-// its end can stop them on the server meanwhile.
+// its end can stop them on the server meanwhile. The check that it is open
+// and the registration are one step: an end either finds the statement
+// registered or refuses it.
 template <class Body>
 auto StatementsFor(const SignInBinding& signIn, IMySQL& db, Body& body)
 {
-    signIn.RequireOpen();
     std::optional<SignInStatement> underWay;
     if (const auto bound = signIn.Bound())
         underWay.emplace(*bound, db.ServerThreadId());
+    RunStatementStartHook();
     return body(db);
 }
 

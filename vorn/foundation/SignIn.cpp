@@ -2,7 +2,9 @@
 
 #include "MySql.h"
 #include "Session.h"
+#include "Tunnel.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <map>
 #include <set>
@@ -25,9 +27,19 @@ struct Record {
     std::multiset<unsigned long> statements;    // server ids of the connections under way
 };
 
-// Waits for the work of an ending sign-in in slices this long, so that a
-// cancel is seen soon.
-constexpr auto kCancelCheck = std::chrono::milliseconds(50);
+// Connects admitted before an end get this long after the end's wait to
+// finish; a connect held up longer by a dead tunnel is not waited for, and
+// its statements are refused.
+constexpr auto kConnectGrace = std::chrono::seconds(2);
+
+// The tunnel as it is: a connection that stops statements makes one
+// attempt and never restarts plink, which at a switch would carry the next
+// organisation and at exit is about to end.
+class TunnelAsItIs final : public ITunnelLink {
+public:
+    State Inspect(unsigned short localPort) override { return SessionTunnel().Inspect(localPort); }
+    TunnelStart Restart(unsigned) override { return TunnelStart::Deferred; }
+};
 
 // Stops the statements on the server through a connection of their own
 // account, while the tunnel is still theirs: each is rolled back unless it
@@ -36,7 +48,8 @@ void StopStatements(const DbAccount& account, const std::set<unsigned long>& ser
 {
     if (serverThreads.empty() || !account.Complete())
         return;
-    CInterfacePtr<IMySQL> db(CreateMySQL());
+    TunnelAsItIs tunnel;
+    CInterfacePtr<IMySQL> db(CreateMySQL(tunnel));
     if (!db)
         return;
     try {
@@ -64,7 +77,7 @@ public:
     std::mutex lock;
     std::condition_variable workEnded;
     // Held shared by a connect, exclusively by the end of a sign-in.
-    std::shared_mutex gate;
+    std::shared_timed_mutex gate;
     std::map<SignInId, Record> records;
     std::atomic<SignInId> current{kNoSignIn};
     SignInId lastSignIn = kNoSignIn;
@@ -87,13 +100,16 @@ public:
     }
 
     // Marks the sign-in ended (its connections and named work are refused
-    // from now on), waits for the connects under way, and names what it
-    // leaves undone. `guard` holds `lock` on entry and on return.
-    UnfinishedWork End(SignInId signIn, std::unique_lock<std::mutex>& guard)
+    // from now on), waits until `connectsBy` for the connects under way,
+    // names what it leaves undone to `named`, then stops its statements.
+    // `guard` holds `lock` on entry and on return. An end that another has
+    // begun already leaves nothing more.
+    UnfinishedWork End(SignInId signIn, std::unique_lock<std::mutex>& guard,
+                       std::chrono::steady_clock::time_point connectsBy, const UnfinishedNotice& named = {})
     {
         UnfinishedWork unfinished;
         Record* record = Find(signIn);
-        if (!record)
+        if (!Registry::Open(record))
             return unfinished;
         record->state = State::Ended;
         if (current == signIn)
@@ -101,7 +117,8 @@ public:
         guard.unlock();
         // A connect admitted before the end finishes through the sign-in's
         // own tunnel; none starts after this.
-        { std::unique_lock connects(gate); }
+        if (gate.try_lock_until(connectsBy))
+            gate.unlock();
         guard.lock();
         if (!(record = Find(signIn)))
             return unfinished;
@@ -112,6 +129,8 @@ public:
         const std::set<unsigned long> statements(record->statements.begin(), record->statements.end());
         ForgetIfDone(signIn);
         guard.unlock();
+        if (named)
+            named(unfinished);
         StopStatements(account, statements);
         guard.lock();
         return unfinished;
@@ -201,19 +220,15 @@ SignInAdmission SignInBinding::Admit()
     return SignInAdmission(bound_.value_or(kNoSignIn));
 }
 
-void SignInBinding::RequireOpen() const
-{
-    if (bound_ && !IsSignInOpen(*bound_))
-        throw CMySQLError(kSignInEndedText, kSignInEndedError);
-}
-
 SignInStatement::SignInStatement(SignInId signIn, unsigned long serverThread)
     : signIn_(signIn), serverThread_(serverThread)
 {
     Registry& registry = Registry::Instance();
     std::lock_guard guard(registry.lock);
-    if (Record* record = registry.Find(signIn_))
-        record->statements.insert(serverThread_);
+    Record* record = registry.Find(signIn_);
+    if (!Registry::Open(record))
+        throw CMySQLError(kSignInEndedText, kSignInEndedError);
+    record->statements.insert(serverThread_);
 }
 
 SignInStatement::~SignInStatement()
@@ -223,6 +238,30 @@ SignInStatement::~SignInStatement()
     if (Record* record = registry.Find(signIn_))
         if (const auto found = record->statements.find(serverThread_); found != record->statements.end())
             record->statements.erase(found);
+}
+
+namespace {
+
+std::mutex g_hookLock;
+std::function<void()> g_statementStartHook;
+
+} // namespace
+
+void SetStatementStartHook(std::function<void()> hook)
+{
+    std::lock_guard guard(g_hookLock);
+    g_statementStartHook = std::move(hook);
+}
+
+void RunStatementStartHook()
+{
+    std::function<void()> hook;
+    {
+        std::lock_guard guard(g_hookLock);
+        hook = g_statementStartHook;
+    }
+    if (hook)
+        hook();
 }
 
 bool IsSignInOpen(SignInId signIn)
@@ -250,7 +289,7 @@ void AdoptSignIn(SignInId signIn)
         return;
     record->state = State::Current;
     if (const SignInId previous = registry.current; previous != kNoSignIn && previous != signIn)
-        registry.End(previous, guard);
+        registry.End(previous, guard, std::chrono::steady_clock::now() + kConnectGrace);
     registry.current = signIn;
 }
 
@@ -259,7 +298,7 @@ void DiscardSignIn(SignInId signIn)
     Registry& registry = Registry::Instance();
     std::unique_lock guard(registry.lock);
     if (registry.Find(signIn) && registry.current != signIn)
-        registry.End(signIn, guard);
+        registry.End(signIn, guard, std::chrono::steady_clock::now() + kConnectGrace);
 }
 
 bool IsSignInEnding(SignInId signIn)
@@ -278,25 +317,17 @@ bool CurrentSignInBusy()
     return record && !record->work.empty();
 }
 
-std::optional<UnfinishedWork> EndCurrentSignIn(std::chrono::milliseconds limit, const std::atomic<bool>& cancelled)
+UnfinishedWork EndCurrentSignIn(std::chrono::milliseconds limit, const UnfinishedNotice& named)
 {
     Registry& registry = Registry::Instance();
     std::unique_lock guard(registry.lock);
     const SignInId ending = registry.current;
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        Record* record = registry.Find(ending);
-        const auto now = std::chrono::steady_clock::now();
-        if (!record || record->work.empty() || now >= deadline)
-            break;
-        // A cancel cuts the wait short; with nothing to wait for it comes
-        // too late, as it does for a check under way.
-        if (cancelled.load()) {
-            record->ending = false;
-            return std::nullopt;
-        }
+    if (Record* record = registry.Find(ending); record && !record->work.empty())
         record->ending = true;
-        registry.workEnded.wait_until(guard, std::min(deadline, now + kCancelCheck));
-    }
-    return registry.End(ending, guard);
+    registry.workEnded.wait_until(guard, deadline, [&] {
+        const Record* record = registry.Find(ending);
+        return !record || record->work.empty();
+    });
+    return registry.End(ending, guard, std::max(deadline, std::chrono::steady_clock::now()) + kConnectGrace, named);
 }

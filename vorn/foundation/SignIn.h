@@ -2,9 +2,9 @@
 
 #include "MyString.h"
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <shared_mutex>
@@ -93,7 +93,7 @@ public:
     const DbAccount& Account() const { return account_; }
 
 private:
-    std::shared_lock<std::shared_mutex> gate_;
+    std::shared_lock<std::shared_timed_mutex> gate_;
     DbAccount account_;
 };
 
@@ -107,8 +107,6 @@ public:
 
     // Holds the sign-in open for a connect; binds first when unbound.
     SignInAdmission Admit();
-    // Throws the refusal (kSignInEndedError) once the bound sign-in has ended.
-    void RequireOpen() const;
     // The sign-in it is bound to, if any.
     std::optional<SignInId> Bound() const { return bound_; }
 
@@ -119,7 +117,10 @@ private:
 // A statement under way on a connection of a sign-in, known by the server's
 // id of the connection: the sign-in's end stops it on the server, so that
 // nothing it had not committed lands after the end, even when it waits
-// there for a lock (a client that is cut off does not stop it).
+// there for a lock (a client that is cut off does not stop it). It is
+// registered only while its sign-in is open, in the same step as that
+// check, so the end either sees it and stops it or it is refused: throws
+// CMySQLError(kSignInEndedError) once the sign-in has ended.
 class SignInStatement {
 public:
     SignInStatement(SignInId signIn, unsigned long serverThread);
@@ -131,6 +132,11 @@ private:
     SignInId signIn_;
     unsigned long serverThread_;
 };
+
+// Called by every operation right after its statement was registered,
+// before its statements go out; a test holds one there. Empty: none.
+void SetStatementStartHook(std::function<void()> hook);
+void RunStatementStartHook();
 
 // True while connections of the sign-in may work: it is proposed or current.
 bool IsSignInOpen(SignInId signIn);
@@ -160,7 +166,15 @@ bool IsSignInEnding(SignInId signIn);
 // Whether the current sign-in still has work under way or queued.
 bool CurrentSignInBusy();
 
-// Ends the program's current sign-in before another is proposed: waits up to
-// `limit` for its work to finish, then refuses the rest. Nothing ends, and
-// nullopt comes back, when `cancelled` is set while there is work to wait for.
-std::optional<UnfinishedWork> EndCurrentSignIn(std::chrono::milliseconds limit, const std::atomic<bool>& cancelled);
+// Hears what an ending sign-in leaves undone as soon as it is known, before
+// its statements are stopped on the server (which takes a connect, and may
+// take its time-out when the network has gone).
+using UnfinishedNotice = std::function<void(const UnfinishedWork&)>;
+
+// Ends the program's current sign-in, before another is proposed or the
+// program ends: waits up to `limit` for its work to finish, then refuses
+// the rest. The wait cannot be cut short: work that runs on is always
+// either finished or named. Connects still under way get a short while
+// more; once that is over they are no longer waited for, and their
+// statements are refused.
+UnfinishedWork EndCurrentSignIn(std::chrono::milliseconds limit, const UnfinishedNotice& named = {});

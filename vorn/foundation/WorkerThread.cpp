@@ -24,6 +24,18 @@ bool CWorkerThread::Launch(std::function<void()> body)
     return true;
 }
 
+bool CWorkerThread::StartAsWork(std::function<void()> body, std::string write)
+{
+    // Counted from here, so that an end that comes before the thread runs
+    // still finds it; uncounted as soon as the body is done.
+    auto work = std::make_shared<std::optional<SignInWork>>(std::in_place, std::move(write));
+    return Launch([work, body = std::move(body)] {
+        if ((*work)->Start())
+            body();
+        work->reset();
+    });
+}
+
 DWORD CWorkerThread::Join(DWORD milliseconds)
 {
     if (!thread_)

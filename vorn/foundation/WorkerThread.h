@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <type_traits>
 
 // Starts a piece of blocking work on a new thread: a member function of an
@@ -45,6 +46,12 @@ public:
     // Calls `body` on a new thread, for work that reads nothing of its
     // holder; the same rules as above.
     bool Start(std::function<void()> body) { return Launch(std::move(body)); }
+
+    // The same for database work of the starting thread's sign-in, counted
+    // as that sign-in's work until it ends, so that the sign-in's end waits
+    // for it (SignIn.h). A `write` (its name, program code page) does not
+    // run once the sign-in has ended, and the end names it.
+    bool StartAsWork(std::function<void()> body, std::string write = {});
 
     // Waits up to `milliseconds` (INFINITE: no limit) for the held thread and
     // forgets it either way; a thread that did not end runs on unobserved.

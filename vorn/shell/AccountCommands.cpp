@@ -34,7 +34,7 @@ constexpr int kUsersLoadTries = 3;
 AccountCommands::AccountCommands(Host host) : host_(std::move(host))
 {
     // The loader serves every sign-in of the frame, each through a
-    // connection of its own: it follows the program's current sign-in.
+    // connection of its own: each request names its session's sign-in.
     const SignInScope everySignIn(kNoSignIn);
     usersLoader_.Start([frame = host_.frame] { UsersLoader(frame); });
 }
@@ -193,7 +193,7 @@ void AccountCommands::OnDepartmentSelected(HTREEITEM item)
         return;
     OpenWindow();
     if (const DWORD thread = usersLoader_.ThreadId())
-        PostThreadMessage(thread, WM_LOAD_DEPARTMENT_USERS, WPARAM(id), LPARAM(host_.session.signInGeneration));
+        PostThreadMessage(thread, WM_LOAD_DEPARTMENT_USERS, WPARAM(id), LPARAM(host_.session.signIn));
 }
 
 // ---- users ----
@@ -216,13 +216,13 @@ void AccountCommands::UsersLoader(HWND frame)
         if (request.message != WM_LOAD_DEPARTMENT_USERS)
             continue;
         const int departmentId = int(request.wParam);
-        const int signIn = int(request.lParam);
+        const SignInId signIn = SignInId(request.lParam);
         std::vector<UserRecord> users;
         bool loaded = false;
         WriteLog("MainFrm", __LINE__, "begin:%s", "getUsersByDeptID");
         for (int attempt = 0; attempt < kUsersLoadTries && !loaded; ++attempt) {
             try {
-                loaded = connection.For(signIn).getUsersByDeptID(departmentId, users);
+                loaded = connection.ForSignIn(signIn).getUsersByDeptID(departmentId, users);
             } catch (const CMySQLError&) {
             }
         }
@@ -340,13 +340,18 @@ bool AccountCommands::OnMessage(Message& message)
         {WM_DEPARTMENTS_LOADED, &AccountCommands::OnDepartmentsLoaded},
         {WM_DEPARTMENT_DELETED, &AccountCommands::OnDepartmentDeleted},
         {WM_ACCOUNT_DELETED, &AccountCommands::OnAccountDeleted},
-        {WM_ACCOUNTS_LOADED, &AccountCommands::OnAccountsLoaded},
     };
     for (const auto& [id, handler] : kAnswers) {
         if (id != message.id)
             continue;
         if (host_.session.administrator && int(message.lParam) == host_.session.signInGeneration)
             (this->*handler)(message);
+        return true;
+    }
+    // The users loader answers for the sign-in its request named.
+    if (message.id == WM_ACCOUNTS_LOADED) {
+        if (host_.session.administrator && SignInId(message.lParam) == host_.session.signIn)
+            OnAccountsLoaded(message);
         return true;
     }
     if (message.id == WM_DEPARTMENT_TREE_SELECTED) {

@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <deque>
+#include <utility>
 
 namespace {
 
@@ -72,9 +73,11 @@ CAccountManagerDlg::CAccountManagerDlg(CVornApp& app, QWidget* mainFrame, HWND m
 
 CAccountManagerDlg::~CAccountManagerDlg()
 {
-    // A sign-in still trying ends after its running attempt.
+    // A sign-in still trying ends after its running attempt, which may wait
+    // on the network.
     cancel_->store(true);
-    loginThread_.Join(INFINITE);
+    loginThread_.JoinLater();
+    endThread_.JoinLater();
 }
 
 void CAccountManagerDlg::OnCreate()
@@ -170,8 +173,12 @@ LRESULT CAccountManagerDlg::WindowProc(Message& message)
         OnLoginResult(message);
         break;
     case WM_LOGIN_STAGE:
-        if (unsigned(message.lParam) == attempt_ && !progress_->IsCancelled())
-            progress_->SetStage(int(message.wParam));
+        OnLoginStage(message);
+        break;
+    case WM_SIGN_IN_ENDED:
+        progress_->SetStage(0);
+        if (auto ended = std::exchange(exitEnded_, {}))
+            ended();
         break;
     default:
         break;
@@ -212,10 +219,8 @@ std::optional<AccountRecord> CAccountManagerDlg::RunEntryDialog(const std::wstri
 void CAccountManagerDlg::OnAccountPicked(int row, bool doubleClick)
 {
     selectedRow_ = row;
-    if (auto saved = FindSaved(ListText(*list_, row, 0), ListText(*list_, row, 1))) {
+    if (auto saved = FindSaved(ListText(*list_, row, 0), ListText(*list_, row, 1)))
         currentAccount_ = *saved;
-        SetSessionGroupId(codepage::Utf8ToWide(saved->GroupID));
-    }
     if (doubleClick)
         OnLoginButton();
 }
@@ -270,7 +275,7 @@ void CAccountManagerDlg::OnDeleteAccount()
 void CAccountManagerDlg::OnLoginButton()
 {
     // Two login threads would share the tunnel and the session's account.
-    if (loginRunning_.load()) {
+    if (login_->running.load() || exitEnded_) {
         ShowMessage(L"上一次登录尚未结束，请稍后再试。", kNotice);
         return;
     }
@@ -284,14 +289,15 @@ void CAccountManagerDlg::OnLoginButton()
         SendMessage(mainFrame_, WM_LOGOUT_RESET);
     cancel_ = std::make_shared<std::atomic<bool>>(false);
     ++attempt_;
-    progress_->Start(attempt_, currentAccount_.GroupID);
+    attemptGroupId_ = currentAccount_.GroupID;
+    progress_->Start(attempt_, attemptGroupId_);
     hide();
 }
 
 void CAccountManagerDlg::OnLoginProfile(Message& message)
 {
     const ProfileDelivery* delivery = message.Payload<ProfileDelivery>();
-    if (!delivery || delivery->attempt != attempt_)
+    if (!delivery || delivery->attempt != attempt_ || exitEnded_)
         return;
     if (message.wParam == 3) {
         show();
@@ -324,35 +330,46 @@ void CAccountManagerDlg::OnLoginProfile(Message& message)
 
 void CAccountManagerDlg::StartLogin()
 {
-    loginRunning_ = true;
+    login_->running = true;
+    login_->endingLast = true;
     LoginRequest request{profile_, currentAccount_.Account, currentAccount_.Password};
-    if (!loginThread_.Start(&CAccountManagerDlg::LoginThread, this, std::move(request), attempt_,
-                            std::shared_ptr<const std::atomic<bool>>(cancel_))) {
-        loginRunning_ = false;
+    if (!loginThread_.Start([context = Context(), request = std::move(request), attempt = attempt_,
+                             cancel = std::shared_ptr<const std::atomic<bool>>(cancel_)] {
+            LoginThread(context, request, attempt, cancel);
+        })) {
+        login_->running = false;
+        login_->endingLast = false;
         progress_->SetStage(0);
         show();
     }
 }
 
+CAccountManagerDlg::ThreadContext CAccountManagerDlg::Context() const
+{
+    return {Handle(), mainFrame_, &app_, login_};
+}
+
 // The last sign-in's work finishes through its own tunnel, or is refused
 // and named in the log, before the tunnel is handed to this one; the new
-// account is the program's only once its check has succeeded.
-void CAccountManagerDlg::LoginThread(LoginRequest request, unsigned attempt,
+// account is the program's only once its check has succeeded. The wait
+// cannot be cancelled: the frame is reset before it, and what the last
+// sign-in still does must end on record.
+void CAccountManagerDlg::LoginThread(ThreadContext context, LoginRequest request, unsigned attempt,
                                      std::shared_ptr<const std::atomic<bool>> cancel)
 {
-    const HWND dialog = Handle();
     if (CurrentSignInBusy())
-        PostMessage(dialog, WM_LOGIN_STAGE, 2, LPARAM(attempt));
+        PostMessage(context.dialog, WM_LOGIN_STAGE, 2, LPARAM(attempt));
+    EndSignIn(context);
+    context.state->endingLast = false;
+    PostMessage(context.dialog, WM_LOGIN_STAGE, 1, LPARAM(attempt));
     LoginOutcome outcome;
     outcome.code = kLoginCancelled;
-    if (const auto unfinished = EndCurrentSignIn(kLastSignInFinishLimit, *cancel)) {
-        ReportUnfinished(*unfinished);
-        PostMessage(dialog, WM_LOGIN_STAGE, 1, LPARAM(attempt));
+    // An exit during the wait asks for no new sign-in.
+    if (!context.state->exiting.load())
         outcome = SignInWith(request, *cancel);
-    }
     if (outcome.code == kLoginSignedIn) {
         const SignInScope scope(outcome.signIn);
-        if (IFetchMediaLib* media = app_.MediaLib()) {
+        if (IFetchMediaLib* media = context.app->MediaLib()) {
             try {
                 media->Load();
             } catch (const CMySQLError&) {
@@ -362,14 +379,68 @@ void CAccountManagerDlg::LoginThread(LoginRequest request, unsigned attempt,
     }
     LoginReport report{attempt, outcome.user, std::move(outcome.errorText)};
     // From here on the dialog may start the next login; only copies are used.
-    loginRunning_ = false;
-    PostMessage(dialog, WM_LOGIN_RESULT, static_cast<WPARAM>(outcome.code), 0, MakePayload(std::move(report)));
+    context.state->running = false;
+    PostMessage(context.dialog, WM_LOGIN_RESULT, static_cast<WPARAM>(outcome.code), 0,
+                MakePayload(std::move(report)));
 }
 
-void CAccountManagerDlg::ReportUnfinished(const UnfinishedWork& unfinished)
+void CAccountManagerDlg::EndThread(ThreadContext context)
+{
+    EndSignIn(context);
+    PostMessage(context.dialog, WM_SIGN_IN_ENDED);
+}
+
+void CAccountManagerDlg::EndSignIn(const ThreadContext& context)
+{
+    EndCurrentSignIn(kLastSignInFinishLimit,
+                     [&context](const UnfinishedWork& unfinished) { ReportUnfinished(context, unfinished); });
+}
+
+void CAccountManagerDlg::ReportUnfinished(const ThreadContext& context, const UnfinishedWork& unfinished)
 {
     if (const std::string line = UnfinishedWorkLine(unfinished); !line.empty())
-        RecordLoss(app_.LogLines(), mainFrame_, line);
+        RecordLoss(context.app->LogLines(), context.mainFrame, line);
+}
+
+void CAccountManagerDlg::OnLoginStage(Message& message)
+{
+    const int stage = int(message.wParam);
+    // The switch's wait is over, its losses named: the exit goes on.
+    if (exitWaitsForSwitch_ && stage == 1) {
+        exitWaitsForSwitch_ = false;
+        StartEndForExit();
+        return;
+    }
+    if (unsigned(message.lParam) == attempt_ && !progress_->IsCancelled() && !exitEnded_)
+        progress_->SetStage(stage);
+}
+
+void CAccountManagerDlg::EndForExit(std::function<void()> ended)
+{
+    if (exitEnded_)
+        return;
+    exitEnded_ = std::move(ended);
+    // A sign-in under way starts no check, or no further attempt; what it
+    // still reports is dropped.
+    login_->exiting = true;
+    cancel_->store(true);
+    ++attempt_;
+    hide();
+    progress_->SetStage(CAccoutProgress::kStopped);
+    if (login_->running.load() && login_->endingLast.load()) {
+        exitWaitsForSwitch_ = true;
+        progress_->ShowStage(CAccoutProgress::kEndingForExit);
+        return;
+    }
+    StartEndForExit();
+}
+
+void CAccountManagerDlg::StartEndForExit()
+{
+    if (CurrentSignInBusy())
+        progress_->ShowStage(CAccoutProgress::kEndingForExit);
+    if (!endThread_.Start([context = Context()] { EndThread(context); }))
+        PostMessage(Handle(), WM_SIGN_IN_ENDED);
 }
 
 void CAccountManagerDlg::OnLoginResult(Message& message)
@@ -382,6 +453,9 @@ void CAccountManagerDlg::OnLoginResult(Message& message)
     case kLoginSignedIn:
         // Set here, on the UI thread that reads it, not on the login thread.
         app_.SetUserInfo(report->user);
+        // The session's organisation is the one signed in to, not the row
+        // picked last.
+        SetSessionGroupId(codepage::Utf8ToWide(attemptGroupId_));
         signedIn_ = true;
         PostMessage(mainFrame_, WM_LOGGED_IN);
         break;

@@ -8,6 +8,7 @@
 #include "WorkerThread.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -33,7 +34,7 @@ struct LoginReport {
 class CAccountManagerDlg : public CVornDialog {
 public:
     CAccountManagerDlg(CVornApp& app, QWidget* mainFrame, HWND mainFrameHandle);
-    // Waits for a login thread that still runs.
+    // A login thread that still runs is joined on the closer thread.
     ~CAccountManagerDlg() override;
 
     // Makes the progress dialog and the account list and lists the saved
@@ -51,12 +52,21 @@ public:
     void OnDeleteAccount();
     void OnAccountPicked(int row, bool doubleClick);
 
+    // The program's exit: the current sign-in ends the way a switch ends the
+    // last one (its work gets the same bounded wait, shown, then what is
+    // left is stopped on the server and named in the log), off the UI
+    // thread; `ended` runs on the UI thread once it has. A switch whose own
+    // wait is under way is let finish instead; a check under way is dropped
+    // (the last sign-in has ended before it, and the new one is not adopted
+    // by the program's frame).
+    void EndForExit(std::function<void()> ended);
+
     CMyListCtrl* List() const { return list_; }
     CAccoutProgress* Progress() const { return progress_; }
     const AccountRecord& CurrentAccount() const { return currentAccount_; }
     int SelectedRow() const { return selectedRow_; }
     bool IsSignedIn() const { return signedIn_; }
-    bool IsLoginRunning() const { return loginRunning_.load(); }
+    bool IsLoginRunning() const { return login_->running.load(); }
 
 protected:
     void moveEvent(QMoveEvent* event) override;
@@ -67,10 +77,34 @@ private:
     void OnLoginProfile(Message& message);
     void OnLoginResult(Message& message);
     void StartLogin();
-    void LoginThread(LoginRequest request, unsigned attempt, std::shared_ptr<const std::atomic<bool>> cancel);
-    // Names in the log pane and the log file what the last sign-in left
-    // undone; called on the login thread.
-    void ReportUnfinished(const UnfinishedWork& unfinished);
+    void OnLoginStage(Message& message);
+    void StartEndForExit();
+
+    // What a login or end thread shares with the dialog; the threads read
+    // nothing else of it, so the dialog may go while they run.
+    struct LoginThreadState {
+        std::atomic<bool> running{false};
+        // The last sign-in's end (the switch's wait) is under way.
+        std::atomic<bool> endingLast{false};
+        // The program ends: no new sign-in is checked.
+        std::atomic<bool> exiting{false};
+    };
+    struct ThreadContext {
+        HWND dialog;
+        HWND mainFrame;
+        CVornApp* app;
+        std::shared_ptr<LoginThreadState> state;
+    };
+    ThreadContext Context() const;
+    static void LoginThread(ThreadContext context, LoginRequest request, unsigned attempt,
+                            std::shared_ptr<const std::atomic<bool>> cancel);
+    static void EndThread(ThreadContext context);
+    // Ends the program's current sign-in, a switch's or the exit's way: the
+    // bounded wait, the stop on the server, the named log line.
+    static void EndSignIn(const ThreadContext& context);
+    // Names in the log pane and the log file what an ended sign-in left
+    // undone; called on the login or end thread.
+    static void ReportUnfinished(const ThreadContext& context, const UnfinishedWork& unfinished);
 
     // The first saved account of this group id and account name.
     std::optional<AccountRecord> FindSaved(const std::string& groupId, const std::string& account) const;
@@ -94,7 +128,14 @@ private:
     bool centreWhenFramed_ = false;
     // Each sign-in is numbered; what an earlier one still reports is dropped.
     unsigned attempt_ = 0;
+    // The group id of the account the running attempt signs in with.
+    std::string attemptGroupId_;
     std::shared_ptr<std::atomic<bool>> cancel_ = std::make_shared<std::atomic<bool>>(false);
-    std::atomic<bool> loginRunning_{false};
+    std::shared_ptr<LoginThreadState> login_ = std::make_shared<LoginThreadState>();
     CWorkerThread loginThread_;
+    // The exit's end: what runs once it is over, and whether it waits for
+    // the switch's wait under way first.
+    std::function<void()> exitEnded_;
+    bool exitWaitsForSwitch_ = false;
+    CWorkerThread endThread_;
 };

@@ -9,17 +9,17 @@
 #include <QVBoxLayout>
 
 CAccoutProgress::CAccoutProgress(QWidget* signInDialog, HWND signInHandle)
-    : CVornDialog(signInDialog), signInHandle_(signInHandle), bar_(new CBusyBar(this)), text_(new QLabel(this))
+    : CVornDialog(signInDialog), signInHandle_(signInHandle), bar_(new CBusyBar(this)), text_(new QLabel(this)),
+      cancel_(new QPushButton(QStringLiteral("取消"), this))
 {
     setWindowTitle(QStringLiteral("正在下载，请稍候..."));
     setModal(false);
-    auto* cancel = new QPushButton(QStringLiteral("取消"), this);
-    cancel->setObjectName(QStringLiteral("1024"));
-    connect(cancel, &QPushButton::clicked, this, &CAccoutProgress::OnCancel);
+    cancel_->setObjectName(QStringLiteral("1024"));
+    connect(cancel_, &QPushButton::clicked, this, &CAccoutProgress::OnCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(bar_);
     layout->addWidget(text_);
-    layout->addWidget(cancel, 0, Qt::AlignRight);
+    layout->addWidget(cancel_, 0, Qt::AlignRight);
     timer_.setInterval(kTimerPeriodMs);
     connect(&timer_, &QTimer::timeout, bar_, &CBusyBar::Step);
 }
@@ -30,6 +30,7 @@ void CAccoutProgress::Start(unsigned attempt, const std::string& groupId)
     stage_ = 0;
     attempt_ = attempt;
     text_->clear();
+    cancel_->setEnabled(true);
     if (QWidget* signIn = parentWidget())
         move(signIn->geometry().center() - rect().center());
     show();
@@ -40,20 +41,47 @@ void CAccoutProgress::Start(unsigned attempt, const std::string& groupId)
 
 void CAccoutProgress::SetStage(int stage)
 {
-    if (stage == 1) {
-        stage_ = 1;
-        text_->setText(QStringLiteral("正在验证用户名和密码！"));
-    } else if (stage == 2) {
-        stage_ = 2;
-        text_->setText(QStringLiteral("正在完成上次登录的操作……"));
-    } else if (stage == 0) {
+    switch (stage) {
+    case kChecking: text_->setText(QStringLiteral("正在验证用户名和密码！")); break;
+    case kFinishingLast: text_->setText(QStringLiteral("正在完成上次登录的操作……")); break;
+    case kEndingForExit: text_->setText(QStringLiteral("正在完成本次登录的操作……")); break;
+    case kStopped:
         timer_.stop();
         hide();
+        return;
+    default: return;
     }
+    stage_ = stage;
+    cancel_->setEnabled(CanCancel());
+}
+
+void CAccoutProgress::ShowStage(int stage)
+{
+    cancelled_ = false;
+    SetStage(stage);
+    // Nothing new is asked of a sign-in that is ending for the exit.
+    setWindowModality(stage == kEndingForExit ? Qt::ApplicationModal : Qt::NonModal);
+    adjustSize();
+    show();
+    raise();
+    timer_.start();
+}
+
+bool CAccoutProgress::CanCancel() const
+{
+    return stage_ != kFinishingLast && stage_ != kEndingForExit;
+}
+
+void CAccoutProgress::reject()
+{
+    if (CanCancel())
+        OnCancel();
 }
 
 void CAccoutProgress::OnCancel()
 {
+    if (!CanCancel())
+        return;
     cancelled_ = true;
     // The bar stops here too: a profile stage that already ended (an
     // incomplete profile) has no one left to stop it.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DataRecords.h"
+#include "SignIn.h"
 
 #include <algorithm>
 #include <string>
@@ -22,6 +23,9 @@ struct FrameSession {
     // commands of an earlier sign-in are dropped, while a project switch
     // keeps them.
     int signInGeneration = 0;
+    // The sign-in the session belongs to: requests of its long-lived
+    // threads name it, so they work for it alone.
+    SignInId signIn = kNoSignIn;
 
     // The user's projectincharge, split at ";".
     std::vector<std::string> allowedProjectIds;

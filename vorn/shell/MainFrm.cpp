@@ -500,6 +500,7 @@ void CMainFrame::OnLoggedIn()
     UserRecord user;
     app_.GetUserInfo(user);
     session_.AdoptUser(user);
+    session_.signIn = CurrentSignIn();
 
     if (session_.administrator) {
         if (departments_.Tree())
@@ -567,6 +568,9 @@ void CMainFrame::OnLogoutReset()
     competitor_->Reset();
     RemoveDepartmentTree();
     ShowAdministratorCategories(false);
+    // A sign-in that then fails must not leave the last one's projects offered.
+    categoryPane_->ResetProjects();
+    allowedProjects_.clear();
     categoryPane_->setEnabled(false);
     OnApplicationLook(profile::ApplicationLook());
     if (progress_)
@@ -922,8 +926,22 @@ void CMainFrame::changeEvent(QEvent* event)
     QMainWindow::changeEvent(event);
 }
 
+// The exit ends the sign-in first, as a switch does: its work gets the
+// bounded wait, what is left is stopped on the server and named in the log;
+// the window goes once that is over.
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
+    if (!signInEnded_) {
+        event->ignore();
+        // The program's own frame: its close is the program's exit.
+        if (app_.MainFrame() == this)
+            app_.BeginExit();
+        signInDialog_->EndForExit([this] {
+            signInEnded_ = true;
+            close();
+        });
+        return;
+    }
     for (CVornChildFrame* monitor : categories_->Monitors()) {
         monitor->hide();
         monitor->Shutdown();

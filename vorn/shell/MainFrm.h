@@ -195,6 +195,8 @@ private:
     CProgressDlg* progress_ = nullptr;
 
     CAccountManagerDlg* signInDialog_ = nullptr;
+    // The exit has ended the sign-in; the window may go.
+    bool signInEnded_ = false;
     CMyRibbonBar* ribbon_ = nullptr;
     CCaptionBar* captionBar_ = nullptr;
     QLabel* versionPane_ = nullptr;

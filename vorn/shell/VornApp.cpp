@@ -75,6 +75,7 @@ bool CVornApp::InitInstance()
 // server, and a thread still running could start the tunnel again.
 void CVornApp::ExitInstance()
 {
+    BeginExit();
     mainFrame_.reset();
     closer::JoinHandedThreads();
     if (mediaLib_) {
@@ -82,4 +83,5 @@ void CVornApp::ExitInstance()
         mediaLib_ = nullptr;
     }
     TunnelProcess().Stop();
+    exitDeadline_.Disarm();
 }

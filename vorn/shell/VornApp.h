@@ -2,6 +2,7 @@
 
 #include "ChildTemplates.h"
 #include "DataRecords.h"
+#include "ExitDeadline.h"
 #include "LogLineQueue.h"
 
 #include <memory>
@@ -26,8 +27,13 @@ public:
     // dialog. False when the program cannot start or the updater took over.
     bool InitInstance();
     // Closes the main window and the lookup, then ends the tunnel process;
-    // safe after a start that ended early.
+    // safe after a start that ended early. The process is gone within
+    // kExitLimit of the exit's start, finished or not.
     void ExitInstance();
+    // The user asked the program to end: the count towards kExitLimit starts.
+    void BeginExit() { exitDeadline_.Arm(kExitLimit); }
+
+    static constexpr std::chrono::seconds kExitLimit{14};
 
     // The signed-in user, copied whole; all zero before the first sign-in.
     // Written and read on the UI thread: the sign-in dialog sets it when its
@@ -48,6 +54,7 @@ private:
     LogLineQueue logLines_;
     ChildTemplates templates_;
     std::unique_ptr<CMainFrame> mainFrame_;
+    ExitDeadline exitDeadline_;
 };
 
 // The one application object.

@@ -18,6 +18,7 @@ inline constexpr unsigned int WM_LOGIN_PROFILE = 30001;  // P wParam 1 profile i
 inline constexpr unsigned int WM_LOGIN_RESULT = 30002;   // P wParam 1 ok, 0 wrong account, 2 database error (payload: UTF-8 error text), 3 cancelled
 inline constexpr unsigned int WM_LOGGED_IN = 30003;      // P sign-in dialog -> main frame
 inline constexpr unsigned int WM_LOGIN_STAGE = 30004;    // P login thread -> sign-in dialog: wParam the progress stage, lParam the attempt
+inline constexpr unsigned int WM_SIGN_IN_ENDED = 30008;  // P end thread -> sign-in dialog: the sign-in has ended for the program's exit
 
 // Main frame, categories and keyword monitors.
 inline constexpr unsigned int WM_CATEGORIES_LOADED = 30005;         // P wParam 1 (payload: the categories), 0 failed; lParam session generation
@@ -78,7 +79,7 @@ inline constexpr unsigned int WM_LIST_DELETE = 30537;              // P list -> 
 inline constexpr unsigned int WM_KEYWORDS_DELETED = 30538;         // P
 inline constexpr unsigned int WM_CATEGORY_RECOUNT = 30539;         // P lParam the monitor's handle
 inline constexpr unsigned int WM_CHILD_FRAME_ACTIVE = 30540;       // P lParam the child frame's handle
-inline constexpr unsigned int WM_LOAD_DEPARTMENT_USERS = 30541;    // T wParam department id
+inline constexpr unsigned int WM_LOAD_DEPARTMENT_USERS = 30541;    // T wParam department id, lParam the session's sign-in
 inline constexpr unsigned int WM_PROJECT_SELECTED = 30542;         // P wParam combo index
 inline constexpr unsigned int WM_PAGE_ACTIVATED = 30543;           // P
 inline constexpr unsigned int WM_ACCOUNT_EDIT_REQUEST = 30544;     // P user list -> main window

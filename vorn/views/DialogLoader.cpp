@@ -40,10 +40,10 @@ DialogLoader::~DialogLoader() { thread_.JoinLater(); }
 
 bool DialogLoader::LoadFingerprintNames(HWND dialog)
 {
-    return thread_.Start([dialog] { LoadFingerprintNamesFor(dialog); });
+    return thread_.StartAsWork([dialog] { LoadFingerprintNamesFor(dialog); });
 }
 
 bool DialogLoader::LoadGroupUrls(HWND dialog, int projectid)
 {
-    return thread_.Start([dialog, projectid] { LoadGroupUrlsFor(dialog, projectid); });
+    return thread_.StartAsWork([dialog, projectid] { LoadGroupUrlsFor(dialog, projectid); });
 }

@@ -4,7 +4,8 @@
 #include "WorkerThread.h"
 
 // The one load of the fingerprint or the group-URL dialog: it runs once on
-// its own thread with the values it was given, reads the database on a
+// its own thread with the values it was given (counted as work of the
+// sign-in it was made under), reads the database on a
 // connection of its own and posts its result to the dialog's handle
 // (nothing reaches a dialog that is gone). The dialog goes at once: a load
 // still waiting on the database is joined on the closer thread.
