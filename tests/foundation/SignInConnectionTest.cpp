@@ -59,7 +59,9 @@ TEST_F(SignInConnections, AWriteHeldByALockIsStoppedWhenItsSignInEnds)
             }
         },
         "删除项目");
-    while (db->Running("delete from project") == 0)
+    // The delete's first statement locks the project's row.
+    const std::string held = "select projectid from project";
+    while (db->Running(held) == 0)
         std::this_thread::sleep_for(10ms);
 
     const std::atomic<bool> notCancelled{false};
@@ -71,7 +73,7 @@ TEST_F(SignInConnections, AWriteHeldByALockIsStoppedWhenItsSignInEnds)
     EXPECT_FALSE(deleted.get_future().get());
 
     EXPECT_EQ(db->One("select count(*) from project"), "1");
-    EXPECT_EQ(db->Running("delete from project"), 0);
+    EXPECT_EQ(db->Running(held), 0);
 }
 
 } // namespace

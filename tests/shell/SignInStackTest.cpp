@@ -445,7 +445,9 @@ TEST_F(SignInSwitch, WritesHeldInTheFirstOrganisationAreStoppedOrRefusedAndNever
     db->Exec("lock tables project write");
     boxes.SetAnswer(IDYES);
     PostMessage(frame->Handle(), WM_TREE_MENU_COMMAND, kDeleteProject);
-    ASSERT_TRUE(PumpUntil([&] { return db->Running("delete from project") > 0; }, kStackLimitMs));
+    // The delete's first statement locks the project's row.
+    const std::string held = "select projectid from project";
+    ASSERT_TRUE(PumpUntil([&] { return db->Running(held) > 0; }, kStackLimitMs));
     const size_t questions = boxes.Calls().size();
     PostMessage(frame->Handle(), WM_TREE_MENU_COMMAND, kClearKeywords);
     ASSERT_TRUE(PumpUntil([&] { return boxes.Calls().size() > questions; }));
@@ -459,7 +461,7 @@ TEST_F(SignInSwitch, WritesHeldInTheFirstOrganisationAreStoppedOrRefusedAndNever
     ASSERT_TRUE(PumpUntil([&] { return frame->IsSignedIn(); }, kStackLimitMs)) << codepage::WideToUtf8(LastBox());
     const std::vector<std::string> told = LogLines("切换登录：");
     db->Exec("unlock tables");
-    ASSERT_TRUE(PumpUntil([&] { return db->Running("delete from project") == 0; }, kStackLimitMs));
+    ASSERT_TRUE(PumpUntil([&] { return db->Running(held) == 0; }, kStackLimitMs));
 
     EXPECT_EQ(SecondsTables(), secondsTables);
     EXPECT_EQ(db->One("select count(*) from project where projectid=1"), "1");

@@ -43,6 +43,14 @@ bool CDBConnection::deleteProject(int projectid)
     return Run(
         [&](IMySQL& db) {
             CTransaction transaction(db);
+            // Every row it removes is locked before any goes, parents before
+            // children, as the writes under them lock them (see
+            // deleteCategory).
+            LockRows(db, CSqlText(db) << "select projectid from project where projectid=" << projectid << " for update");
+            LockRows(db, CSqlText(db) << "select categoryid from category where projectid=" << projectid << " for update");
+            LockRows(db, CSqlText(db) << "select wordid from word where categoryid in (select categoryid from category "
+                                         "where projectid="
+                                      << projectid << ") for update");
             // The keywords of its categories, and their result URLs, go with it.
             db.Execute((CSqlText(db) << "delete from urls where wordid in (select wordid from word where categoryid in "
                                         "(select categoryid from category where projectid="
@@ -76,8 +84,8 @@ bool CDBConnection::updateProject(int projectid, const char* name, const char* a
             root << "update category set categoryname=" << Quote(name) << " where projectid=" << projectid
                  << " and parentid=0";
             CTransaction transaction(db);
-            if (!UpdateFound(db, project))
-                return false;
+            LockParent(db, {ParentRow::Kind::kProject, projectid});
+            db.Execute(project.c_str());
             db.Execute(root.c_str());
             transaction.Commit();
             return true;
@@ -103,8 +111,9 @@ bool CDBConnection::setGroupUrl(int projectid, const char* groupurl)
         return false;
     return Run(
         [&](IMySQL& db) {
-            return UpdateFound(db, CSqlText(db) << "update project set groupurl=" << Quote(groupurl) << " "
-                                                << " where projectid=" << projectid);
+            return UpdateUnder(db, {ParentRow::Kind::kProject, projectid},
+                               CSqlText(db) << "update project set groupurl=" << Quote(groupurl) << " "
+                                            << " where projectid=" << projectid);
         },
         Returning(false));
 }
