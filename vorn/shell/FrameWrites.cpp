@@ -5,16 +5,18 @@
 #include "MySql.h"
 #include "SerialWorker.h"
 
-void FrameWrites::Run(std::wstring name, Answer answer, Write write)
+void FrameWrites::Run(std::wstring name, Answer answer, Write write, std::wstring parent)
 {
     std::string named = codepage::WideToAnsi(name);
-    worker_.Post([frame = frame_, &log = log_, name = std::move(name), answer, write = std::move(write)] {
+    worker_.Post([frame = frame_, &log = log_, name = std::move(name), answer, write = std::move(write),
+                  parent = std::move(parent)] {
         std::string reason;
         try {
             PostMessage(frame, answer.message, answer.wParam, LPARAM(answer.generation), write());
             return;
         } catch (const CMySQLError& e) {
-            reason = e.message;
+            reason = e.code == kRecordGoneError && !parent.empty() ? codepage::WideToAnsi(parent + L"已被删除")
+                                                                    : e.message;
         } catch (const std::exception& e) {
             reason = e.what();
         } catch (...) {

@@ -18,7 +18,9 @@ class SerialWorker;
 // the write gave back, or a Failure (FailureNotice.h) when the database did
 // not take it. A write fails by throwing; a CMySQLError's text is the
 // reason. The task logs a failure itself, so one whose answer the frame
-// drops (it belongs to an earlier generation) still leaves its line.
+// drops (it belongs to an earlier generation) still leaves its line. A
+// write refused because the record it goes under has been deleted is told
+// by that record's name (分类“成人矫正”已被删除).
 class FrameWrites {
 public:
     struct Answer {
@@ -31,7 +33,9 @@ public:
 
     FrameWrites(SerialWorker& worker, HWND frame, LogLineQueue& log) : worker_(worker), frame_(frame), log_(log) {}
 
-    void Run(std::wstring name, Answer answer, Write write);
+    // `parent` names the record the write goes under, as the user knows it
+    // (分类“成人矫正”); empty for none.
+    void Run(std::wstring name, Answer answer, Write write, std::wstring parent = {});
 
     // Reasons for writes the database answered without taking them.
     static constexpr wchar_t kNotDone[] = L"数据库未完成该操作";
