@@ -16,16 +16,6 @@
 
 namespace {
 
-// Rows whose parent is missing: categories without their project or parent
-// category, keywords without their category, result URLs without their
-// keyword.
-constexpr char kOrphans[] =
-    "select (select count(*) from category c where not exists (select 1 from project p where "
-    "p.projectid=c.projectid) or (c.parentid<>0 and not exists (select 1 from category q where "
-    "q.categoryid=c.parentid))) + (select count(*) from word w where not exists (select 1 from category c "
-    "where c.categoryid=w.categoryid)) + (select count(*) from urls u where not exists (select 1 from word w "
-    "where w.wordid=u.wordid))";
-
 // Project 1 with its root category 1, 牙齿矫正 (2) below it and 成人矫正
 // (3) below that; keyword 1 in 牙齿矫正 and keyword 2 in 成人矫正, each with
 // a result URL.
@@ -122,7 +112,7 @@ TEST_F(ParentLock, AWriteQueuedBehindTheDeleteOfItsParentIsRefused)
             EXPECT_EQ(e.code, kRecordGoneError) << e.message;
             EXPECT_EQ(e.message, Gbk(queued.refusal));
         }
-        EXPECT_EQ(db->One(kOrphans), "0");
+        EXPECT_EQ(db->Orphans(), 0);
     }
     urls->Release();
 }
@@ -142,7 +132,7 @@ TEST_F(ParentLock, ADeleteWaitsForAWriteUnderItsBranchAndRemovesWhatItAdded)
     EXPECT_TRUE(removal.get());
     EXPECT_EQ(db->One("select group_concat(categoryid) from category"), "1");
     EXPECT_EQ(db->One("select count(*) from word"), "0");
-    EXPECT_EQ(db->One(kOrphans), "0");
+    EXPECT_EQ(db->Orphans(), 0);
 }
 
 } // namespace

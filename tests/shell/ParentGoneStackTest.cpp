@@ -7,12 +7,11 @@
 #include "CategoryCommands.h"
 #include "CategoryEditDlg.h"
 #include "ChildFrame.h"
-#include "ChildTemplates.h"
 #include "DBConnection.h"
 #include "FingerPrtManager.h"
 #include "GroupUrlEditDlg.h"
 #include "Messages.h"
-#include "ScriptedWordEngine.h"
+#include "ScriptedMonitors.h"
 
 #include <gtest/gtest.h>
 
@@ -30,16 +29,6 @@ namespace {
 
 constexpr int kPatience = 60000;
 
-// Rows whose parent is missing: categories without their project or parent
-// category, keywords without their category, result URLs without their
-// keyword.
-constexpr char kOrphans[] =
-    "select (select count(*) from category c where not exists (select 1 from project p where "
-    "p.projectid=c.projectid) or (c.parentid<>0 and not exists (select 1 from category q where "
-    "q.categoryid=c.parentid))) + (select count(*) from word w where not exists (select 1 from category c "
-    "where c.categoryid=w.categoryid)) + (select count(*) from urls u where not exists (select 1 from word w "
-    "where w.wordid=u.wordid))";
-
 // Signed in as the administrator; monitors run a scripted keyword engine.
 class ParentGone : public SessionFixture {
 protected:
@@ -48,10 +37,7 @@ protected:
         SessionFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        app.Templates().Set(ChildKind::KeywordMonitor, [this](HWND mainFrame) {
-            return CChildFrame::Create(mainFrame, app.LogLines(),
-                                       [script = script] { return new ScriptedWordEngine(script); });
-        });
+        UseScriptedMonitors(app, script);
         ASSERT_TRUE(SignIn("admin"));
         boxes.SetAnswer(IDYES);
     }
@@ -118,12 +104,7 @@ protected:
     }
     void EditGroupUrls()
     {
-        ModalAnswer<CGroupUrlEditDlg> dialog([](CGroupUrlEditDlg& edit) {
-            if (!edit.IsLoaded())
-                return;
-            edit.Edit()->setPlainText(QStringLiteral("ruihe.example"));
-            edit.OkButton()->click();
-        });
+        ModalAnswer<CGroupUrlEditDlg> dialog(GroupUrlsSetTo(QStringLiteral("ruihe.example")));
         Press(34111);
         EXPECT_EQ(dialog.opened, 1);
     }
@@ -184,7 +165,7 @@ TEST_F(ParentGone, DeletingACategoryTakesTheMonitorsOfItsWholeBranch)
         PumpUntil([&] { return !boxes.Calls().empty() && boxes.Calls().back().text != L"是否要删除所选分类？"; });
     }
     EXPECT_EQ(db->One("select count(*) from word where categoryid=4"), "0");
-    EXPECT_EQ(db->One(kOrphans), "0");
+    EXPECT_EQ(db->Orphans(), 0);
 }
 
 // The category picked while the delete of its parent was on its way is the
@@ -248,7 +229,7 @@ TEST_F(ParentGone, WritesQueuedBehindTheDeleteOfTheirParentAreRefusedAndTold)
                 {L"新建分类“孤儿分类”", L"分类“种植牙”已被删除"}},
                true);
     ExpectTold({{L"保存关键词结果", L"北京种植牙：关键词已被删除"}}, false);
-    EXPECT_EQ(db->One(kOrphans), "0");
+    EXPECT_EQ(db->Orphans(), 0);
     EXPECT_EQ(db->One("select count(*) from category where projectid=1"), "0");
 }
 

@@ -6,6 +6,7 @@
 #include "CategoryWnd.h"
 #include "ChildFrame.h"
 #include "FingerPrtManager.h"
+#include "GroupUrlEditDlg.h"
 #include "Messages.h"
 #include "OutputWnd.h"
 #include "MyRibbonBar.h"
@@ -16,6 +17,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -144,6 +146,16 @@ std::function<void(CFingerPrtManager&)> SessionFixture::CheckOnlyFingerprint(int
         for (int name = 0; name < names->topLevelItemCount(); ++name)
             names->topLevelItem(name)->setCheckState(0, name == row ? Qt::Checked : Qt::Unchecked);
         dialog.SaveButton()->click();
+    };
+}
+
+std::function<void(CGroupUrlEditDlg&)> SessionFixture::GroupUrlsSetTo(const QString& urls)
+{
+    return [urls](CGroupUrlEditDlg& dialog) {
+        if (!dialog.IsLoaded())
+            return;
+        dialog.Edit()->setPlainText(urls);
+        dialog.OkButton()->click();
     };
 }
 

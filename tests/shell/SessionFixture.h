@@ -85,6 +85,8 @@ protected:
     // Answers the fingerprint dialog once it has loaded: only the name at
     // `row` checked, then saved.
     static std::function<void(class CFingerPrtManager&)> CheckOnlyFingerprint(int row);
+    // Answers the group-URL dialog once it has loaded: `urls`, then OK.
+    static std::function<void(class CGroupUrlEditDlg&)> GroupUrlsSetTo(const QString& urls);
     // Whether the program's log holds a line with the text.
     bool LogHas(const std::string& text) const;
     // Whether a line of the log pane starts with the text.

@@ -487,9 +487,9 @@ TEST_F(SignInSwitch, AQueryWhoseStoresAreHeldStoresNothingInTheSecondOrganisatio
 
     db->Exec("lock tables word write");
     frame->OnCommand(kStartQuery);
-    // A summary alone is one update, a result with its URLs one compound
-    // statement.
-    auto storesUnderWay = [&] { return db->Running("update word") + db->Running("begin not atomic"); };
+    // Each store is one compound statement, which first locks its keyword's
+    // row; the server shows the part that runs.
+    auto storesUnderWay = [&] { return db->Running("select count(*) into parent_found from word"); };
     ASSERT_TRUE(PumpUntil([&] { return storesUnderWay() > 0; }, kStackLimitMs));
     PumpUntil([] { return false; }, 1000);  // more results find the store held
 
