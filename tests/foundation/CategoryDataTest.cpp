@@ -31,6 +31,7 @@ TEST_F(CategoryData, TheTreeOfAProjectComesWithKeywordCounts)
 
 TEST_F(CategoryData, CategoriesAreAddedRenamedAndGivenFingerprints)
 {
+    db->Exec("insert into project(projectid, projectname) values(3, 'p')");
     CDBSession session;
     const int root = session.insertCategory(3, Gbk(L"种植牙").c_str(), 0);
     const int child = session.insertCategory(3, "it's", root);

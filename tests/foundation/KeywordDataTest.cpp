@@ -39,7 +39,16 @@ std::vector<std::string> Names(const std::vector<KeywordRow>& rows)
     return names;
 }
 
-using KeywordData = StackDataTest;
+// The keywords go under categories that exist.
+class KeywordData : public StackDataTest {
+protected:
+    void SetUp() override
+    {
+        StackDataTest::SetUp();
+        if (!IsSkipped() && !HasFatalFailure())
+            AddCategories(9);
+    }
+};
 
 TEST_F(KeywordData, HostileNamesAreStoredByteForByteAndChangeNothingElse)
 {

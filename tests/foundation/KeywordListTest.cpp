@@ -16,7 +16,16 @@
 
 namespace {
 
-using KeywordList = StackDataTest;
+// The keywords go under categories that exist.
+class KeywordList : public StackDataTest {
+protected:
+    void SetUp() override
+    {
+        StackDataTest::SetUp();
+        if (!IsSkipped() && !HasFatalFailure())
+            AddCategories(120);
+    }
+};
 
 // A category's keywords as (id, text), lowest id first.
 std::vector<std::pair<int, std::string>> Keywords(CDBConnection& connection, int categoryid)

@@ -111,6 +111,16 @@ std::string ScratchDatabase::One(const std::string& sql)
     return rows.empty() || rows[0].empty() ? "(no row)" : rows[0][0];
 }
 
+int ScratchDatabase::Orphans()
+{
+    return std::stoi(One(
+        "select (select count(*) from category c where not exists (select 1 from project p where "
+        "p.projectid=c.projectid) or (c.parentid<>0 and not exists (select 1 from category q where "
+        "q.categoryid=c.parentid))) + (select count(*) from word w where not exists (select 1 from category c "
+        "where c.categoryid=w.categoryid)) + (select count(*) from urls u where not exists (select 1 from word w "
+        "where w.wordid=u.wordid))"));
+}
+
 int ScratchDatabase::Running(const std::string& start)
 {
     return std::stoi(One("select count(*) from information_schema.processlist where db='" + name_ +

@@ -33,6 +33,11 @@ public:
     // in this database now: one held by a lock waits here until it is freed.
     int Running(const std::string& start);
 
+    // How many rows have lost their parent: categories without their
+    // project or parent category, keywords without their category, result
+    // URLs without their keyword.
+    int Orphans();
+
 private:
     void* admin_;  // MYSQL*, kept out of the tests' way
     std::string name_;

@@ -94,7 +94,9 @@ TEST_F(SignInConnections, AWriteHeldByALockIsStoppedWhenItsSignInEnds)
     SerialWorker worker;
     ASSERT_TRUE(worker.Start());
     std::future<bool> deleted = PostProjectDelete(worker);
-    while (db->Running("delete from project") == 0)
+    // The delete's first statement locks the project's row.
+    const std::string held = "select projectid from project";
+    while (db->Running(held) == 0)
         std::this_thread::sleep_for(10ms);
 
     const UnfinishedWork unfinished = EndCurrentSignIn(0ms);
@@ -104,7 +106,7 @@ TEST_F(SignInConnections, AWriteHeldByALockIsStoppedWhenItsSignInEnds)
     EXPECT_FALSE(deleted.get());
 
     EXPECT_EQ(db->One("select count(*) from project"), "1");
-    EXPECT_EQ(db->Running("delete from project"), 0);
+    EXPECT_EQ(db->Running(held), 0);
 }
 
 // An end that comes while a write has been found open but has not yet sent

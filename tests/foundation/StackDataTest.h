@@ -19,6 +19,16 @@ protected:
         db = std::make_unique<ScratchDatabase>(env);
     }
 
+    // Categories 1 to `last` of project 1, for keywords to go under.
+    void AddCategories(int last)
+    {
+        std::string values;
+        for (int id = 1; id <= last; ++id)
+            values += (id > 1 ? ",(" : "(") + std::to_string(id) + ", 1, 'c', 0)";
+        db->Exec("insert into project(projectid, projectname) values(1, 'p')");
+        db->Exec("insert into category(categoryid, projectid, categoryname, parentid) values" + values);
+    }
+
     std::unique_ptr<ScratchDatabase> db;
 };
 

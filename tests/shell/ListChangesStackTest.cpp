@@ -108,7 +108,7 @@ TEST_F(ListChanges, GroupUrlsSavedAgainWhileTheLastSaveWaitsKeepBoth)
     db->Exec("start transaction");
     db->Exec("select projectid from project where projectid=1 for update");
     EditList(34111, [](const QString& shown) { return shown + "\nfirst.example"; });
-    ASSERT_TRUE(PumpUntil([&] { return db->Running("select groupurl from project") == 1; }, kPatience));
+    ASSERT_TRUE(PumpUntil([&] { return db->Running("select projectid from project") == 1; }, kPatience));
     EditList(34111, [](const QString& shown) { return shown + "\nsecond.example"; });
     EXPECT_EQ(offered, QStringLiteral("ruihekq.com\nruihe-dental.cn"));
     db->Exec("commit");

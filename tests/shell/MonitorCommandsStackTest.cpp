@@ -4,13 +4,12 @@
 #include "SessionFixture.h"
 
 #include "ChildFrame.h"
-#include "ChildTemplates.h"
 #include "CodePage.h"
 #include "ExportedKeywords.h"
 #include "FileDialog.h"
 #include "Messages.h"
 #include "MyRibbonBar.h"
-#include "ScriptedWordEngine.h"
+#include "ScriptedMonitors.h"
 #include "SkinListCtrl.h"
 
 #include <gtest/gtest.h>
@@ -37,10 +36,7 @@ protected:
         SessionFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        app.Templates().Set(ChildKind::KeywordMonitor, [this](HWND mainFrame) {
-            return CChildFrame::Create(mainFrame, app.LogLines(),
-                                       [script = script] { return new ScriptedWordEngine(script); });
-        });
+        UseScriptedMonitors(app, script);
         db->Exec("insert into fingerprint (id, name) values (4, '人民路1号'), (5, '400-800-1234')");
         db->Exec("update category set arrfingerprint='3, x, 0, 2, 99' where categoryid=2");
         ASSERT_TRUE(SignIn("admin"));

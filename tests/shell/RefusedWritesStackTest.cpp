@@ -131,12 +131,7 @@ public:
     }
     void EditGroupUrls()
     {
-        ModalAnswer<CGroupUrlEditDlg> dialog([](CGroupUrlEditDlg& edit) {
-            if (!edit.IsLoaded())
-                return;
-            edit.Edit()->setPlainText(QStringLiteral("ruihe.example"));
-            edit.OkButton()->click();
-        });
+        ModalAnswer<CGroupUrlEditDlg> dialog(GroupUrlsSetTo(QStringLiteral("ruihe.example")));
         Press(34111);
         EXPECT_EQ(dialog.opened, 1);
     }

@@ -7,6 +7,7 @@
 #include "CategoryWnd.h"
 #include "ChildFrame.h"
 #include "FingerPrtManager.h"
+#include "GroupUrlEditDlg.h"
 #include "Messages.h"
 #include "OutputWnd.h"
 #include "MyRibbonBar.h"
@@ -20,6 +21,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -189,6 +191,16 @@ void SessionFixture::Click(const std::string& login)
     const QRect cell = list->visualRect(list->model()->index(row, 1));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
     QCoreApplication::processEvents();  // the ribbon's rules hear of it
+}
+
+std::function<void(CGroupUrlEditDlg&)> SessionFixture::GroupUrlsSetTo(const QString& urls)
+{
+    return [urls](CGroupUrlEditDlg& dialog) {
+        if (!dialog.IsLoaded())
+            return;
+        dialog.Edit()->setPlainText(urls);
+        dialog.OkButton()->click();
+    };
 }
 
 bool SessionFixture::LogHas(const std::string& text) const

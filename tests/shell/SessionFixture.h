@@ -96,6 +96,8 @@ protected:
     bool Choose(const std::string& name, std::vector<std::string> logins);
     // Clicks the user's row in the account window as a user does.
     void Click(const std::string& login);
+    // Answers the group-URL dialog once it has loaded: `urls`, then OK.
+    static std::function<void(class CGroupUrlEditDlg&)> GroupUrlsSetTo(const QString& urls);
     // Whether the program's log holds a line with the text.
     bool LogHas(const std::string& text) const;
     // Whether a line of the log pane starts with the text.

@@ -486,7 +486,9 @@ TEST_F(SignInSwitch, WritesHeldInTheFirstOrganisationAreStoppedOrRefusedAndNever
     db->Exec("lock tables project write");
     boxes.SetAnswer(IDYES);
     PostMessage(frame->Handle(), WM_TREE_MENU_COMMAND, kDeleteProject);
-    ASSERT_TRUE(PumpUntil([&] { return db->Running("delete from project") > 0; }, kStackLimitMs));
+    // The delete's first statement locks the project's row.
+    const std::string held = "select projectid from project";
+    ASSERT_TRUE(PumpUntil([&] { return db->Running(held) > 0; }, kStackLimitMs));
     const size_t questions = boxes.Calls().size();
     PostMessage(frame->Handle(), WM_TREE_MENU_COMMAND, kClearKeywords);
     ASSERT_TRUE(PumpUntil([&] { return boxes.Calls().size() > questions; }));
@@ -500,7 +502,7 @@ TEST_F(SignInSwitch, WritesHeldInTheFirstOrganisationAreStoppedOrRefusedAndNever
     ASSERT_TRUE(PumpUntil([&] { return frame->IsSignedIn(); }, kStackLimitMs)) << codepage::WideToUtf8(LastBox());
     const std::vector<std::string> told = LogLines("切换登录：");
     db->Exec("unlock tables");
-    ASSERT_TRUE(PumpUntil([&] { return db->Running("delete from project") == 0; }, kStackLimitMs));
+    ASSERT_TRUE(PumpUntil([&] { return db->Running(held) == 0; }, kStackLimitMs));
 
     EXPECT_EQ(SecondsTables(), secondsTables);
     EXPECT_EQ(db->One("select count(*) from project where projectid=1"), "1");
@@ -587,9 +589,9 @@ TEST_F(SignInSwitch, AQueryWhoseStoresAreHeldStoresNothingInTheSecondOrganisatio
 
     db->Exec("lock tables word write");
     frame->OnCommand(kStartQuery);
-    // A summary alone is one update, a result with its URLs one compound
-    // statement.
-    auto storesUnderWay = [&] { return db->Running("update word") + db->Running("begin not atomic"); };
+    // Each store is one compound statement, which first locks its keyword's
+    // row; the server shows the part that runs.
+    auto storesUnderWay = [&] { return db->Running("select count(*) into parent_found from word"); };
     ASSERT_TRUE(PumpUntil([&] { return storesUnderWay() > 0; }, kStackLimitMs));
     PumpUntil([] { return false; }, 1000);  // more results find the store held
 

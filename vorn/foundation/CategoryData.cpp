@@ -33,11 +33,17 @@ int CDBSession::insertCategory(int projectid, const char* name, int parentid)
 {
     return Run(
         [&](IMySQL& db) {
+            CTransaction transaction(db);
+            // A top category hangs under its project.
+            LockParent(db, parentid == 0 ? ParentRow{ParentRow::Kind::kProject, projectid}
+                                         : ParentRow{ParentRow::Kind::kCategory, parentid});
             CSqlText sql(db);
             sql << "insert into category(projectid, categoryname, parentid, ismenu) values(" << projectid << ", "
                 << Quote(name) << "," << parentid << ", 1)";
             db.Execute(sql.c_str());
-            return InsertedId(db, "select last_insert_id() FROM category limit 1");
+            const int id = InsertedId(db, "select last_insert_id() FROM category limit 1");
+            transaction.Commit();
+            return id;
         },
         Throwing<int>(L"插入新项未知异常"));
 }
@@ -49,7 +55,7 @@ bool CDBSession::renameCategory(int projectid, int categoryid, const char* name)
             CSqlText sql(db);
             sql << "update category set categoryname=" << Quote(name) << " where projectid=" << projectid
                 << " and categoryid=" << categoryid;
-            return UpdateFound(db, sql);
+            return UpdateUnder(db, {ParentRow::Kind::kCategory, categoryid}, sql);
         },
         Throwing<bool>(L"修改数据库未知异常"));
 }
@@ -59,10 +65,10 @@ bool CDBSession::changeCategoryFingerprints(int categoryid, const LineChange& ch
     return Run(
         [&](IMySQL& db) {
             CTransaction transaction(db);
+            LockParent(db, {ParentRow::Kind::kCategory, categoryid});
             std::string held;
             if (!FirstRow(db,
-                          CSqlText(db) << "select arrfingerprint from category where categoryid=" << categoryid
-                                       << " for update",
+                          CSqlText(db) << "select arrfingerprint from category where categoryid=" << categoryid,
                           [&](IMySqlQuery& row) { held = TextField(row, 0); }))
                 return false;
             ListMerge merge = change.ApplyTo(SelectionParts(held));
@@ -81,27 +87,37 @@ bool CDBSession::deleteCategory(int projectid, int categoryid)
     return Run(
         [&](IMySQL& db) {
             CTransaction transaction(db);
+            // Every row it removes is locked before any goes, parents before
+            // children, as the writes under them lock them: a write waits
+            // for the delete and finds its parent gone, or the delete for
+            // the write and removes what it added.
+            LockRows(db, CSqlText(db) << "select categoryid from category where projectid=" << projectid
+                                      << " and categoryid=" << categoryid << " for update");
+            std::vector<int> branch;
             WalkTree(
                 categoryid,
                 [&](int parent) {
                     return IdColumn(db, CSqlText(db) << "select categoryid from category where projectid=" << projectid
-                                                     << " and parentid=" << parent);
+                                                     << " and parentid=" << parent << " for update");
                 },
-                [&](int category) {
-                    db.Execute((CSqlText(db) << "delete from category "
-                                             << " where projectid=" << projectid << " and categoryid=" << category)
-                                   .c_str());
-                    // The keywords go with their category, and their result URLs
-                    // with them, so that they stop counting for competitors.
-                    db.Execute((CSqlText(db) << "delete from urls where wordid in (select wordid from word where "
-                                                "categoryid="
-                                             << category << ")")
-                                   .c_str());
-                    db.Execute((CSqlText(db) << "delete from word "
-                                             << " where categoryid=" << category)
-                                   .c_str());
-                },
-                true);
+                [&](int category) { branch.push_back(category); }, true);
+            CSqlText keywords(db);
+            keywords << "select wordid from word where categoryid in (";
+            LockRows(db, AppendIdList(keywords, branch) << ") for update");
+            for (int category : branch) {
+                db.Execute((CSqlText(db) << "delete from category "
+                                         << " where projectid=" << projectid << " and categoryid=" << category)
+                               .c_str());
+                // The keywords go with their category, and their result URLs
+                // with them, so that they stop counting for competitors.
+                db.Execute((CSqlText(db) << "delete from urls where wordid in (select wordid from word where "
+                                            "categoryid="
+                                         << category << ")")
+                               .c_str());
+                db.Execute((CSqlText(db) << "delete from word "
+                                         << " where categoryid=" << category)
+                               .c_str());
+            }
             transaction.Commit();
             return true;
         },

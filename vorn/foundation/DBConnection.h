@@ -22,7 +22,9 @@ inline constexpr wchar_t kUnusablePassword[] = L"密码中含有系统不支持�
 // connects again; the failed one is not repeated); any other failure closes
 // the connection and gives the operation's failure value, or a CMySQLError
 // with a fixed text where the operation has no failure value. Text values
-// from the caller are escaped, so none can change a statement.
+// from the caller are escaped, so none can change a statement. A write under
+// a project, a category or a keyword that has been deleted is refused:
+// CMySQLError(kRecordGoneError), whose text names the kind of record.
 class CDBConnection {
 public:
     // For the calling thread's sign-in at the first connect.
@@ -109,8 +111,8 @@ public:
     int insertProject(const char* name);
     // Also deletes the project's categories, keywords and result URLs.
     bool deleteProject(int projectid);
-    // Also renames the project's root category. This, changeGroupUrl and
-    // updateRule fail when their record is gone (updateRule throws).
+    // Also renames the project's root category. updateRule fails when its
+    // rule is gone (it throws).
     bool updateProject(int projectid, const char* name, const char* area, const char* shortword,
                        const char* manincharge, const char* comment);
     // Empty when the project has none or does not exist.

@@ -12,7 +12,8 @@ class IMySQL;
 // Data access that connects, selects the session's database, runs and
 // closes within every call, always for the sign-in of its first call. A MySQL failure is thrown on as CMySQLError;
 // any other failure gives the operation's failure value or a CMySQLError
-// with a fixed text. Text values are escaped.
+// with a fixed text. Text values are escaped. A write under a project or a
+// category that has been deleted is refused: CMySQLError(kRecordGoneError).
 class CDBSession {
 public:
     CDBSession();
@@ -26,7 +27,7 @@ public:
     bool getCategoryTree(int projectid, std::vector<CategoryInfo>& categories);
     // The new category's id (-1 when the server gives none).
     int insertCategory(int projectid, const char* name, int parentid);
-    // These two answer false when the category is gone.
+    // False when the category is in another project.
     bool renameCategory(int projectid, int categoryid, const char* name);
     // Applies the user's change of the category's fingerprint selection (of
     // its parts, SelectionList.h) to the one it holds now, in one

@@ -1,5 +1,6 @@
 #include "DataAccess.h"
 
+#include "CodePage.h"
 #include "Session.h"
 
 using MYSTRING_QV::CMyString;
@@ -52,6 +53,63 @@ void CTransaction::Commit()
 {
     db_.Execute("commit");
     done_ = true;
+}
+
+namespace {
+
+// Where a parent's row lives, and what a write under it is refused with
+// once it is gone.
+struct ParentTable {
+    SqlPiece table;
+    SqlPiece key;
+    const wchar_t* gone;
+};
+
+ParentTable TableOf(ParentRow::Kind kind)
+{
+    switch (kind) {
+    case ParentRow::Kind::kProject:
+        return {"project", "projectid", L"项目已被删除"};
+    case ParentRow::Kind::kCategory:
+        return {"category", "categoryid", L"分类已被删除"};
+    case ParentRow::Kind::kKeyword:
+        break;
+    }
+    return {"word", "wordid", L"关键词已被删除"};
+}
+
+} // namespace
+
+void LockParent(IMySQL& db, ParentRow parent)
+{
+    const ParentTable table = TableOf(parent.kind);
+    CSqlText sql(db);
+    sql << "select " << table.key << " from " << table.table << " where " << table.key << "=" << parent.id
+        << " for update";
+    if (!FirstRow(db, sql, [](IMySqlQuery&) {}))
+        throw CMySQLError(table.gone, kRecordGoneError);
+}
+
+void AppendParentLock(CSqlText& compound, ParentRow parent, SqlPiece found)
+{
+    const ParentTable table = TableOf(parent.kind);
+    compound << "select count(*) into " << found << " from " << table.table << " where " << table.key << "="
+             << parent.id << " for update; if " << found << " = 0 then signal sqlstate '45000' set mysql_errno = "
+             << kRecordGoneError << ", message_text = " << Quote(codepage::WideToAnsi(table.gone)) << "; end if; ";
+}
+
+void LockRows(IMySQL& db, const CSqlText& sql)
+{
+    ForEachRow(db, sql, [](IMySqlQuery&) {});
+}
+
+bool UpdateUnder(IMySQL& db, ParentRow parent, const CSqlText& sql)
+{
+    CTransaction transaction(db);
+    LockParent(db, parent);
+    const bool found = UpdateFound(db, sql);
+    transaction.Commit();
+    return found;
 }
 
 bool UpdateFound(IMySQL& db, const CSqlText& sql) { return db.Execute(sql.c_str()) > 0; }

@@ -69,6 +69,30 @@ private:
     bool done_ = false;
 };
 
+// The record whose rows a write adds or changes: a project, a category or
+// a keyword.
+struct ParentRow {
+    enum class Kind { kProject, kCategory, kKeyword };
+    Kind kind;
+    int id;
+};
+
+// Locks the parent's row for the rest of the running transaction. Every
+// write under a record locks it first, and every delete locks the rows it
+// removes before it removes any: so a write either ends before the delete
+// of its parent begins, or waits for it and finds the parent gone. Throws
+// CMySQLError(kRecordGoneError) naming the kind of record then.
+void LockParent(IMySQL& db, ParentRow parent);
+// The same as statements of a compound statement on the server, which
+// refuse the write with that error; `found` is an int variable the compound
+// declares.
+void AppendParentLock(CSqlText& compound, ParentRow parent, SqlPiece found);
+// Runs a locking query (select ... for update) for its locks alone.
+void LockRows(IMySQL& db, const CSqlText& sql);
+// An update of rows under `parent` (or of its own row), in a transaction of
+// its own that locks the parent first; false when it matched no row.
+bool UpdateUnder(IMySQL& db, ParentRow parent, const CSqlText& sql);
+
 // Runs an update of a row that should exist; false when it matched none
 // (the row was deleted meanwhile, say).
 bool UpdateFound(IMySQL& db, const CSqlText& sql);

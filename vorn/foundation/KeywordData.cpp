@@ -187,6 +187,7 @@ bool CDBConnection::insertKeywords(int categoryid, const std::vector<std::string
     return Run(
         [&](IMySQL& db) {
             CTransaction transaction(db);
+            LockParent(db, {ParentRow::Kind::kCategory, categoryid});
             InsertKeywordRows(db, categoryid, words);
             transaction.Commit();
             return true;
@@ -200,6 +201,7 @@ bool CDBConnection::changeCategoryKeywords(int categoryid, const LineChange& cha
     return Run(
         [&](IMySQL& db) {
             CTransaction transaction(db);
+            LockParent(db, {ParentRow::Kind::kCategory, categoryid});
             std::vector<std::string> held;
             std::unordered_map<std::string, std::vector<int>> idsByText;
             // Locked, so that a second import of the category waits for this
@@ -232,6 +234,7 @@ bool CDBConnection::deleteCategoryKeywords(int categoryid)
     return Run(
         [&](IMySQL& db) {
             CTransaction transaction(db);
+            LockParent(db, {ParentRow::Kind::kCategory, categoryid});
             db.Execute((CSqlText(db) << "delete from word where categoryid=" << categoryid).c_str());
             DeleteOrphanedUrls(db);
             transaction.Commit();
@@ -269,14 +272,15 @@ bool CDBConnection::setKeywordType(int wordid, int wordtype)
 
 namespace {
 
-// Statements that run as one transaction: a failure of any of them leaves
-// nothing of the others. On MariaDB they go as one compound statement, one
-// round trip, in which the server rolls back when one fails and that failure
-// comes back as the batch's; other servers run them one by one in a
-// transaction.
+// Statements under one parent that run as one transaction, once it has
+// locked the parent: a failure of any of them leaves nothing of the others,
+// and a parent that is gone refuses them all. On MariaDB they go as one
+// compound statement, one round trip, in which the server rolls back when
+// one fails and that failure comes back as the batch's; other servers run
+// them one by one in a transaction.
 class CAtomicBatch {
 public:
-    explicit CAtomicBatch(IMySQL& db) : db_(db) {}
+    CAtomicBatch(IMySQL& db, ParentRow parent) : db_(db), parent_(parent) {}
 
     CSqlText& Add() { return statements_.emplace_back(db_); }
 
@@ -284,14 +288,19 @@ public:
     {
         if (!db_.IsMariaDb()) {
             CTransaction transaction(db_);
+            LockParent(db_, parent_);
             for (const CSqlText& statement : statements_)
                 db_.Execute(statement.c_str());
             transaction.Commit();
             return;
         }
+        CSqlText parentLock(db_);
+        AppendParentLock(parentLock, parent_, "parent_found");
         std::string compound =
-            "begin not atomic declare exit handler for sqlexception begin rollback; resignal; end; "
+            "begin not atomic declare parent_found int default 0; "
+            "declare exit handler for sqlexception begin rollback; resignal; end; "
             "start transaction; ";
+        compound += parentLock.c_str();
         for (const CSqlText& statement : statements_)
             compound.append(statement.c_str()).append("; ");
         compound += "commit; end";
@@ -300,6 +309,7 @@ public:
 
 private:
     IMySQL& db_;
+    const ParentRow parent_;
     std::deque<CSqlText> statements_;  // a deque keeps handed-out statements in place
 };
 
@@ -357,7 +367,7 @@ bool CDBConnection::saveKeywordUrls(unsigned wordid, IEnumPtr* rows)
         return false;
     return Run(
         [&](IMySQL& db) {
-            CAtomicBatch batch(db);
+            CAtomicBatch batch(db, {ParentRow::Kind::kKeyword, int(wordid)});
             AddUrlReplacement(batch, wordid, *rows);
             batch.Run();
             return true;
@@ -369,7 +379,7 @@ bool CDBConnection::storeKeywordResult(int wordid, const KeywordFindings& findin
 {
     return Run(
         [&](IMySQL& db) {
-            CAtomicBatch batch(db);
+            CAtomicBatch batch(db, {ParentRow::Kind::kKeyword, wordid});
             AppendResultUpdate(batch.Add(), wordid, findings.infofingerprint.c_str(),
                                findings.infofingerprint360.c_str(), findings.naturalrank.c_str(),
                                findings.promrank.c_str(), findings.findtime.c_str());

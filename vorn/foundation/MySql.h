@@ -20,6 +20,12 @@ public:
     int code;
 };
 
+// The code of a write refused because the record it writes under (a
+// project, a category or a keyword) has been deleted; the text names the
+// kind of record ("分类已被删除"). A refusal from inside a statement on the
+// server carries it as its error number, one the server has none of.
+inline constexpr int kRecordGoneError = 45001;
+
 // One result set, stored whole on the client side.
 class IMySqlQuery {
 public:

@@ -43,6 +43,14 @@ bool CDBConnection::deleteProject(int projectid)
     return Run(
         [&](IMySQL& db) {
             CTransaction transaction(db);
+            // Every row it removes is locked before any goes, parents before
+            // children, as the writes under them lock them (see
+            // deleteCategory).
+            LockRows(db, CSqlText(db) << "select projectid from project where projectid=" << projectid << " for update");
+            LockRows(db, CSqlText(db) << "select categoryid from category where projectid=" << projectid << " for update");
+            LockRows(db, CSqlText(db) << "select wordid from word where categoryid in (select categoryid from category "
+                                         "where projectid="
+                                      << projectid << ") for update");
             // The keywords of its categories, and their result URLs, go with it.
             db.Execute((CSqlText(db) << "delete from urls where wordid in (select wordid from word where categoryid in "
                                         "(select categoryid from category where projectid="
@@ -76,8 +84,8 @@ bool CDBConnection::updateProject(int projectid, const char* name, const char* a
             root << "update category set categoryname=" << Quote(name) << " where projectid=" << projectid
                  << " and parentid=0";
             CTransaction transaction(db);
-            if (!UpdateFound(db, project))
-                return false;
+            LockParent(db, {ParentRow::Kind::kProject, projectid});
+            db.Execute(project.c_str());
             db.Execute(root.c_str());
             transaction.Commit();
             return true;
@@ -102,9 +110,9 @@ bool CDBConnection::changeGroupUrl(int projectid, const LineChange& change, Stor
     return Run(
         [&](IMySQL& db) {
             CTransaction transaction(db);
+            LockParent(db, {ParentRow::Kind::kProject, projectid});
             std::string held;
-            if (!FirstRow(db,
-                          CSqlText(db) << "select groupurl from project where projectid=" << projectid << " for update",
+            if (!FirstRow(db, CSqlText(db) << "select groupurl from project where projectid=" << projectid,
                           [&](IMySqlQuery& row) { held = TextField(row, 0); }))
                 return false;
             ListMerge merge = change.ApplyTo(TextLines(held));

@@ -23,6 +23,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include <algorithm>
+
 namespace {
 
 constexpr wchar_t kQueryRuns[] = L"正在查询关键词，请稍候！";
@@ -264,7 +266,15 @@ void CategoryCommands::Run(std::function<void(HWND frame, LPARAM generation)> ta
 
 void CategoryCommands::RunWrite(std::wstring name, unsigned int message, HTREEITEM item, FrameWrites::Write write)
 {
-    host_.writes.Run(std::move(name), {message, WPARAM(item), host_.session.generation}, std::move(write));
+    host_.writes.Run(std::move(name), {message, WPARAM(item), host_.session.generation}, std::move(write),
+                     ParentName(item));
+}
+
+std::wstring CategoryCommands::ParentName(HTREEITEM item) const
+{
+    if (model_.IsCategoryItem(item))
+        return L"分类" + Quoted(NameOf(item));
+    return L"项目" + Quoted(NameOf(model_.RootItem()));
 }
 
 // The log's line for a list write whose lines another write had changed
@@ -638,36 +648,47 @@ void CategoryCommands::OnCategoryRenamed(Message& message)
         other->SetFrameTitle(QString::fromStdWString(codepage::AnsiToWide(category->categoryname)));
 }
 
+// The categories below the deleted one went with it in the database: their
+// monitors, entries and state go too, so that no command still acts on them.
 void CategoryCommands::OnCategoryDeleted(Message& message)
 {
     if (FrameWrites::TellIfFailed(host_.owner, message))
         return;
-    const auto item = HTREEITEM(message.wParam);
-    CVornChildFrame* monitor = MonitorOf(item);
-    monitors_.erase(item);
-    model_.Erase(item);
-    if (currentItem_ == item)
-        currentItem_ = kNoTreeItem;
-    tree_.DeleteItem(item);
-    BringForwardAfterDelete(monitor);
+    std::vector<QPointer<CVornChildFrame>> leaving;
+    for (HTREEITEM gone : model_.EraseBranch(HTREEITEM(message.wParam))) {
+        if (CVornChildFrame* monitor = MonitorOf(gone))
+            leaving.emplace_back(monitor);
+        monitors_.erase(gone);
+        clearing_.erase(gone);
+        if (currentItem_ == gone)
+            currentItem_ = kNoTreeItem;
+    }
+    BringForwardAfterDelete(leaving);
 }
 
-// The tree has moved its selection off the deleted item (to a neighbour, its
-// parent or nothing). Left to itself, the area would bring forward the
-// window created next to the leaving one and the ribbon follow that, while
+// The tree has moved its selection off the deleted branch (to a neighbour,
+// its parent or nothing). Left to itself, the area would bring forward the
+// window created next to a leaving one and the ribbon follow that, while
 // the tree opens another: so the window the tree shows comes forward here,
-// before the leaving one goes, and the ribbon follows it.
-void CategoryCommands::BringForwardAfterDelete(CVornChildFrame* leaving)
+// before the leaving ones go, and the ribbon follows it.
+void CategoryCommands::BringForwardAfterDelete(const std::vector<QPointer<CVornChildFrame>>& leaving)
 {
+    const auto isLeaving = [&](const QMdiSubWindow* window) {
+        return std::any_of(leaving.begin(), leaving.end(),
+                           [&](const QPointer<CVornChildFrame>& monitor) { return monitor.data() == window; });
+    };
+    if (isLeaving(currentMonitor_))
+        currentMonitor_.clear();
     QPointer<CVornChildFrame> lastUsed;
     const QList<QMdiSubWindow*> used = host_.mdiArea->subWindowList(QMdiArea::ActivationHistoryOrder);
     for (auto window = used.rbegin(); window != used.rend() && !lastUsed; ++window)
-        if (*window != leaving)
+        if (!isLeaving(*window))
             lastUsed = dynamic_cast<CVornChildFrame*>(*window);
     OnSelected(tree_.GetSelectedItem());
     QPointer<CVornChildFrame> shown = MonitorOf(tree_.GetSelectedItem());
-    if (leaving)
-        leaving->Shutdown();
+    for (const QPointer<CVornChildFrame>& monitor : leaving)
+        if (monitor)
+            monitor->Shutdown();
     if (CVornChildFrame* front = shown ? shown : lastUsed)
         host_.mdiArea->setActiveSubWindow(front);
 }

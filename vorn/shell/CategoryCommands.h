@@ -119,15 +119,19 @@ private:
     // session's generation.
     void Run(std::function<void(HWND frame, LPARAM generation)> task);
     // Posts a write of this session under its name; its answer (`message`,
-    // wParam `item`) carries the session's generation.
+    // wParam `item`) carries the session's generation. The write goes under
+    // the item's category, or under the project without one.
     void RunWrite(std::wstring name, unsigned int message, HTREEITEM item, FrameWrites::Write write);
     // Logs, on the worker, the lines of the named list write that another
     // write had changed too; `names` names fingerprint positions.
     std::function<void(const std::vector<std::string>&)> OverriddenNote(const std::wstring& write,
                                                                          std::vector<std::string> names = {}) const;
-    // After the item's category went: the window the tree now shows comes to
-    // the front, or, without one, the one used last before `leaving`.
-    void BringForwardAfterDelete(CVornChildFrame* leaving);
+    // That category or project as the user knows it: 分类“种植牙”.
+    std::wstring ParentName(HTREEITEM item) const;
+    // After a category went with its branch: their monitors (`leaving`) shut
+    // down, and the window the tree now shows comes to the front, or,
+    // without one, the one used last before them.
+    void BringForwardAfterDelete(const std::vector<QPointer<CVornChildFrame>>& leaving);
 
     void OnCategoryAdded(Message& message);
     void OnCategoryRenamed(Message& message);

@@ -43,6 +43,21 @@ CategoryInfo* CategoryModel::Find(HTREEITEM item)
     return found == categories_.end() ? nullptr : &found->second;
 }
 
+std::vector<HTREEITEM> CategoryModel::EraseBranch(HTREEITEM item)
+{
+    if (item == kNoTreeItem)
+        return {};
+    std::vector<HTREEITEM> branch{item};
+    for (std::size_t next = 0; next < branch.size(); ++next) {
+        const std::vector<HTREEITEM> children = tree_.GetChildItems(branch[next]);
+        branch.insert(branch.end(), children.begin(), children.end());
+    }
+    for (HTREEITEM gone : branch)
+        categories_.erase(gone);
+    tree_.DeleteItem(item);
+    return branch;
+}
+
 bool CategoryModel::IsCategoryItem(HTREEITEM item) const
 {
     return item != kNoTreeItem && Find(item) && tree_.GetParentItem(item) != kNoTreeItem;

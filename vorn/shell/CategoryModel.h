@@ -25,7 +25,10 @@ public:
     const CategoryInfo* Find(HTREEITEM item) const;
     CategoryInfo* Find(HTREEITEM item);
     void Set(HTREEITEM item, const CategoryInfo& category) { categories_[item] = category; }
-    void Erase(HTREEITEM item) { categories_.erase(item); }
+    // Forgets the item's category and every category below it, and takes
+    // their items out of the tree: a category goes with its branch. The
+    // items, the given one first.
+    std::vector<HTREEITEM> EraseBranch(HTREEITEM item);
 
     HTREEITEM RootItem() const { return root_; }
     // An item below the top level: a category of the project, not the

@@ -717,6 +717,10 @@ void CMainFrame::OnProjectChanged(unsigned int message, int projectId)
     reloadCategories_ = message != WM_PROJECT_ADDED && projectId == GetCurrentProjectId();
     if (reloadCategories_)
         progress_->Start();
+    // The current project's categories went with it: their windows and
+    // entries go now, not only once the projects have loaded again.
+    if (reloadCategories_ && message == WM_PROJECT_DELETED)
+        categories_->Clear();
     loads_->LoadProjects(session_.signInGeneration);
 }
 

@@ -55,9 +55,11 @@ void Update(CDBConnection& db, const ProjectInfo& project)
 
 } // namespace
 
-void ProjectCommands::RunWrite(std::wstring name, unsigned int message, int projectId, FrameWrites::Write write)
+void ProjectCommands::RunWrite(std::wstring name, unsigned int message, int projectId, FrameWrites::Write write,
+                               std::wstring project)
 {
-    host_.writes.Run(std::move(name), {message, WPARAM(projectId), host_.session.signInGeneration}, std::move(write));
+    host_.writes.Run(std::move(name), {message, WPARAM(projectId), host_.session.signInGeneration}, std::move(write),
+                     std::move(project));
 }
 
 void ProjectCommands::OnNew()
@@ -92,12 +94,15 @@ void ProjectCommands::OnEdit(int projectId, const ProjectInfo* project)
         AskProject(host_.owner, L"修改项目", true, project ? FormOf(*project) : ProjectForm{});
     if (!form)
         return;
-    RunWrite(L"修改项目" + Quoted(listed.empty() ? form->projectname : listed), WM_PROJECT_UPDATED, projectId,
-             [changed = StoredForm(projectId, *form)] {
-                 CDBConnection db;
-                 Update(db, changed);
-                 return nullptr;
-             });
+    const std::wstring named = Quoted(listed.empty() ? form->projectname : listed);
+    RunWrite(
+        L"修改项目" + named, WM_PROJECT_UPDATED, projectId,
+        [changed = StoredForm(projectId, *form)] {
+            CDBConnection db;
+            Update(db, changed);
+            return nullptr;
+        },
+        L"项目" + named);
 }
 
 void ProjectCommands::OnDelete(int projectId, const ProjectInfo* project, bool treeLoaded)

@@ -38,8 +38,10 @@ public:
     void OnDelete(int projectId, const ProjectInfo* project, bool treeLoaded);
 
 private:
-    // Posts a write of this sign-in under its name.
-    void RunWrite(std::wstring name, unsigned int message, int projectId, FrameWrites::Write write);
+    // Posts a write of this sign-in under its name; `project` names the
+    // project it changes, for a refusal once that is gone.
+    void RunWrite(std::wstring name, unsigned int message, int projectId, FrameWrites::Write write,
+                  std::wstring project = {});
 
     Host host_;
 };

@@ -6,15 +6,16 @@
 #include "MySql.h"
 #include "SerialWorker.h"
 
-bool FrameWrites::Run(std::wstring name, Answer answer, Write write)
+bool FrameWrites::Run(std::wstring name, Answer answer, Write write, std::wstring parent)
 {
-    return Run(std::move(name), frame_, answer, std::move(write));
+    return Run(std::move(name), frame_, answer, std::move(write), std::move(parent));
 }
 
-bool FrameWrites::Run(std::wstring name, HWND to, Answer answer, Write write)
+bool FrameWrites::Run(std::wstring name, HWND to, Answer answer, Write write, std::wstring parent)
 {
     const std::string named = codepage::WideToAnsi(name);
-    return worker_.Post([frame = frame_, to, &log = log_, name = std::move(name), named, answer, write = std::move(write)] {
+    return worker_.Post([frame = frame_, to, &log = log_, name = std::move(name), named, answer, write = std::move(write),
+                         parent = std::move(parent)] {
         std::string reason;
         try {
             std::unique_ptr<MessagePayload> result = write();
@@ -22,7 +23,8 @@ bool FrameWrites::Run(std::wstring name, HWND to, Answer answer, Write write)
             PostMessage(to, answer.message, answer.wParam, LPARAM(answer.generation), std::move(result));
             return;
         } catch (const CMySQLError& e) {
-            reason = e.message;
+            reason = e.code == kRecordGoneError && !parent.empty() ? codepage::WideToAnsi(parent + L"已被删除")
+                                                                    : e.message;
         } catch (const std::exception& e) {
             reason = e.what();
         } catch (...) {

@@ -22,7 +22,9 @@ class SerialWorker;
 // throwing; a CMySQLError's text is the reason. The task records a failure
 // itself (LogRecord.h), so one whose answer is dropped (an earlier
 // generation, a dialog gone) still leaves its line, and so is a write done
-// while its sign-in's end waits for it.
+// while its sign-in's end waits for it. A write refused because the record
+// it goes under has been deleted is told by that record's name
+// (分类“成人矫正”已被删除).
 class FrameWrites {
 public:
     struct Answer {
@@ -38,10 +40,12 @@ public:
     // The worker the writes run on, for a dialog's reads that go with them.
     SerialWorker& Worker() const { return worker_; }
 
-    // False, and nothing runs, when the worker has stopped.
-    bool Run(std::wstring name, Answer answer, Write write);
+    // False, and nothing runs, when the worker has stopped. `parent` names
+    // the record the write goes under, as the user knows it (分类“成人矫正”);
+    // empty for none.
+    bool Run(std::wstring name, Answer answer, Write write, std::wstring parent = {});
     // The answer goes to `to` (a dialog) instead of the frame.
-    bool Run(std::wstring name, HWND to, Answer answer, Write write);
+    bool Run(std::wstring name, HWND to, Answer answer, Write write, std::wstring parent = {});
 
     // Writes a line about a write that went through (program code page) to
     // the log file and the log pane. Any thread.

@@ -26,8 +26,8 @@ constexpr auto kLongestWaitBeforeReload = std::chrono::minutes(2);
 
 // Runs `store` up to `attempts` times until it gives an answer; a MySQL
 // failure starts the next attempt, unless it says the monitor's sign-in has
-// ended, which no attempt mends. False, with the last failure's text in
-// `error`, when every attempt failed.
+// ended or the keyword has been deleted, which no attempt mends. False, with
+// the last failure's text in `error`, when every attempt failed.
 template <class Store>
 bool WithAttempts(int attempts, Store store, std::string& error, int* errorCode = nullptr)
 {
@@ -39,7 +39,7 @@ bool WithAttempts(int attempts, Store store, std::string& error, int* errorCode 
             error = e.message;
             if (errorCode)
                 *errorCode = e.code;
-            if (e.code == kSignInEndedError)
+            if (e.code == kSignInEndedError || e.code == kRecordGoneError)
                 break;
         }
     }
@@ -203,30 +203,38 @@ bool KeywordMonitorJobs::StoreOne(const UnstoredResult& result, std::string& err
 // Stores the waiting results, oldest first. False, after a log line naming
 // the keyword, the error and how many wait, when MySQL refuses one. Once the
 // sign-in has ended no store may write them: they wait, each keyword once,
-// for the close to name them lost in one line.
+// for the close to name them lost in one line. The result of a keyword
+// deleted meanwhile is dropped, named in the log.
 bool KeywordMonitorJobs::StoreWaiting()
 {
     if (signInEnded_)
         return false;
     const bool recovering = lastFailure_.has_value();
     size_t stored = 0;
-    for (; !unstored_.Empty(); ++stored) {
+    while (!unstored_.Empty()) {
         UnstoredResult& next = unstored_.Front();
         std::string error;
         int errorCode = 0;
-        if (!StoreOne(next, error, errorCode)) {
-            lastFailure_ = Clock::now();
-            if (errorCode == kSignInEndedError) {
-                signInEnded_ = true;
-                lastFailure_.reset();  // nothing waits for MySQL to recover
-                return false;
-            }
-            Log(Ansi(L"保存关键词结果失败------") + next.name + Ansi(L"：") + error +
-                Ansi(L"；等待保存的结果 " + std::to_wstring(unstored_.Size()) + L" 个"));
+        if (StoreOne(next, error, errorCode)) {
+            PostMessage(monitor_, WM_ROWS_UPDATED, WPARAM(next.generation), 0, MakePayload(std::move(next.summary)));
+            unstored_.PopFront();
+            ++stored;
+            continue;
+        }
+        if (errorCode == kRecordGoneError) {
+            Log(Ansi(L"保存关键词结果失败------") + next.name + Ansi(L"：") + error);
+            unstored_.PopFront();
+            continue;
+        }
+        lastFailure_ = Clock::now();
+        if (errorCode == kSignInEndedError) {
+            signInEnded_ = true;
+            lastFailure_.reset();  // nothing waits for MySQL to recover
             return false;
         }
-        PostMessage(monitor_, WM_ROWS_UPDATED, WPARAM(next.generation), 0, MakePayload(std::move(next.summary)));
-        unstored_.PopFront();
+        Log(Ansi(L"保存关键词结果失败------") + next.name + Ansi(L"：") + error +
+            Ansi(L"；等待保存的结果 " + std::to_wstring(unstored_.Size()) + L" 个"));
+        return false;
     }
     lastFailure_.reset();
     if (recovering)
