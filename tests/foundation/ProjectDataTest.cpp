@@ -63,7 +63,7 @@ TEST_F(ProjectData, GroupUrlsRoundTrip)
     ASSERT_TRUE(connection.changeGroupUrl(1, LineChange({}, TextLines(urls)), stored));
     EXPECT_EQ(stored.text, urls);
     EXPECT_EQ(connection.getGroupUrl(1), urls);
-    EXPECT_FALSE(connection.changeGroupUrl(99, LineChange({}, {"a"}), stored));
+    EXPECT_THROW(connection.changeGroupUrl(99, LineChange({}, {"a"}), stored), CMySQLError);
 }
 
 TEST_F(ProjectData, RulesAreAddedChangedListedAndDeleted)

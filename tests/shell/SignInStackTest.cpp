@@ -44,6 +44,10 @@
 
 namespace {
 
+// A project delete's first statement, which locks the project's row and
+// is what waits while the table is locked.
+constexpr char kProjectDeleteLock[] = "select projectid from project";
+
 const std::string& Text(const MYSTRING_QV::CMyString& text)
 {
     return text;
@@ -443,7 +447,7 @@ protected:
         db->Exec("lock tables project write");
         boxes.SetAnswer(IDYES);
         PostMessage(frame->Handle(), WM_TREE_MENU_COMMAND, kDeleteProject);
-        ASSERT_TRUE(PumpUntil([&] { return db->Running("delete from project") > 0; }, kStackLimitMs));
+        ASSERT_TRUE(PumpUntil([&] { return db->Running(kProjectDeleteLock) > 0; }, kStackLimitMs));
     }
 
     // Whether the log file holds the text (UTF-8) in one of its lines.
@@ -486,8 +490,7 @@ TEST_F(SignInSwitch, WritesHeldInTheFirstOrganisationAreStoppedOrRefusedAndNever
     db->Exec("lock tables project write");
     boxes.SetAnswer(IDYES);
     PostMessage(frame->Handle(), WM_TREE_MENU_COMMAND, kDeleteProject);
-    // The delete's first statement locks the project's row.
-    const std::string held = "select projectid from project";
+    const std::string held = kProjectDeleteLock;
     ASSERT_TRUE(PumpUntil([&] { return db->Running(held) > 0; }, kStackLimitMs));
     const size_t questions = boxes.Calls().size();
     PostMessage(frame->Handle(), WM_TREE_MENU_COMMAND, kClearKeywords);
@@ -537,7 +540,7 @@ TEST_F(SignInSwitch, AccountWritesHeldAtASwitchAreNamedInTheLogFile)
     ASSERT_TRUE(SignInAndLoad(1)) << codepage::WideToUtf8(LastBox());
     const std::vector<std::string> told = LogLines("切换登录：");
     db->Exec("unlock tables");
-    ASSERT_TRUE(PumpUntil([&] { return db->Running("delete from project") == 0; }, kStackLimitMs));
+    ASSERT_TRUE(PumpUntil([&] { return db->Running(kProjectDeleteLock) == 0; }, kStackLimitMs));
     PumpUntil([] { return false; }, 500);  // anything of the first sign-in still on its way
 
     EXPECT_EQ(db->One("select count(*) from user where userid='liqiang'"), "1");
@@ -649,7 +652,7 @@ TEST_F(SignInSwitch, AnExitStopsAHeldDeleteAndNamesItInTheLogFile)
     db->Exec("lock tables project write");
     boxes.SetAnswer(IDYES);
     PostMessage(frame->Handle(), WM_TREE_MENU_COMMAND, kDeleteProject);
-    ASSERT_TRUE(PumpUntil([&] { return db->Running("delete from project") > 0; }, kStackLimitMs));
+    ASSERT_TRUE(PumpUntil([&] { return db->Running(kProjectDeleteLock) > 0; }, kStackLimitMs));
 
     frame->close();
     EXPECT_TRUE(frame->isVisible()) << "the window went before the sign-in ended";
@@ -662,7 +665,7 @@ TEST_F(SignInSwitch, AnExitStopsAHeldDeleteAndNamesItInTheLogFile)
     frame.reset();
     app.ExitInstance();
 
-    EXPECT_EQ(db->Running("delete from project"), 0) << "the delete still waits on the server";
+    EXPECT_EQ(db->Running(kProjectDeleteLock), 0) << "the delete still waits on the server";
     const std::string connections = "select count(*) from information_schema.processlist where db='" + db->Name() +
                                     "' and id <> connection_id()";
     EXPECT_TRUE(PumpUntil([&] { return db->One(connections) == "0"; }, kStackLimitMs)) << db->One(connections);
