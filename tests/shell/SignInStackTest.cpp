@@ -672,8 +672,10 @@ TEST_F(SignInSwitch, AnExitStopsAHeldDeleteAndNamesItInTheLogFile)
     db->Exec("unlock tables");
     EXPECT_EQ(db->One("select count(*) from project"), projects);
     const std::string log = LogFiles(data.Path());
-    EXPECT_NE(log.find(codepage::WideToAnsi(L"执行中被中断、未提交 1 项：删除项目“")), std::string::npos)
+    EXPECT_NE(log.find(codepage::WideToAnsi(L"退出程序：本次登录的 1 项操作未完成（执行中被中断、未提交 1 项：删除项目“")),
+              std::string::npos)
         << codepage::WideToUtf8(codepage::AnsiToWide(log));
+    EXPECT_EQ(log.find(codepage::WideToAnsi(L"切换登录：")), std::string::npos) << "an exit's losses read as a switch's";
 }
 
 } // namespace

@@ -398,7 +398,8 @@ void CAccountManagerDlg::EndSignIn(const ThreadContext& context)
 
 void CAccountManagerDlg::ReportUnfinished(const ThreadContext& context, const UnfinishedWork& unfinished)
 {
-    if (const std::string line = UnfinishedWorkLine(unfinished); !line.empty())
+    const SignInEnding ending = context.state->exiting.load() ? SignInEnding::kExit : SignInEnding::kSwitch;
+    if (const std::string line = UnfinishedWorkLine(unfinished, ending); !line.empty())
         RecordLoss(context.app->LogLines(), context.mainFrame, line);
 }
 

@@ -103,7 +103,7 @@ LoginOutcome SignInWith(const LoginRequest& request, const std::atomic<bool>& ca
     return outcome;
 }
 
-std::string UnfinishedWorkLine(const UnfinishedWork& unfinished)
+std::string UnfinishedWorkLine(const UnfinishedWork& unfinished, SignInEnding ending)
 {
     if (unfinished.Empty())
         return {};
@@ -113,9 +113,9 @@ std::string UnfinishedWorkLine(const UnfinishedWork& unfinished)
             part += (i > 0 ? codepage::WideToAnsi(L"、") : std::string()) + names[i];
         return part;
     };
+    const wchar_t* opening = ending == SignInEnding::kExit ? L"退出程序：本次登录的 " : L"切换登录：上一次登录的 ";
     std::string line = codepage::WideToAnsi(
-        L"切换登录：上一次登录的 " + std::to_wstring(unfinished.refused.size() + unfinished.interrupted.size()) +
-        L" 项操作未完成（");
+        opening + std::to_wstring(unfinished.refused.size() + unfinished.interrupted.size()) + L" 项操作未完成（");
     if (!unfinished.refused.empty())
         line += named(L"未执行 ", unfinished.refused);
     if (!unfinished.refused.empty() && !unfinished.interrupted.empty())

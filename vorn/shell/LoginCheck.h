@@ -54,6 +54,10 @@ DbAccount AccountOf(const ConnectionProfile& profile);
 // succeeds and is discarded otherwise. The last sign-in must have ended.
 LoginOutcome SignInWith(const LoginRequest& request, const std::atomic<bool>& cancelled);
 
-// The log line that names what the last sign-in left undone (program code
+// What ended a sign-in: the log line says which, so that an exit's losses are
+// not read as a switch's.
+enum class SignInEnding { kSwitch, kExit };
+
+// The log line that names what an ended sign-in left undone (program code
 // page); empty when nothing.
-std::string UnfinishedWorkLine(const UnfinishedWork& unfinished);
+std::string UnfinishedWorkLine(const UnfinishedWork& unfinished, SignInEnding ending);
