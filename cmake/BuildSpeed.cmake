@@ -62,9 +62,12 @@ endfunction()
 # every backtrace and sanitizer report) in the optimised build, and they
 # share one precompiled header per kind (plain, or with Qt's widgets). Each
 # kind's owner is a program of its own with the tests' compile options, so
-# the header fits every program that reuses it.
+# the header fits every program that reuses it. The libraries of shared test
+# code get the options, not the header: they compile position-independent
+# code, the programs do not.
 function(vorn_test_speedups)
   get_property(tests GLOBAL PROPERTY VORN_TEST_PROGRAMS)
+  get_property(libraries GLOBAL PROPERTY VORN_TEST_LIBRARIES)
   set(anchor ${CMAKE_BINARY_DIR}/vorn_test_pch_anchor.cpp)
   file(WRITE ${anchor} "int main() { return 0; }\n")
   set(line_tables $<$<CONFIG:RelWithDebInfo>:-g1>)
@@ -79,7 +82,7 @@ function(vorn_test_speedups)
   add_executable(vorn_qt_test_pch ${anchor})
   target_link_libraries(vorn_qt_test_pch PRIVATE GTest::gtest Qt6::Widgets)
   target_precompile_headers(vorn_qt_test_pch PRIVATE ${VORN_QT_TEST_PCH_HEADERS})
-  foreach(t IN LISTS tests ITEMS vorn_test_pch vorn_qt_test_pch)
+  foreach(t IN LISTS tests libraries ITEMS vorn_test_pch vorn_qt_test_pch)
     target_compile_options(${t} PRIVATE ${line_tables} ${gcc12_string_bounds})
   endforeach()
   foreach(t IN LISTS tests)
