@@ -2,6 +2,7 @@
 // demo data in a scratch database: "查看平台", the list's sorts, a click on a
 // domain, and what a session reset leaves of them.
 #include "ArrivalCount.h"
+#include "CodePage.h"
 #include "CompetitorAnalysisFrame.h"
 #include "MainFrm.h"
 #include "MessageBox.h"
@@ -31,6 +32,8 @@
 #include <QTest>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 namespace {
@@ -324,6 +327,19 @@ protected:
                 lines.push_back(pane->item(row)->text().toStdString());
         return lines;
     }
+    // The lines of the log files that hold `text`.
+    static int LogFileLines(const std::wstring& text)
+    {
+        const std::string wanted = codepage::WideToAnsi(text);
+        int count = 0;
+        const std::filesystem::path folder = std::filesystem::path(qgetenv("VORN_DATA_DIR").toStdString()) / "log";
+        for (const auto& file : std::filesystem::directory_iterator(folder)) {
+            std::ifstream in(file.path());
+            for (std::string line; std::getline(in, line);)
+                count += line.find(wanted) != std::string::npos;
+        }
+        return count;
+    }
 
     std::unique_ptr<PrivateStack> stack;
 };
@@ -349,6 +365,7 @@ TEST_F(CompetitorPaneOutage, AFailedLoadIsToldAndLeavesNoOtherDomainsRows)
     EXPECT_GT(told.size(), what.size()) << "the reason follows";
     ASSERT_TRUE(PumpUntil([&] { return FailureLines().size() == 1; }));
     EXPECT_EQ(FailureLines()[0].rfind("加载“www.homefit.example”的推广关键词失败------", 0), 0u);
+    EXPECT_EQ(LogFileLines(L"加载“www.homefit.example”的推广关键词失败------"), 1) << "once in the log file too";
 
     // The emptied view with the box the user was shown over it, for people
     // to look at.
@@ -373,6 +390,7 @@ TEST_F(CompetitorPaneOutage, AFailedLoadIsToldAndLeavesNoOtherDomainsRows)
     EXPECT_EQ(boxes.Calls()[1].text.rfind(L"加载平台列表失败：\n", 0), 0u);
     ASSERT_TRUE(PumpUntil([&] { return FailureLines().size() == 2; }));
     EXPECT_EQ(FailureLines()[1].rfind("加载平台列表失败------", 0), 0u);
+    EXPECT_EQ(LogFileLines(L"加载平台列表失败------"), 1);
 
     // The database back, the same click shows that domain's rows.
     stack->StartMariaDb();

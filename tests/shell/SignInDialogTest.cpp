@@ -487,4 +487,31 @@ TEST_F(SignInDialog, TheWaitForTheLastSignInsWorkCannotBeCancelled)
     EXPECT_TRUE(Progress().findChild<QPushButton*>(QStringLiteral("1024"))->isEnabled());
 }
 
+// 登录 on the ribbon while a sign-in runs: the sign-in dialog would cover
+// the progress and, left with 取消, take it out of sight while the switch
+// goes on. The progress is what comes forward, in each of its stages.
+TEST_F(SignInDialog, TheLoginCommandDuringASignInShowsItsProgressNotTheAccounts)
+{
+    TempFolder config;
+    UseProfile(config, ConnectionProfile{});
+    dialog->OnLoginButton();  // attempt 1
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.Calls().empty(); }));
+    for (const int stage : {CAccoutProgress::kFinishingLast, CAccoutProgress::kChecking}) {
+        PostMessage(dialog->Handle(), WM_LOGIN_STAGE, WPARAM(stage), 1);
+        QCoreApplication::sendPostedEvents();
+        ASSERT_EQ(Progress().Stage(), stage);
+        ASSERT_TRUE(dialog->isHidden());
+
+        dialog->ShowCentred();
+        EXPECT_TRUE(dialog->isHidden()) << "stage " << stage;
+        EXPECT_TRUE(Progress().isVisible()) << "stage " << stage;
+    }
+
+    // Once the progress is gone, the command shows the accounts again.
+    Progress().OnCancel();
+    dialog->hide();
+    dialog->ShowCentred();
+    EXPECT_TRUE(dialog->isVisible());
+}
+
 } // namespace

@@ -11,6 +11,7 @@
 #include "Session.h"
 #include "ShellOpen.h"
 #include "VornApp.h"
+#include "WebPages.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@
 #include <QWebEngineView>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -33,6 +35,7 @@ namespace {
 constexpr int kLimitMs = 60000;  // only catches a hang
 constexpr char kSite[] = "http://www.maker.example";
 constexpr char kCustomerCentre[] = "http://www.maker.example:8080/VornAdmin/customerInfo/1001";
+constexpr char kOtherCentre[] = "http://www.maker.example:8080/VornAdmin/customerInfo/1002";
 constexpr char kConsultingPage[] = "http://www.maker.example:8080/VornAdmin/salesteam";
 
 std::string TitledPage(const std::string& title)
@@ -46,6 +49,7 @@ protected:
     {
         QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1", server.Port()));
         server.Serve(kCustomerCentre, TitledPage("centre"));
+        server.Serve(kOtherCentre, TitledPage("other centre"));
         server.Serve(kConsultingPage, TitledPage("consulting"));
         setenv("VORN_SITE_URL", kSite, 1);
         SetSessionGroupId(L"1001");
@@ -116,6 +120,45 @@ TEST_F(WebPages, TheCustomerCentreOpensOnceComesToTheFrontAndOpensAnewAfterItClo
     EXPECT_EQ(ActivePage()->GetPageType(), CIECtrlFram::kCustomerCentre);
     ASSERT_TRUE(Shows(ActivePage(), "centre"));
     EXPECT_EQ(server.Hits(kCustomerCentre), 2);
+}
+
+// The customer centre is the page of the organisation signed in to: an
+// open one follows a sign-in to another organisation where it is, and the
+// command shows the page of now, in the same frame, loaded once.
+TEST_F(WebPages, TheCustomerCentreFollowsTheOrganisationSignedIn)
+{
+    Command(32899);
+    ASSERT_EQ(Pages().size(), 1u);
+    QPointer<CIECtrlFram> centre = Pages()[0];
+    ASSERT_TRUE(Shows(centre, "centre"));
+    Command(32901);
+
+    const struct {
+        const char* route;
+        std::function<void()> adopt;
+        const wchar_t* group;
+        const char* title;
+    } routes[] = {
+        {"a sign-in adopted", [&] { frame->Web().FollowSession(); }, L"1002", "other centre"},
+        {"the command", [&] { Command(32899); }, L"1001", "centre"},
+    };
+    for (const auto& route : routes) {
+        SCOPED_TRACE(route.route);
+        SetSessionGroupId(route.group);
+        route.adopt();
+        ASSERT_TRUE(Shows(centre, route.title));
+        EXPECT_EQ(Pages().size(), 2u);
+    }
+    EXPECT_EQ(ActivePage(), centre.data()) << "the command brings it to the front";
+    EXPECT_EQ(server.Hits(kOtherCentre), 1);
+    EXPECT_EQ(server.Hits(kCustomerCentre), 2);
+
+    // The same organisation again: the page is left as the user has it.
+    frame->Web().FollowSession();
+    Command(32899);
+    QTest::qWait(50);
+    EXPECT_EQ(server.Hits(kCustomerCentre), 2);
+    EXPECT_EQ(server.Hits(kConsultingPage), 1) << "the consulting page has one address";
 }
 
 // The fingerprint dialog's sales link and both ribbon controls lead to one

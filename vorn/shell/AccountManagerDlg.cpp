@@ -126,6 +126,14 @@ void CAccountManagerDlg::OnCreate()
 
 void CAccountManagerDlg::ShowCentred()
 {
+    // While a sign-in runs its progress is what there is to see: this dialog
+    // would cover it, and once left with 取消 leave the switch going on out
+    // of sight.
+    if (progress_->isVisible()) {
+        progress_->raise();
+        progress_->activateWindow();
+        return;
+    }
     adjustSize();
     Centre();
     centreWhenFramed_ = frameGeometry() == geometry();

@@ -43,7 +43,8 @@ public:
     HWND Handle() const { return port_->Handle(); }
 
     // The login command: shows the dialog in the middle of the main frame
-    // (of its screen's free area while the frame is maximised).
+    // (of its screen's free area while the frame is maximised); while a
+    // sign-in runs, brings its progress forward instead.
     void ShowCentred();
 
     void OnLoginButton();

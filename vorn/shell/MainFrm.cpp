@@ -389,6 +389,7 @@ LRESULT CMainFrame::WindowProc(Message& message)
     case WM_LOGGED_IN:
         RecordSignIn();
         OnLoggedIn();
+        webPages_->FollowSession();
         break;
     case WM_LOST_WORK_NAMED:
         OnLostWorkNamed();

@@ -93,6 +93,7 @@ public:
     CVornChildFrame* MonitorOf(HTREEITEM category) const;
     CategoryCommands& Categories() const { return *categories_; }
     InclusionCommands& Inclusion() const { return *inclusion_; }
+    WebPages& Web() const { return *webPages_; }
 
     static constexpr int kMaxLogLines = 500;
 

@@ -42,8 +42,8 @@ bool WebPages::OnMessage(const Message& message)
     return message.id == WM_OPEN_SALES_PAGE || message.id == WM_WEB_FRAME_CLOSED;
 }
 
-// An open page comes to the front as it is; a new frame is navigated once,
-// to the address of the moment.
+// An open page comes to the front, showing the address of the moment; a new
+// frame is navigated once, to that address.
 void WebPages::Open(CIECtrlFram::PageType type)
 {
     QPointer<CVornChildFrame>& frame = frames_[Index(type)];
@@ -52,8 +52,31 @@ void WebPages::Open(CIECtrlFram::PageType type)
     if (opening && address.isEmpty())
         return;
     auto* page = dynamic_cast<CIECtrlFram*>(open_(frame, ChildKind::WebPage, TitleOf(type)));
-    if (!page || !opening)
+    if (!page)
         return;
+    if (!opening) {
+        Follow(type);
+        return;
+    }
     page->SetPageType(type);
     page->Navigate(address);
+    addresses_[Index(type)] = address;
+}
+
+void WebPages::FollowSession()
+{
+    Follow(CIECtrlFram::kCustomerCentre);
+    Follow(CIECtrlFram::kConsultingPage);
+}
+
+// An address that cannot be made now (the site unset meanwhile) leaves the
+// page as it is.
+void WebPages::Follow(CIECtrlFram::PageType type)
+{
+    auto* page = dynamic_cast<CIECtrlFram*>(frames_[Index(type)].data());
+    const QUrl address = AddressOf(type);
+    if (!page || address.isEmpty() || address == addresses_[Index(type)])
+        return;
+    if (page->LoadAnew(address))
+        addresses_[Index(type)] = address;
 }

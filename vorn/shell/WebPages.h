@@ -14,7 +14,8 @@ class QString;
 // The maker's pages: the customer centre and the consulting page, each in
 // at most one web-page frame that stays open until the user closes it (a
 // new session keeps it), and the manual and the site's home page, which the
-// user's browser opens.
+// user's browser opens. The customer centre is the page of the organisation
+// signed in to: an open one follows a sign-in to another organisation.
 // An address that cannot be made (no site set) opens nothing.
 class WebPages {
 public:
@@ -30,13 +31,20 @@ public:
     void OnCommand(unsigned int id);
     // WM_OPEN_SALES_PAGE and WM_WEB_FRAME_CLOSED; false for any other.
     bool OnMessage(const Message& message);
+    // After a sign-in was adopted: an open page whose address changed with
+    // the session (the customer centre of another organisation) loads the
+    // page of now, where it is; one that still shows it is left as it is.
+    void FollowSession();
 
 private:
     void Open(CIECtrlFram::PageType type);
+    void Follow(CIECtrlFram::PageType type);
     static std::size_t Index(CIECtrlFram::PageType type) { return type == CIECtrlFram::kCustomerCentre ? 0 : 1; }
 
     OpenWindow open_;
     // The customer centre's frame, then the consulting page's; each lets
     // go of its frame when the frame goes.
     std::array<QPointer<CVornChildFrame>, 2> frames_;
+    // The address each open frame was last loaded with.
+    std::array<QUrl, 2> addresses_;
 };

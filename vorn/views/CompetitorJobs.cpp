@@ -1,7 +1,6 @@
 #include "CompetitorJobs.h"
 
 #include "CodePage.h"
-#include "Log.h"
 #include "Messages.h"
 #include "MySql.h"
 
@@ -98,7 +97,6 @@ std::optional<Failure> CompetitorJobs::Attempt(std::wstring what, const std::fun
         reason = e.message;
     }
     Failure failure{std::move(what), std::move(reason)};
-    WriteLogLine(__FILE__, __LINE__, FailureLogLine(failure).c_str());
     LogFailure(log_, mainFrame_, failure);
     return failure;
 }

@@ -58,3 +58,11 @@ bool CIECtrlFram::Navigate(const QUrl& url)
     browser_->load(url);
     return true;
 }
+
+bool CIECtrlFram::LoadAnew(const QUrl& url)
+{
+    if (!browser_ || !IsWebAddress(url))
+        return false;
+    browser_->load(url);
+    return true;
+}

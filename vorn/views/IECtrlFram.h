@@ -23,8 +23,12 @@ public:
 
     // The first call makes the browser and loads the address; false, and
     // nothing made, for an address other than http(s), and for every later
-    // call: a frame shows the one page it was opened for.
+    // call.
     bool Navigate(const QUrl& url);
+    // Loads another http(s) address into the browser Navigate made, for a
+    // page whose address changed with the session; false, and nothing
+    // loaded, before Navigate or for any other address.
+    bool LoadAnew(const QUrl& url);
 
     // Null until Navigate made it.
     QWebEngineView* Browser() const { return browser_; }
