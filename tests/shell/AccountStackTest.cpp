@@ -12,7 +12,7 @@
 #include "Session.h"
 #include "MyRibbonBar.h"
 #include "OutlookBar.h"
-#include "PrivateStack.h"
+#include "OnPrivateStack.h"
 #include "SessionFixture.h"
 #include "SkinListCtrl.h"
 #include "ThreadCloser.h"
@@ -532,22 +532,7 @@ TEST_F(Accounts, AFailedDepartmentLoadIsTold)
 // On a MariaDB of the test's own, which it stops: the users of the
 // department chosen before do not stay listed under the one chosen now, and
 // the user learns why the list is empty.
-class AccountsOutage : public Accounts {
-protected:
-    void SetUp() override
-    {
-        REQUIRE_STACK(shared);
-        stack = std::make_unique<PrivateStack>(shared);
-        Open(stack->Env());
-    }
-    void TearDown() override
-    {
-        Accounts::TearDown();
-        db.reset();
-    }
-
-    std::unique_ptr<PrivateStack> stack;
-};
+using AccountsOutage = OnPrivateStack<Accounts>;
 
 TEST_F(AccountsOutage, AFailedUsersLoadIsToldAndEmptiesTheList)
 {
