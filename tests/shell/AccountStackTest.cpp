@@ -12,11 +12,13 @@
 #include "Session.h"
 #include "MyRibbonBar.h"
 #include "OutlookBar.h"
+#include "OnPrivateStack.h"
 #include "SessionFixture.h"
 #include "SkinListCtrl.h"
 #include "ThreadCloser.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -514,6 +516,39 @@ TEST_F(Accounts, TheWindowAndTheFrameCloseWhileUsersLoad)
     EXPECT_EQ(held(), 0);
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(loaded.count, 0);
+}
+
+// The department table is gone at sign-in: the user is told what and why,
+// and so is the log pane; the tree stays empty.
+TEST_F(Accounts, AFailedDepartmentLoadIsTold)
+{
+    db->Exec("rename table department to department_gone");
+    BeginSignIn("admin");
+    ASSERT_TRUE(BoxTells("加载部门列表失败：", "department"));
+    EXPECT_TRUE(PumpUntil([&] { return LogPaneHas(L"加载部门列表失败------"); }));
+    EXPECT_TRUE(DepartmentTexts().empty());
+}
+
+// On a MariaDB of the test's own, which it stops: the users of the
+// department chosen before do not stay listed under the one chosen now, and
+// the user learns why the list is empty.
+using AccountsOutage = OnPrivateStack<Accounts>;
+
+TEST_F(AccountsOutage, AFailedUsersLoadIsToldAndEmptiesTheList)
+{
+    ASSERT_TRUE(SignInAdministrator());
+    ASSERT_TRUE(Choose("推广部", {"nobody", "staff"}));
+
+    stack->StopMariaDb();
+    frame->DepartmentTree()->SelectItem(Department("总经办"));
+    ASSERT_TRUE(BoxTells("加载用户列表失败："));
+    EXPECT_TRUE(Logins().empty());
+    EXPECT_TRUE(PumpUntil([&] { return LogPaneHas(L"加载用户列表失败------"); }));
+    QDir().mkpath(QStringLiteral(VORN_ARTEFACT_DIR));
+    EXPECT_TRUE(frame->grab().save(QStringLiteral(VORN_ARTEFACT_DIR "/account-users-load-failed.png")));
+
+    stack->StartMariaDb();
+    ASSERT_TRUE(Choose("推广部", {"nobody", "staff"}));
 }
 
 // The demo organisation's departments, as the department tree shows them.

@@ -10,7 +10,7 @@
 #include "MyRibbonBar.h"
 #include "OutlookBar.h"
 #include "OutputWnd.h"
-#include "PrivateStack.h"
+#include "OnPrivateStack.h"
 #include "ScratchDatabase.h"
 #include "SignInFixtures.h"
 #include "SkinHeaderCtrl.h"
@@ -304,19 +304,8 @@ TEST_F(CompetitorPaneStack, AResetForgetsTheListsSort)
 // On a MariaDB of the test's own, which it stops: the loads fail, and say
 // so, instead of showing nothing as if no domain ranked, or the last
 // domain's keywords under the domain selected now.
-class CompetitorPaneOutage : public CompetitorPaneStack {
+class CompetitorPaneOutage : public OnPrivateStack<CompetitorPaneStack> {
 protected:
-    void SetUp() override
-    {
-        REQUIRE_STACK(shared);
-        stack = std::make_unique<PrivateStack>(shared);
-        Open(stack->Env());
-    }
-    void TearDown() override
-    {
-        CompetitorPaneStack::TearDown();
-        db.reset();
-    }
     // The log pane's lines that tell a failure.
     std::vector<std::string> FailureLines() const
     {
@@ -340,8 +329,6 @@ protected:
         }
         return count;
     }
-
-    std::unique_ptr<PrivateStack> stack;
 };
 
 TEST_F(CompetitorPaneOutage, AFailedLoadIsToldAndLeavesNoOtherDomainsRows)

@@ -34,6 +34,11 @@
 void SessionFixture::SetUp()
 {
     REQUIRE_STACK(env);
+    Open(env);
+}
+
+void SessionFixture::Open(const StackEnv& env)
+{
     setenv("VORN_DATA_DIR", data.Path().c_str(), 1);
     db = std::make_unique<ScratchDatabase>(env);
     db->Exec("insert into department (ID, departmentname, parentid) values (1, '总经办', 0), (2, '推广部', 1)");

@@ -57,6 +57,8 @@ class SessionFixture : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // The frame on a scratch database of `stack`.
+    void Open(const StackEnv& stack);
 
     // Signs `user` in and waits until the session's categories arrived;
     // false when they did not or a message box came up.

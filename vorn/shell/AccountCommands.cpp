@@ -173,6 +173,10 @@ void AccountCommands::OnDepartmentDeleted(Message& message)
 
 void AccountCommands::OnDepartmentsLoaded(Message& message)
 {
+    if (const Failure* failure = message.Payload<Failure>()) {
+        TellFailure(host_.owner, *failure);
+        return;
+    }
     const auto* departments = message.Payload<std::vector<DepartmentRecord>>();
     if (!departments)
         return;
@@ -219,29 +223,36 @@ void AccountCommands::UsersLoader(HWND frame)
         const SignInId signIn = SignInId(request.lParam);
         std::vector<UserRecord> users;
         bool loaded = false;
+        std::string reason = codepage::WideToAnsi(L"未知错误");
         WriteLog("MainFrm", __LINE__, "begin:%s", "getUsersByDeptID");
         for (int attempt = 0; attempt < kUsersLoadTries && !loaded; ++attempt) {
             try {
                 loaded = connection.ForSignIn(signIn).getUsersByDeptID(departmentId, users);
-            } catch (const CMySQLError&) {
+            } catch (const CMySQLError& e) {
+                reason = e.message;
             }
         }
         WriteLog("MainFrm", __LINE__, "end:%s", "getUsersByDeptID");
-        if (loaded)
-            PostMessage(frame, WM_ACCOUNTS_LOADED, WPARAM(departmentId), LPARAM(signIn),
-                        MakePayload(std::move(users)));
+        PostMessage(frame, WM_ACCOUNTS_LOADED, WPARAM(departmentId), LPARAM(signIn),
+                    loaded ? MakePayload(std::move(users)) : MakePayload(Failure{L"加载用户列表", std::move(reason)}));
     }
 }
 
 // Only the users of the department now chosen show: the answers of earlier
-// choices are dropped.
+// choices are dropped. A failed load empties the list, which would else
+// show the users of the department chosen before.
 void AccountCommands::OnAccountsLoaded(Message& message)
 {
+    const Failure* failure = message.Payload<Failure>();
+    if (failure)
+        LogFailure(host_.log, host_.frame, *failure);
     auto* users = message.Payload<std::vector<UserRecord>>();
     CAccountManagerWnd* window = Window();
-    if (!users || !window || int(message.wParam) != SelectedDepartmentId())
+    if (!window || int(message.wParam) != SelectedDepartmentId())
         return;
-    window->LoadAccountList(std::move(*users));
+    window->LoadAccountList(users ? std::move(*users) : std::vector<UserRecord>{});
+    if (failure)
+        TellFailure(host_.owner, *failure);
 }
 
 const UserRecord* AccountCommands::CurrentUser(const wchar_t* whenNone) const

@@ -13,6 +13,7 @@ class CAccountManagerWnd;
 class CVornChildFrame;
 class DepartmentPane;
 class FrameWrites;
+class LogLineQueue;
 class QWidget;
 struct FrameSession;
 
@@ -28,18 +29,19 @@ struct FrameSession;
 //
 //   WM_DEPARTMENT_DELETED  wParam the department (refused while users are below it)
 //   WM_ACCOUNT_DELETED     payload std::string, the login name
-//   WM_ACCOUNTS_LOADED     wParam the department; payload std::vector<UserRecord>
+//   WM_ACCOUNTS_LOADED     wParam the department; payload std::vector<UserRecord>, or the load's Failure
 class AccountCommands {
 public:
     // What the frame lends: the window that owns boxes and dialogs, the
-    // handle the workers answer, the session, the frame's writes, the
-    // department tree page, the frame's chosen department item and its
-    // "department chosen" flag, its account window and how to open it, and
+    // handle the workers answer, the log that records failed loads, the
+    // session, the frame's writes, the department tree page, the frame's
+    // chosen department item and its "department chosen" flag, its account window and how to open it, and
     // what follows an edit of the signed-in user's own record (the session
     // reloads when the administrator flag changed, else the projects).
     struct Host {
         QWidget* owner;
         HWND frame;
+        LogLineQueue& log;
         FrameSession& session;
         FrameWrites& writes;
         DepartmentPane& departments;

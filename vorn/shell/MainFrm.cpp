@@ -116,7 +116,8 @@ bool CMainFrame::OnCreate()
             return OpenSingleInstance(window, kind, title);
         });
     accounts_ = std::make_unique<AccountCommands>(AccountCommands::Host{
-        this, Handle(), session_, *writes_, departments_, departmentItem_, flags_.department, accountWindow_,
+        this, Handle(), app_.LogLines(), session_, *writes_, departments_, departmentItem_, flags_.department,
+        accountWindow_,
         [this] { return OpenSingleInstance(accountWindow_, ChildKind::AccountWindow, QStringLiteral("部门用户管理")); },
         [this](bool administratorChanged) {
             app_.SetUserInfo(session_.user);

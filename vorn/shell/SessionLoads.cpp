@@ -24,6 +24,20 @@ auto Logged(const char* name, Body body)
     return result;
 }
 
+// Posts `message` with what `load` read (wParam 1), or logs the failure and
+// posts it in its place (wParam 0).
+template <class Load>
+void LoadOrTell(LogLineQueue& log, HWND frame, unsigned int message, LPARAM tag, const wchar_t* what, Load load)
+{
+    try {
+        PostMessage(frame, message, 1, tag, load());
+    } catch (const CMySQLError& e) {
+        Failure failure{what, e.message};
+        LogFailure(log, frame, failure);
+        PostMessage(frame, message, 0, tag, MakePayload(std::move(failure)));
+    }
+}
+
 } // namespace
 
 template <class Body>
@@ -45,18 +59,13 @@ void SessionLoads::LoadProjects(int signInGeneration)
 {
     Post(currentSignIn_, signInGeneration, [frame = frame_, &log = log_](LPARAM tag) {
         std::vector<ProjectInfo> projects;
-        try {
+        LoadOrTell(log, frame, WM_PROJECTS_LOADED, tag, L"加载项目列表", [&] {
             Logged("getProjectInfo", [&] {
                 CDBConnection().getProjectInfo(projects);
                 return true;
             });
-        } catch (const CMySQLError& e) {
-            Failure failure{L"加载项目列表", e.message};
-            LogFailure(log, frame, failure);
-            PostMessage(frame, WM_PROJECTS_LOADED, 0, tag, MakePayload(std::move(failure)));
-            return;
-        }
-        PostMessage(frame, WM_PROJECTS_LOADED, 1, tag, MakePayload(std::move(projects)));
+            return MakePayload(std::move(projects));
+        });
     });
 }
 
@@ -102,12 +111,14 @@ void SessionLoads::LoadFingerprintNames(int generation)
 
 void SessionLoads::LoadDepartments(int signInGeneration)
 {
-    Post(currentSignIn_, signInGeneration, [frame = frame_](LPARAM tag) {
+    Post(currentSignIn_, signInGeneration, [frame = frame_, &log = log_](LPARAM tag) {
         std::vector<DepartmentRecord> departments;
-        Logged("getDepartment", [&] {
-            CDBSession().getDepartment(departments);
-            return true;
+        LoadOrTell(log, frame, WM_DEPARTMENTS_LOADED, tag, L"加载部门列表", [&] {
+            Logged("getDepartment", [&] {
+                CDBSession().getDepartment(departments);
+                return true;
+            });
+            return MakePayload(std::move(departments));
         });
-        PostMessage(frame, WM_DEPARTMENTS_LOADED, 0, tag, MakePayload(std::move(departments)));
     });
 }

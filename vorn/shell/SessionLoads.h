@@ -21,11 +21,11 @@ class SerialWorker;
 //   WM_CATEGORIES_LOADED    wParam 1, payload std::vector<CategoryInfo>; wParam 0 when the load failed
 //   WM_GROUP_URLS_LOADED    payload std::string (the project's group URLs, program code page)
 //   WM_FINGERPRINT_NAMES_LOADED  wParam 1, payload std::vector<std::string>
-//   WM_DEPARTMENTS_LOADED   payload std::vector<DepartmentRecord>
+//   WM_DEPARTMENTS_LOADED   wParam 1, payload std::vector<DepartmentRecord>; wParam 0 and a Failure when the load failed
 //
-// A failed project list is logged (the log pane) and answered, as the
-// sign-in cannot go on without it; a failed group-URL, fingerprint-name or
-// department load posts nothing.
+// A failed project list or department load is logged (the log pane) and
+// answered, so that the user is told; a failed group-URL or fingerprint-name
+// load posts nothing.
 class SessionLoads {
 public:
     SessionLoads(SerialWorker& worker, HWND frame, LogLineQueue& log) : worker_(worker), frame_(frame), log_(log) {}
