@@ -1,7 +1,15 @@
 # Build time. Measured on a clean 2-core build: linking with lld takes a
 # fifth of GNU ld's time, and test sources spend most of their compile on
-# the headers every test includes (GoogleTest, Qt's widgets) and on full
-# debug information nobody reads; see vorn_test_speedups below.
+# the headers every test includes (GoogleTest, Qt's widgets), on optimising
+# code that only calls the code under test, and on full debug information
+# nobody reads; see vorn_test_speedups below.
+
+# The test builds (tools/test) keep only what backtraces and sanitizer
+# reports read: line tables. A sixth of each compile goes otherwise.
+option(VORN_LINE_TABLES_ONLY "Debug information: line tables only (-g1)" OFF)
+if(VORN_LINE_TABLES_ONLY)
+  add_compile_options($<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
+endif()
 
 # A rebuild, or a build in another checkout, reuses earlier compiles of the
 # same sources: paths are taken relative to the checkout.
@@ -58,9 +66,11 @@ function(_vorn_uses_qt_widgets target out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-# Test programs: their own sources carry line tables only (-g1, enough for
-# every backtrace and sanitizer report) in the optimised build, and they
-# share one precompiled header per kind (plain, or with Qt's widgets). Each
+# Test programs: in the optimised build their own sources are optimised
+# lightly (-O1: the code under test keeps -O2, and the warnings that need
+# flow analysis still see the tests) and carry line tables only (-g1, enough
+# for every backtrace and sanitizer report), and they share one precompiled
+# header per kind (plain, or with Qt's widgets). Each
 # kind's owner is a program of its own with the tests' compile options, so
 # the header fits every program that reuses it. The libraries of shared test
 # code get the options, not the header: they compile position-independent
@@ -70,7 +80,7 @@ function(vorn_test_speedups)
   get_property(libraries GLOBAL PROPERTY VORN_TEST_LIBRARIES)
   set(anchor ${CMAKE_BINARY_DIR}/vorn_test_pch_anchor.cpp)
   file(WRITE ${anchor} "int main() { return 0; }\n")
-  set(line_tables $<$<CONFIG:RelWithDebInfo>:-g1>)
+  set(test_code $<$<CONFIG:RelWithDebInfo>:-O1> $<$<CONFIG:RelWithDebInfo>:-g1>)
   # With the headers precompiled, GCC 12 inlines std::string's concatenation
   # differently and reports copies past its short-string buffer that cannot
   # happen, as it reports overlaps there (see Warnings.cmake).
@@ -83,7 +93,7 @@ function(vorn_test_speedups)
   target_link_libraries(vorn_qt_test_pch PRIVATE GTest::gtest Qt6::Widgets)
   target_precompile_headers(vorn_qt_test_pch PRIVATE ${VORN_QT_TEST_PCH_HEADERS})
   foreach(t IN LISTS tests libraries ITEMS vorn_test_pch vorn_qt_test_pch)
-    target_compile_options(${t} PRIVATE ${line_tables} ${gcc12_string_bounds})
+    target_compile_options(${t} PRIVATE ${test_code} ${gcc12_string_bounds})
   endforeach()
   foreach(t IN LISTS tests)
     _vorn_uses_qt_widgets(${t} qt)
