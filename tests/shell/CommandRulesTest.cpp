@@ -23,7 +23,7 @@ TEST(CommandRules, BeforeSignInOnlyTheHelpCommandsOfTheRangeAreEnabled)
 {
     FrameSnapshot out;
     out.siteAddressSet = true;
-    CommandFlags everything{true, true, true, true, false};
+    CommandFlags everything{true, true, true, true};
     for (unsigned int id = 31111; id <= 34199; ++id) {
         if (id == 34114 || id == 34115)
             continue;
@@ -78,10 +78,9 @@ TEST(CommandRules, AfterSignInEachRuleDecidesItsRange)
         {"query start while idle", 32111, SignedIn(), {}, true},
         {"query stop while idle", 32112, SignedIn(), {}, false},
         {"query start while the current monitor runs", 32111,
-         With([](FrameSnapshot& f) { f.currentCategoryHasMonitor = f.currentMonitorRunning = true; }), {}, false},
+         With([](FrameSnapshot& f) { f.currentMonitorRunning = true; }), {}, false},
         {"query stop while the current monitor runs", 32112,
-         With([](FrameSnapshot& f) { f.currentCategoryHasMonitor = f.currentMonitorRunning = true; }), {}, true},
-        {"without a monitor the running flag keeps its last value", 32111, SignedIn(), {.queryRunning = true}, false},
+         With([](FrameSnapshot& f) { f.currentMonitorRunning = true; }), {}, true},
         {"inclusion commands without the frame", 32862, SignedIn(), {}, true},
         {"inclusion stop while it does not run", 32862,
          With([](FrameSnapshot& f) { f.inclusionFrameOpen = true; }), {}, false},
@@ -131,7 +130,7 @@ TEST(CommandRules, DeadCommandsAndPagesWithoutASiteAreDisabled)
         {kAdministrator, false, pages, kNoSite},
     };
     // Every flag set: no other rule holds these commands back.
-    const CommandFlags everything{true, true, true, true, false};
+    const CommandFlags everything{true, true, true, true};
     for (const PageCase& c : cases) {
         FrameSnapshot frame;
         frame.signedIn = c.role != kSignedOut;
@@ -153,13 +152,39 @@ TEST(CommandRules, DeadCommandsAndPagesWithoutASiteAreDisabled)
 
 TEST(CommandRules, FlagsFollowTheWindowsOnlyWhileThereIsOne)
 {
-    CommandFlags flags{.listCommands = true, .userCommands = true, .queryRunning = true};
+    CommandFlags flags{.listCommands = true, .userCommands = true};
     RefreshCommandFlags(SignedIn(), flags);
-    EXPECT_TRUE(flags.listCommands && flags.userCommands && flags.queryRunning);
+    EXPECT_TRUE(flags.listCommands && flags.userCommands);
     FrameSnapshot frame = SignedIn();
-    frame.activeChildIsMonitor = frame.accountWindowOpen = frame.currentCategoryHasMonitor = true;
+    frame.activeChildIsMonitor = frame.accountWindowOpen = true;
     RefreshCommandFlags(frame, flags);
-    EXPECT_FALSE(flags.listCommands || flags.userCommands || flags.queryRunning);
+    EXPECT_FALSE(flags.listCommands || flags.userCommands);
+}
+
+// Start and stop act on the current category's own monitor: once that one
+// is closed or deleted, or another category is current, a run elsewhere
+// leaves nothing to stop.
+TEST(CommandRules, StartAndStopFollowTheCurrentCategorysOwnMonitor)
+{
+    FrameSnapshot running = SignedIn();
+    running.currentMonitorRunning = true;
+    struct Step {
+        const char* what;
+        FrameSnapshot frame;
+        bool stop;
+    };
+    const std::vector<Step> steps = {
+        {"its monitor runs", running, true},
+        {"the running monitor was closed or taken by a delete", SignedIn(), false},
+        {"it runs again", running, true},
+        {"another category is current", SignedIn(), false},
+    };
+    CommandFlags flags;
+    for (const Step& step : steps) {
+        RefreshCommandFlags(step.frame, flags);
+        EXPECT_EQ(CommandStateFor(32112, step.frame, flags).enabled, step.stop) << step.what;
+        EXPECT_EQ(CommandStateFor(32111, step.frame, flags).enabled, !step.stop) << step.what;
+    }
 }
 
 TEST(CommandRules, ViewTogglesShowTheirBarsOnlyAfterSignIn)

@@ -3,6 +3,7 @@
 // what it was handed and whether it was stopped can be read.
 #include "SessionFixture.h"
 
+#include "CategoryCommands.h"
 #include "ChildFrame.h"
 #include "CodePage.h"
 #include "ExportedKeywords.h"
@@ -148,6 +149,22 @@ TEST_F(MonitorCommands, StopEndsTheRunningQuery)
     ASSERT_TRUE(PumpUntil([&] { return script->joinedRuns.load() == 1; }));
     EXPECT_EQ(script->keywordsDone.load(), 0);
     EXPECT_TRUE(PumpUntil([&] { return Command(32111)->isEnabled() && !Command(32112)->isEnabled(); }));
+}
+
+// The running monitor closed with its X: its category stays current with
+// nothing left to stop.
+TEST_F(MonitorCommands, ClosingTheRunningMonitorLeavesNothingToStop)
+{
+    script->Hold();
+    Press(32111);
+    ASSERT_TRUE(PumpUntil([&] { return script->waiting.load(); }));
+    ASSERT_TRUE(PumpUntil([&] { return Command(32112)->isEnabled(); }));
+    const HTREEITEM implants = Item("种植牙");
+    monitor->close();
+    ASSERT_TRUE(PumpUntil([&] { return frame->MonitorOf(implants) == nullptr; }));
+    EXPECT_EQ(frame->Categories().CurrentItem(), implants);
+    EXPECT_TRUE(PumpUntil([&] { return !Command(32112)->isEnabled() && Command(32111)->isEnabled(); }))
+        << "停止 enabled " << Command(32112)->isEnabled() << ", 开始查询 enabled " << Command(32111)->isEnabled();
 }
 
 } // namespace

@@ -8,7 +8,6 @@
 #include "CategoryWnd.h"
 #include "ChildFrame.h"
 #include "MyRibbonBar.h"
-#include "Session.h"
 #include "SkinListCtrl.h"
 #include "ToolBarForCombox.h"
 
@@ -41,9 +40,6 @@ class NestedLoops : public SessionFixture, public ::testing::WithParamInterface<
 protected:
     void SetUp() override
     {
-        // The current project is the process's: an earlier case may have
-        // switched it.
-        SetCurrentProjectId(0);
         SessionFixture::SetUp();
         if (!IsSkipped() && !HasFatalFailure()) {
             ASSERT_TRUE(SignIn("admin"));

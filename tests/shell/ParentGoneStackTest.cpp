@@ -11,10 +11,12 @@
 #include "FingerPrtManager.h"
 #include "GroupUrlEditDlg.h"
 #include "Messages.h"
+#include "MyRibbonBar.h"
 #include "ScriptedMonitors.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QDir>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -183,6 +185,34 @@ TEST_F(ParentGone, TheCurrentCategoryBelowADeletedOneIsReset)
     EXPECT_NE(frame->Categories().CurrentItem(), adults);
     EXPECT_EQ(frame->Categories().Model().Find(adults), nullptr);
     EXPECT_TRUE(PumpUntil([&] { return MonitorShowing(QStringLiteral("成人矫正")) == nullptr; }));
+}
+
+// The delete of 家装, the only category of 第二项目, waits on the locked
+// table of result URLs while the user starts its query; the delete then
+// takes the running monitor, the project's item becomes current, and there
+// is no run left to stop.
+TEST_F(ParentGone, DeletingTheCategoryOfARunningMonitorLeavesNothingToStop)
+{
+    PickProject(1);
+    ASSERT_TRUE(PumpUntil([&] { return Item("家装") != kNoTreeItem; }, kPatience));
+    QPointer<CChildFrame> decoration = OpenMonitor("家装");
+    ASSERT_TRUE(decoration);
+    db->Exec("lock tables urls write");
+    Press(31114);
+    ASSERT_TRUE(PumpUntil([&] { return db->Running("delete from urls") == 1; }, kPatience));
+    script->Hold();
+    Press(32111);
+    ASSERT_TRUE(PumpUntil([&] { return script->waiting.load(); }));
+    QAction* stop = frame->Ribbon()->Action(32112);
+    QAction* start = frame->Ribbon()->Action(32111);
+    ASSERT_TRUE(PumpUntil([&] { return stop->isEnabled(); }));
+    db->Exec("unlock tables");
+    ASSERT_TRUE(PumpUntil([&] { return Item("家装") == kNoTreeItem; }, kPatience));
+    EXPECT_EQ(frame->MonitorOf(frame->Categories().CurrentItem()), nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return !stop->isEnabled() && start->isEnabled(); }))
+        << "停止 enabled " << stop->isEnabled() << ", 开始查询 enabled " << start->isEnabled();
+    QDir().mkpath(QStringLiteral(VORN_ARTEFACT_DIR));
+    EXPECT_TRUE(frame->grab().save(QStringLiteral(VORN_ARTEFACT_DIR "/running-category-deleted.png")));
 }
 
 // The frame's delete of 牙齿矫正 waits on the locked table of result URLs

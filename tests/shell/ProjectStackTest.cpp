@@ -75,13 +75,6 @@ private:
 
 class ProjectStack : public SessionFixture {
 protected:
-    void SetUp() override
-    {
-        // The current project outlives a frame, as it outlives a sign-in.
-        SetCurrentProjectId(0);
-        SessionFixture::SetUp();
-    }
-
     QComboBox* Combo() const { return frame->CategoryPane()->ProjectBar()->Combo(); }
 
     std::vector<std::string> ComboTexts() const

@@ -11,6 +11,7 @@
 #include "Messages.h"
 #include "OutputWnd.h"
 #include "MyRibbonBar.h"
+#include "Session.h"
 #include "SkinListCtrl.h"
 #include "StackEnv.h"
 #include "ToolBarForCombox.h"
@@ -33,6 +34,9 @@
 
 void SessionFixture::SetUp()
 {
+    // The current project is the process's: it outlives a frame, as it
+    // outlives a sign-in, so an earlier test may have switched it.
+    SetCurrentProjectId(0);
     REQUIRE_STACK(env);
     Open(env);
 }

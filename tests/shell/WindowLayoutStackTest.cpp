@@ -13,7 +13,6 @@
 #include "Messages.h"
 #include "MyRibbonBar.h"
 #include "OutlookBar.h"
-#include "Session.h"
 
 #include <gtest/gtest.h>
 
@@ -42,13 +41,6 @@ using Windows = std::vector<QPointer<QMdiSubWindow>>;
 
 class WindowLayout : public SessionFixture {
 protected:
-    void SetUp() override
-    {
-        // The current project outlives a frame, as it outlives a sign-in.
-        SetCurrentProjectId(0);
-        SessionFixture::SetUp();
-    }
-
     QMdiArea& Area() const { return *frame->MdiArea(); }
     // The area's own tab bar, not one inside a child window.
     QTabBar* Tabs() const { return Area().findChild<QTabBar*>(QString(), Qt::FindDirectChildrenOnly); }

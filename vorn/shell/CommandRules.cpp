@@ -64,9 +64,9 @@ bool SignedInEnabled(unsigned int id, const FrameSnapshot& frame, const CommandF
     if (InRange(id, 34111, 34199))
         return true;
     if (id == 32112)
-        return flags.queryRunning;
+        return frame.currentMonitorRunning;
     if (id == 32111 || id == 32113)
-        return !flags.queryRunning;
+        return !frame.currentMonitorRunning;
     if (InRange(id, 32861, 32864) && frame.inclusionFrameOpen)
         return (id == 32862) == frame.inclusionRunning;
     return true;
@@ -80,8 +80,6 @@ void RefreshCommandFlags(const FrameSnapshot& frame, CommandFlags& flags)
         flags.listCommands = frame.activeMonitorHasSelection;
     if (frame.accountWindowOpen)
         flags.userCommands = frame.accountWindowHasSelection;
-    if (frame.currentCategoryHasMonitor)
-        flags.queryRunning = frame.currentMonitorRunning;
 }
 
 CommandState CommandStateFor(unsigned int id, const FrameSnapshot& frame, const CommandFlags& flags)

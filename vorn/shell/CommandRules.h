@@ -18,8 +18,8 @@ struct FrameSnapshot {
     bool accountWindowHasSelection = false;
     bool projectsWindowOpen = false;
     bool projectsTreeHasSelection = false;
-    // The current category item has an open monitor; whether it queries.
-    bool currentCategoryHasMonitor = false;
+    // The current category's own monitor is open and runs a query; start and
+    // stop act on that monitor alone, so no other run counts.
     bool currentMonitorRunning = false;
     bool inclusionFrameOpen = false;
     bool inclusionRunning = false;
@@ -33,17 +33,16 @@ struct FrameSnapshot {
 };
 
 // Flags the frame keeps between runs: the category and department flags are
-// set by the selection handlers; the other three follow the windows while
+// set by the selection handlers; the other two follow the windows while
 // there is one to follow and otherwise keep their last value.
 struct CommandFlags {
     bool category = false;
     bool listCommands = false;
     bool department = false;
     bool userCommands = false;
-    bool queryRunning = false;
 };
 
-// Brings the three following flags up to date.
+// Brings the two following flags up to date.
 void RefreshCommandFlags(const FrameSnapshot& frame, CommandFlags& flags);
 
 CommandState CommandStateFor(unsigned int id, const FrameSnapshot& frame, const CommandFlags& flags);

@@ -273,7 +273,6 @@ FrameSnapshot CMainFrame::Snapshot() const
     frame.projectsWindowOpen = projectsWindow_;
     frame.projectsTreeHasSelection = projectsWindow_ && projectsWindow_->HasSelection();
     const CVornChildFrame* current = MonitorOf(categories_->CurrentItem());
-    frame.currentCategoryHasMonitor = current != nullptr;
     frame.currentMonitorRunning = current && current->IsRunning();
     const CVornChildFrame* inclusion = inclusion_->Frame();
     frame.inclusionFrameOpen = inclusion;

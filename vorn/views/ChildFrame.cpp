@@ -273,9 +273,12 @@ void CChildFrame::closeEvent(QCloseEvent* event)
     closer_.OnCloseEvent(event);
 }
 
+// The monitor is its category's no more from here on, while its threads may
+// take a while to end: the ribbon's start and stop follow at once.
 void CChildFrame::Shutdown()
 {
     closer_.Shutdown();
+    NotifySelectionChanged();
 }
 
 LRESULT CChildFrame::WindowProc(Message& message)
