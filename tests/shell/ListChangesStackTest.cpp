@@ -7,9 +7,12 @@
 #include "CategoryCommands.h"
 #include "ChildFrame.h"
 #include "CodePage.h"
+#include "FileDialog.h"
 #include "FingerPrtManager.h"
 #include "GroupUrlEditDlg.h"
 #include "KeywordModel.h"
+#include "SheetFixtures.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -42,12 +45,21 @@ protected:
     void EditList(unsigned int command, const std::function<QString(const QString&)>& edit,
                   const std::function<void()>& meanwhile = [] {})
     {
+        AnswerList(command, [&](CGroupUrlEditDlg& shown) {
+            meanwhile();
+            shown.Edit()->setPlainText(edit(offered));
+        });
+    }
+
+    // Opens the list dialog of the command and, once it has loaded, keeps
+    // the text it offered in `offered`, runs `answer` on it and clicks OK.
+    void AnswerList(unsigned int command, const std::function<void(CGroupUrlEditDlg&)>& answer)
+    {
         ModalAnswer<CGroupUrlEditDlg> dialog([&](CGroupUrlEditDlg& shown) {
             if (!shown.IsLoaded())
                 return;
             offered = shown.Edit()->toPlainText();
-            meanwhile();
-            shown.Edit()->setPlainText(edit(offered));
+            answer(shown);
             shown.OkButton()->click();
         });
         Press(command);
@@ -80,6 +92,28 @@ TEST_F(ListChanges, WhatAnotherConnectionAddedWhileTheDialogWasUpStays)
     EXPECT_TRUE(PumpUntil([&] { return frame->Session().groupUrls == both; }, kPatience)) << frame->Session().groupUrls;
     EXPECT_EQ(GroupUrls(), both);
     EXPECT_TRUE(boxes.Calls().empty());
+}
+
+// The category's keywords in the dialog, a workbook it refuses, OK: the
+// edit still holds the keywords, so the write removes none. A later import
+// (the writes run in order) shows the first one has run.
+TEST_F(ListChanges, ARefusedImportThenOkKeepsTheCategorysKeywords)
+{
+    QPointer<CChildFrame> monitor = OpenMonitor("种植牙");
+    ASSERT_TRUE(monitor);
+    TempFolder files;
+    WriteXlsx(files / "list.xlsx", {MakeSheet("Sheet1", {TextColumn(0, {"关键词", "新词", "表情😀词"})})});
+    FileDialogRecorder chosen(QString::fromStdString(files / "list.xlsx"));
+    AnswerList(31115, [](CGroupUrlEditDlg& shown) { shown.ExcelButton()->click(); });
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, L"“表情😀词”中的字符“😀”无法保存（系统不支持该字符），请修改！");
+    const QString first = offered;
+
+    EditList(31115, [](const QString& shown) { return shown + "新词\n"; });
+    EXPECT_TRUE(PumpUntil([&] { return Words() == "北京种植牙,种植牙价格,半口种植牙,新词"; }, kPatience)) << Words();
+    EXPECT_EQ(offered, first);
+    EXPECT_TRUE(PumpUntil([&] { return monitor && monitor->Model().Count() == 4; }, kPatience));
+    EXPECT_EQ(boxes.Calls().size(), 1u);
 }
 
 // An import waits on the locked word table; a second import, opened

@@ -1,8 +1,9 @@
 // Every way text the user types or imports reaches the database, given a
 // text GBK cannot hold: each refuses it with a box that names the text and
-// the character, and takes nothing (the dialog stays open; an import, like
-// any that fails, leaves its edit empty). The user dialog loads its
-// projects, hence the stack.
+// the character, and takes nothing (the dialog stays open; an import into
+// the keyword dialog leaves its edit as it was, one into the query sheet
+// leaves its edit empty). The user dialog loads its projects, hence the
+// stack.
 #include "BoxPicture.h"
 #include "CategoryEditDlg.h"
 #include "CodePage.h"
@@ -195,8 +196,10 @@ private:
         dialog.SetTitle(CGroupUrlEditDlg::kKeywordTitle);
         dialog.SetText(L"旧词");
         dialog.OnInitDialog();
+        dialog.Edit()->appendPlainText(QStringLiteral("新打的词"));
+        const QString before = dialog.Edit()->toPlainText();
         dialog.ImportFile(path);
-        return dialog.Edit()->toPlainText().isEmpty();
+        return dialog.Edit()->toPlainText() == before;
     }
 
     static std::string Ansi(const std::string& utf8) { return codepage::WideToAnsi(codepage::Utf8ToWide(utf8)); }

@@ -36,6 +36,7 @@
 #include <QTreeWidget>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <memory>
@@ -334,6 +335,7 @@ TEST_F(Dialogs, ImportsReadTheFileTheExtensionNames)
 {
     WriteFile(folder / "LIST.TXT", "a.com\r\n  b.com \r\n\r\n   \r\nc.com");
     WriteFile(folder / "keywords.txt", "种植牙\n种植牙价格\n");
+    WriteFile(folder / "empty.txt", " \r\n");
     WriteXlsx(folder / "urls.xlsx", {MakeSheet("Sheet1", {TextColumn(0, {"网址", "x.com", "y.com"})})});
     WriteXlsx(folder / "both.xlsx", {MakeSheet("Sheet1", {TextColumn(0, {"网址", "x.com", "y.com", "z.com"}),
                                                           TextColumn(1, {"关键词", "种植牙", "", "牙齿矫正"})})});
@@ -354,8 +356,8 @@ TEST_F(Dialogs, ImportsReadTheFileTheExtensionNames)
         {CGroupUrlEditDlg::kKeywordTitle, "keywords.txt", false, "种植牙\n种植牙价格"},
         // The button only picks the filter; the extension decides.
         {CGroupUrlEditDlg::kKeywordTitle, "keywords.txt", true, "种植牙\n种植牙价格"},
-        // A file that cannot be read empties the edit.
-        {CGroupUrlEditDlg::kKeywordTitle, "missing.txt", false, ""},
+        // A file read without a line is an empty list: it empties the edit.
+        {CGroupUrlEditDlg::kKeywordTitle, "empty.txt", false, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -373,22 +375,55 @@ TEST_F(Dialogs, ImportsReadTheFileTheExtensionNames)
     }
 }
 
-TEST_F(Dialogs, FailedWorkbookImportSaysSoAndEmptiesTheEdit)
+// A file that gives no list leaves the edit as it was, the lines it was
+// filled with and those typed since: emptied, it would make OK remove them
+// all. A workbook says why; a text file that cannot be read says nothing.
+TEST_F(Dialogs, ImportsThatGiveNoListSaySoAndKeepTheEdit)
 {
     WriteXlsx(folder / "wrong.xlsx", {MakeSheet("Sheet1", {TextColumn(0, {"标题", "x.com"})})});
+    const std::string workbook = ReadFile(folder / "wrong.xlsx");
+    WriteFile(folder / "damaged.xlsx", workbook.substr(0, workbook.size() / 2));
+    std::filesystem::create_directory(folder / "folder.txt");
+
+    const struct {
+        const wchar_t* title;
+        const char* file;
+        const wchar_t* caption;  // of the one box; none when null
+    } cases[] = {
+        {CGroupUrlEditDlg::kKeywordTitle, "wrong.xlsx", L"excel访问错误"},
+        {CGroupUrlEditDlg::kKeywordTitle, "damaged.xlsx", L"excel访问错误"},
+        {CGroupUrlEditDlg::kGroupUrlTitle, "damaged.xlsx", L"excel访问错误"},
+        {CGroupUrlEditDlg::kKeywordTitle, "missing.txt", nullptr},
+        {CGroupUrlEditDlg::kKeywordTitle, "folder.txt", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        MessageBoxRecorder boxes;
+        auto dialog = TextDialog(c.title, L"表格词一\n表格词三\n");
+        const QString edited = QStringLiteral("新词\n") + dialog->Edit()->toPlainText();
+        dialog->Edit()->setPlainText(edited);
+        FileDialogRecorder files(QString::fromStdString(folder / c.file));
+        dialog->ExcelButton()->click();
+        EXPECT_EQ(dialog->Edit()->toPlainText(), edited);
+        if (&c == &cases[0])
+            SaveShot(*dialog, "keyword-import-refused.png");
+        ASSERT_EQ(boxes.Calls().size(), c.caption ? 1u : 0u);
+        if (c.caption) {
+            EXPECT_EQ(boxes.Calls()[0].caption, c.caption);
+        }
+    }
+}
+
+TEST_F(Dialogs, ACancelledFileDialogChangesNothing)
+{
     MessageBoxRecorder boxes;
     auto dialog = TextDialog(L"添加关键词", L"old\n");
-    FileDialogRecorder files(QString::fromStdString(folder / "wrong.xlsx"));
-    dialog->ExcelButton()->click();
-    ASSERT_EQ(boxes.Calls().size(), 1u);
-    EXPECT_EQ(boxes.Calls()[0].caption, L"excel访问错误");
-    EXPECT_TRUE(dialog->Edit()->toPlainText().isEmpty());
-
-    // A cancelled file dialog changes nothing.
     dialog->Edit()->setPlainText(QStringLiteral("kept"));
-    files.SetAnswer({});
+    FileDialogRecorder files;
     dialog->TextButton()->click();
+    ASSERT_EQ(files.Calls().size(), 1u);
     EXPECT_EQ(dialog->Edit()->toPlainText(), QStringLiteral("kept"));
+    EXPECT_TRUE(boxes.Calls().empty());
 }
 
 // Closed while their loads are held by locked tables, the dialogs go; the

@@ -45,7 +45,8 @@ TEST_P(TextImport, ReadsTrimmedNonEmptyLines)
     WriteFile(path, GetParam().bytes);
     Lines lines = kUntouched;
 
-    ImportTextLines(path.c_str(), &lines);
+    // Each of these files is read, the empty one too.
+    EXPECT_TRUE(ImportTextLines(path.c_str(), &lines));
 
     EXPECT_EQ(lines, GetParam().lines);
 }
@@ -79,7 +80,7 @@ TEST(TextImportFile, TextOutsideGbkRefusesTheFile)
     for (const std::string& bytes : {"\xEF\xBB\xBF" + codepage::WideToUtf8(L"词一\n  表情😀词 \r\n词三\n"),
                                      codepage::WideToUtf8(L"词一\n  表情😀词 \r\n词三\n")}) {
         WriteFile(path, bytes);
-        ImportTextLines(path.c_str(), &lines);
+        EXPECT_FALSE(ImportTextLines(path.c_str(), &lines));
     }
 
     EXPECT_EQ(lines, kUntouched);
@@ -95,10 +96,10 @@ TEST(TextImportFile, UnreadableLeavesTheListAsItWas)
     TempFolder dir;
     Lines lines = kUntouched;
 
-    ImportTextLines((dir / "missing.txt").c_str(), &lines);
+    EXPECT_FALSE(ImportTextLines((dir / "missing.txt").c_str(), &lines));
     EXPECT_EQ(lines, kUntouched);
 
-    ImportTextLines(dir.Path().c_str(), &lines);  // a folder
+    EXPECT_FALSE(ImportTextLines(dir.Path().c_str(), &lines));  // a folder
     EXPECT_EQ(lines, kUntouched);
 }
 
@@ -172,7 +173,7 @@ const FixtureWorkbook kBook = {
 TEST_P(ExcelImport, KeywordsReadTheirColumn)
 {
     Lines keywords = kUntouched;
-    ImportExcelKeywords(Write(kBook).c_str(), &keywords);
+    EXPECT_TRUE(ImportExcelKeywords(Write(kBook).c_str(), &keywords));
 
     EXPECT_EQ(keywords, GbkLines({L"关键词", L"词一"}));
     EXPECT_TRUE(boxes_.Calls().empty());
@@ -206,7 +207,8 @@ TEST_P(ExcelImport, KeywordsAreTheLinesATextFileGives)
 TEST_P(ExcelImport, KeywordsWithoutSheet1AreReported)
 {
     Lines keywords = kUntouched;
-    ImportExcelKeywords(Write({MakeSheet("Keywords", {TextColumn(0, {"关键词", "k"})})}).c_str(), &keywords);
+    EXPECT_FALSE(
+        ImportExcelKeywords(Write({MakeSheet("Keywords", {TextColumn(0, {"关键词", "k"})})}).c_str(), &keywords));
 
     EXPECT_EQ(keywords, kUntouched);
     ExpectOneFailure(kKeywordsFailure);
@@ -224,7 +226,7 @@ TEST_P(ExcelImport, UrlsReadTheirColumn)
 TEST_P(ExcelImport, UrlsTitleRowOnlyGivesAnEmptyList)
 {
     Lines urls = kUntouched;
-    ImportExcelUrls(Write({MakeSheet("Sheet1", {TextColumn(0, {"网址"})})}).c_str(), &urls);
+    EXPECT_TRUE(ImportExcelUrls(Write({MakeSheet("Sheet1", {TextColumn(0, {"网址"})})}).c_str(), &urls));
 
     EXPECT_TRUE(urls.empty());
     EXPECT_TRUE(boxes_.Calls().empty());
@@ -233,7 +235,7 @@ TEST_P(ExcelImport, UrlsTitleRowOnlyGivesAnEmptyList)
 TEST_P(ExcelImport, UrlsWithAnEmptyCellAreReportedAndChangeNothing)
 {
     Lines urls = kUntouched;
-    ImportExcelUrls(Write({MakeSheet("Sheet1", {TextColumn(0, {"网址", "u1", "", "u3"})})}).c_str(), &urls);
+    EXPECT_FALSE(ImportExcelUrls(Write({MakeSheet("Sheet1", {TextColumn(0, {"网址", "u1", "", "u3"})})}).c_str(), &urls));
 
     EXPECT_EQ(urls, kUntouched);
     ExpectOneFailure(kUrlsFailure);
@@ -309,8 +311,8 @@ TEST(ExcelImportFile, FilesThatAreNoWorkbookAreReported)
     Lines urls = kUntouched;
     Lines keywords = kUntouched;
 
-    ImportExcelUrls((dir / "list.xls").c_str(), &urls);
-    ImportExcelKeywords((dir / "missing.xlsx").c_str(), &keywords);
+    EXPECT_FALSE(ImportExcelUrls((dir / "list.xls").c_str(), &urls));
+    EXPECT_FALSE(ImportExcelKeywords((dir / "missing.xlsx").c_str(), &keywords));
 
     EXPECT_EQ(urls, kUntouched);
     EXPECT_EQ(keywords, kUntouched);

@@ -151,7 +151,10 @@ void CGroupUrlEditDlg::ImportFile(const std::string& path)
         ShowMessageBox(this, kWrongFileType, kAppTitle);
         return;
     }
-    edit_->setPlainText(QString::fromStdWString(EditText(ReadLineList(reader, path))));
+    // A file that gave no list leaves the edit as it was: emptied, it would
+    // hand OK the removal of every line the dialog showed.
+    if (const auto lines = ReadLineList(reader, path))
+        edit_->setPlainText(QString::fromStdWString(EditText(*lines)));
 }
 
 // The text is stored in GBK; keywords as TypedKeywords gives them.

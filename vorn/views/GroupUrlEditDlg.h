@@ -51,7 +51,8 @@ public:
     void OnImportExcel();
     void OnImportText();
     // Replaces the edit's text with the lines of the file (`path` in the
-    // program's code page), read as its extension says.
+    // program's code page), read as its extension says; a file that gives
+    // no list leaves the edit as it is.
     void ImportFile(const std::string& path);
 
     void accept() override;

@@ -96,7 +96,7 @@ void CPropertyPageNomal::ImportFile(const std::string& path)
         ShowMessageBox(this, kWrongFileType, kAppTitle);
         return;
     }
-    urlEdit_->SetText(JoinLines(ReadLineList(reader, path)));
+    urlEdit_->SetText(JoinLines(ReadLineList(reader, path).value_or(std::vector<MYSTRING_QV::CMyString>())));
 }
 
 // ---- the page 排名 ----

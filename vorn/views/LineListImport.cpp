@@ -25,28 +25,30 @@ LineListReader ReaderFor(const std::string& path, bool keywordMode)
     return LineListReader::WrongType;
 }
 
-std::vector<CMyString> ReadLineList(LineListReader reader, const std::string& path)
+std::optional<std::vector<CMyString>> ReadLineList(LineListReader reader, const std::string& path)
 {
     std::vector<CMyString> lines;
+    bool read = false;
     try {
         switch (reader) {
         case LineListReader::TextLines:
-            ImportTextLines(path.c_str(), &lines);
+            read = ImportTextLines(path.c_str(), &lines);
             break;
         case LineListReader::ExcelKeywords:
-            ImportExcelKeywords(path.c_str(), &lines);
+            read = ImportExcelKeywords(path.c_str(), &lines);
             break;
         case LineListReader::ExcelUrls:
-            ImportExcelUrls(path.c_str(), &lines);
+            read = ImportExcelUrls(path.c_str(), &lines);
             break;
         case LineListReader::None:
         case LineListReader::WrongType:
             break;
         }
     } catch (...) {
-        // A reader that could not even start (no workbook reader) imports nothing.
-        lines.clear();
+        // A reader that could not even start (no workbook reader) reads no list.
     }
+    if (!read)
+        return std::nullopt;
     return lines;
 }
 

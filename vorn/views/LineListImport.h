@@ -26,9 +26,10 @@ enum class LineListReader {
 // `path` in the program's code page.
 LineListReader ReaderFor(const std::string& path, bool keywordMode);
 
-// Reads the file with the reader; the lines read (none when the file could
-// not be read). Failures of the readers never leave this function.
-std::vector<MYSTRING_QV::CMyString> ReadLineList(LineListReader reader, const std::string& path);
+// Reads the file with the reader; the lines read, or nothing when the file
+// gave no list (it could not be read, or the reader refused it). Failures
+// of the readers never leave this function.
+std::optional<std::vector<MYSTRING_QV::CMyString>> ReadLineList(LineListReader reader, const std::string& path);
 
 // Columns "网址" and "关键词" of a workbook, into `urls` and `keywords`;
 // both empty when it could not be read.

@@ -148,27 +148,27 @@ void ReportFailure(const SheetFailure& failure, const wchar_t* text)
 
 } // namespace
 
-void ImportTextLines(const char* path, Lines* out)
+bool ImportTextLines(const char* path, Lines* out)
 {
     if (!path)
-        return;
+        return false;
     // Read only: a file the user may not change is still a list to import.
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
         std::fopen(AnsiPathToNative(path).c_str(), "rb"), std::fclose);
     if (!file)
-        return;
+        return false;
     std::string bytes;
     char buffer[64 * 1024];
     for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;)
         bytes.append(buffer, got);
     // A read that broke off (a folder, a failing disk) is no list.
     if (std::ferror(file.get()))
-        return;
+        return false;
 
     const StoredAnsi text = TextFileToAnsi(std::move(bytes));
     if (text.refusal) {
         ReportRefusal(*text.refusal);
-        return;
+        return false;
     }
     Lines lines(1);
     for (char c : text.ansi) {
@@ -178,24 +178,29 @@ void ImportTextLines(const char* path, Lines* out)
             lines.back().push_back(c);
     }
     *out = MeantLines(std::move(lines));
+    return true;
 }
 
-void ImportExcelKeywords(const char* path, Lines* out)
+bool ImportExcelKeywords(const char* path, Lines* out)
 {
     ColumnRead keywords{kKeywordTitle, EmptyCells::Keep, {}};
-    if (const std::optional<SheetFailure> failure = ReadSheet1Columns(path, {&keywords, 1}))
+    if (const std::optional<SheetFailure> failure = ReadSheet1Columns(path, {&keywords, 1})) {
         ReportFailure(*failure, kKeywordsFailure);
-    else
-        *out = MeantLines(std::move(keywords.values));
+        return false;
+    }
+    *out = MeantLines(std::move(keywords.values));
+    return true;
 }
 
-void ImportExcelUrls(const char* path, Lines* out)
+bool ImportExcelUrls(const char* path, Lines* out)
 {
     ColumnRead urls{kUrlTitle, EmptyCells::Fail, {}};
-    if (const std::optional<SheetFailure> failure = ReadSheet1Columns(path, {&urls, 1}))
+    if (const std::optional<SheetFailure> failure = ReadSheet1Columns(path, {&urls, 1})) {
         ReportFailure(*failure, kUrlsFailure);
-    else
-        *out = std::move(urls.values);
+        return false;
+    }
+    *out = std::move(urls.values);
+    return true;
 }
 
 void ImportExcelKeywordUrls(const char* path, Lines* urls, Lines* keywords)

@@ -5,23 +5,23 @@
 #include <vector>
 
 // Lists of keywords and URLs read from a file the user picked. Paths and
-// the texts read are narrow, in the program's code page. None of these
-// reports back: the lists change only when the file was read. A workbook
-// that cannot be read, and a text GBK cannot hold, which refuses the whole
-// file, are reported to the user in a message box.
+// the texts read are narrow, in the program's code page. The lists change
+// only when the file was read; the single-list readers say whether it was.
+// A workbook that cannot be read, and a text GBK cannot hold, which refuses
+// the whole file, are reported to the user in a message box.
 
 // The non-empty lines of a text file, as MeantLines gives them; carriage
 // returns are dropped. A file with a UTF-8 byte-order mark, or valid UTF-8
 // holding bytes above ASCII, is read as UTF-8, any other in the program's
 // code page. A file that cannot be read changes nothing.
-void ImportTextLines(const char* path, std::vector<MYSTRING_QV::CMyString>* out);
+bool ImportTextLines(const char* path, std::vector<MYSTRING_QV::CMyString>* out);
 
 // Column "关键词" of sheet Sheet1, as MeantLines gives them: the keywords of
 // the same lines as a text file.
-void ImportExcelKeywords(const char* path, std::vector<MYSTRING_QV::CMyString>* out);
+bool ImportExcelKeywords(const char* path, std::vector<MYSTRING_QV::CMyString>* out);
 
 // Column "网址" of sheet Sheet1; an empty cell fails the import.
-void ImportExcelUrls(const char* path, std::vector<MYSTRING_QV::CMyString>* out);
+bool ImportExcelUrls(const char* path, std::vector<MYSTRING_QV::CMyString>* out);
 
 // Columns "网址" and "关键词" of sheet Sheet1, both or neither; an empty
 // cell in either fails the import.
