@@ -29,12 +29,13 @@ namespace {
 
 constexpr wchar_t kNotice[] = L"提示";
 
-// Why a sign-in failed, as the log names it; the box says the same.
+// Why a sign-in failed, as its log line names it; the first three begin
+// their boxes too.
 constexpr wchar_t kWrongAccount[] = L"用户名或者密码错误";
 constexpr wchar_t kNoDatabase[] = L"无法连接数据库";
+constexpr wchar_t kBadProfile[] = L"服务器返回信息错误";
 constexpr wchar_t kCancelled[] = L"已取消";
 constexpr wchar_t kNoProfile[] = L"无法读取连接配置";
-constexpr wchar_t kBadProfile[] = L"服务器返回信息错误";
 constexpr wchar_t kPasswordUnsendable[] = L"密码中含有系统不支持的字符";
 constexpr wchar_t kNoLoginThread[] = L"无法启动登录线程";
 
