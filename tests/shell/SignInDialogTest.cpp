@@ -86,6 +86,15 @@ protected:
         return texts;
     }
 
+    // The log lines queued for the log pane so far (UTF-8), taken.
+    std::vector<std::string> LoggedLines()
+    {
+        std::vector<std::string> lines;
+        for (std::string line = Text(app.LogLines().Pop()); !line.empty(); line = Text(app.LogLines().Pop()))
+            lines.push_back(codepage::WideToUtf8(codepage::AnsiToWide(line)));
+        return lines;
+    }
+
     // A sign-in reported by the login thread of the running attempt.
     void ReportSignedIn(const char* userid)
     {
@@ -298,6 +307,7 @@ TEST_F(SignInDialog, AnIncompleteProfileIsToldAndTheProgressStaysUntilCancelled)
     ASSERT_TRUE(PumpUntil([&] { return !boxes.Calls().empty(); }));
     EXPECT_EQ(Texts(), std::vector<std::wstring>{L"服务器返回信息错误！"});
     EXPECT_EQ(boxes.Calls()[0].caption, L"提示");
+    EXPECT_EQ(LoggedLines(), std::vector<std::string>{"用户“admin”登录集团 1 失败：服务器返回信息错误"});
     EXPECT_TRUE(Progress().isVisible());
     EXPECT_EQ(Progress().Stage(), 0);
     EXPECT_FALSE(dialog->IsLoginRunning());
@@ -340,7 +350,13 @@ TEST_F(SignInDialog, CancelDuringTheProfileStageDeliversNoProfile)
         writer << "[default]\nssh_host=h\nssh_user=u\nssh_password=p\nssh_host_key=k\n"
                   "mysql_user=u\nmysql_password=p\nmysql_database=d\n";
     }
-    QTest::qWait(200);
+    std::vector<std::string> logged;
+    ASSERT_TRUE(PumpUntil([&] {
+        for (std::string& line : LoggedLines())
+            logged.push_back(std::move(line));
+        return !logged.empty();
+    })) << "the cancel is on record";
+    EXPECT_EQ(logged, std::vector<std::string>{"用户“”登录集团  失败：已取消"});
     EXPECT_TRUE(boxes.Calls().empty());
     EXPECT_FALSE(dialog->IsLoginRunning());
     EXPECT_EQ(Progress().Stage(), 0);
@@ -358,6 +374,7 @@ TEST_F(SignInDialog, APasswordWithACharacterGbkLacksIsRefusedBeforeTheSignInStar
     dialog->OnLoginButton();
     EXPECT_EQ(Texts(), std::vector<std::wstring>{kUnusablePassword});
     EXPECT_EQ(boxes.Calls()[0].caption, L"提示");
+    EXPECT_EQ(LoggedLines(), std::vector<std::string>{"用户“admin”登录集团 1 失败：密码中含有系统不支持的字符"});
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(Progress().isVisible());
     EXPECT_FALSE(Progress().IsAnimating());
@@ -396,7 +413,8 @@ TEST_F(SignInDialog, ADatabaseErrorIsShownAndASecondSignInWaitsForTheFirst)
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(Progress().isVisible());
     EXPECT_FALSE(dialog->IsSignedIn());
-    EXPECT_TRUE(frame.Take().empty());
+    EXPECT_EQ(frame.Take(), (std::vector<MessageSink::Record>{{WM_LOG_TEXT_QUEUED, 0, 0}})) << "a log line only";
+    EXPECT_EQ(LoggedLines(), std::vector<std::string>{"用户“admin”登录集团 1 失败：无法连接数据库"});
 }
 
 TEST_F(SignInDialog, ResultsOfAnEarlierAttemptAreDropped)
@@ -406,6 +424,7 @@ TEST_F(SignInDialog, ResultsOfAnEarlierAttemptAreDropped)
     UseProfile(config, incomplete);
     dialog->OnLoginButton();  // attempt 1
     ASSERT_TRUE(PumpUntil([&] { return !boxes.Calls().empty(); }));
+    frame.Take();  // the log line of the incomplete profile
 
     LoginReport stale;
     stale.attempt = 0;
@@ -426,6 +445,7 @@ TEST_F(SignInDialog, ASignInReachesTheMainFrameAndTheNextOneResetsTheSessionFirs
     UseProfile(config, ConnectionProfile{});
     dialog->OnLoginButton();
     ASSERT_TRUE(PumpUntil([&] { return !boxes.Calls().empty(); }));
+    frame.Take();  // the log line of the incomplete profile
     ReportSignedIn("admin");
     EXPECT_TRUE(dialog->IsSignedIn());
     EXPECT_TRUE(dialog->isHidden());
@@ -437,6 +457,13 @@ TEST_F(SignInDialog, ASignInReachesTheMainFrameAndTheNextOneResetsTheSessionFirs
 
     dialog->OnLoginButton();
     EXPECT_EQ(frame.Take(), (std::vector<MessageSink::Record>{{WM_LOGOUT_RESET, 0, 0}}));
+
+    // That sign-in fails: the next one has no session left to end.
+    ASSERT_TRUE(PumpUntil([&] { return boxes.Calls().size() == 2; }));
+    EXPECT_FALSE(dialog->IsSignedIn());
+    dialog->OnLoginButton();
+    for (const MessageSink::Record& record : frame.Take())
+        EXPECT_NE(record.id, WM_LOGOUT_RESET);
 }
 
 // The customer centre names the organisation signed in to: a row picked

@@ -17,6 +17,7 @@
 #include "MyMFCShellTreeCtrl.h"
 #include "MyRibbonBar.h"
 #include "OutputWnd.h"
+#include "PrivateStack.h"
 #include "ScratchDatabase.h"
 #include "SearchSim.h"
 #include "SkinListCtrl.h"
@@ -69,6 +70,12 @@ protected:
     void SetUp() override
     {
         REQUIRE_STACK(env);
+        Open(env);
+    }
+    // A scratch database on the stack's MariaDB and a profile that reaches
+    // it through the stack's sshd.
+    void Open(const StackEnv& env)
+    {
         db = std::make_unique<ScratchDatabase>(env);
         db->Exec("insert into user (userid, pwd, isadmin, realname) values "
                  "('admin', 'Right-Pass-1', 1, '王建国'), ('staff', 'Staff-Pass-1', 0, '')");
@@ -117,6 +124,34 @@ protected:
         return PumpUntil([&] { return AccountCategoryShown() || boxes.Calls().size() > before; },
                          kStackLimitMs) &&
                AccountCategoryShown();
+    }
+
+    // Signs in with the saved account of `row` and waits until the
+    // session's categories are in; a new sign-in first asks for the dialog.
+    bool SignInAndLoad(int row)
+    {
+        if (!Dialog().isVisible())
+            frame->OnCommand(30001);
+        const size_t before = boxes.Calls().size();
+        DoubleClick(row);
+        return PumpUntil([&] { return frame->IsSignedIn() || boxes.Calls().size() > before; }, kStackLimitMs) &&
+               frame->IsSignedIn();
+    }
+
+    // The log pane's lines that start with `start` (UTF-8), once one has
+    // arrived.
+    std::vector<std::string> LogLines(const std::string& start)
+    {
+        std::vector<std::string> lines;
+        PumpUntil([&] {
+            lines.clear();
+            const COutputList& list = *frame->LogPane()->List();
+            for (int row = 0; row < list.count(); ++row)
+                if (const std::string line = list.item(row)->text().toStdString(); line.rfind(start, 0) == 0)
+                    lines.push_back(line);
+            return !lines.empty();
+        }, kStackLimitMs);
+        return lines;
     }
 
     bool AccountCategoryShown() const { return frame->Ribbon()->IsCategoryVisible(kAccountCategory); }
@@ -404,38 +439,10 @@ protected:
             unsetenv(setting);
     }
 
-    // Signs in with the saved account of `row` and waits until the
-    // session's categories are in; a new sign-in first asks for the dialog.
-    bool SignInAndLoad(int row)
-    {
-        if (!Dialog().isVisible())
-            frame->OnCommand(30001);
-        const size_t before = boxes.Calls().size();
-        DoubleClick(row);
-        return PumpUntil([&] { return frame->IsSignedIn() || boxes.Calls().size() > before; }, kStackLimitMs) &&
-               frame->IsSignedIn();
-    }
-
     // Every table of the second organisation, by checksum.
     std::vector<std::vector<std::string>> SecondsTables()
     {
         return second->Rows("checksum table department, user, project, category, word, urls, rule, fingerprint");
-    }
-
-    // The log pane's lines that start with `start` (UTF-8), once one has
-    // arrived.
-    std::vector<std::string> LogLines(const std::string& start)
-    {
-        std::vector<std::string> lines;
-        PumpUntil([&] {
-            lines.clear();
-            const COutputList& list = *frame->LogPane()->List();
-            for (int row = 0; row < list.count(); ++row)
-                if (const std::string line = list.item(row)->text().toStdString(); line.rfind(start, 0) == 0)
-                    lines.push_back(line);
-            return !lines.empty();
-        }, kStackLimitMs);
-        return lines;
     }
 
     // The administrator signed in to the first organisation, whose delete
@@ -677,5 +684,121 @@ TEST_F(SignInSwitch, AnExitStopsAHeldDeleteAndNamesItInTheLogFile)
         << codepage::WideToUtf8(codepage::AnsiToWide(log));
     EXPECT_EQ(log.find(codepage::WideToAnsi(L"切换登录：")), std::string::npos) << "an exit's losses read as a switch's";
 }
+
+// How a sign-in to group 1 fails while group 1 is signed in.
+enum class Fault {
+    NoDatabase,              // the tunnel opens; no database answers behind it
+    DatabaseAccountRefused,  // the server refuses the profile's database account
+    WrongPassword,           // the user's password is not the account's
+};
+
+struct FailedSignIn {
+    const char* name;
+    Fault fault;
+    std::wstring box;    // what the box says first
+    std::string reason;  // in the log line
+};
+
+void PrintTo(const FailedSignIn& failure, std::ostream* out)
+{
+    *out << failure.name;
+}
+
+class SignInFailureLog : public SignInStack, public ::testing::WithParamInterface<FailedSignIn> {
+protected:
+    void SetUp() override
+    {
+        SignInStack::SetUp();
+        if (IsSkipped() || HasFailure())
+            return;
+        db->Exec("delete from user");
+        db->LoadDemo();
+    }
+
+    // The next sign-in fails for `fault`.
+    void Break(Fault fault)
+    {
+        switch (fault) {
+        case Fault::NoDatabase: {
+            // The tunnel always forwards to the server's port 3306, which
+            // this sshd of the test's own opens to nobody: the database is
+            // as unreachable as when the organisation's MariaDB is down.
+            REQUIRE_STACK(shared);
+            stack = std::make_unique<PrivateStack>(shared);
+            profile.sshHost = stack->Env().Get("VORN_SSH_HOST");
+            profile.hostKey = stack->Env().Get("VORN_SSH_HOSTKEY");
+            break;
+        }
+        case Fault::DatabaseAccountRefused:
+            profile.mysqlPassword = "not-the-db-password";
+            break;
+        case Fault::WrongPassword:
+            return;
+        }
+        UseProfile(config, profile);
+    }
+
+    // The texts of the log file's lines (UTF-8, the line ends cut) that
+    // name a sign-in to a group, in their order.
+    std::vector<std::string> SignInLines() const
+    {
+        std::vector<std::string> lines;
+        std::istringstream log(codepage::WideToUtf8(codepage::AnsiToWide(LogFiles(data.Path()))));
+        for (std::string line; std::getline(log, line);)
+            if (line.find("登录集团") != std::string::npos)
+                lines.push_back(line.substr(line.rfind('\t') + 1, line.find_last_not_of('\r') - line.rfind('\t')));
+        return lines;
+    }
+
+    std::unique_ptr<PrivateStack> stack;
+};
+
+// The failed sign-in is named with its group, account and reason, after the
+// line that ends the session it reset; neither the server's text nor a
+// password is in the log file.
+TEST_P(SignInFailureLog, TheLogFileSaysTheSessionEndedAndWhichSignInFailedWhy)
+{
+    const FailedSignIn& failure = GetParam();
+    const std::string password = failure.fault == Fault::WrongPassword ? "Wrong-Pass-1" : "Demo-Staff-2014";
+    const std::vector<std::string> secrets = {"Demo-Admin-2014", password, profile.sshPassword, profile.mysqlPassword};
+    Start({{"admin", "Demo-Admin-2014", "1", ""}, {"zhaomin", password, "1", ""}});
+    ASSERT_TRUE(SignInAndLoad(0)) << codepage::WideToUtf8(LastBox());
+    ASSERT_NO_FATAL_FAILURE(Break(failure.fault));
+
+    ASSERT_FALSE(SignInAndLoad(1));
+    const std::wstring shown = LastBox();
+    ASSERT_TRUE(shown.starts_with(failure.box)) << codepage::WideToUtf8(shown);
+    const std::string failed = "用户“zhaomin”登录集团 1 失败：" + failure.reason;
+    EXPECT_EQ(SignInLines(), (std::vector<std::string>{"======== 用户“admin”登录集团 1 ========",
+                                                       "======== 用户“admin”登录集团 1 已结束 ========", failed}));
+
+    const std::string log = codepage::WideToUtf8(codepage::AnsiToWide(LogFiles(data.Path())));
+    if (failure.fault != Fault::WrongPassword) {
+        const std::string serversText = codepage::WideToUtf8(shown.substr(shown.find(L'\n') + 1));
+        ASSERT_FALSE(serversText.empty()) << "the server's text is shown under the sentence";
+        EXPECT_EQ(log.find(serversText), std::string::npos) << serversText;
+    }
+    for (const std::string& secret : secrets)
+        EXPECT_EQ(log.find(secret), std::string::npos) << secret;
+
+    // The log pane has it too; shown here, for people to look at.
+    EXPECT_EQ(LogLines(failed).size(), 1u);
+    frame->LogDock()->show();
+    frame->setWindowState(Qt::WindowNoState);
+    frame->resize(1360, 820);
+    QTest::qWait(50);
+    QDir().mkpath(QStringLiteral(VORN_ARTEFACT_DIR));
+    EXPECT_TRUE(frame->grab().save(QStringLiteral(VORN_ARTEFACT_DIR "/sign-in-failure-logged-") +
+                                   QString::fromUtf8(failure.name) + QStringLiteral(".png")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, SignInFailureLog,
+    ::testing::Values(
+        FailedSignIn{"NoDatabase", Fault::NoDatabase, L"无法连接数据库\n", "无法连接数据库"},
+        FailedSignIn{"DatabaseAccountRefused", Fault::DatabaseAccountRefused, L"无法连接数据库\nAccess denied",
+                     "无法连接数据库"},
+        FailedSignIn{"WrongPassword", Fault::WrongPassword, L"用户名或者密码错误！", "用户名或者密码错误"}),
+    [](const ::testing::TestParamInfo<FailedSignIn>& failure) { return std::string(failure.param.name); });
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "MySql.h"
 #include "ProgramFolder.h"
 #include "Session.h"
+#include "SignInLines.h"
 #include "VornApp.h"
 
 #include <QHBoxLayout>
@@ -27,6 +28,16 @@
 namespace {
 
 constexpr wchar_t kNotice[] = L"提示";
+
+// Why a sign-in failed, as its log line names it; the first three begin
+// their boxes too.
+constexpr wchar_t kWrongAccount[] = L"用户名或者密码错误";
+constexpr wchar_t kNoDatabase[] = L"无法连接数据库";
+constexpr wchar_t kBadProfile[] = L"服务器返回信息错误";
+constexpr wchar_t kCancelled[] = L"已取消";
+constexpr wchar_t kNoProfile[] = L"无法读取连接配置";
+constexpr wchar_t kPasswordUnsendable[] = L"密码中含有系统不支持的字符";
+constexpr wchar_t kNoLoginThread[] = L"无法启动登录线程";
 
 QString FromUtf8(const std::string& text)
 {
@@ -290,14 +301,17 @@ void CAccountManagerDlg::OnLoginButton()
     // The check sends the password in the program's code page, where a
     // character it lacks would become '?' and match another password.
     if (!codepage::WideToAnsiExact(codepage::Utf8ToWide(currentAccount_.Password))) {
+        RecordFailure(currentAccount_.GroupID, currentAccount_.Account, kPasswordUnsendable);
         ShowMessage(kUnusablePassword, kNotice);
         return;
     }
-    if (signedIn_)
+    // The session ends here, whatever becomes of the new sign-in.
+    if (std::exchange(signedIn_, false))
         SendMessage(mainFrame_, WM_LOGOUT_RESET);
     cancel_ = std::make_shared<std::atomic<bool>>(false);
     ++attempt_;
     attemptGroupId_ = currentAccount_.GroupID;
+    attemptAccount_ = currentAccount_.Account;
     progress_->Start(attempt_, attemptGroupId_);
     hide();
 }
@@ -314,17 +328,23 @@ void CAccountManagerDlg::OnLoginProfile(Message& message)
             return;
         }
         progress_->SetStage(0);
+        RecordAttemptFailure(delivery->failure.empty() && progress_->IsCancelled() ? kCancelled : kNoProfile);
         if (!delivery->failure.empty())
             ShowMessage(delivery->failure, kNotice);
         return;
     }
-    // A profile that arrives after the user cancelled starts nothing.
-    if (message.wParam != 1 || progress_->IsCancelled())
+    if (message.wParam != 1)
         return;
+    // A profile that arrives after the user cancelled starts nothing.
+    if (progress_->IsCancelled()) {
+        RecordAttemptFailure(kCancelled);
+        return;
+    }
 
     profile_ = delivery->profile;
     if (!profile_.IsComplete()) {
-        ShowMessage(L"服务器返回信息错误！", kNotice);
+        RecordAttemptFailure(kBadProfile);
+        ShowMessage(std::wstring(kBadProfile) + L"！", kNotice);
         return;
     }
     currentAccount_.LastLoginTime = AnsiToUtf8(GetLocalTimeString().c_str());
@@ -347,6 +367,7 @@ void CAccountManagerDlg::StartLogin()
         })) {
         login_->running = false;
         login_->endingLast = false;
+        RecordAttemptFailure(kNoLoginThread);
         progress_->SetStage(0);
         show();
     }
@@ -469,17 +490,32 @@ void CAccountManagerDlg::OnLoginResult(Message& message)
         PostMessage(mainFrame_, WM_LOGGED_IN);
         break;
     case kLoginRefused:
+        RecordAttemptFailure(kWrongAccount);
         show();
-        ShowMessage(L"用户名或者密码错误！", kNotice);
+        ShowMessage(std::wstring(kWrongAccount) + L"！", kNotice);
         break;
     case kLoginDatabaseError:
-        // Shown, never logged: a server's error text may quote a statement.
-        // The server speaks English; the user is told first what failed.
+        // The server's text is shown, never logged: it may quote a statement
+        // or the account. The server speaks English; the user is told first
+        // what failed.
+        RecordAttemptFailure(kNoDatabase);
         show();
-        ShowMessage(L"无法连接数据库\n" + codepage::Utf8ToWide(report->errorText), kNotice);
+        ShowMessage(std::wstring(kNoDatabase) + L"\n" + codepage::Utf8ToWide(report->errorText), kNotice);
         break;
     default:
+        RecordAttemptFailure(kCancelled);
         show();
         break;
     }
+}
+
+void CAccountManagerDlg::RecordAttemptFailure(const wchar_t* reason)
+{
+    RecordFailure(attemptGroupId_, attemptAccount_, reason);
+}
+
+void CAccountManagerDlg::RecordFailure(const std::string& groupId, const std::string& account, const wchar_t* reason)
+{
+    RecordLine(app_.LogLines(), mainFrame_,
+               SignInFailedLine(codepage::Utf8ToWide(account), codepage::Utf8ToWide(groupId), reason));
 }

@@ -114,6 +114,11 @@ private:
     // Says "用户已存在，请重新输入" when the pair is saved already.
     bool RefuseDuplicate(const AccountRecord& account);
     void ShowMessage(const std::wstring& text, const std::wstring& caption);
+    // The log line of a failed sign-in with the account of this group id and
+    // name (UTF-8): the reason's category, never a server's text.
+    void RecordFailure(const std::string& groupId, const std::string& account, const wchar_t* reason);
+    // The same for the running attempt's account.
+    void RecordAttemptFailure(const wchar_t* reason);
 
     CVornApp& app_;
     HWND mainFrame_;
@@ -129,8 +134,9 @@ private:
     bool centreWhenFramed_ = false;
     // Each sign-in is numbered; what an earlier one still reports is dropped.
     unsigned attempt_ = 0;
-    // The group id of the account the running attempt signs in with.
+    // The group id and name of the account the running attempt signs in with.
     std::string attemptGroupId_;
+    std::string attemptAccount_;
     std::shared_ptr<std::atomic<bool>> cancel_ = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<LoginThreadState> login_ = std::make_shared<LoginThreadState>();
     CWorkerThread loginThread_;

@@ -23,6 +23,7 @@
 #include "ProgressDlg.h"
 #include "Session.h"
 #include "SessionLoads.h"
+#include "SignInLines.h"
 #include "ShellOpen.h"
 #include "SiteAddresses.h"
 #include "SkinListCtrl.h"
@@ -387,7 +388,7 @@ LRESULT CMainFrame::WindowProc(Message& message)
         OnInitLayout();
         break;
     case WM_LOGGED_IN:
-        RecordSignIn();
+        RecordSession(SignedInLine);
         OnLoggedIn();
         webPages_->FollowSession();
         break;
@@ -395,6 +396,8 @@ LRESULT CMainFrame::WindowProc(Message& message)
         OnLostWorkNamed();
         break;
     case WM_LOGOUT_RESET:
+        // A new sign-in ends the session, even when it then fails.
+        RecordSession(SignInEndedLine);
         OnLogoutReset();
         break;
     case WM_RIBBON_CATEGORY_CHANGED:
@@ -533,15 +536,13 @@ void CMainFrame::RemoveDepartmentTree()
     }
 }
 
-// The log pane's lines before this one are of an earlier session: the line
-// says whose lines follow.
-void CMainFrame::RecordSignIn()
+// The log pane's lines between a session's first and last line are of that
+// session: the lines say whose they are.
+void CMainFrame::RecordSession(std::string (*line)(const std::wstring& user, const std::wstring& groupId))
 {
     UserRecord user;
     app_.GetUserInfo(user);
-    RecordLine(app_.LogLines(), Handle(),
-               codepage::WideToAnsi(L"======== 用户" + Quoted(codepage::AnsiToWide(user.userid)) + L"登录集团 " +
-                                    GetSessionGroupId() + L" ========"));
+    RecordLine(app_.LogLines(), Handle(), line(codepage::AnsiToWide(user.userid), GetSessionGroupId()));
 }
 
 // The user is to see the line that named it: the pane shows now, and again

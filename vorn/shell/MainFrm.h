@@ -112,7 +112,8 @@ private:
     void ToggleView(unsigned int id);
 
     void OnInitLayout();
-    void RecordSignIn();
+    // A session's first or last log line, of the signed-in user and group.
+    void RecordSession(std::string (*line)(const std::wstring& user, const std::wstring& groupId));
     void OnLostWorkNamed();
     void OnLoggedIn();
     void OnLogoutReset();
