@@ -30,26 +30,19 @@ std::string Utf8(const std::string& gbk) { return codepage::WideToUtf8(codepage:
 
 // Signed in as the administrator with the monitor of 种植牙 open. Five
 // fingerprint names; the category's selection names 3, x, 0, 2 and 99.
-class MonitorCommands : public SessionFixture {
+class MonitorCommands : public ScriptedSession {
 protected:
     void SetUp() override
     {
-        SessionFixture::SetUp();
+        ScriptedSession::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        UseScriptedMonitors(app, script);
         db->Exec("insert into fingerprint (id, name) values (4, '人民路1号'), (5, '400-800-1234')");
         db->Exec("update category set arrfingerprint='3, x, 0, 2, 99' where categoryid=2");
         ASSERT_TRUE(SignIn("admin"));
         monitor = OpenMonitor("种植牙");
         ASSERT_TRUE(monitor);
         ASSERT_EQ(monitor->Model().Count(), 3);
-    }
-    // A test that failed while the engine was held lets it go at once.
-    void TearDown() override
-    {
-        script->Free();
-        SessionFixture::TearDown();
     }
 
     QAction* Command(unsigned int id) const { return frame->Ribbon()->Action(id); }
@@ -73,7 +66,6 @@ protected:
     }
     std::string WordIds() { return db->One("select group_concat(wordid order by wordid) from word where categoryid=2"); }
 
-    std::shared_ptr<ScriptedWordEngine::Script> script = std::make_shared<ScriptedWordEngine::Script>();
     QPointer<CChildFrame> monitor;
 };
 

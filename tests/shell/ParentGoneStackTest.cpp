@@ -32,21 +32,15 @@ namespace {
 constexpr int kPatience = 60000;
 
 // Signed in as the administrator; monitors run a scripted keyword engine.
-class ParentGone : public SessionFixture {
+class ParentGone : public ScriptedSession {
 protected:
     void SetUp() override
     {
-        SessionFixture::SetUp();
+        ScriptedSession::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        UseScriptedMonitors(app, script);
         ASSERT_TRUE(SignIn("admin"));
         boxes.SetAnswer(IDYES);
-    }
-    void TearDown() override
-    {
-        script->Free();
-        SessionFixture::TearDown();
     }
 
     CChildFrame* MonitorShowing(const QString& title) const
@@ -133,8 +127,6 @@ protected:
                 << QString::fromStdWString(logged).toStdString();
         }
     }
-
-    std::shared_ptr<ScriptedWordEngine::Script> script = std::make_shared<ScriptedWordEngine::Script>();
 };
 
 // The repro: 成人矫正's monitor is open when its parent 牙齿矫正 goes. Its

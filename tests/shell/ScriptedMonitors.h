@@ -3,6 +3,7 @@
 #include "ChildFrame.h"
 #include "ChildTemplates.h"
 #include "ScriptedWordEngine.h"
+#include "SessionFixture.h"
 #include "VornApp.h"
 
 #include <memory>
@@ -15,3 +16,22 @@ inline void UseScriptedMonitors(CVornApp& app, std::shared_ptr<ScriptedWordEngin
         return CChildFrame::Create(mainFrame, app.LogLines(), [script] { return new ScriptedWordEngine(script); });
     });
 }
+
+// A session whose keyword monitors run a scripted engine; a test that failed
+// while the engine was held lets it go at the end.
+class ScriptedSession : public SessionFixture {
+protected:
+    void SetUp() override
+    {
+        SessionFixture::SetUp();
+        if (!IsSkipped() && !HasFatalFailure())
+            UseScriptedMonitors(app, script);
+    }
+    void TearDown() override
+    {
+        script->Free();
+        SessionFixture::TearDown();
+    }
+
+    std::shared_ptr<ScriptedWordEngine::Script> script = std::make_shared<ScriptedWordEngine::Script>();
+};
