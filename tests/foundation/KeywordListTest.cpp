@@ -154,18 +154,20 @@ TEST_F(KeywordList, AFailureLeavesEverythingAsItWasAndTheConnectionGoesOn)
     EXPECT_EQ(db->One("select group_concat(domain order by domain) from urls"), "a.example,c.example");
 }
 
-// Another writer adds a line while an import starts: the import waits for
-// it and then keeps its row, instead of adding the line again.
+// Another writer adds a line while an import starts, holding the category
+// as every writer of its list does: the import waits for it and then keeps
+// its row, instead of adding the line again.
 TEST_F(KeywordList, AnImportWaitsForAnotherWriterOfTheCategory)
 {
     db->Exec("start transaction");
+    db->Exec("select categoryid from category where categoryid=5 for update");
     db->Exec("insert into word(wordid, categoryid, wordname) values(1, 5, 'a')");
     std::vector<std::string> overridden;
     auto import = std::async(std::launch::async, [&] {
         return CDBConnection().changeCategoryKeywords(5, LineChange({}, {"a"}), overridden);
     });
     const std::string waiting = "select count(*) from information_schema.processlist where db='" + db->Name() +
-                                "' and info like 'select wordid, wordname from word%'";
+                                "' and info like 'select categoryid from category where categoryid=5%'";
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (import.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready && db->One(waiting) == "0" &&
            std::chrono::steady_clock::now() < giveUp)

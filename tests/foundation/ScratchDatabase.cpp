@@ -118,7 +118,9 @@ int ScratchDatabase::Orphans()
         "p.projectid=c.projectid) or (c.parentid<>0 and not exists (select 1 from category q where "
         "q.categoryid=c.parentid))) + (select count(*) from word w where not exists (select 1 from category c "
         "where c.categoryid=w.categoryid)) + (select count(*) from urls u where not exists (select 1 from word w "
-        "where w.wordid=u.wordid))"));
+        "where w.wordid=u.wordid)) + (select count(*) from department d where d.parentid<>0 and not exists (select "
+        "1 from department p where p.ID=d.parentid)) + (select count(*) from user u where not exists (select 1 from "
+        "department d where d.ID=u.departmentid))"));
 }
 
 int ScratchDatabase::Running(const std::string& start)

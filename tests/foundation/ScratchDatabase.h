@@ -35,7 +35,8 @@ public:
 
     // How many rows have lost their parent: categories without their
     // project or parent category, keywords without their category, result
-    // URLs without their keyword.
+    // URLs without their keyword, departments without their parent
+    // department, users without their department.
     int Orphans();
 
 private:

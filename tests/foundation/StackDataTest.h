@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 // Tests of data access against the real MariaDB through the real tunnel,
 // each in a scratch database of its own.
@@ -27,6 +29,19 @@ protected:
             values += (id > 1 ? ",(" : "(") + std::to_string(id) + ", 1, 'c', 0)";
         db->Exec("insert into project(projectid, projectname) values(1, 'p')");
         db->Exec("insert into category(categoryid, projectid, categoryname, parentid) values" + values);
+    }
+
+    // Waits until a statement beginning with `start` runs on another
+    // connection: it waits for a lock. False after half a minute.
+    bool WaitUntilRunning(const std::string& start)
+    {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (db->Running(start) == 0) {
+            if (std::chrono::steady_clock::now() > giveUp)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
     }
 
     std::unique_ptr<ScratchDatabase> db;

@@ -40,10 +40,21 @@ std::vector<std::string> UserIds(const std::vector<UserRecord>& users)
     return ids;
 }
 
-using UserData = StackDataTest;
+class UserData : public StackDataTest {
+protected:
+    // Top departments 1 to `last`, for users to go into.
+    void AddDepartments(int last)
+    {
+        std::string values;
+        for (int id = 1; id <= last; ++id)
+            values += (id > 1 ? ",(" : "(") + std::to_string(id) + ", 'd', 0)";
+        db->Exec("insert into department(ID, departmentname, parentid) values" + values);
+    }
+};
 
 TEST_F(UserData, ANewUserSignsInAndReadsBackWhole)
 {
+    AddDepartments(5);
     CDBConnection().insertUser(NewUser("zhangli", "Demo-Staff-2014", 3));
     UserRecord user{};
     ASSERT_TRUE(SignIn("zhangli", "Demo-Staff-2014", &user));
@@ -58,6 +69,7 @@ TEST_F(UserData, ANewUserSignsInAndReadsBackWhole)
 
 TEST_F(UserData, WrongOrHostilePasswordsSignNobodyInAndLeaveTheRecordAlone)
 {
+    AddDepartments(5);
     CDBConnection().insertUser(NewUser("zhangli", "Demo-Staff-2014", 3));
     const std::string wrong[] = {"demo-staff-2014", "Demo-Staff", "", "' or '1'='1", "x' or 1=1 -- ",
                                  "\x81\x5C' or 1=1 -- "};
@@ -128,6 +140,7 @@ TEST_F(UserData, APasswordTheCodePageCannotCarryIsRefusedBeforeConnecting)
 
 TEST_F(UserData, HostileTextsAreStoredByteForByte)
 {
+    AddDepartments(5);
     for (size_t i = 0; i < std::size(kHostileTexts); ++i) {
         const std::string userid = "user" + std::to_string(i);
         UserRecord user = NewUser(userid, kHostileTexts[i], 1);
@@ -151,6 +164,7 @@ TEST_F(UserData, ALongUserIdIsCutTo31Bytes)
 
 TEST_F(UserData, UpdateAndDeleteTouchOnlyTheirUser)
 {
+    AddDepartments(5);
     CDBConnection().insertUser(NewUser("zhangli", "pw1", 3));
     CDBConnection().insertUser(NewUser("liqiang", "pw2", 4));
     // The password changed after the record was read: the profile edit
@@ -174,6 +188,7 @@ TEST_F(UserData, UpdateAndDeleteTouchOnlyTheirUser)
 
 TEST_F(UserData, PasswordChangeNeedsTheOldPassword)
 {
+    AddDepartments(5);
     CDBConnection().insertUser(NewUser("zhangli", "old", 3));
     EXPECT_FALSE(CDBConnection().changeUserPassword("zhangli", "wrong", "new"));
     EXPECT_FALSE(CDBConnection().changeUserPassword("zhangli", "' or '1'='1", "new"));

@@ -43,9 +43,11 @@ std::wstring RenameName(const DepartmentRecord& shown, const DepartmentRecord& t
 
 } // namespace
 
-CDepartmentDialog::CDepartmentDialog(QWidget* parent, FrameWrites& writes, const QString& caption, Store store)
+CDepartmentDialog::CDepartmentDialog(QWidget* parent, FrameWrites& writes, const QString& caption, Store store,
+                                     std::wstring under)
     : CVornDialog(parent), name_(new QLineEdit), number_(new QLineEdit), note_(new QLineEdit),
       ok_(new QPushButton(QStringLiteral("确定"))), cancel_(new QPushButton(QStringLiteral("取消"))), store_(store),
+      under_(std::move(under)),
       save_(this, ok_, writes, L"保存部门失败，请稍后重试！", [this](const DepartmentRecord& stored) {
           department_ = stored;
           QDialog::accept();
@@ -79,7 +81,8 @@ void CDepartmentDialog::accept()
     }
     DepartmentRecord department = department_;
     StoreText(department.departmentname, codepage::WideToAnsi(name));
-    save_.Start(store_.name(department_, department), [write = store_.write, department] { return write(department); });
+    save_.Start(store_.name(department_, department), [write = store_.write, department] { return write(department); },
+                under_);
 }
 
 void CDepartmentDialog::reject()
@@ -88,15 +91,18 @@ void CDepartmentDialog::reject()
         QDialog::reject();
 }
 
-CAddDepartment::CAddDepartment(QWidget* parent, FrameWrites& writes, int parentId)
-    : CDepartmentDialog(parent, writes, QStringLiteral("增加部门"), {InsertDepartment, InsertName})
+CAddDepartment::CAddDepartment(QWidget* parent, FrameWrites& writes, int parentId, std::wstring parentName)
+    : CDepartmentDialog(parent, writes, QStringLiteral("增加部门"), {InsertDepartment, InsertName},
+                        std::move(parentName))
 {
     department_.ID = -1;
     department_.parentid = parentId;
 }
 
-CUpdateDepartment::CUpdateDepartment(QWidget* parent, FrameWrites& writes, const DepartmentRecord& department)
-    : CDepartmentDialog(parent, writes, QStringLiteral("编辑部门信息"), {RenameDepartment, RenameName})
+CUpdateDepartment::CUpdateDepartment(QWidget* parent, FrameWrites& writes, const DepartmentRecord& department,
+                                     std::wstring shownName)
+    : CDepartmentDialog(parent, writes, QStringLiteral("编辑部门信息"), {RenameDepartment, RenameName},
+                        std::move(shownName))
 {
     department_ = department;
     NameEdit()->setText(QString::fromStdWString(codepage::AnsiToWide(department.departmentname)));

@@ -39,7 +39,10 @@ protected:
         std::wstring (*name)(const DepartmentRecord& shown, const DepartmentRecord& typed);
     };
 
-    CDepartmentDialog(QWidget* parent, FrameWrites& writes, const QString& caption, Store store);
+    // `under`: the department the write goes under, as the user knows it
+    // (部门“推广部”), which names it when it has been deleted meanwhile.
+    CDepartmentDialog(QWidget* parent, FrameWrites& writes, const QString& caption, Store store,
+                      std::wstring under);
 
     DepartmentRecord department_{};
 
@@ -50,20 +53,24 @@ private:
     QPushButton* ok_;
     QPushButton* cancel_;
     const Store store_;
+    const std::wstring under_;
     DialogSave<DepartmentRecord> save_;
 };
 
-// "增加部门": a new department below the parent.
+// "增加部门": a new department below the parent (0: at the top), which
+// `parentName` names as the user knows it (部门“推广部”).
 //
-//   CAddDepartment dialog(owner, writes, parentId);
+//   CAddDepartment dialog(owner, writes, parentId, L"部门“推广部”");
 //   if (dialog.exec() == QDialog::Accepted) use(dialog.Department());  // with its new id
 class CAddDepartment : public CDepartmentDialog {
 public:
-    CAddDepartment(QWidget* parent, FrameWrites& writes, int parentId);
+    CAddDepartment(QWidget* parent, FrameWrites& writes, int parentId, std::wstring parentName = {});
 };
 
-// Renames a department; the name edit starts with its current name.
+// Renames a department, which `shownName` names as the user knows it; the
+// name edit starts with its current name.
 class CUpdateDepartment : public CDepartmentDialog {
 public:
-    CUpdateDepartment(QWidget* parent, FrameWrites& writes, const DepartmentRecord& department);
+    CUpdateDepartment(QWidget* parent, FrameWrites& writes, const DepartmentRecord& department,
+                      std::wstring shownName = {});
 };

@@ -34,15 +34,16 @@ public:
 
     bool Busy() const { return busy_; }
 
-    // Starts the write unless one runs; it fails by throwing.
-    void Start(std::wstring name, std::function<Result()> task)
+    // Starts the write unless one runs; it fails by throwing. `parent` names
+    // the record it goes under, as FrameWrites::Run takes it.
+    void Start(std::wstring name, std::function<Result()> task, std::wstring parent = {})
     {
         if (busy_)
             return;
         busy_ = true;
         ok_->setEnabled(false);
         const bool queued = writes_.Run(std::move(name), port_->Handle(), {WM_DLG_RESULT, 1, 0},
-                                        [task = std::move(task)] { return MakePayload(task()); });
+                                        [task = std::move(task)] { return MakePayload(task()); }, std::move(parent));
         if (!queued)
             Finish();
     }

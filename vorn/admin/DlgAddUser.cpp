@@ -62,8 +62,9 @@ std::wstring SaveName(CDlgAddUser::Mode mode, const UserRecord& user)
 
 } // namespace
 
-CDlgAddUser::CDlgAddUser(QWidget* parent, FrameWrites& writes, Mode mode, const UserRecord& record)
-    : CVornDialog(parent), mode_(mode), record_(record), gender_(new QComboBox), birthday_(new QDateEdit),
+CDlgAddUser::CDlgAddUser(QWidget* parent, FrameWrites& writes, Mode mode, const UserRecord& record,
+                         std::wstring department)
+    : CVornDialog(parent), mode_(mode), record_(record), department_(std::move(department)), gender_(new QComboBox), birthday_(new QDateEdit),
       administrator_(new QRadioButton(QStringLiteral("管理员权限"))),
       normalUser_(new QRadioButton(QStringLiteral("普通用户权限"))), projects_(new QTreeWidget),
       ok_(new QPushButton(QStringLiteral("确定"))), cancel_(new QPushButton(QStringLiteral("取消"))),
@@ -260,7 +261,7 @@ void CDlgAddUser::accept()
         return;
     }
     const UserRecord user = TypedRecord();
-    save_.Start(SaveName(mode_, user), [mode = mode_, user] { return SaveUser(mode, user); });
+    save_.Start(SaveName(mode_, user), [mode = mode_, user] { return SaveUser(mode, user); }, department_);
 }
 
 void CDlgAddUser::reject()

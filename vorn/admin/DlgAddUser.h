@@ -47,8 +47,11 @@ public:
     };
 
     // Add mode reads the record's departmentid only; edit mode shows the
-    // record and keeps the fields the dialog does not edit.
-    CDlgAddUser(QWidget* parent, FrameWrites& writes, Mode mode, const UserRecord& record);
+    // record and keeps the fields the dialog does not edit. `department`
+    // names the record's department as the user knows it (部门“推广部”), for
+    // a save refused because it has been deleted meanwhile.
+    CDlgAddUser(QWidget* parent, FrameWrites& writes, Mode mode, const UserRecord& record,
+                std::wstring department = {});
 
     // The user as saved (valid after OK).
     const UserRecord& Record() const { return record_; }
@@ -76,6 +79,7 @@ private:
 
     const Mode mode_;
     UserRecord record_;
+    const std::wstring department_;
     std::array<QLineEdit*, kEditCount> edits_{};
     QComboBox* gender_;
     QDateEdit* birthday_;

@@ -15,16 +15,23 @@ class IMySQL;
 // character the program's code page (GBK) lacks.
 inline constexpr wchar_t kUnusablePassword[] = L"密码中含有系统不支持的字符（如表情符号），请更换密码。";
 
+// Why a user's delete or edit is refused: it would leave the organisation
+// without an administrator, and nobody could manage it any more.
+inline constexpr wchar_t kLastAdministrator[] =
+    L"该账户是本组织唯一的管理员，不能删除或取消其管理员权限，否则将无人能管理用户、部门和项目。";
+
 // Data access that connects on first use and keeps its connection for the
 // next call, opening it again when its server end has gone meanwhile. One
 // thread uses a holder at a time. Every operation: a MySQL failure closes
 // the connection and is thrown on as CMySQLError (the next operation
-// connects again; the failed one is not repeated); any other failure closes
+// connects again; the failed one is not repeated, unless the server rolled
+// it back for a deadlock or a lock-wait time-out: then it runs again as a
+// whole, a few times at most, before it fails); any other failure closes
 // the connection and gives the operation's failure value, or a CMySQLError
 // with a fixed text where the operation has no failure value. Text values
 // from the caller are escaped, so none can change a statement. A write under
-// a project, a category or a keyword that has been deleted is refused:
-// CMySQLError(kRecordGoneError), whose text names the kind of record.
+// a project, a category, a keyword or a department that has been deleted is
+// refused: CMySQLError(kRecordGoneError), whose text names the kind of record.
 class CDBConnection {
 public:
     // For the calling thread's sign-in at the first connect.
@@ -85,12 +92,17 @@ public:
     // True when the user id and password match a user, whose row then fills
     // `out`; `out` is left alone otherwise.
     bool getUserByLogin(const char* userid, const char* pwd, UserRecord* out);
+    // A user goes into a department that exists: one deleted meanwhile
+    // refuses it (kRecordGoneError).
     void insertUser(const UserRecord& user);
     // Writes every column but the login name and the password: a profile
     // edit never undoes a password change made meanwhile. A user that is
-    // gone is an error.
+    // gone is an error, and so is a department that is gone. Taking the
+    // administrator flag from the organisation's last administrator is
+    // refused (kLastAdministrator).
     void updateUser(const UserRecord& user);
-    // True when exactly one user had that login name and is gone.
+    // True when exactly one user had that login name and is gone. Deleting
+    // the organisation's last administrator is refused (kLastAdministrator).
     bool deleteUser(const char* userid);
     // True when exactly one user had that id and old password.
     bool changeUserPassword(const char* userid, const char* oldPwd, const char* newPwd);

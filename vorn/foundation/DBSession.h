@@ -12,8 +12,10 @@ class IMySQL;
 // Data access that connects, selects the session's database, runs and
 // closes within every call, always for the sign-in of its first call. A MySQL failure is thrown on as CMySQLError;
 // any other failure gives the operation's failure value or a CMySQLError
-// with a fixed text. Text values are escaped. A write under a project or a
-// category that has been deleted is refused: CMySQLError(kRecordGoneError).
+// with a fixed text. Text values are escaped. A write under a project, a
+// category or a department that has been deleted is refused:
+// CMySQLError(kRecordGoneError). A write the server rolls back for a
+// deadlock or a lock-wait time-out runs again, a few times at most.
 class CDBSession {
 public:
     CDBSession();
@@ -42,12 +44,14 @@ public:
     // Departments ----------------------------------------------------------
 
     void getDepartment(std::vector<DepartmentRecord>& departments);
+    // Under `parentid`, or at the top for 0.
     int insertDepartment(const char* name, int parentid);
     // These two throw before sign-in, without connecting. A rename of a
     // department that is gone is an error too.
     void renameDepartment(int id, const char* name);
     // Deletes the department and every one below it, in one transaction;
-    // false, deleting nothing, while any of them still has users.
+    // false, deleting nothing, while any of them still has users. A user
+    // that another connection is storing in one of them is waited for.
     bool deleteDepartment(int id);
 
 private:

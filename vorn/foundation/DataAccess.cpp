@@ -3,6 +3,8 @@
 #include "CodePage.h"
 #include "Session.h"
 
+#include <mysqld_error.h>
+
 using MYSTRING_QV::CMyString;
 
 bool OpenDatabase(IMySQL& db, SignInBinding& signIn, const char* database)
@@ -72,6 +74,8 @@ ParentTable TableOf(ParentRow::Kind kind)
         return {"project", "projectid", L"项目已被删除"};
     case ParentRow::Kind::kCategory:
         return {"category", "categoryid", L"分类已被删除"};
+    case ParentRow::Kind::kDepartment:
+        return {"department", "ID", L"部门已被删除"};
     case ParentRow::Kind::kKeyword:
         break;
     }
@@ -110,6 +114,11 @@ bool UpdateUnder(IMySQL& db, ParentRow parent, const CSqlText& sql)
     const bool found = UpdateFound(db, sql);
     transaction.Commit();
     return found;
+}
+
+bool RolledBackForLock(const CMySQLError& error)
+{
+    return error.code == ER_LOCK_WAIT_TIMEOUT || error.code == ER_LOCK_DEADLOCK;
 }
 
 bool UpdateFound(IMySQL& db, const CSqlText& sql) { return db.Execute(sql.c_str()) > 0; }

@@ -69,10 +69,10 @@ private:
     bool done_ = false;
 };
 
-// The record whose rows a write adds or changes: a project, a category or
-// a keyword.
+// The record whose rows a write adds or changes: a project, a category, a
+// keyword or a department.
 struct ParentRow {
-    enum class Kind { kProject, kCategory, kKeyword };
+    enum class Kind { kProject, kCategory, kKeyword, kDepartment };
     Kind kind;
     int id;
 };
@@ -131,10 +131,40 @@ auto Throwing(const wchar_t* message)
     return [message]() -> Result { throw CMySQLError(message, 0); };
 }
 
+// How often an operation runs in all while the server rolls it back for a
+// lock.
+inline constexpr int kLockAttempts = 3;
+
+// True for the errors after which the server has rolled back for a lock: a
+// deadlock (1213), where it chose this transaction to undo, and a lock-wait
+// time-out (1205).
+bool RolledBackForLock(const CMySQLError& error);
+
+// Runs `attempt`, and again as a whole while the server rolls it back for a
+// lock, kLockAttempts times at most, as InnoDB advises: the other writer has
+// then gone ahead, and this one follows it. After a time-out InnoDB has undone
+// the statement alone, so what the transaction did before it is rolled back
+// too before the next attempt. Only writes ever get there: reads take no
+// locks, so a read that appends rows is never run twice.
+template <class Attempt>
+auto RunAgainAfterLockFailure(IMySQL& db, Attempt attempt) -> decltype(attempt())
+{
+    for (int attempts = 1;; ++attempts) {
+        try {
+            return attempt();
+        } catch (const CMySQLError& error) {
+            if (attempts >= kLockAttempts || !RolledBackForLock(error))
+                throw;
+        }
+        db.Execute("rollback");
+    }
+}
+
 // Runs an operation's statements for the bound sign-in while it is open;
 // its end can stop them on the server meanwhile. The check that it is open
 // and the registration are one step: an end either finds the statement
-// registered or refuses it.
+// registered or refuses it. Every operation's transaction that the server
+// rolls back for a lock runs again here.
 template <class Body>
 auto StatementsFor(const SignInBinding& signIn, IMySQL& db, Body& body)
 {
@@ -142,7 +172,7 @@ auto StatementsFor(const SignInBinding& signIn, IMySQL& db, Body& body)
     if (const auto bound = signIn.Bound())
         underWay.emplace(*bound, db.ServerThreadId());
     RunStatementStartHook();
-    return body(db);
+    return RunAgainAfterLockFailure(db, [&] { return body(db); });
 }
 
 template <class Body, class Otherwise>
@@ -154,8 +184,9 @@ auto CDBConnection::Run(Body body, Otherwise otherwise) -> decltype(otherwise())
                 return otherwise();
             // A connection whose server end has gone (the tunnel was
             // restarted, say) is opened again before the statements, which
-            // would otherwise fail on it; a statement that failed is never
-            // sent again here, so no write is ever doubled.
+            // would otherwise fail on it; a statement that failed is sent
+            // again only once the server has rolled its transaction back for
+            // a lock (StatementsFor), so no write is ever doubled.
             if (!connected_ || !mysql_->IsOpen())
                 connect();
             return StatementsFor(signIn_, *mysql_, body);

@@ -204,11 +204,15 @@ bool CDBConnection::changeCategoryKeywords(int categoryid, const LineChange& cha
             LockParent(db, {ParentRow::Kind::kCategory, categoryid});
             std::vector<std::string> held;
             std::unordered_map<std::string, std::vector<int>> idsByText;
-            // Locked, so that a second import of the category waits for this
-            // one instead of adding the same lines again.
+            // Every write that adds to the list holds the category's row, so
+            // a second import waits for this one and then reads what it
+            // stored. A plain read, taken once that lock is held: a locking
+            // one would also lock the gap beside the list in the index, where
+            // the import of the category next to it inserts, and the two
+            // would deadlock.
             ForEachRow(db,
                        CSqlText(db) << "select wordid, wordname from word where categoryid=" << categoryid
-                                    << " order by wordid for update",
+                                    << " order by wordid",
                        [&](IMySqlQuery& row) {
                            held.push_back(TextField(row, 1));
                            idsByText[held.back()].push_back(IntField(row, 0));

@@ -59,6 +59,31 @@ CSqlText& WhereLogin(CSqlText& sql, const char* userid, const char* pwd)
     return sql << "where userid=" << Quote(userid) << " and pwd=" << Quote(pwd);
 }
 
+ParentRow DepartmentRow(int id)
+{
+    return {ParentRow::Kind::kDepartment, id};
+}
+
+// Refuses a write that takes the last administrator away, the user `userid`
+// deleted or made an ordinary user. It locks every administrator's row
+// before it counts them: two such writes at once (two administrators
+// deleting each other) run one after the other, and the second counts what
+// the first left.
+void KeepAnAdministrator(IMySQL& db, QuotedText userid)
+{
+    int administrators = 0;
+    bool isAdministrator = false;
+    FirstRow(db,
+             CSqlText(db) << "select count(*), coalesce(sum(userid=" << userid
+                          << "), 0) from user where isadmin=1 for update",
+             [&](IMySqlQuery& row) {
+                 administrators = IntField(row, 0);
+                 isAdministrator = IntField(row, 1) > 0;
+             });
+    if (isAdministrator && administrators <= 1)
+        throw CMySQLError(kLastAdministrator, 0);
+}
+
 } // namespace
 
 bool CDBConnection::getUserByLogin(const char* userid, const char* pwd, UserRecord* out)
@@ -86,6 +111,8 @@ void CDBConnection::insertUser(const UserRecord& user)
     RequireSendable(Field(user.pwd));
     RunAndClose(
         [&](IMySQL& db) {
+            CTransaction transaction(db);
+            LockParent(db, DepartmentRow(user.departmentid));
             CSqlText sql(db);
             sql << "insert into user(" << kUserColumns << ")"
                 << "values(" << Field(user.userid) << "," << user.departmentid << "," << user.usertype << ","
@@ -95,6 +122,7 @@ void CDBConnection::insertUser(const UserRecord& user)
                 << Field(user.postcode) << "," << user.disabled << "," << user.isadmin << ","
                 << Field(user.projectincharge) << ")";
             db.Execute(sql.c_str());
+            transaction.Commit();
             return true;
         },
         Throwing<bool>(L"插入新项未知异常"));
@@ -121,7 +149,12 @@ void CDBConnection::updateUser(const UserRecord& user)
                 << "disabled = " << user.disabled << ","
                 << "isadmin = " << user.isadmin << ","
                 << "projectincharge = " << Field(user.projectincharge) << "where userid = " << Field(user.userid);
+            CTransaction transaction(db);
+            LockParent(db, DepartmentRow(user.departmentid));
+            if (user.isadmin == 0)
+                KeepAnAdministrator(db, Field(user.userid));
             RequireUpdateFound(db, sql);
+            transaction.Commit();
             return true;
         },
         Throwing<bool>(L"修改数据库未知异常"));
@@ -131,7 +164,12 @@ bool CDBConnection::deleteUser(const char* userid)
 {
     return RunAndClose(
         [&](IMySQL& db) {
-            return db.Execute((CSqlText(db) << "delete from user where userid=" << Quote(userid)).c_str()) == 1;
+            CTransaction transaction(db);
+            KeepAnAdministrator(db, Quote(userid));
+            const bool deleted =
+                db.Execute((CSqlText(db) << "delete from user where userid=" << Quote(userid)).c_str()) == 1;
+            transaction.Commit();
+            return deleted;
         },
         Throwing<bool>(L"删除表未知异常"));
 }
@@ -210,10 +248,16 @@ int CDBSession::insertDepartment(const char* name, int parentid)
 {
     return Run(
         [&](IMySQL& db) {
+            CTransaction transaction(db);
+            // A top department (parent 0) hangs under no record.
+            if (parentid != 0)
+                LockParent(db, DepartmentRow(parentid));
             db.Execute((CSqlText(db) << "insert into department(departmentname, parentid) values(" << Quote(name) << ","
                                      << parentid << ")")
                            .c_str());
-            return InsertedId(db, "select last_insert_id() from department limit 1");
+            const int id = InsertedId(db, "select last_insert_id() from department limit 1");
+            transaction.Commit();
+            return id;
         },
         Throwing<int>(L"插入新项未知异常"));
 }
@@ -223,9 +267,9 @@ void CDBSession::renameDepartment(int id, const char* name)
     RequireSignedIn();
     Run(
         [&](IMySQL& db) {
-            RequireUpdateFound(db, CSqlText(db) << "update department set departmentname=" << Quote(name)
-                                                << " where ID=" << id);
-            return true;
+            return UpdateUnder(db, DepartmentRow(id),
+                               CSqlText(db) << "update department set departmentname=" << Quote(name)
+                                            << " where ID=" << id);
         },
         Throwing<bool>(L"修改数据库未知异常"));
 }
@@ -236,14 +280,25 @@ bool CDBSession::deleteDepartment(int id)
     return Run(
         [&](IMySQL& db) {
             CTransaction transaction(db);
+            // Every department it removes is locked before any goes, parents
+            // before children, as the writes under them lock them: a new
+            // department or user waits for the delete and finds its parent
+            // gone, or the delete waits for it and counts the user it added.
+            // The users are counted with a locking read too, so that a user
+            // stored by another program without that lock is waited for, and
+            // none can come into the departments until the delete is through.
+            LockRows(db, CSqlText(db) << "select ID from department where ID=" << id << " for update");
             std::vector<int> subtree;
             WalkTree(
                 id,
-                [&](int parent) { return IdColumn(db, CSqlText(db) << "select ID from department where parentid=" << parent); },
+                [&](int parent) {
+                    return IdColumn(db, CSqlText(db)
+                                            << "select ID from department where parentid=" << parent << " for update");
+                },
                 [&](int department) { subtree.push_back(department); }, true);
             CSqlText users(db);
             users << "select count(*) from user where departmentid in(";
-            if (FirstNumber(db, AppendIdList(users, subtree) << ")", 0) > 0)
+            if (FirstNumber(db, AppendIdList(users, subtree) << ") for update", 0) > 0)
                 return false;
             for (int department : subtree)
                 db.Execute((CSqlText(db) << "delete from department "

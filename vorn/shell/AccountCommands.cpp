@@ -62,6 +62,13 @@ void AccountCommands::Tell(const wchar_t* text, const wchar_t* caption) const
     ShowMessageBox(host_.owner, text, caption);
 }
 
+std::wstring AccountCommands::DepartmentNamed(int id) const
+{
+    const auto names = host_.departments.Names();
+    const auto found = names.find(id);
+    return found == names.end() ? std::wstring() : L"部门" + Quoted(codepage::AnsiToWide(found->second));
+}
+
 void AccountCommands::ShowDepartmentNames() const
 {
     if (CAccountManagerWnd* window = Window())
@@ -120,7 +127,7 @@ void AccountCommands::NewDepartment()
         Tell(L"请选择部门！", kNotice);
         return;
     }
-    CAddDepartment dialog(host_.owner, host_.writes, parentId);
+    CAddDepartment dialog(host_.owner, host_.writes, parentId, DepartmentNamed(parentId));
     if (dialog.exec() == QDialog::Accepted && host_.departments.Add(dialog.Department()))
         ShowDepartmentNames();
 }
@@ -132,7 +139,7 @@ void AccountCommands::RenameDepartment()
         Tell(L"请选择部门！", kNotice);
         return;
     }
-    CUpdateDepartment dialog(host_.owner, host_.writes, *department);
+    CUpdateDepartment dialog(host_.owner, host_.writes, *department, DepartmentNamed(department->ID));
     if (dialog.exec() != QDialog::Accepted)
         return;
     host_.departments.Rename(dialog.Department());
@@ -274,7 +281,7 @@ void AccountCommands::NewUser()
         Tell(L"请选择部门！", kNotice);
         return;
     }
-    CDlgAddUser dialog(host_.owner, host_.writes, CDlgAddUser::kAdd, user);
+    CDlgAddUser dialog(host_.owner, host_.writes, CDlgAddUser::kAdd, user, DepartmentNamed(user.departmentid));
     if (dialog.exec() != QDialog::Accepted)
         return;
     if (CAccountManagerWnd* window = Window())
@@ -287,7 +294,7 @@ void AccountCommands::EditUser()
     const UserRecord* current = CurrentUser(L"请选择修改的账号！");
     if (!current)
         return;
-    CDlgAddUser dialog(host_.owner, host_.writes, CDlgAddUser::kEdit, *current);
+    CDlgAddUser dialog(host_.owner, host_.writes, CDlgAddUser::kEdit, *current, DepartmentNamed(current->departmentid));
     if (dialog.exec() != QDialog::Accepted)
         return;
     const UserRecord& saved = dialog.Record();
@@ -309,6 +316,11 @@ void AccountCommands::DeleteUser()
     const UserRecord* current = CurrentUser(L"请选择删除账号！");
     if (!current)
         return;
+    // The session would go on with an account that no longer exists.
+    if (std::strcmp(current->userid, host_.session.user.userid) == 0) {
+        Tell(L"不能删除当前登录的账户！", kNotice);
+        return;
+    }
     // The rows may change while the question waits.
     const std::string userid = current->userid;
     if (ShowMessageBox(host_.owner, L"是否要删除所选账户信息？", kAppTitle, MB_YESNO) != IDYES)

@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <string>
 
 class CAccountManagerWnd;
 class CVornChildFrame;
@@ -88,6 +89,9 @@ private:
     // is none; null then and while the window is closed.
     const UserRecord* CurrentUser(const wchar_t* whenNone) const;
     void ShowDepartmentNames() const;
+    // The department as the names of writes quote it (部门“推广部”); empty
+    // for one the tree does not show.
+    std::wstring DepartmentNamed(int id) const;
     void Tell(const wchar_t* text, const wchar_t* caption) const;
 
     // Loads the users of the department last asked for and posts them to
