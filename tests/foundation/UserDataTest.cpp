@@ -5,8 +5,12 @@
 #include "Session.h"
 #include "StackDataTest.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <functional>
+#include <future>
+#include <thread>
 
 namespace {
 
@@ -270,6 +274,70 @@ TEST_F(UserData, BeforeSignInDepartmentChangesFailAndChangeNothing)
     EXPECT_THROW(session.renameDepartment(1, "changed"), CMySQLError);
     EXPECT_THROW(session.deleteDepartment(1), CMySQLError);
     EXPECT_EQ(db->One("select departmentname from department"), "keep");
+}
+
+// The organisation keeps an administrator: its last one is neither deleted
+// nor made an ordinary user, whatever letter case names it; once a second
+// one exists, either may go.
+TEST_F(UserData, TheLastAdministratorStays)
+{
+    AddDepartments(1);
+    db->Exec("insert into user(userid, pwd, departmentid, isadmin) values"
+             "('admin', 'pw', 1, 1), ('zhangli', 'pw', 1, 0)");
+    UserRecord demoted = NewUser("admin", "", 1);
+    const std::pair<const char*, std::function<void()>> refused[] = {
+        {"delete", [] { CDBConnection().deleteUser("admin"); }},
+        {"delete in capitals", [] { CDBConnection().deleteUser("ADMIN"); }},
+        {"made an ordinary user", [&] { CDBConnection().updateUser(demoted); }},
+    };
+    for (const auto& [name, write] : refused) {
+        try {
+            write();
+            ADD_FAILURE() << name << " went through";
+        } catch (const CMySQLError& e) {
+            EXPECT_EQ(e.message, Gbk(kLastAdministrator)) << name;
+        }
+        EXPECT_EQ(db->One("select group_concat(userid, isadmin) from user where isadmin=1"), "admin1") << name;
+    }
+    demoted.isadmin = 1;
+    CDBConnection().updateUser(demoted);  // an edit that keeps the flag
+    EXPECT_TRUE(CDBConnection().deleteUser("zhangli"));
+
+    db->Exec("insert into user(userid, pwd, departmentid, isadmin) values('wangfang', 'pw', 1, 1)");
+    demoted.isadmin = 0;
+    CDBConnection().updateUser(demoted);
+    EXPECT_EQ(db->One("select group_concat(userid) from user where isadmin=1"), "wangfang");
+    EXPECT_TRUE(CDBConnection().deleteUser("admin"));
+    EXPECT_THROW(CDBConnection().deleteUser("wangfang"), CMySQLError);
+}
+
+// Two administrators delete each other at the same moment: each locks the
+// administrators before it counts them, so the second counts what the first
+// left, and one administrator stays.
+TEST_F(UserData, TwoAdministratorsDeletingEachOtherAtOnceLeaveOne)
+{
+    AddDepartments(1);
+    db->Exec("insert into user(userid, pwd, departmentid, isadmin) values('admin', 'pw', 1, 1), ('wangfang', 'pw', 1, 1)");
+    db->Exec("lock tables user write");
+    auto deletes = [](const char* userid) {
+        return std::async(std::launch::async, [userid] {
+            try {
+                return CDBConnection().deleteUser(userid) ? std::string("deleted") : std::string("not found");
+            } catch (const CMySQLError& e) {
+                return e.message;
+            }
+        });
+    };
+    auto first = deletes("admin");
+    auto second = deletes("wangfang");
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (db->Running("select count(*), coalesce(sum(userid=") < 2 && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    db->Exec("unlock tables");
+    std::vector<std::string> outcomes = {first.get(), second.get()};
+    std::sort(outcomes.begin(), outcomes.end());
+    EXPECT_EQ(outcomes, (std::vector<std::string>{"deleted", Gbk(kLastAdministrator)}));
+    EXPECT_EQ(db->One("select count(*) from user where isadmin=1"), "1");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "AccountManagerWnd.h"
 #include "ArrivalCount.h"
 #include "ChangePwd.h"
+#include "DBConnection.h"
 #include "DBSession.h"
 #include "DepartmentDialogs.h"
 #include "DepartmentPane.h"
@@ -199,11 +200,13 @@ TEST_F(Accounts, ARenameThatStoredNothingSaysSoAndKeepsTheName)
     const struct {
         const char* cause;
         std::function<void()> arrange;
+        const wchar_t* reason;
     } causes[] = {
-        {"the department was deleted", [&] { db->Exec("delete from department where ID=2"); }},
-        {"the session's account is incomplete", [] { SetDbAccount("", "", ""); }},
+        {"the department was deleted", [&] { db->Exec("delete from department where ID=2"); },
+         L"部门“推广部”已被删除"},
+        {"the session's account is incomplete", [] { SetDbAccount("", "", ""); }, L""},
     };
-    for (const auto& [cause, arrange] : causes) {
+    for (const auto& [cause, arrange, reason] : causes) {
         arrange();
         const std::size_t before = boxes.Calls().size();
         {
@@ -214,6 +217,7 @@ TEST_F(Accounts, ARenameThatStoredNothingSaysSoAndKeepsTheName)
         }
         ASSERT_EQ(boxes.Calls().size(), before + 1) << cause;
         EXPECT_EQ(LastBox().rfind(L"保存部门失败，请稍后重试！\n", 0), 0u) << cause;
+        EXPECT_NE(LastBox().find(reason), std::wstring::npos) << cause;
         EXPECT_EQ(DepartmentTexts(), (std::vector<std::string>{"总经办", "  推广部"})) << cause;
     }
     EXPECT_EQ(db->One("select count(*) from department where departmentname='竞价组'"), "0");
@@ -433,6 +437,7 @@ TEST_F(Accounts, EditAndDeleteActOnTheHighlightedUser)
 
 TEST_F(Accounts, LosingOnesOwnAdministratorFlagReloadsTheSession)
 {
+    db->Exec("update user set isadmin=1 where userid='nobody'");  // the organisation keeps one
     ASSERT_TRUE(SignInAdministrator());
     ASSERT_TRUE(Choose("总经办", {"admin", "nobody", "staff"}));
     Click("admin");
@@ -451,6 +456,76 @@ TEST_F(Accounts, LosingOnesOwnAdministratorFlagReloadsTheSession)
     EXPECT_STREQ(frame->Session().user.pwd, "");  // the fixture signs in without one; the edit brought none
     PumpUntil([&] { return Window() == nullptr; });
     EXPECT_EQ(Window(), nullptr);
+}
+
+// The repro: the only administrator, signed in, deletes the own account,
+// or makes it an ordinary one. Both are refused with a message, and the
+// organisation keeps its administrator.
+TEST_F(Accounts, TheOrganisationKeepsItsAdministrator)
+{
+    ASSERT_TRUE(SignInAdministrator());
+    ASSERT_TRUE(Choose("总经办", {"admin", "nobody", "staff"}));
+    Click("admin");
+    boxes.SetAnswer(IDYES);
+    const std::size_t before = boxes.Calls().size();
+    frame->OnCommand(31413);
+    ASSERT_EQ(boxes.Calls().size(), before + 1) << "a question was asked";
+    EXPECT_EQ(LastBox(), L"不能删除当前登录的账户！");
+    {
+        ModalAnswer<CDlgAddUser> answer(boxes, [](CDlgAddUser& d) {
+            PumpUntil([&] { return d.ProjectsLoaded(); });
+            d.NormalUserButton()->click();
+            d.EditBox(CDlgAddUser::kMobile)->setText(QStringLiteral("138"));
+            d.EditBox(CDlgAddUser::kQq)->setText(QStringLiteral("1"));
+        });
+        frame->OnCommand(31412);
+        EXPECT_EQ(answer.opened, 1);
+    }
+    EXPECT_TRUE(BoxTells("保存账号失败（该账号可能已被删除），请检查后重试！",
+                         QString::fromWCharArray(kLastAdministrator).toUtf8().constData()))
+        << QString::fromStdWString(LastBox()).toStdString();
+    EXPECT_NE(LastBox(), L"修改成功！");
+    EXPECT_EQ(db->One("select group_concat(userid) from user where isadmin=1"), "admin");
+    EXPECT_TRUE(frame->Session().administrator);
+    EXPECT_EQ(Logins(), (std::vector<std::string>{"admin", "nobody", "staff"}));
+}
+
+// Another administrator has just deleted 竞价组 while this one adds a
+// department or a user to it: both are refused, told by the department's
+// name, and nothing is stored under it.
+TEST_F(Accounts, WritesUnderADepartmentDeletedMeanwhileAreRefusedByName)
+{
+    db->Exec("insert into department (ID, departmentname, parentid) values (3, '竞价组', 2)");
+    ASSERT_TRUE(SignInAdministrator());
+    ASSERT_TRUE(Choose("推广部", {"nobody", "staff"}));
+    ASSERT_TRUE(Choose("竞价组", {}));
+    db->Exec("delete from department where ID=3");
+    {
+        ModalAnswer<CAddDepartment> answer(boxes, [](CAddDepartment& d) { d.NameEdit()->setText(QStringLiteral("媒体组")); });
+        frame->OnCommand(31311);
+        EXPECT_EQ(answer.opened, 1);
+    }
+    EXPECT_TRUE(BoxTells("保存部门失败，请稍后重试！", "部门“竞价组”已被删除"))
+        << QString::fromStdWString(LastBox()).toStdString();
+    {
+        ModalAnswer<CDlgAddUser> answer(boxes, [](CDlgAddUser& d) {
+            PumpUntil([&] { return d.ProjectsLoaded(); });
+            d.EditBox(CDlgAddUser::kLoginName)->setText(QStringLiteral("orphan1"));
+            d.EditBox(CDlgAddUser::kPassword)->setText(QStringLiteral("Pw-1"));
+            d.EditBox(CDlgAddUser::kPasswordAgain)->setText(QStringLiteral("Pw-1"));
+            d.EditBox(CDlgAddUser::kRealName)->setText(QStringLiteral("孙悦"));
+            d.EditBox(CDlgAddUser::kMobile)->setText(QStringLiteral("139"));
+            d.EditBox(CDlgAddUser::kQq)->setText(QStringLiteral("1"));
+            d.ProjectList()->topLevelItem(0)->setCheckState(0, Qt::Checked);
+        });
+        frame->OnCommand(31313);
+        EXPECT_EQ(answer.opened, 1);
+    }
+    EXPECT_TRUE(BoxTells("保存账号失败（登录名可能已存在），请检查后重试！", "部门“竞价组”已被删除"))
+        << QString::fromStdWString(LastBox()).toStdString();
+    EXPECT_EQ(db->One("select count(*) from department where parentid=3"), "0");
+    EXPECT_EQ(db->One("select count(*) from user where userid='orphan1'"), "0");
+    EXPECT_EQ(db->Orphans(), 0);
 }
 
 TEST_F(Accounts, AnOrdinaryUserReachesNoneOfIt)
