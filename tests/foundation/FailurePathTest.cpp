@@ -92,7 +92,7 @@ TEST_F(FailurePath, EveryOperationReportsARefusedLoginAsAMySqlError)
 // record that is there succeeds, also when it changes no value.
 TEST_F(FailurePath, ASaveOfARecordThatIsGoneFails)
 {
-    db->Exec("insert into user(userid, pwd, realname) values('zhangli', 'p', 'z')");
+    db->Exec("insert into user(userid, pwd, realname, departmentid) values('zhangli', 'p', 'z', 1)");
     db->Exec("insert into department(ID, departmentname, parentid) values(1, 'd', 0)");
     db->Exec("insert into project(projectid, projectname, groupurl) values(1, 'p', 'u')");
     db->Exec("insert into category(categoryid, projectid, categoryname, parentid, arrfingerprint) values"
@@ -101,6 +101,7 @@ TEST_F(FailurePath, ASaveOfARecordThatIsGoneFails)
     UserRecord user{};
     CopyToField(user.userid, "zhangli");
     CopyToField(user.realname, "z");
+    user.departmentid = 1;
     UserRecord gone = user;
     CopyToField(gone.userid, "nobody");
     // Each save as it stands, on the row that is there and on one that is not.
