@@ -317,6 +317,20 @@ bool CurrentSignInBusy()
     return record && !record->work.empty();
 }
 
+WorkUnderWay SignInWorkUnderWay()
+{
+    Registry& registry = Registry::Instance();
+    std::lock_guard guard(registry.lock);
+    WorkUnderWay underWay;
+    for (const auto& [signIn, record] : registry.records) {
+        for (const auto& [ticket, work] : record.work)
+            if (!work.name.empty())
+                underWay.named.push_back(work.name);
+        underWay.statements += record.statements.size();
+    }
+    return underWay;
+}
+
 UnfinishedWork EndCurrentSignIn(std::chrono::milliseconds limit, const UnfinishedNotice& named)
 {
     Registry& registry = Registry::Instance();

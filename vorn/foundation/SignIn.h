@@ -166,6 +166,15 @@ bool IsSignInEnding(SignInId signIn);
 // Whether the current sign-in still has work under way or queued.
 bool CurrentSignInBusy();
 
+// What the program's sign-ins still have under way, the current one and
+// ended ones whose work runs on: the writes by name, and the statements
+// running on the server for them. The record of an exit cut short.
+struct WorkUnderWay {
+    std::vector<std::string> named;
+    std::size_t statements = 0;
+};
+WorkUnderWay SignInWorkUnderWay();
+
 // Hears what an ending sign-in leaves undone as soon as it is known, before
 // its statements are stopped on the server (which takes a connect, and may
 // take its time-out when the network has gone).

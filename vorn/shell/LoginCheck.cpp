@@ -103,24 +103,43 @@ LoginOutcome SignInWith(const LoginRequest& request, const std::atomic<bool>& ca
     return outcome;
 }
 
+namespace {
+
+// "<what><count> 项：<name>、<name>…"
+std::string NamedPart(const wchar_t* what, const std::vector<std::string>& names)
+{
+    std::string part = codepage::WideToAnsi(std::wstring(what) + std::to_wstring(names.size()) + L" 项：");
+    for (size_t i = 0; i < names.size(); ++i)
+        part += (i > 0 ? codepage::WideToAnsi(L"、") : std::string()) + names[i];
+    return part;
+}
+
+} // namespace
+
 std::string UnfinishedWorkLine(const UnfinishedWork& unfinished, SignInEnding ending)
 {
     if (unfinished.Empty())
         return {};
-    auto named = [](const wchar_t* what, const std::vector<std::string>& names) {
-        std::string part = codepage::WideToAnsi(std::wstring(what) + std::to_wstring(names.size()) + L" 项：");
-        for (size_t i = 0; i < names.size(); ++i)
-            part += (i > 0 ? codepage::WideToAnsi(L"、") : std::string()) + names[i];
-        return part;
-    };
     const wchar_t* opening = ending == SignInEnding::kExit ? L"退出程序：本次登录的 " : L"切换登录：上一次登录的 ";
     std::string line = codepage::WideToAnsi(
         opening + std::to_wstring(unfinished.refused.size() + unfinished.interrupted.size()) + L" 项操作未完成（");
     if (!unfinished.refused.empty())
-        line += named(L"未执行 ", unfinished.refused);
+        line += NamedPart(L"未执行 ", unfinished.refused);
     if (!unfinished.refused.empty() && !unfinished.interrupted.empty())
         line += codepage::WideToAnsi(L"；");
     if (!unfinished.interrupted.empty())
-        line += named(L"执行中被中断、未提交 ", unfinished.interrupted);
+        line += NamedPart(L"执行中被中断、未提交 ", unfinished.interrupted);
+    return line + codepage::WideToAnsi(L"）");
+}
+
+std::string ForcedExitLine(std::chrono::seconds limit, const wchar_t* step, const WorkUnderWay& underWay)
+{
+    std::string line = codepage::WideToAnsi(L"退出程序：未能在 " + std::to_wstring(limit.count()) +
+                                            L" 秒内正常结束，已强制退出（未完成的步骤：" + step);
+    if (!underWay.named.empty())
+        line += codepage::WideToAnsi(L"；") + NamedPart(L"仍在进行的操作 ", underWay.named);
+    if (underWay.statements > 0)
+        line += codepage::WideToAnsi(L"；服务器上仍有 " + std::to_wstring(underWay.statements) +
+                                     L" 条语句未停止，可能一直等待到锁等待超时");
     return line + codepage::WideToAnsi(L"）");
 }
