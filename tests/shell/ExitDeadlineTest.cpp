@@ -1,10 +1,18 @@
 // The exit's deadline ends a process whose exit hangs, and only that one; a
 // forced end says so and reports failure.
+#include "CodePage.h"
 #include "ExitDeadline.h"
+#include "Log.h"
+#include "SignIn.h"
+#include "TempFolder.h"
+#include "VornApp.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -50,4 +58,41 @@ TEST(ExitDeadline, AnExitThatFinishesInTimeEndsTheOrdinaryWay)
         ::testing::ExitedWithCode(ExitDeadline::kForcedExitStatus), "hanging exit ended");
 }
 
+// The program's exit cut short: the log file names the step it was at and
+// the writes still under way, and the process reports failure.
+TEST(ProgramExitDeadline, AnExitCutShortNamesWhatWasUnderWayInTheLogFile)
+{
+    // Forked as it stands, so that the log it writes is the one read here;
+    // the child runs no thread of the parent's.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    TempFolder data;
+    setenv("VORN_DATA_DIR", data.Path().c_str(), 1);
+    InitLog();
+    const std::string log = GetLogPath();
+    const std::string write = codepage::WideToAnsi(L"删除项目“甲”");
+    EXPECT_EXIT(
+        {
+            const SignInId signIn = ProposeSignIn({"user", "password", "vorn"});
+            AdoptSignIn(signIn);
+            SignInWork underWay(write);
+            underWay.Start();
+            CVornApp app;
+            app.BeginExit();
+            std::this_thread::sleep_for(CVornApp::kExitLimit * 4);  // the sign-in's end hangs
+            std::_Exit(kOrdinaryEnd);
+        },
+        ::testing::ExitedWithCode(ExitDeadline::kForcedExitStatus), "");
+    CloseLog();
+    unsetenv("VORN_DATA_DIR");
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find(codepage::WideToAnsi(L"退出程序：未能在 14 秒内正常结束，已强制退出（未完成的步骤：结束本次登录；"
+                                                   L"仍在进行的操作 1 项：") +
+                              write),
+              std::string::npos)
+        << codepage::WideToUtf8(codepage::AnsiToWide(text.str()));
+}
+
 } // namespace
+
