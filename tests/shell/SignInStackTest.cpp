@@ -708,6 +708,44 @@ TEST_P(ProgramEnd, StopsAHeldDeleteAndNamesItInTheLogFile)
     EXPECT_EQ(log.find(codepage::WideToAnsi(L"切换登录：")), std::string::npos) << "an exit's losses read as a switch's";
 }
 
+// With plink stopped the delete's statement cannot be stopped on the
+// server: the exit does not wait for the tunnel longer than a short while,
+// names the delete and says that its statement may wait on the server until
+// its lock wait ends. It does not commit once its client has gone.
+TEST_F(SignInSwitch, AnExitWithAStoppedTunnelSaysItsStatementMayStillWaitOnTheServer)
+{
+    Start({{"admin", "Demo-Admin-2014", "1", ""}});
+    ASSERT_TRUE(SignInAndLoad(0)) << codepage::WideToUtf8(LastBox());
+    const std::string projects = db->One("select count(*) from project");
+    db->Exec("lock tables project write");
+    boxes.SetAnswer(IDYES);
+    PostMessage(frame->Handle(), WM_TREE_MENU_COMMAND, kDeleteProject);
+    ASSERT_TRUE(PumpUntil([&] { return db->Running(kProjectDeleteLock) > 0; }, kStackLimitMs));
+    const pid_t plink = TunnelProcess().ProcessId();
+    ASSERT_EQ(kill(plink, SIGSTOP), 0);
+
+    frame->close();
+    // The work's wait, then a stop that gets no answer.
+    ASSERT_TRUE(PumpUntil([&] { return !frame->isVisible(); }, kStackLimitMs));
+    const std::string log = LogFiles(data.Path());
+    EXPECT_NE(log.find(codepage::WideToAnsi(L"退出程序：本次登录的 1 项操作未完成（执行中被中断、未提交 1 项：删除项目“")),
+              std::string::npos)
+        << codepage::WideToUtf8(codepage::AnsiToWide(log));
+    EXPECT_NE(log.find(codepage::WideToAnsi(L"退出程序：本次登录的 1 条语句因 SSH 隧道无响应未能在服务器上停止，"
+                                            L"可能仍在服务器上等待锁，直到锁等待超时")),
+              std::string::npos)
+        << codepage::WideToUtf8(codepage::AnsiToWide(log));
+    EXPECT_EQ(db->Running(kProjectDeleteLock), 1) << "the log says more than happened";
+
+    // The program's end ends plink, which cuts the statement's client off.
+    kill(plink, SIGKILL);
+    frame.reset();
+    app.ExitInstance();
+    db->Exec("unlock tables");
+    EXPECT_TRUE(PumpUntil([&] { return db->Running(kProjectDeleteLock) == 0; }, kStackLimitMs));
+    EXPECT_EQ(db->One("select count(*) from project"), projects) << "the delete committed after the exit";
+}
+
 std::string ProgramEndName(const ::testing::TestParamInfo<int>& info)
 {
     return info.param == 0 ? "WindowClose" : sigabbrev_np(info.param);
