@@ -21,6 +21,7 @@
 #include "ScratchDatabase.h"
 #include "SearchSim.h"
 #include "SkinListCtrl.h"
+#include "TerminationWatch.h"
 #include "Session.h"
 #include "SignInFixtures.h"
 #include "ToolBarForCombox.h"
@@ -37,8 +38,10 @@
 #include <QPointer>
 #include <QMdiSubWindow>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -648,10 +651,15 @@ std::string LogFiles(const std::string& dataFolder)
     return text;
 }
 
+// How the program is asked to end: its window's close (文件 → 退出 closes
+// it), or a termination signal, as a desktop's logout sends.
+class ProgramEnd : public SignInSwitch, public ::testing::WithParamInterface<int> {};
+
 // An exit while a project delete waits for a locked table ends the sign-in
 // as a switch does: the wait is shown, the delete is stopped on the server
-// and named in the log file, and none of the program's connections stays.
-TEST_F(SignInSwitch, AnExitStopsAHeldDeleteAndNamesItInTheLogFile)
+// and named in the log file, and none of the program's connections stays. A
+// signal takes the same road, then ends the event loops with its status.
+TEST_P(ProgramEnd, StopsAHeldDeleteAndNamesItInTheLogFile)
 {
     Start({{"admin", "Demo-Admin-2014", "1", ""}});
     ASSERT_TRUE(SignInAndLoad(0)) << codepage::WideToUtf8(LastBox());
@@ -661,13 +669,28 @@ TEST_F(SignInSwitch, AnExitStopsAHeldDeleteAndNamesItInTheLogFile)
     PostMessage(frame->Handle(), WM_TREE_MENU_COMMAND, kDeleteProject);
     ASSERT_TRUE(PumpUntil([&] { return db->Running(kProjectDeleteLock) > 0; }, kStackLimitMs));
 
-    frame->close();
-    EXPECT_TRUE(frame->isVisible()) << "the window went before the sign-in ended";
+    const int signal = GetParam();
+    TerminationWatch watch([&](std::function<void()> ended) { frame->EndProgram(std::move(ended)); });
+    if (signal == 0)
+        frame->close();
+    else
+        raise(signal);
     ASSERT_TRUE(PumpUntil([&] { return Dialog().Progress()->isVisible(); }));
+    EXPECT_TRUE(frame->isVisible()) << "the window went before the sign-in ended";
     EXPECT_EQ(Dialog().Progress()->StatusText(), QStringLiteral("正在完成本次登录的操作……"));
     EXPECT_FALSE(Dialog().Progress()->CanCancel());
-    QDir().mkpath(QStringLiteral(VORN_ARTEFACT_DIR));
-    EXPECT_TRUE(Dialog().Progress()->grab().save(QStringLiteral(VORN_ARTEFACT_DIR "/exit-finishing-work.png")));
+    if (signal == 0) {
+        QDir().mkpath(QStringLiteral(VORN_ARTEFACT_DIR));
+        EXPECT_TRUE(Dialog().Progress()->grab().save(QStringLiteral(VORN_ARTEFACT_DIR "/exit-finishing-work.png")));
+    }
+    if (signal != 0) {
+        // The program's main loop ends once the window has gone.
+        QTimer hang;
+        QObject::connect(&hang, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
+        hang.start(kStackLimitMs);
+        EXPECT_EQ(QCoreApplication::exec(), 128 + signal);
+        EXPECT_EQ(watch.ExitStatus(), 128 + signal);
+    }
     ASSERT_TRUE(PumpUntil([&] { return !frame->isVisible(); }, kStackLimitMs));
     frame.reset();
     app.ExitInstance();
@@ -684,6 +707,51 @@ TEST_F(SignInSwitch, AnExitStopsAHeldDeleteAndNamesItInTheLogFile)
         << codepage::WideToUtf8(codepage::AnsiToWide(log));
     EXPECT_EQ(log.find(codepage::WideToAnsi(L"切换登录：")), std::string::npos) << "an exit's losses read as a switch's";
 }
+
+// With plink stopped the delete's statement cannot be stopped on the
+// server: the exit does not wait for the tunnel longer than a short while,
+// names the delete and says that its statement may wait on the server until
+// its lock wait ends. It does not commit once its client has gone.
+TEST_F(SignInSwitch, AnExitWithAStoppedTunnelSaysItsStatementMayStillWaitOnTheServer)
+{
+    Start({{"admin", "Demo-Admin-2014", "1", ""}});
+    ASSERT_TRUE(SignInAndLoad(0)) << codepage::WideToUtf8(LastBox());
+    const std::string projects = db->One("select count(*) from project");
+    db->Exec("lock tables project write");
+    boxes.SetAnswer(IDYES);
+    PostMessage(frame->Handle(), WM_TREE_MENU_COMMAND, kDeleteProject);
+    ASSERT_TRUE(PumpUntil([&] { return db->Running(kProjectDeleteLock) > 0; }, kStackLimitMs));
+    const pid_t plink = TunnelProcess().ProcessId();
+    ASSERT_EQ(kill(plink, SIGSTOP), 0);
+
+    frame->close();
+    // The work's wait, then a stop that gets no answer.
+    ASSERT_TRUE(PumpUntil([&] { return !frame->isVisible(); }, kStackLimitMs));
+    const std::string log = LogFiles(data.Path());
+    EXPECT_NE(log.find(codepage::WideToAnsi(L"退出程序：本次登录的 1 项操作未完成（执行中被中断、未提交 1 项：删除项目“")),
+              std::string::npos)
+        << codepage::WideToUtf8(codepage::AnsiToWide(log));
+    EXPECT_NE(log.find(codepage::WideToAnsi(L"退出程序：本次登录的 1 条语句因 SSH 隧道无响应未能在服务器上停止，"
+                                            L"可能仍在服务器上等待锁，直到锁等待超时")),
+              std::string::npos)
+        << codepage::WideToUtf8(codepage::AnsiToWide(log));
+    EXPECT_EQ(db->Running(kProjectDeleteLock), 1) << "the log says more than happened";
+
+    // The program's end ends plink, which cuts the statement's client off.
+    kill(plink, SIGKILL);
+    frame.reset();
+    app.ExitInstance();
+    db->Exec("unlock tables");
+    EXPECT_TRUE(PumpUntil([&] { return db->Running(kProjectDeleteLock) == 0; }, kStackLimitMs));
+    EXPECT_EQ(db->One("select count(*) from project"), projects) << "the delete committed after the exit";
+}
+
+std::string ProgramEndName(const ::testing::TestParamInfo<int>& info)
+{
+    return info.param == 0 ? "WindowClose" : sigabbrev_np(info.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(By, ProgramEnd, ::testing::Values(0, SIGTERM), ProgramEndName);
 
 // How a sign-in to group 1 fails while group 1 is signed in.
 enum class Fault {

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <mutex>
 #include <new>
+#include <optional>
 
 using MYSTRING_QV::CMyString;
 
@@ -80,7 +81,10 @@ private:
 
 class CMySQL final : public IMySQL {
 public:
-    explicit CMySQL(ITunnelLink& tunnel) : tunnel_(tunnel) { mysql_init(&mysql_); }
+    CMySQL(ITunnelLink& tunnel, std::optional<MySqlTimeouts> timeouts) : tunnel_(tunnel), timeouts_(timeouts)
+    {
+        mysql_init(&mysql_);
+    }
 
     void Release() override
     {
@@ -185,7 +189,7 @@ private:
 
     bool ConnectOnce(const char* host, unsigned short port, const char* user, const char* password)
     {
-        const MySqlTimeouts timeouts = GetMySqlTimeouts();
+        const MySqlTimeouts timeouts = TimeoutsInForce();
         const my_bool clearText = 0;
         mysql_options(&mysql_, MYSQL_OPT_CONNECT_TIMEOUT, &timeouts.connect);
         mysql_options(&mysql_, MYSQL_OPT_READ_TIMEOUT, &timeouts.read);
@@ -203,9 +207,9 @@ private:
     // behind them, which a new plink would not bring back. A connection
     // refused (nothing listens) or one that got no answer at all is the
     // tunnel's own failure.
-    static bool AnsweredByTunnel(int code, std::chrono::steady_clock::duration took)
+    bool AnsweredByTunnel(int code, std::chrono::steady_clock::duration took) const
     {
-        const auto timeout = std::chrono::seconds(GetMySqlTimeouts().connect);
+        const auto timeout = std::chrono::seconds(TimeoutsInForce().connect);
         return (code == CR_SERVER_LOST || code == CR_SERVER_GONE_ERROR) && took < timeout * 9 / 10;
     }
 
@@ -220,15 +224,23 @@ private:
         return CMySQLError(CMyString::Utf8ToAnsi(mysql_error(&mysql_)).c_str(), static_cast<int>(mysql_errno(&mysql_)));
     }
 
+    MySqlTimeouts TimeoutsInForce() const { return timeouts_ ? *timeouts_ : GetMySqlTimeouts(); }
+
     MYSQL mysql_;
     ITunnelLink& tunnel_;
+    const std::optional<MySqlTimeouts> timeouts_;  // else the program's
 };
 
 } // namespace
 
 IMySQL* CreateMySQL() { return CreateMySQL(SessionTunnel()); }
 
-IMySQL* CreateMySQL(ITunnelLink& tunnel) { return new (std::nothrow) CMySQL(tunnel); }
+IMySQL* CreateMySQL(ITunnelLink& tunnel) { return new (std::nothrow) CMySQL(tunnel, std::nullopt); }
+
+IMySQL* CreateMySQL(ITunnelLink& tunnel, const MySqlTimeouts& timeouts)
+{
+    return new (std::nothrow) CMySQL(tunnel, timeouts);
+}
 
 void SetMySqlTimeouts(const MySqlTimeouts& timeouts)
 {

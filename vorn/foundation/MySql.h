@@ -91,13 +91,17 @@ IMySQL* CreateMySQL();
 // The same through another tunnel, which must outlive it.
 IMySQL* CreateMySQL(ITunnelLink& tunnel);
 
-// Time-outs of new connections, in seconds: the connect, and every read and
-// write, so that a hung tunnel fails a call instead of freezing its thread.
+// Time-outs of new connections, in seconds: the connect (the server's
+// greeting included), and every read and write, so that a hung tunnel fails
+// a call instead of freezing its thread.
 struct MySqlTimeouts {
     unsigned connect = 10;
     unsigned read = 60;
     unsigned write = 60;
 };
+// The same through another tunnel with time-outs of its own, not the
+// program's.
+IMySQL* CreateMySQL(ITunnelLink& tunnel, const MySqlTimeouts& timeouts);
 void SetMySqlTimeouts(const MySqlTimeouts& timeouts);
 MySqlTimeouts GetMySqlTimeouts();
 

@@ -41,29 +41,38 @@ public:
     TunnelStart Restart(unsigned) override { return TunnelStart::Deferred; }
 };
 
+// A tunnel that answers connects and kills within this; one that does not
+// (plink stopped, the network gone) is not waited for longer, so that a
+// switch goes on and an exit keeps within its bound.
+constexpr MySqlTimeouts kStopTimeouts{3, 3, 3};
+
 // Stops the statements on the server through a connection of their own
 // account, while the tunnel is still theirs: each is rolled back unless it
-// had committed.
-void StopStatements(const DbAccount& account, const std::set<unsigned long>& serverThreads)
+// had committed. False when there was no connection to do it: a cut-off
+// client does not end a statement that waits for a lock on the server.
+bool StopStatements(const DbAccount& account, const std::set<unsigned long>& serverThreads)
 {
     if (serverThreads.empty() || !account.Complete())
-        return;
+        return true;
     TunnelAsItIs tunnel;
-    CInterfacePtr<IMySQL> db(CreateMySQL(tunnel));
+    CInterfacePtr<IMySQL> db(CreateMySQL(tunnel, kStopTimeouts));
     if (!db)
-        return;
+        return false;
     try {
         db->Connect("127.0.0.1", GetTunnelPort(), account.user.c_str(), account.password.c_str());
-        for (unsigned long serverThread : serverThreads) {
-            try {
-                db->Execute(("kill connection " + std::to_string(serverThread)).c_str());
-            } catch (const CMySQLError&) {
-                // It ended meanwhile.
-            }
-        }
     } catch (const CMySQLError&) {
-        // Without a connection the tunnel's end cuts them off instead.
+        return false;
     }
+    bool stopped = true;
+    for (unsigned long serverThread : serverThreads) {
+        try {
+            db->Execute(("kill connection " + std::to_string(serverThread)).c_str());
+        } catch (const CMySQLError& e) {
+            // Unknown thread: it ended meanwhile.
+            stopped = stopped && !IsConnectionFailure(e.code);
+        }
+    }
+    return stopped;
 }
 
 class Registry {
@@ -101,7 +110,8 @@ public:
 
     // Marks the sign-in ended (its connections and named work are refused
     // from now on), waits until `connectsBy` for the connects under way,
-    // names what it leaves undone to `named`, then stops its statements.
+    // names what it leaves undone to `named`, then stops its statements;
+    // those it could not stop are told to `named` again.
     // `guard` holds `lock` on entry and on return. An end that another has
     // begun already leaves nothing more.
     UnfinishedWork End(SignInId signIn, std::unique_lock<std::mutex>& guard,
@@ -131,7 +141,11 @@ public:
         guard.unlock();
         if (named)
             named(unfinished);
-        StopStatements(account, statements);
+        if (!StopStatements(account, statements)) {
+            unfinished.unstopped = statements.size();
+            if (named)
+                named(UnfinishedWork{{}, {}, unfinished.unstopped});
+        }
         guard.lock();
         return unfinished;
     }
@@ -315,6 +329,20 @@ bool CurrentSignInBusy()
     std::lock_guard guard(registry.lock);
     const Record* record = registry.Find(registry.current);
     return record && !record->work.empty();
+}
+
+WorkUnderWay SignInWorkUnderWay()
+{
+    Registry& registry = Registry::Instance();
+    std::lock_guard guard(registry.lock);
+    WorkUnderWay underWay;
+    for (const auto& [signIn, record] : registry.records) {
+        for (const auto& [ticket, work] : record.work)
+            if (!work.name.empty())
+                underWay.named.push_back(work.name);
+        underWay.statements += record.statements.size();
+    }
+    return underWay;
 }
 
 UnfinishedWork EndCurrentSignIn(std::chrono::milliseconds limit, const UnfinishedNotice& named)

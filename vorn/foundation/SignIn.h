@@ -151,12 +151,16 @@ void DiscardSignIn(SignInId signIn);
 
 // What an ended sign-in left undone: the writes refused before they began,
 // and those that were under way when it ended (their statements are stopped
-// on the server, so what they had not committed is rolled back).
+// on the server, so what they had not committed is rolled back), and how
+// many of its statements could not be stopped there because the tunnel did
+// not answer: those may wait on the server until their lock wait ends, and
+// may still complete if they get their lock before.
 struct UnfinishedWork {
     std::vector<std::string> refused;
     std::vector<std::string> interrupted;
+    std::size_t unstopped = 0;
 
-    bool Empty() const { return refused.empty() && interrupted.empty(); }
+    bool Empty() const { return refused.empty() && interrupted.empty() && unstopped == 0; }
 };
 
 // True while the sign-in's end waits for its work to finish: a write done
@@ -166,9 +170,19 @@ bool IsSignInEnding(SignInId signIn);
 // Whether the current sign-in still has work under way or queued.
 bool CurrentSignInBusy();
 
+// What the program's sign-ins still have under way, the current one and
+// ended ones whose work runs on: the writes by name, and the statements
+// running on the server for them. The record of an exit cut short.
+struct WorkUnderWay {
+    std::vector<std::string> named;
+    std::size_t statements = 0;
+};
+WorkUnderWay SignInWorkUnderWay();
+
 // Hears what an ending sign-in leaves undone as soon as it is known, before
 // its statements are stopped on the server (which takes a connect, and may
-// take its time-out when the network has gone).
+// take its time-out when the network has gone); then, when some could not
+// be stopped, of those alone (`unstopped`, the lists empty).
 using UnfinishedNotice = std::function<void(const UnfinishedWork&)>;
 
 // Ends the program's current sign-in, before another is proposed or the

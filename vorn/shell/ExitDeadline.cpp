@@ -1,18 +1,21 @@
 #include "ExitDeadline.h"
 
-#include <cstdlib>
-
-void ExitDeadline::Arm(std::chrono::steady_clock::duration within)
+void ExitDeadline::Arm(std::chrono::steady_clock::duration within, std::function<void()> forced)
 {
     std::lock_guard guard(lock_);
     if (armed_ || watch_.joinable())
         return;
     armed_ = true;
     const auto deadline = std::chrono::steady_clock::now() + within;
-    watch_ = std::thread([this, deadline] {
-        std::unique_lock waiting(lock_);
-        if (!disarmed_.wait_until(waiting, deadline, [this] { return !armed_; }))
-            std::_Exit(EXIT_SUCCESS);
+    watch_ = std::thread([this, deadline, forced = std::move(forced)] {
+        {
+            std::unique_lock waiting(lock_);
+            if (disarmed_.wait_until(waiting, deadline, [this] { return !armed_; }))
+                return;
+        }
+        if (forced)
+            forced();
+        std::_Exit(kForcedExitStatus);
     });
 }
 

@@ -103,24 +103,55 @@ LoginOutcome SignInWith(const LoginRequest& request, const std::atomic<bool>& ca
     return outcome;
 }
 
+namespace {
+
+// What becomes of a statement that could not be stopped on the server: the
+// client being gone does not end it there.
+constexpr wchar_t kMayStillWait[] =
+    L"可能仍在服务器上等待锁，直到锁等待超时（超时即回滚），在此之前得到锁的仍可能完成";
+
+// "<what><count> 项：<name>、<name>…"
+std::string NamedPart(const wchar_t* what, const std::vector<std::string>& names)
+{
+    std::string part = codepage::WideToAnsi(std::wstring(what) + std::to_wstring(names.size()) + L" 项：");
+    for (size_t i = 0; i < names.size(); ++i)
+        part += (i > 0 ? codepage::WideToAnsi(L"、") : std::string()) + names[i];
+    return part;
+}
+
+} // namespace
+
 std::string UnfinishedWorkLine(const UnfinishedWork& unfinished, SignInEnding ending)
 {
     if (unfinished.Empty())
         return {};
-    auto named = [](const wchar_t* what, const std::vector<std::string>& names) {
-        std::string part = codepage::WideToAnsi(std::wstring(what) + std::to_wstring(names.size()) + L" 项：");
-        for (size_t i = 0; i < names.size(); ++i)
-            part += (i > 0 ? codepage::WideToAnsi(L"、") : std::string()) + names[i];
-        return part;
-    };
-    const wchar_t* opening = ending == SignInEnding::kExit ? L"退出程序：本次登录的 " : L"切换登录：上一次登录的 ";
-    std::string line = codepage::WideToAnsi(
-        opening + std::to_wstring(unfinished.refused.size() + unfinished.interrupted.size()) + L" 项操作未完成（");
-    if (!unfinished.refused.empty())
-        line += named(L"未执行 ", unfinished.refused);
-    if (!unfinished.refused.empty() && !unfinished.interrupted.empty())
-        line += codepage::WideToAnsi(L"；");
-    if (!unfinished.interrupted.empty())
-        line += named(L"执行中被中断、未提交 ", unfinished.interrupted);
+    std::wstring line = ending == SignInEnding::kExit ? L"退出程序：本次登录的 " : L"切换登录：上一次登录的 ";
+    std::string named;
+    if (const size_t count = unfinished.refused.size() + unfinished.interrupted.size(); count > 0) {
+        line += std::to_wstring(count) + L" 项操作未完成（";
+        if (!unfinished.refused.empty())
+            named += NamedPart(L"未执行 ", unfinished.refused);
+        if (!unfinished.refused.empty() && !unfinished.interrupted.empty())
+            named += codepage::WideToAnsi(L"；");
+        if (!unfinished.interrupted.empty())
+            named += NamedPart(L"执行中被中断、未提交 ", unfinished.interrupted);
+        named += codepage::WideToAnsi(L"）");
+    }
+    std::string unstopped;
+    if (unfinished.unstopped > 0)
+        unstopped = codepage::WideToAnsi((named.empty() ? L"" : L"；") + std::to_wstring(unfinished.unstopped) +
+                                         L" 条语句因 SSH 隧道无响应未能在服务器上停止，" + kMayStillWait);
+    return codepage::WideToAnsi(line) + named + unstopped;
+}
+
+std::string ForcedExitLine(std::chrono::seconds limit, const wchar_t* step, const WorkUnderWay& underWay)
+{
+    std::string line = codepage::WideToAnsi(L"退出程序：未能在 " + std::to_wstring(limit.count()) +
+                                            L" 秒内正常结束，已强制退出（未完成的步骤：" + step);
+    if (!underWay.named.empty())
+        line += codepage::WideToAnsi(L"；") + NamedPart(L"仍在进行的操作 ", underWay.named);
+    if (underWay.statements > 0)
+        line += codepage::WideToAnsi(L"；服务器上仍有 " + std::to_wstring(underWay.statements) + L" 条语句未停止，" +
+                                     kMayStillWait);
     return line + codepage::WideToAnsi(L"）");
 }

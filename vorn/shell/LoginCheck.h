@@ -58,6 +58,11 @@ LoginOutcome SignInWith(const LoginRequest& request, const std::atomic<bool>& ca
 // not read as a switch's.
 enum class SignInEnding { kSwitch, kExit };
 
-// The log line that names what an ended sign-in left undone (program code
-// page); empty when nothing.
+// The log line that names what an ended sign-in left undone, and the
+// statements it could not stop on the server (program code page); empty
+// when nothing.
 std::string UnfinishedWorkLine(const UnfinishedWork& unfinished, SignInEnding ending);
+
+// The log line of an exit that its deadline cut short after `limit`: the
+// step it was at and what was still under way (program code page).
+std::string ForcedExitLine(std::chrono::seconds limit, const wchar_t* step, const WorkUnderWay& underWay);

@@ -45,6 +45,7 @@
 #include <QVBoxLayout>
 
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -80,7 +81,6 @@ CMainFrame::~CMainFrame()
         disconnect(mdiArea_, nullptr, this, nullptr);
     database_.Join(SerialWorker::kDropBacklog);
     StopLogThread();
-    CloseLog();
 }
 
 bool CMainFrame::OnCreate()
@@ -937,22 +937,46 @@ void CMainFrame::changeEvent(QEvent* event)
 // the window goes once that is over.
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
-    if (!signInEnded_) {
+    if (ending_ == Ending::kNone || ending_ == Ending::kEndingSignIn) {
         event->ignore();
-        // The program's own frame: its close is the program's exit.
-        if (app_.MainFrame() == this)
-            app_.BeginExit();
-        signInDialog_->EndForExit([this] {
-            signInEnded_ = true;
-            close();
-        });
+        EndProgram();
         return;
     }
-    for (CVornChildFrame* monitor : categories_->Monitors()) {
-        monitor->hide();
-        monitor->Shutdown();
+    if (ending_ == Ending::kSignInEnded) {
+        for (CVornChildFrame* monitor : categories_->Monitors()) {
+            monitor->hide();
+            monitor->Shutdown();
+        }
+        ending_ = Ending::kClosed;
     }
     event->accept();
+    RunWhenClosed();
+}
+
+void CMainFrame::EndProgram(std::function<void()> closed)
+{
+    if (closed)
+        whenClosed_.push_back(std::move(closed));
+    if (ending_ == Ending::kClosed) {
+        RunWhenClosed();
+        return;
+    }
+    if (ending_ != Ending::kNone)
+        return;  // the end under way closes the window
+    ending_ = Ending::kEndingSignIn;
+    // The program's own frame: its end is the program's exit.
+    if (app_.MainFrame() == this)
+        app_.BeginExit();
+    signInDialog_->EndForExit([this] {
+        ending_ = Ending::kSignInEnded;
+        close();
+    });
+}
+
+void CMainFrame::RunWhenClosed()
+{
+    for (const std::function<void()>& closed : std::exchange(whenClosed_, {}))
+        closed();
 }
 
 // ---- the log relay ----

@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 class AccountCommands;
 class BrowserFailureLog;
@@ -63,6 +64,13 @@ public:
     void UpdateCommandUI();
     void OnCommand(unsigned int id);
 
+    // The program's end, asked by 文件 → 退出, the window's close or a
+    // termination signal: the sign-in ends first, as a switch ends it (the
+    // bounded wait, the stop on the server, the named log line), then the
+    // window closes and `closed` runs. An end already under way is not
+    // started again; `closed` then runs once it is over.
+    void EndProgram(std::function<void()> closed = {});
+
     // Enters or leaves the signed-in state: the rules follow it, and the
     // account category is shown to an administrator only.
     void SetSignedIn(bool signedIn, bool administrator);
@@ -103,6 +111,7 @@ protected:
 
 private:
     LRESULT WindowProc(Message& message);
+    void RunWhenClosed();
 
     bool CreateRibbon();
     void CreateStatusBar();
@@ -197,8 +206,12 @@ private:
     CProgressDlg* progress_ = nullptr;
 
     CAccountManagerDlg* signInDialog_ = nullptr;
-    // The exit has ended the sign-in; the window may go.
-    bool signInEnded_ = false;
+    // Where the program's end stands: the window goes once the sign-in has
+    // ended.
+    enum class Ending { kNone, kEndingSignIn, kSignInEnded, kClosed };
+    Ending ending_ = Ending::kNone;
+    // What runs once the window has closed at the program's end.
+    std::vector<std::function<void()>> whenClosed_;
     CMyRibbonBar* ribbon_ = nullptr;
     CCaptionBar* captionBar_ = nullptr;
     QLabel* versionPane_ = nullptr;

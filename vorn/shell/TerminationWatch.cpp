@@ -3,11 +3,13 @@
 #include "TerminationSignals.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QSocketNotifier>
 
 #include <unistd.h>
 
-TerminationWatch::TerminationWatch(QObject* parent) : QObject(parent), fd_(platform::CatchTerminationSignals())
+TerminationWatch::TerminationWatch(ProgramEnd end, QObject* parent)
+    : QObject(parent), fd_(platform::CatchTerminationSignals()), end_(std::move(end))
 {
     if (fd_ < 0)
         return;  // the signals keep their default action
@@ -18,9 +20,22 @@ TerminationWatch::TerminationWatch(QObject* parent) : QObject(parent), fd_(platf
 void TerminationWatch::OnSignal()
 {
     unsigned char sig = 0;
-    if (read(fd_, &sig, 1) != 1)
+    if (read(fd_, &sig, 1) != 1 || status_ != 0)
         return;
-    const int status = 128 + sig;
+    status_ = 128 + sig;
+    if (!end_) {
+        EndLoops();
+        return;
+    }
+    end_([watch = QPointer<TerminationWatch>(this)] {
+        if (watch)
+            watch->EndLoops();
+    });
+}
+
+void TerminationWatch::EndLoops()
+{
+    const int status = status_;
     // exit() ends the loops running now; one asked before the main loop has
     // started is forgotten, so the queued call ends the main loop then (or
     // any loop run later while this watch lives).

@@ -4,6 +4,8 @@
 #include "ChildFrame.h"
 #include "CompetitorAnalysisFrame.h"
 #include "IECtrlFram.h"
+#include "Log.h"
+#include "LoginCheck.h"
 #include "MainFrm.h"
 #include "ProjectManagerFram.h"
 #include "RefusedUpdateNotice.h"
@@ -69,6 +71,26 @@ bool CVornApp::InitInstance()
     return true;
 }
 
+void CVornApp::BeginExit()
+{
+    const wchar_t* none = nullptr;
+    exitStep_.compare_exchange_strong(none, L"结束本次登录");
+    // On the deadline's thread, while the exit's own threads hang: the
+    // sign-in registry and the log file are each held only for a moment.
+    exitDeadline_.Arm(kExitLimit, [this] {
+        WriteLogLine(__FILE__, __LINE__, ForcedExitLine(kExitLimit, exitStep_.load(), SignInWorkUnderWay()).c_str());
+    });
+}
+
+void CVornApp::EndProgram(std::function<void()> ended)
+{
+    BeginExit();
+    if (mainFrame_)
+        mainFrame_->EndProgram(std::move(ended));
+    else
+        ended();
+}
+
 // The windows (their threads joined), the threads handed to the closer and
 // the media library close their MySQL connections while the tunnel still
 // carries them: a connection the tunnel's end cuts is an aborted one on the
@@ -76,12 +98,17 @@ bool CVornApp::InitInstance()
 void CVornApp::ExitInstance()
 {
     BeginExit();
+    exitStep_ = L"关闭窗口";
     mainFrame_.reset();
+    exitStep_ = L"等待后台线程结束";
     closer::JoinHandedThreads();
     if (mediaLib_) {
         mediaLib_->Release();
         mediaLib_ = nullptr;
     }
+    exitStep_ = L"结束 SSH 隧道";
     TunnelProcess().Stop();
     exitDeadline_.Disarm();
+    // Only now: a forced exit must still find the log.
+    CloseLog();
 }

@@ -5,6 +5,8 @@
 #include "ExitDeadline.h"
 #include "LogLineQueue.h"
 
+#include <atomic>
+#include <functional>
 #include <memory>
 
 class CMainFrame;
@@ -31,7 +33,14 @@ public:
     // kExitLimit of the exit's start, finished or not.
     void ExitInstance();
     // The user asked the program to end: the count towards kExitLimit starts.
-    void BeginExit() { exitDeadline_.Arm(kExitLimit); }
+    // An exit still under way at the limit is forced: the log file names
+    // the step it was at and what was still under way, and the process ends
+    // with ExitDeadline::kForcedExitStatus.
+    void BeginExit();
+    // A termination signal asks the program to end: the same road as the
+    // user's exit (the count starts, the sign-in ends, the main window
+    // closes), then `ended` runs; at once without a main window.
+    void EndProgram(std::function<void()> ended);
 
     static constexpr std::chrono::seconds kExitLimit{14};
 
@@ -54,6 +63,8 @@ private:
     LogLineQueue logLines_;
     ChildTemplates templates_;
     std::unique_ptr<CMainFrame> mainFrame_;
+    // The step the exit is at, for the record of a forced exit.
+    std::atomic<const wchar_t*> exitStep_{nullptr};
     ExitDeadline exitDeadline_;
 };
 

@@ -12,11 +12,14 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Vorn"));
     if (!InstallQtTranslations())
         qWarning("Qt's Chinese texts are missing (package qt6-translations-l10n)");
-    TerminationWatch endOnSignal;
     CVornApp app;
+    TerminationWatch endOnSignal([&app](std::function<void()> ended) { app.EndProgram(std::move(ended)); });
     int status = 1;
     if (app.InitInstance())
         status = QApplication::exec();
+    // The window's close may have ended the loop first.
+    if (endOnSignal.ExitStatus() != 0)
+        status = endOnSignal.ExitStatus();
     app.ExitInstance();
     return status;
 }
