@@ -10,6 +10,7 @@
 #include "DBConnection.h"
 #include "DemoScenario.h"
 #include "Log.h"
+#include "LoginCheck.h"
 #include "MainFrm.h"
 #include "MessageBox.h"
 #include "Messages.h"
@@ -260,6 +261,23 @@ TEST_F(SignInStack, OnlyTheExactPasswordSignsInAndOnesGbkCannotCarryAreRefusedAt
     UserRecord user{};
     app.GetUserInfo(user);
     EXPECT_STREQ(user.userid, "emoji");
+}
+
+// The check itself, whoever calls it, takes a name or a password GBK cannot
+// hold as wrong, before any tunnel start: sent with '?' in its place, each
+// would match the stored one.
+TEST_F(SignInStack, TheCheckTakesANameOrPasswordGbkCannotHoldAsWrong)
+{
+    db->Exec("insert into user (userid, pwd, isadmin) values ('emoji', 'Pw-?-1', 1), ('a?b', 'Pw-1', 1)");
+    const pid_t plink = TunnelProcess().ProcessId();
+    const std::pair<const char*, const char*> cases[] = {{"emoji", "Pw-😀-1"}, {"a😀b", "Pw-1"}, {"a\xff" "b", "Pw-1"}};
+    for (const auto& [account, password] : cases) {
+        const std::atomic<bool> cancelled{false};
+        const LoginOutcome outcome = SignInWith({profile, account, password}, cancelled);
+        EXPECT_EQ(outcome.code, kLoginRefused) << account << " " << password;
+        EXPECT_EQ(outcome.signIn, kNoSignIn);
+    }
+    EXPECT_EQ(TunnelProcess().ProcessId(), plink);
 }
 
 TEST_F(SignInStack, TheServersErrorTextIsShownAndNeverLogged)
