@@ -475,11 +475,8 @@ protected:
         ASSERT_TRUE(PumpUntil([&] { return db->Running(kProjectDeleteLock) > 0; }, kStackLimitMs));
     }
 
-    // Whether the log file holds the text (UTF-8) in one of its lines.
-    static bool LogFileHas(const std::string& text)
-    {
-        return ReadFile(GetLogPath()).find(codepage::WideToAnsi(codepage::Utf8ToWide(text))) != std::string::npos;
-    }
+    // Whether the log file (UTF-8) holds the text in one of its lines.
+    static bool LogFileHas(const std::string& text) { return ReadFile(GetLogPath()).find(text) != std::string::npos; }
 
     // Chooses the department in the department tree as a click does and
     // waits until the account window lists `login` alone.
@@ -697,10 +694,8 @@ TEST_F(SignInSwitch, AnExitStopsAHeldDeleteAndNamesItInTheLogFile)
     db->Exec("unlock tables");
     EXPECT_EQ(db->One("select count(*) from project"), projects);
     const std::string log = LogFiles(data.Path());
-    EXPECT_NE(log.find(codepage::WideToAnsi(L"退出程序：本次登录的 1 项操作未完成（执行中被中断、未提交 1 项：删除项目“")),
-              std::string::npos)
-        << codepage::WideToUtf8(codepage::AnsiToWide(log));
-    EXPECT_EQ(log.find(codepage::WideToAnsi(L"切换登录：")), std::string::npos) << "an exit's losses read as a switch's";
+    EXPECT_NE(log.find("退出程序：本次登录的 1 项操作未完成（执行中被中断、未提交 1 项：删除项目“"), std::string::npos) << log;
+    EXPECT_EQ(log.find("切换登录："), std::string::npos) << "an exit's losses read as a switch's";
 }
 
 // How a sign-in to group 1 fails while group 1 is signed in.
@@ -761,7 +756,7 @@ protected:
     std::vector<std::string> SignInLines() const
     {
         std::vector<std::string> lines;
-        std::istringstream log(codepage::WideToUtf8(codepage::AnsiToWide(LogFiles(data.Path()))));
+        std::istringstream log(LogFiles(data.Path()));
         for (std::string line; std::getline(log, line);)
             if (line.find("登录集团") != std::string::npos)
                 lines.push_back(line.substr(line.rfind('\t') + 1, line.find_last_not_of('\r') - line.rfind('\t')));
@@ -790,7 +785,7 @@ TEST_P(SignInFailureLog, TheLogFileSaysTheSessionEndedAndWhichSignInFailedWhy)
     EXPECT_EQ(SignInLines(), (std::vector<std::string>{"======== 用户“admin”登录集团 1 ========",
                                                        "======== 用户“admin”登录集团 1 已结束 ========", failed}));
 
-    const std::string log = codepage::WideToUtf8(codepage::AnsiToWide(LogFiles(data.Path())));
+    const std::string log = LogFiles(data.Path());
     if (failure.fault != Fault::WrongPassword) {
         const std::string serversText = codepage::WideToUtf8(shown.substr(shown.find(L'\n') + 1));
         ASSERT_FALSE(serversText.empty()) << "the server's text is shown under the sentence";
