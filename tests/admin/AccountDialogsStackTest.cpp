@@ -345,4 +345,28 @@ TEST_F(AccountDialogs, PasswordChangeChecksThenNeedsTheOldPassword)
     EXPECT_EQ(db->One("select pwd from user"), "new");
 }
 
+// An old password GBK cannot hold is wrong: it never reaches the server as
+// the stored password with '?' in place of what GBK lacks.
+TEST_F(AccountDialogs, AnOldPasswordGbkCannotHoldIsWrong)
+{
+    db->Exec("insert into user (userid, pwd) values ('zhangli', 'a?b')");
+    CChangePwd dialog(nullptr, writes, "zhangli");
+    dialog.show();
+    const auto change = [&](const QString& old) {
+        dialog.Edit(CChangePwd::kOldPassword)->setText(old);
+        dialog.Edit(CChangePwd::kNewPassword)->setText(QStringLiteral("new"));
+        dialog.Edit(CChangePwd::kNewPasswordAgain)->setText(QStringLiteral("new"));
+        ClickOk(dialog);
+    };
+    for (const QString& old : {QStringLiteral("a\U0001F600b"), QStringLiteral("a\u00DFb")}) {
+        change(old);
+        EXPECT_EQ(LastBox(), Wide("修改密码失败！\n旧密码不正确，密码未修改")) << old.toStdString();
+        EXPECT_TRUE(dialog.isVisible());
+    }
+    EXPECT_EQ(db->One("select pwd from user"), "a?b");
+    change(QStringLiteral("a?b"));
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(db->One("select pwd from user"), "new");
+}
+
 } // namespace

@@ -92,6 +92,20 @@ TEST_F(Log, LongTextIsCutTo8191Bytes)
     EXPECT_NE(line.find("\t" + std::string(8191, 'x') + "\r\n"), std::string::npos);
 }
 
+// The file is UTF-8: lines in the program's code page are converted, and
+// wide ones arrive whole, also with what GBK lacks.
+TEST_F(Log, TheFileIsUtf8WhateverTheLinesCodePage)
+{
+    WriteLogLine("a.cpp", 1, "\xb7\xd6\xc0\xe0 \xd6\xd6\xd6\xb2\xd1\xc0"); // 分类 种植牙 in GBK
+    WriteLog("a.cpp", 2, "begin:%s", "\xb2\xe2\xca\xd4");                          // 测试
+    WriteLogLine("a.cpp", 3, L"网址 https://例子.example/ß😀 未打开");
+    const std::string pattern = kLinePattern;
+    EXPECT_TRUE(std::regex_match(Contents(), std::regex(pattern + "a.cpp: 1\t分类 种植牙\r\n" + pattern +
+                                                        "a.cpp: 2\tbegin:测试\r\n" + pattern +
+                                                        "a.cpp: 3\t网址 https://例子.example/ß😀 未打开\r\n")))
+        << Contents();
+}
+
 TEST_F(Log, LinesOutsideInitAndCloseAndInADeletedFolderAreDropped)
 {
     CloseLog();

@@ -1,8 +1,12 @@
+#include "RefusedUpdate.h"
 #include "Signing.h"
+#include "TempFolder.h"
+#include "UpdateFixtures.h"
 #include "UpdateManifest.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,7 +16,12 @@ namespace {
 TEST(ManifestVersionTest, VernumLineAloneWithDigitsAndDots)
 {
     using namespace std::string_view_literals;
-    const std::string longest(kMaxVersionBytes, '1');
+    // Parts of nine digits up to the whole's length.
+    std::string longest;
+    while (longest.size() < kMaxVersionBytes)
+        longest += longest.size() % 10 == 9 ? '.' : '9';
+    ASSERT_EQ(longest.size(), kMaxVersionBytes);
+    ASSERT_NE(longest.back(), '.');
     const struct {
         std::string manifest;
         std::optional<std::string> version;
@@ -35,6 +44,11 @@ TEST(ManifestVersionTest, VernumLineAloneWithDigitsAndDots)
         {"VERNUM=1.8.\n", std::nullopt},
         {"VERNUM=" + longest, longest},
         {"VERNUM=" + longest + "1", std::nullopt},
+        // A part of more than nine digits: no version could ever follow it.
+        {"VERNUM=999999999999999999999.1", std::nullopt},
+        {"VERNUM=1.1.1234567890", std::nullopt},
+        {"VERNUM=1.1.0123456789", std::nullopt},
+        {"VERNUM=123456789.1.999999999", "123456789.1.999999999"},
         // A control character anywhere refuses the whole manifest.
         {std::string("VERNUM=1.1.8\0\n"sv), std::nullopt},
         {"VERNUM=1.1.8\nNOTE=a\x01b\n", std::nullopt},
@@ -85,8 +99,12 @@ TEST(NewerVersionTest, ComparesDottedPartsAsNumbers)
         {"1.1.7", "1.1.07", false}, // leading zeros say nothing
         {"1.1.7", "1.1.7.1", true},
         {"2.0", "10.0", true},
-        {"1.1.7", "1.1.99999999999999999999999", true}, // beyond 64 bits
-        {"1.1.99999999999999999999998", "1.1.99999999999999999999999", true},
+        {"1.1.7", "1.1.999999999", true},
+        {"1.1.999999998", "1.1.999999999", true},
+        {"1.1.999999999", "1.2", true},
+        // A part of more than nine digits makes no version, either side.
+        {"1.1.7", "1.1.9999999999", false},
+        {"999999999999999999999.1", "1.1.8", false},
         {" 1.1.7\t", "1.1.7\r\n", false},
         {" 1.1.7\t", "1.1.8\r\n", true},
         // Only version numbers are compared: anything else is never newer,
@@ -98,6 +116,55 @@ TEST(NewerVersionTest, ComparesDottedPartsAsNumbers)
     };
     for (const auto& [installed, newest, newer] : cases)
         EXPECT_EQ(IsNewerVersion(installed, newest), newer) << installed << " -> " << newest;
+}
+
+// Which manifests the program does not have the updater try again: one
+// refused for what it says until it changes; one whose package arrived
+// wrong three times in a row, for a day after the last.
+TEST(RefusedUpdateTest, HoldsBackWhatTheManifestSaysAndRepeatedWrongArrivalsForADay)
+{
+    using namespace std::chrono_literals;
+    const auto now = std::chrono::system_clock::now();
+    const auto secondsAt = [&](std::chrono::system_clock::duration ago) {
+        return std::chrono::duration_cast<std::chrono::seconds>((now - ago).time_since_epoch()).count();
+    };
+    const std::string hash(64, 'a');
+    const std::optional<ManifestFields> manifest = ManifestFields::Read("VERNUM=1.1.8\nSHA256=" + hash + "\n");
+    ASSERT_TRUE(manifest);
+    const struct {
+        const char* what;
+        RefusalKind kind;
+        std::string version;
+        std::string sha256;
+        int wrongArrivals;
+        std::chrono::system_clock::duration ago;
+        bool holds;
+    } cases[] = {
+        {"not newer", RefusalKind::NotNewer, "1.1.8", hash, 0, 0s, true},
+        {"invalid", RefusalKind::ManifestInvalid, "1.1.8", hash, 0, 1000h, true},
+        {"invalid, another hash", RefusalKind::ManifestInvalid, "1.1.8", std::string(64, 'b'), 0, 0s, false},
+        {"invalid, another version", RefusalKind::ManifestInvalid, "1.1.9", hash, 0, 0s, false},
+        {"mismatch once", RefusalKind::PackageMismatch, "1.1.8", hash, 1, 0s, false},
+        {"mismatch twice", RefusalKind::PackageMismatch, "1.1.8", hash, 2, 0s, false},
+        {"mismatch three times, just now", RefusalKind::PackageMismatch, "1.1.8", hash, 3, 0s, true},
+        {"cut three times, an hour ago", RefusalKind::DownloadFailed, "1.1.8", hash, 3, 1h, true},
+        {"mismatch four times, a day ago", RefusalKind::PackageMismatch, "1.1.8", hash, 4, 24h, false},
+        {"mismatch three times, in the future", RefusalKind::PackageMismatch, "1.1.8", hash, 3, -1h, false},
+        {"mismatch three times, another hash", RefusalKind::PackageMismatch, "1.1.8", std::string(64, 'b'), 3, 0s,
+         false},
+        {"install failed", RefusalKind::InstallFailed, "1.1.8", hash, 3, 0s, false},
+        {"manifest unavailable", RefusalKind::ManifestUnavailable, "", "", 0, 0s, false},
+    };
+    for (const auto& [what, kind, version, sha256, wrongArrivals, ago, holds] : cases) {
+        const RefusedUpdate refused{{kind, "why"}, version, sha256, "run", wrongArrivals, secondsAt(ago)};
+        EXPECT_EQ(refused.HoldsBack(*manifest, now), holds) << what;
+        // What it holds back, it holds back as the record reads again.
+        TempFolder folder;
+        WriteFile(folder / "Vorn.refused", RecordText(refused));
+        const std::optional<RefusedUpdate> read = ReadRefusedUpdate(folder / "Vorn");
+        ASSERT_TRUE(read) << what;
+        EXPECT_EQ(read->HoldsBack(*manifest, now), holds) << what;
+    }
 }
 
 TEST(ManifestUrlTest, ChannelAndProductUnderTheBase)

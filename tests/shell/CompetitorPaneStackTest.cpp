@@ -319,7 +319,7 @@ protected:
     // The lines of the log files that hold `text`.
     static int LogFileLines(const std::wstring& text)
     {
-        const std::string wanted = codepage::WideToAnsi(text);
+        const std::string wanted = codepage::WideToUtf8(text);
         int count = 0;
         const std::filesystem::path folder = std::filesystem::path(qgetenv("VORN_DATA_DIR").toStdString()) / "log";
         for (const auto& file : std::filesystem::directory_iterator(folder)) {

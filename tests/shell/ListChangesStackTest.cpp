@@ -83,7 +83,7 @@ TEST_F(ListChanges, WhatAnotherConnectionAddedWhileTheDialogWasUpStays)
     EXPECT_TRUE(PumpUntil([&] { return monitor && monitor->Model().Count() == 4; }, kPatience));
     const std::wstring logged = L"导入分类“种植牙”的关键词：“种植牙价格”在此期间也被他人改过，已按您的修改保存";
     EXPECT_TRUE(PumpUntil([&] { return LogPaneHas(logged); }));
-    EXPECT_TRUE(LogHas(codepage::WideToAnsi(logged))) << "the log file, in the program's code page";
+    EXPECT_TRUE(LogHas(codepage::WideToUtf8(logged))) << "the log file, in UTF-8";
 
     EditList(34111, [](const QString& shown) { return shown + "\nfirst.example"; },
              [&] { db->Exec("update project set groupurl=concat(groupurl, '\\nother.example') where projectid=1"); });

@@ -333,7 +333,7 @@ TEST_P(RefusedWrites, AreToldLoggedAndLeaveWhatIsShownAsStored)
     EXPECT_EQ(boxes.Calls().back().caption, write.caption ? write.caption : L"Vorn");
     const std::wstring logged = std::wstring(write.what) + L"失败------" + (write.logged ? write.logged : write.reason);
     EXPECT_TRUE(PumpUntil([&] { return LogPaneHas(logged); }, kPatience)) << QString::fromStdWString(logged).toStdString();
-    EXPECT_TRUE(LogHas(codepage::WideToAnsi(logged))) << "the log file has the line too";
+    EXPECT_TRUE(LogHas(codepage::WideToUtf8(logged))) << "the log file has the line too";
     EXPECT_TRUE(PumpUntil([&] { return ShownNow(write.shown) == Sorted(write.expected); }, kPatience))
         << ShownNow(write.shown);
 }

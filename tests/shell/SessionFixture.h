@@ -100,7 +100,7 @@ protected:
     void Click(const std::string& login);
     // Answers the group-URL dialog once it has loaded: `urls`, then OK.
     static std::function<void(class CGroupUrlEditDlg&)> GroupUrlsSetTo(const QString& urls);
-    // Whether the program's log holds a line with the text.
+    // Whether the program's log file holds a line with the text (UTF-8).
     bool LogHas(const std::string& text) const;
     // Whether a line of the log pane starts with the text.
     bool LogPaneHas(const std::wstring& start) const;

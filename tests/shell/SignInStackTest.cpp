@@ -10,6 +10,7 @@
 #include "DBConnection.h"
 #include "DemoScenario.h"
 #include "Log.h"
+#include "LoginCheck.h"
 #include "MainFrm.h"
 #include "MessageBox.h"
 #include "Messages.h"
@@ -265,6 +266,23 @@ TEST_F(SignInStack, OnlyTheExactPasswordSignsInAndOnesGbkCannotCarryAreRefusedAt
     EXPECT_STREQ(user.userid, "emoji");
 }
 
+// The check itself, whoever calls it, takes a name or a password GBK cannot
+// hold as wrong, before any tunnel start: sent with '?' in its place, each
+// would match the stored one.
+TEST_F(SignInStack, TheCheckTakesANameOrPasswordGbkCannotHoldAsWrong)
+{
+    db->Exec("insert into user (userid, pwd, isadmin) values ('emoji', 'Pw-?-1', 1), ('a?b', 'Pw-1', 1)");
+    const pid_t plink = TunnelProcess().ProcessId();
+    const std::pair<const char*, const char*> cases[] = {{"emoji", "Pw-😀-1"}, {"a😀b", "Pw-1"}, {"a\xff" "b", "Pw-1"}};
+    for (const auto& [account, password] : cases) {
+        const std::atomic<bool> cancelled{false};
+        const LoginOutcome outcome = SignInWith({profile, account, password}, cancelled);
+        EXPECT_EQ(outcome.code, kLoginRefused) << account << " " << password;
+        EXPECT_EQ(outcome.signIn, kNoSignIn);
+    }
+    EXPECT_EQ(TunnelProcess().ProcessId(), plink);
+}
+
 TEST_F(SignInStack, TheServersErrorTextIsShownAndNeverLogged)
 {
     profile.mysqlPassword = "not-the-db-password";
@@ -460,11 +478,8 @@ protected:
         ASSERT_TRUE(PumpUntil([&] { return db->Running(kProjectDeleteLock) > 0; }, kStackLimitMs));
     }
 
-    // Whether the log file holds the text (UTF-8) in one of its lines.
-    static bool LogFileHas(const std::string& text)
-    {
-        return ReadFile(GetLogPath()).find(codepage::WideToAnsi(codepage::Utf8ToWide(text))) != std::string::npos;
-    }
+    // Whether the log file (UTF-8) holds the text in one of its lines.
+    static bool LogFileHas(const std::string& text) { return ReadFile(GetLogPath()).find(text) != std::string::npos; }
 
     // Chooses the department in the department tree as a click does and
     // waits until the account window lists `login` alone.
@@ -702,10 +717,8 @@ TEST_P(ProgramEnd, StopsAHeldDeleteAndNamesItInTheLogFile)
     db->Exec("unlock tables");
     EXPECT_EQ(db->One("select count(*) from project"), projects);
     const std::string log = LogFiles(data.Path());
-    EXPECT_NE(log.find(codepage::WideToAnsi(L"退出程序：本次登录的 1 项操作未完成（执行中被中断、未提交 1 项：删除项目“")),
-              std::string::npos)
-        << codepage::WideToUtf8(codepage::AnsiToWide(log));
-    EXPECT_EQ(log.find(codepage::WideToAnsi(L"切换登录：")), std::string::npos) << "an exit's losses read as a switch's";
+    EXPECT_NE(log.find("退出程序：本次登录的 1 项操作未完成（执行中被中断、未提交 1 项：删除项目“"), std::string::npos) << log;
+    EXPECT_EQ(log.find("切换登录："), std::string::npos) << "an exit's losses read as a switch's";
 }
 
 // With plink stopped the delete's statement cannot be stopped on the
@@ -811,7 +824,7 @@ protected:
     std::vector<std::string> SignInLines() const
     {
         std::vector<std::string> lines;
-        std::istringstream log(codepage::WideToUtf8(codepage::AnsiToWide(LogFiles(data.Path()))));
+        std::istringstream log(LogFiles(data.Path()));
         for (std::string line; std::getline(log, line);)
             if (line.find("登录集团") != std::string::npos)
                 lines.push_back(line.substr(line.rfind('\t') + 1, line.find_last_not_of('\r') - line.rfind('\t')));
@@ -840,7 +853,7 @@ TEST_P(SignInFailureLog, TheLogFileSaysTheSessionEndedAndWhichSignInFailedWhy)
     EXPECT_EQ(SignInLines(), (std::vector<std::string>{"======== 用户“admin”登录集团 1 ========",
                                                        "======== 用户“admin”登录集团 1 已结束 ========", failed}));
 
-    const std::string log = codepage::WideToUtf8(codepage::AnsiToWide(LogFiles(data.Path())));
+    const std::string log = LogFiles(data.Path());
     if (failure.fault != Fault::WrongPassword) {
         const std::string serversText = codepage::WideToUtf8(shown.substr(shown.find(L'\n') + 1));
         ASSERT_FALSE(serversText.empty()) << "the server's text is shown under the sentence";

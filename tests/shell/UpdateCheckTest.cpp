@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <stdexcept>
 
 namespace {
@@ -55,7 +56,8 @@ TEST_F(UpdateCheckTest, SignedNewerVersionStartsTheUpdater)
 TEST_F(UpdateCheckTest, NoNewerVersionGoesOn)
 {
     for (const char* manifest : {"VERNUM=1.1.7\n", "VERNUM=1.1.07\n", "VERNUM=1.0.9\n", "PRODUCT=vorn\n",
-                                 "XVERNUM=9.9.9\n", "VERNUM=\nPRODUCT=vorn\n", "VERNUM=9.9.9\nNOTE=\x1b\n"}) {
+                                 "XVERNUM=9.9.9\n", "VERNUM=\nPRODUCT=vorn\n", "VERNUM=9.9.9\nNOTE=\x1b\n",
+                                 "VERNUM=999999999999999999999.1\n", "VERNUM=1.1.1234567890\n"}) {
         Publish(manifest);
         EXPECT_EQ(Check(), 1) << manifest;
     }
@@ -163,6 +165,12 @@ public:
 
     const std::string& BaseUrl() const { return baseUrl_; }
     std::string TestAuthority() const { return work_ / "ca.pem"; }
+    // Serves `bytes` at `path` from now on, whole from the first request.
+    void Serve(const std::string& path, const std::string& bytes) const
+    {
+        WriteFile(work_ / "www.new", bytes);
+        std::filesystem::rename(work_ / "www.new", work_ / "www" + path);
+    }
 
 private:
     TempFolder work_;
@@ -184,17 +192,17 @@ TEST_F(UpdateCheckTest, HttpsServerMustProveItsName)
     }
 }
 
-// A signed manifest whose package the updater refuses (its hash is not the
-// package's): the program is told once at the start after, and the package
-// is not downloaded again until the maker publishes another manifest.
-TEST_F(UpdateCheckTest, ARefusedUpdateIsToldOnceAndNotTriedAgainUntilTheManifestChanges)
+// A signed manifest the updater refuses for what it says (another
+// product): the program is told once at the start after, and the manifest
+// is not tried again until the maker publishes another.
+TEST_F(UpdateCheckTest, AManifestRefusedForWhatItSaysIsToldOnceAndNotTriedAgainUntilItChanges)
 {
     const std::string package = "#!/bin/sh\n# Vorn 1.1.8\n";
     const std::string packagePath = "/stable/vorn/R/Vorn-1.1.8";
     const std::string folder = updaterFolder_.Path();
     WriteFile(updaterFolder_ / "Vorn", "#!/bin/sh\n", 0755);
     server_.Put(packagePath, package);
-    Publish(PackageManifest(package, {.sha256 = Sha256Hex("other bytes")}));
+    Publish(PackageManifest(package, {.product = "other"}));
     const UpdaterSettings updater{maker_.publicKey, folder, folder, "1.1.7", ""};
     const auto runUpdater = [&] {
         return RunUpdater({"-path", server_.BaseUrl() + kManifestPath, "-run", "Vorn"}, updater);
@@ -204,28 +212,110 @@ TEST_F(UpdateCheckTest, ARefusedUpdateIsToldOnceAndNotTriedAgainUntilTheManifest
     // First start: the updater takes over, refuses and starts the program again.
     ASSERT_EQ(Check(), 0);
     ASSERT_EQ(runUpdater(), 1);
-    ASSERT_EQ(server_.Requests(packagePath), 1);
+    const std::optional<RefusedUpdate> refused = ReadRefusedUpdate(updaterFolder_ / "Vorn");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->refusal.kind, RefusalKind::ManifestInvalid);
     // The start after it tells why, once.
     EXPECT_EQ(Check(L"execalways"), 1);
     TellRefusedUpdateOnce(updaterFolder_ / "Vorn");
     ASSERT_EQ(boxes.Calls().size(), 1u);
     EXPECT_EQ(boxes.Calls()[0].caption, L"提示");
-    EXPECT_EQ(boxes.Calls()[0].text,
-              L"升级 1.1.8 版未完成，程序仍为原来的版本。\n"
-              L"原因：下载的安装包与升级说明不符（大小或 SHA-256 校验值不一致），可能已损坏或被篡改。\n"
-              L"开发商发布新的升级之前，不再尝试此升级。\n\n"
-              L"升级程序的记录：package SHA-256 differs from the manifest");
+    EXPECT_EQ(boxes.Calls()[0].text, RefusedUpdateText(*refused));
     // Later starts neither try it again nor tell it again.
     for (int start = 0; start < 2; ++start) {
         EXPECT_EQ(Check(), 1);
         TellRefusedUpdateOnce(updaterFolder_ / "Vorn");
     }
     EXPECT_EQ(boxes.Calls().size(), 1u);
-    EXPECT_EQ(server_.Requests(packagePath), 1);
+    EXPECT_EQ(server_.Requests(packagePath), 0);
 
-    // Another manifest is tried: the same version with the right hash.
-    Publish(PackageManifest(package));
+    // Another manifest is tried: another version, for this product.
+    Publish(PackageManifest(package, {.version = "1.1.9"}));
     EXPECT_EQ(Check(), 0);
+}
+
+// Over https as installed: a package that arrives altered is refused, and
+// the next start tries the same manifest again and installs what the
+// server now serves right.
+TEST_F(UpdateCheckTest, APackageThatArrivedWrongIsTriedAgainAtTheNextStart)
+{
+    const std::string package = "#!/bin/sh\n# Vorn 1.1.8\n";
+    const std::string packagePath = "/stable/vorn/R/Vorn-1.1.8";
+    const std::string folder = updaterFolder_.Path();
+    WriteFile(updaterFolder_ / "Vorn", "#!/bin/sh\n", 0755);
+    HttpsUpdateServer https("trusted", PackageManifest(package), maker_.secretKey);
+    settings_.baseUrl = https.BaseUrl();
+    settings_.trustedCaFile = https.TestAuthority();
+    const UpdaterSettings updater{maker_.publicKey, folder, folder, "1.1.7", https.TestAuthority()};
+    const auto runUpdater = [&] {
+        return RunUpdater({"-path", https.BaseUrl() + kManifestPath, "-run", "Vorn"}, updater);
+    };
+    MessageBoxRecorder boxes;
+
+    // Altered on its way: the same size, other bytes.
+    std::string altered = package;
+    altered[altered.size() - 2] = '9';
+    https.Serve(packagePath, altered);
+    ASSERT_EQ(Check(), 0);
+    ASSERT_EQ(runUpdater(), 1);
+    const std::optional<RefusedUpdate> refused = ReadRefusedUpdate(updaterFolder_ / "Vorn");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->refusal.kind, RefusalKind::PackageMismatch);
+    EXPECT_EQ(Check(L"execalways"), 1);
+    TellRefusedUpdateOnce(updaterFolder_ / "Vorn");
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, RefusedUpdateText(*refused));
+
+    https.Serve(packagePath, package);
+    ASSERT_EQ(Check(), 0) << "the same manifest is tried again";
+    EXPECT_EQ(runUpdater(), 0);
+    EXPECT_EQ(ReadFile(updaterFolder_ / "Vorn"), package);
+    EXPECT_FALSE(ReadRefusedUpdate(updaterFolder_ / "Vorn"));
+}
+
+// A package that keeps arriving wrong is tried at every start three times,
+// told once, and then once a day.
+TEST_F(UpdateCheckTest, APackageThatArrivedWrongThreeTimesInARowIsTriedOnceADay)
+{
+    const std::string package = "#!/bin/sh\n# Vorn 1.1.8\n";
+    const std::string packagePath = "/stable/vorn/R/Vorn-1.1.8";
+    const std::string folder = updaterFolder_.Path();
+    const std::string program = updaterFolder_ / "Vorn";
+    WriteFile(program, "#!/bin/sh\n", 0755);
+    Publish(PackageManifest(package));
+    const UpdaterSettings updater{maker_.publicKey, folder, folder, "1.1.7", ""};
+    const auto runUpdater = [&] {
+        return RunUpdater({"-path", server_.BaseUrl() + kManifestPath, "-run", "Vorn"}, updater);
+    };
+    MessageBoxRecorder boxes;
+    // Cut short, altered, and not served at all: each is what arrived.
+    const std::string arrivals[] = {package.substr(0, 10), std::string(package.size(), '#'), ""};
+    for (const std::string& arrived : arrivals) {
+        if (arrived.empty())
+            server_.Put(packagePath, "", 404);
+        else
+            server_.Put(packagePath, arrived);
+        ASSERT_EQ(Check(), 0) << arrived;
+        ASSERT_EQ(runUpdater(), 1) << arrived;
+        EXPECT_EQ(Check(L"execalways"), 1);
+        TellRefusedUpdateOnce(program);
+    }
+    EXPECT_EQ(boxes.Calls().size(), 1u) << "told once for the manifest";
+    EXPECT_EQ(server_.Requests(packagePath), 3);
+    std::optional<RefusedUpdate> refused = ReadRefusedUpdate(program);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->wrongArrivals, 3);
+
+    // The fourth start within the day leaves it.
+    server_.Put(packagePath, package);
+    EXPECT_EQ(Check(), 1);
+    // A day after the last, it is tried again.
+    refused->recordedAt -= std::chrono::duration_cast<std::chrono::seconds>(kWaitAfterWrongArrivals).count();
+    WriteFile(program + ".refused", RecordText(*refused));
+    ASSERT_EQ(Check(), 0);
+    EXPECT_EQ(runUpdater(), 0);
+    EXPECT_EQ(ReadFile(program), package);
+    EXPECT_EQ(boxes.Calls().size(), 1u);
 }
 
 // A refusal the same manifest need not meet again (the package did not

@@ -177,6 +177,9 @@ TEST_F(UpdaterTest, EveryRefusalLeavesTheOldProgramAndStartsIt)
         {"empty version", [&] { PublishPackage({.version = ""}); }, "manifest names no valid version", RefusalKind::ManifestInvalid},
         {"version with words", [&] { PublishPackage({.version = "1.1.9 beta"}); },
          "manifest names no valid version", RefusalKind::ManifestInvalid},
+        // No real version could ever follow it.
+        {"version part of more than nine digits", [&] { PublishPackage({.version = "999999999999999999999.1"}); },
+         "manifest names no valid version", RefusalKind::ManifestInvalid},
         {"version under a longer key",
          [&] {
              Publish("X" + PackageManifest(kNewProgram).substr(std::string("[vorn]\n").size()));
@@ -248,8 +251,8 @@ TEST_F(UpdaterTest, EveryRefusalLeavesTheOldProgramAndStartsIt)
 }
 
 // The record names the manifest it refused, and which refusals the same
-// manifest would get again; each run writes its own, and an install takes
-// it away.
+// manifest would get again; a run refusing another manifest writes its own,
+// and an install takes it away.
 TEST_F(UpdaterTest, ARefusalIsRecordedForTheProgramUntilAnInstall)
 {
     const std::string otherHash = Sha256Hex(Program("other"));
@@ -261,7 +264,10 @@ TEST_F(UpdaterTest, ARefusalIsRecordedForTheProgramUntilAnInstall)
     EXPECT_EQ(mismatch->refusal.kind, RefusalKind::PackageMismatch);
     EXPECT_EQ(mismatch->version, "1.1.8");
     EXPECT_EQ(mismatch->sha256, otherHash);
-    EXPECT_TRUE(mismatch->HoldsForManifest());
+    // Another download may bring the right bytes.
+    EXPECT_FALSE(mismatch->HoldsForManifest());
+    EXPECT_TRUE(mismatch->ForWhatArrived());
+    EXPECT_EQ(mismatch->wrongArrivals, 1);
 
     // A passing fault says nothing of the manifest.
     server_.Clear();
@@ -279,6 +285,48 @@ TEST_F(UpdaterTest, ARefusalIsRecordedForTheProgramUntilAnInstall)
     Restarted();
     EXPECT_FALSE(ReadRefusedUpdate(install_ / "Vorn"));
     EXPECT_EQ(FilesIn(install_.Path()), kInstalledFiles);
+}
+
+// Refusals of one manifest keep the record's run, so that the program
+// tells them once; its package arriving wrong is counted in a row, and
+// anything else of it ends the row.
+TEST_F(UpdaterTest, RefusalsOfOneManifestKeepTheirRunAndCountWrongArrivalsInARow)
+{
+    PublishPackage();
+    const std::string program = install_ / "Vorn";
+    const auto refuse = [&](const std::function<void()>& serve, RefusalKind kind, int wrongArrivals) {
+        serve();
+        EXPECT_EQ(Run(), 1);
+        Restarted();
+        const std::optional<RefusedUpdate> record = ReadRefusedUpdate(program);
+        EXPECT_TRUE(record);
+        if (!record)
+            return std::string();
+        EXPECT_EQ(record->refusal.kind, kind);
+        EXPECT_EQ(record->wrongArrivals, wrongArrivals);
+        return record->run;
+    };
+    const auto serveBytes = [&](const std::string& bytes) { return [&, bytes] { server_.Put(kPackagePath, bytes); }; };
+    const std::string cut = kNewProgram.substr(0, kNewProgram.size() / 2);
+    const std::string altered(kNewProgram.size(), '#');
+
+    const std::string run = refuse(serveBytes(cut), RefusalKind::PackageMismatch, 1);
+    EXPECT_EQ(refuse(serveBytes(altered), RefusalKind::PackageMismatch, 2), run);
+    EXPECT_EQ(refuse([&] { server_.Put(kPackagePath, "", 404); }, RefusalKind::DownloadFailed, 3), run);
+    EXPECT_EQ(refuse(serveBytes(altered), RefusalKind::PackageMismatch, 4), run);
+    // The same manifest refused for another reason: the row ends, the run stays.
+    EXPECT_EQ(refuse([&] { WriteFile(install_ / "Vorn.version", "1.1.8\n"); }, RefusalKind::NotNewer, 0), run);
+    std::filesystem::remove(install_ / "Vorn.version");
+    EXPECT_EQ(refuse(serveBytes(altered), RefusalKind::PackageMismatch, 1), run);
+    // Another manifest is another run.
+    EXPECT_NE(refuse([&] { PublishPackage({.sha256 = Sha256Hex(altered)}); server_.Put(kPackagePath, cut); },
+                     RefusalKind::PackageMismatch, 1),
+              run);
+
+    PublishPackage();
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(Restarted(), "new execalways\n");
+    EXPECT_FALSE(ReadRefusedUpdate(program));
 }
 
 TEST_F(UpdaterTest, OtherArgumentsAreRefusedAndStartNothing)

@@ -5,12 +5,19 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 
 void RecordRefusal(const std::string& program, RefusedUpdate refused)
 {
+    const auto now = std::chrono::system_clock::now();
+    const std::optional<RefusedUpdate> last = ReadRefusedUpdate(program);
+    const bool sameManifest = last && last->Names(refused.version, refused.sha256);
     // The time and the process tell this run from every other.
-    refused.run = std::to_string(std::chrono::system_clock::now().time_since_epoch().count()) + "-" +
-                  std::to_string(getpid());
+    refused.run = sameManifest ? last->run
+                               : std::to_string(now.time_since_epoch().count()) + "-" + std::to_string(getpid());
+    if (refused.ForWhatArrived())
+        refused.wrongArrivals = (sameManifest && last->ForWhatArrived() ? last->wrongArrivals : 0) + 1;
+    refused.recordedAt = std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
     ReplaceFile(RefusedUpdatePath(program), RecordText(refused), 0644);
 }
 

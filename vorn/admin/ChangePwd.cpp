@@ -30,8 +30,8 @@ constexpr BoxEntry kBoxes[CChangePwd::kBoxCount] = {
 } // namespace
 
 CChangePwd::CChangePwd(QWidget* parent, FrameWrites& writes, const std::string& userid)
-    : CVornDialog(parent), ok_(new QPushButton(QStringLiteral("确定"))), cancel_(new QPushButton(QStringLiteral("取消"))),
-      save_(this, ok_, writes, L"修改密码失败！", [this](bool) { QDialog::accept(); })
+    : CVornDialog(parent), userid_(userid), ok_(new QPushButton(QStringLiteral("确定"))),
+      cancel_(new QPushButton(QStringLiteral("取消"))), save_(this, ok_, writes, L"修改密码失败！", [this](bool) { QDialog::accept(); })
 {
     setWindowTitle(QStringLiteral("更改密码"));
     auto* fields = new QGridLayout;
@@ -67,10 +67,15 @@ void CChangePwd::accept()
         ShowMessageBox(this, *refusal, kAppTitle);
         return;
     }
+    // The login name goes as it came; a password is sent only as typed, and
+    // an old one GBK cannot hold matches no stored password, where a '?' in
+    // its place could match one.
     save_.Start(L"修改账户" + Quoted(texts[kLoginName]) + L"的密码",
-                [userid = codepage::WideToAnsi(texts[kLoginName]), oldPwd = codepage::WideToAnsi(texts[kOldPassword]),
-                 newPwd = codepage::WideToAnsi(texts[kNewPassword])] {
-                    FrameWrites::Require(CDBConnection().changeUserPassword(userid.c_str(), oldPwd.c_str(), newPwd.c_str()),
+                [userid = userid_, oldPwd = codepage::WideToAnsiExact(texts[kOldPassword]),
+                 newPwd = codepage::WideToAnsiExact(texts[kNewPassword])] {
+                    FrameWrites::Require(oldPwd && newPwd &&
+                                             CDBConnection().changeUserPassword(userid.c_str(), oldPwd->c_str(),
+                                                                                newPwd->c_str()),
                                          L"旧密码不正确，密码未修改");
                     return true;
                 });

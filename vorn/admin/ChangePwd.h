@@ -32,6 +32,7 @@ public:
     void accept() override;
 
 private:
+    const std::string userid_;
     std::array<QLineEdit*, kBoxCount> edits_{};
     QPushButton* ok_;
     QPushButton* cancel_;

@@ -1,5 +1,6 @@
 #include "Log.h"
 
+#include "CodePage.h"
 #include "FileLock.h"
 #include "ProgramFolder.h"
 #include "RegularFile.h"
@@ -83,6 +84,11 @@ std::string GetLogPath()
 
 void WriteLogLine(const char* sourcePath, int line, const char* text)
 {
+    WriteLogLine(sourcePath, line, codepage::AnsiToWide(text ? text : ""));
+}
+
+void WriteLogLine(const char* sourcePath, int line, std::wstring_view text)
+{
     const std::string path = GetLogPath();
     if (path.empty())
         return;
@@ -91,7 +97,7 @@ void WriteLogLine(const char* sourcePath, int line, const char* text)
                   LogTimeText(platform::LocalTimeNow()).c_str(), platform::CurrentThreadId(),
                   FileNameOf(sourcePath ? sourcePath : ""), line);
     std::string whole = prefix;
-    whole += text ? text : "";
+    whole += codepage::WideToUtf8(text);
     whole += "\r\n";
 
     // Whatever else lies under the log's name (a link, a FIFO) gets no line.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -7,9 +9,10 @@
 class ManifestFields;
 
 // What the updater leaves beside the program when it did not install an
-// update: the program tells the user at its next start, and does not have
-// a manifest tried again that the updater refused for what it says. Only
-// the updater writes it; an install takes it away.
+// update: the program tells the user once per manifest, does not have a
+// manifest tried again that the updater refused for what it says, and has
+// one whose package keeps arriving wrong tried at most once a day. Only the
+// updater writes it; an install takes it away.
 
 enum class RefusalKind {
     NoKey,               // the updater has no maker's key built in
@@ -28,16 +31,38 @@ struct UpdateRefusal {
     std::string reason;
 };
 
+// A package that arrived wrong this many times in a row for one manifest is
+// tried again only once this long has passed since the last time.
+inline constexpr int kWrongArrivalsBeforeWaiting = 3;
+inline constexpr std::chrono::hours kWaitAfterWrongArrivals{24};
+
 struct RefusedUpdate {
     UpdateRefusal refusal;
     std::string version; // the manifest's VERNUM as written; empty when not read
     std::string sha256;  // the manifest's SHA256 as written; empty when not read
-    std::string run;     // tells one refusing run of the updater from another
+    // The updater run that first refused this manifest: a run refusing the
+    // manifest the record already names keeps it, so that the program tells
+    // the user once per manifest.
+    std::string run;
+    // How many runs in a row refused this manifest's package for what
+    // arrived, and when the last refusal was recorded (seconds since 1970).
+    int wrongArrivals = 0;
+    std::int64_t recordedAt = 0;
 
-    // The same manifest would be refused again for the same reason.
+    // The same manifest would be refused again for the same reason: what it
+    // says is not to be installed.
     bool HoldsForManifest() const;
-    // True when it holds for a manifest of these fields' version and hash.
-    bool Refuses(const ManifestFields& manifest) const;
+    // The package was refused for what arrived (its size or hash is not the
+    // manifest's, or it did not arrive whole): another download may do.
+    bool ForWhatArrived() const;
+    // True when the record names the manifest of this version and hash, as
+    // the manifest writes them.
+    bool Names(std::string_view manifestVersion, std::string_view manifestSha256) const;
+    // True when the updater is not to be started for `manifest` at `now`:
+    // it was refused for what it says, or its package arrived wrong
+    // kWrongArrivalsBeforeWaiting times in a row, the last less than
+    // kWaitAfterWrongArrivals ago (a record from the future waits no more).
+    bool HoldsBack(const ManifestFields& manifest, std::chrono::system_clock::time_point now) const;
 };
 
 // The record of `program`: beside it, its name with ".refused" added.

@@ -139,10 +139,21 @@ std::string ManifestFields::Value(std::string_view key) const
 
 bool IsVersionNumber(std::string_view text)
 {
-    if (text.empty() || text.size() > kMaxVersionBytes || text.front() == '.' || text.back() == '.' ||
-        text.find("..") != std::string_view::npos)
+    if (text.empty() || text.size() > kMaxVersionBytes)
         return false;
-    return std::all_of(text.begin(), text.end(), [](char c) { return c == '.' || (c >= '0' && c <= '9'); });
+    std::size_t digits = 0; // of the part so far
+    for (const char c : text) {
+        if (c == '.') {
+            if (digits == 0)
+                return false;
+            digits = 0;
+        } else if (c >= '0' && c <= '9' && digits < kMaxVersionPartDigits) {
+            ++digits;
+        } else {
+            return false;
+        }
+    }
+    return digits > 0;
 }
 
 std::optional<std::string> ManifestVersion(std::string_view manifest)

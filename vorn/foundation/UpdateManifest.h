@@ -57,8 +57,12 @@ private:
     std::map<std::string, std::string, std::less<>> values_;
 };
 
-// True for dot-separated digits ("1.1.8"), at most kMaxVersionBytes long.
+// True for dot-separated digits ("1.1.8"), each part at most
+// kMaxVersionPartDigits long, the whole at most kMaxVersionBytes: a part of
+// more digits is no version, so that none is recorded that no real version
+// could ever follow.
 inline constexpr std::size_t kMaxVersionBytes = 64;
+inline constexpr std::size_t kMaxVersionPartDigits = 9;
 bool IsVersionNumber(std::string_view text);
 
 // The version the manifest names in its VERNUM line; nullopt when the
@@ -66,7 +70,7 @@ bool IsVersionNumber(std::string_view text);
 std::optional<std::string> ManifestVersion(std::string_view manifest);
 
 // True when `newest` names a later version than `installed`: both trimmed,
-// their dot-separated parts compared one by one as numbers of any length, a
+// their dot-separated parts compared one by one as numbers, a
 // missing part counting as 0 (1.1.10 > 1.1.9 > 1.1 = 1.1.0). A text that is
 // not a version number is never newer, nor is anything newer than it. The
 // program and the updater both decide by it, so they always agree.

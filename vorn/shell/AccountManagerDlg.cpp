@@ -300,7 +300,7 @@ void CAccountManagerDlg::OnLoginButton()
     }
     // The check sends the password in the program's code page, where a
     // character it lacks would become '?' and match another password.
-    if (!codepage::WideToAnsiExact(codepage::Utf8ToWide(currentAccount_.Password))) {
+    if (!Utf8ToAnsiExact(currentAccount_.Password)) {
         RecordFailure(currentAccount_.GroupID, currentAccount_.Account, kPasswordUnsendable);
         ShowMessage(kUnusablePassword, kNotice);
         return;

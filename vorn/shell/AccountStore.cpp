@@ -183,7 +183,7 @@ std::string AnsiToUtf8(const char* ansi)
     return codepage::WideToUtf8(codepage::AnsiToWide(ansi ? ansi : ""));
 }
 
-std::string Utf8ToAnsiString(const char* utf8)
+std::optional<std::string> Utf8ToAnsiExact(const std::string& utf8)
 {
-    return codepage::WideToAnsi(codepage::Utf8ToWide(utf8 ? utf8 : ""));
+    return codepage::WideToAnsiExact(codepage::Utf8ToWide(utf8));
 }

@@ -6,6 +6,7 @@
 #include <deque>
 #include <initializer_list>
 #include <mutex>
+#include <optional>
 #include <string>
 
 struct sqlite3;
@@ -63,4 +64,7 @@ private:
 // The conversions of the store and the sign-in dialogs.
 std::string WideToUtf8(const wchar_t* wide);
 std::string AnsiToUtf8(const char* ansi);
-std::string Utf8ToAnsiString(const char* utf8);
+// The text in GBK, or nothing when GBK cannot hold it: how account names
+// and passwords reach the database, where a '?' in place of a character
+// would name another account or match another password.
+std::optional<std::string> Utf8ToAnsiExact(const std::string& utf8);

@@ -43,9 +43,12 @@ TunnelTarget TunnelTo(const ConnectionProfile& profile)
 LoginOutcome CheckLogin(const LoginRequest& request, const std::atomic<bool>& cancelled)
 {
     const ConnectionProfile& profile = request.profile;
-    const std::string account = Utf8ToAnsiString(request.account.c_str());
-    const std::string password = Utf8ToAnsiString(request.password.c_str());
     LoginOutcome outcome;
+    // A name or a password GBK cannot hold is wrong: it matches no stored one.
+    const std::optional<std::string> account = Utf8ToAnsiExact(request.account);
+    const std::optional<std::string> password = Utf8ToAnsiExact(request.password);
+    if (!account || !password)
+        return outcome;
     bool errorSeen = false;
     for (int attempt = 0; attempt < kLoginAttempts; ++attempt) {
         // A tunnel that does not open shows as the connect's error below;
@@ -61,7 +64,7 @@ LoginOutcome CheckLogin(const LoginRequest& request, const std::atomic<bool>& ca
         try {
             CDBConnection db;
             UserRecord user{};
-            if (db.getUserByLogin(account.c_str(), password.c_str(), &user)) {
+            if (db.getUserByLogin(account->c_str(), password->c_str(), &user)) {
                 outcome.code = kLoginSignedIn;
                 outcome.user = user;
                 outcome.errorText.clear();

@@ -29,7 +29,7 @@ std::string SignInEndedLine(const std::wstring& user, const std::wstring& groupI
     return SessionMark(SignInTo(user, groupId) + L" 已结束");
 }
 
-std::string SignInFailedLine(const std::wstring& user, const std::wstring& groupId, const std::wstring& reason)
+std::wstring SignInFailedLine(const std::wstring& user, const std::wstring& groupId, const std::wstring& reason)
 {
-    return codepage::WideToAnsi(SignInTo(user, groupId) + L" 失败：" + reason);
+    return SignInTo(user, groupId) + L" 失败：" + reason;
 }

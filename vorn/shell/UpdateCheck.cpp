@@ -80,14 +80,14 @@ private:
                 platform::StartDetached(updater, {updater, "-path", url, "-run", kUpdateProgramName}) == 0;
     }
 
-    // The updater refused this very manifest and would again: until the
-    // maker publishes another, it is not downloaded at every start.
+    // The updater refused this very manifest and would again, or its
+    // package keeps arriving wrong: it is not downloaded at every start.
     bool RefusedBefore(const std::string& manifest) const
     {
         const std::optional<RefusedUpdate> refused =
             ReadRefusedUpdate(settings_.updaterFolder + "/" + kUpdateProgramName);
         const std::optional<ManifestFields> fields = ManifestFields::Read(manifest);
-        return refused && fields && refused->Refuses(*fields);
+        return refused && fields && refused->HoldsBack(*fields, std::chrono::system_clock::now());
     }
 
     const std::string argument_;

@@ -21,8 +21,9 @@ UpdateSettings InstalledUpdateSettings();
 // so that the caller ends the program at once; 1 in every other case: the
 // argument "execalways" (the updater's restart), no settings, no answer, an
 // unsigned manifest, no newer version, a manifest whose version and package
-// hash the updater refused for good (its record beside the program says
-// so), an updater that cannot start, an
+// hash the updater refused for what it says, or whose package arrived wrong
+// three times in a row, the last less than a day ago (its record beside the
+// program says so), an updater that cannot start, an
 // exception on the check's thread, a check that has not started the updater
 // after 2.5 s. The check runs on a thread of its own; after 2.5 s it is
 // cancelled and the caller goes on at once, whatever the network or the name

@@ -6,11 +6,26 @@
 #include "Messages.h"
 #include "SignIn.h"
 
+namespace {
+
+void ShowInPane(LogLineQueue& log, HWND mainFrame, const std::string& line)
+{
+    log.Push(MYSTRING_QV::CMyString(line));
+    PostMessage(mainFrame, WM_LOG_TEXT_QUEUED);
+}
+
+} // namespace
+
 void RecordLine(LogLineQueue& log, HWND mainFrame, const std::string& line, const std::source_location& where)
 {
     WriteLogLine(where.file_name(), int(where.line()), line.c_str());
-    log.Push(MYSTRING_QV::CMyString(line));
-    PostMessage(mainFrame, WM_LOG_TEXT_QUEUED);
+    ShowInPane(log, mainFrame, line);
+}
+
+void RecordLine(LogLineQueue& log, HWND mainFrame, const std::wstring& line, const std::source_location& where)
+{
+    WriteLogLine(where.file_name(), int(where.line()), line);
+    ShowInPane(log, mainFrame, codepage::WideToAnsi(line));
 }
 
 void RecordLoss(LogLineQueue& log, HWND mainFrame, const std::string& line, const std::source_location& where)

@@ -14,6 +14,10 @@ class LogLineQueue;
 // page.
 void RecordLine(LogLineQueue& log, HWND mainFrame, const std::string& line,
                 const std::source_location& where = std::source_location::current());
+// The same for a wide line: the log file gets it whole, the pane in the
+// program's code page.
+void RecordLine(LogLineQueue& log, HWND mainFrame, const std::wstring& line,
+                const std::source_location& where = std::source_location::current());
 
 // A line naming work lost for good: recorded, and the main frame shows its
 // log pane, so that the user sees it.

@@ -2,7 +2,6 @@
 
 #include "LogRecord.h"
 
-#include "CodePage.h"
 
 #include <QDesktopServices>
 
@@ -27,7 +26,7 @@ BrowserFailureLog::~BrowserFailureLog()
 void BrowserFailureLog::Report(const QUrl& url)
 {
     const std::wstring line = L"未找到可用的浏览器，无法打开网址：" + url.toString().toStdWString();
-    RecordLine(lines_, window_, codepage::WideToAnsi(line));
+    RecordLine(lines_, window_, line);
 }
 
 ShellOpenRecorder::ShellOpenRecorder() : outer_(recorder)
