@@ -375,33 +375,63 @@ std::vector<std::string> LogLines(LogLineQueue& log)
     return lines;
 }
 
+bool Contains(const std::vector<std::string>& lines, const std::string& line)
+{
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// A monitor with the real keyword engine on the first keywords of the demo
+// served by the fixture search server, after a first run that stored every
+// result.
+class ServedMonitor : public Monitor {
+protected:
+    static constexpr int kWords = 12;
+
+    void SetUp() override
+    {
+        Monitor::SetUp();
+        if (IsSkipped())
+            return;
+        setenv("VORN_TIME_DIVISOR", "100", 1);  // the watchdog ends stalled attempts within a second
+        setenv("VORN_RESOLVE", sim.ResolveValue().c_str(), 1);
+        const std::vector<std::string> words(demo.organisation.keywords.begin(),
+                                             demo.organisation.keywords.begin() + kWords);
+        fixture = std::make_unique<MonitorFixture>(*env, words, [] { return CreateGetWordInfo(); });
+        ASSERT_TRUE(fixture->Open());
+        for (const std::string& domain : demo.organisation.domains)
+            domains += domain + "\n";
+        Run();
+        ASSERT_EQ(fixture->db.One("select count(distinct wordid) from urls"), std::to_string(kWords));
+        ASSERT_EQ(fixture->db.One("select count(*) from word where findtime=''"), "0");
+        EXPECT_TRUE(Contains(LogLines(fixture->log), "任务完成：已查询 12 个------种植牙"));
+    }
+    void TearDown() override
+    {
+        fixture.reset();
+        unsetenv("VORN_RESOLVE");
+        unsetenv("VORN_TIME_DIVISOR");
+        Monitor::TearDown();
+    }
+    void Start() { fixture->Start(domains, demo.organisation.fingerprints); }
+    void Run()
+    {
+        Start();
+        ASSERT_TRUE(fixture->WaitForReloadAfterRun());
+    }
+    std::string BaiduLinks() const { return "http://" + sim.scenario().hosts().baidu + "/link*"; }
+
+    searchsim::Demo demo = searchsim::MakeDemo(std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()));
+    searchsim::SearchSim sim{searchsim::Scenario(demo.scenario)};
+    std::string domains;
+};
+
 // A run against a search server that fails, however it fails, stores
 // nothing: every keyword keeps its word and urls rows byte for byte. The run
 // stops once the server counts as unreachable, says so in one box, and the
 // list marks each keyword as not checked this time.
-TEST_F(Monitor, ARunAgainstAFailingSearchServerKeepsWhatWasStored)
+TEST_F(ServedMonitor, ARunAgainstAFailingSearchServerKeepsWhatWasStored)
 {
-    setenv("VORN_TIME_DIVISOR", "100", 1);  // the watchdog ends stalled attempts within a second
-    const auto today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
-    searchsim::Demo demo = searchsim::MakeDemo(today);
-    searchsim::SearchSim sim(std::move(demo.scenario));
-    setenv("VORN_RESOLVE", sim.ResolveValue().c_str(), 1);
-    constexpr int kWords = 12;
-    const std::vector<std::string> words(demo.organisation.keywords.begin(),
-                                         demo.organisation.keywords.begin() + kWords);
-    fixture = std::make_unique<MonitorFixture>(*env, words, [] { return CreateGetWordInfo(); });
-    ASSERT_TRUE(fixture->Open());
-    std::string domains;
-    for (const std::string& domain : demo.organisation.domains)
-        domains += domain + "\n";
-    fixture->Start(domains, demo.organisation.fingerprints);
-    ASSERT_TRUE(fixture->WaitForReloadAfterRun());
     const auto before = StoredResults(fixture->db);
-    ASSERT_EQ(fixture->db.One("select count(distinct wordid) from urls"), std::to_string(kWords));
-    ASSERT_EQ(fixture->db.One("select count(*) from word where findtime=''"), "0");
-    const std::vector<std::string> firstRun = LogLines(fixture->log);
-    EXPECT_NE(std::find(firstRun.begin(), firstRun.end(), "任务完成：已查询 12 个------种植牙"), firstRun.end());
-
     const struct {
         const char* what;
         searchsim::Failure failure;  // None: the server is killed
@@ -410,8 +440,7 @@ TEST_F(Monitor, ARunAgainstAFailingSearchServerKeepsWhatWasStored)
     } faults[] = {
         {"dropped connections", searchsim::Failure::Drop, "*", "无法连接百度：百度没有返回结果页"},
         {"503 answers", searchsim::Failure::ServerError, "*", "无法连接百度：百度没有返回结果页"},
-        {"result links answer 503", searchsim::Failure::ServerError, "http://" + sim.scenario().hosts().baidu + "/link*",
-         "无法连接百度：结果链接无法打开"},
+        {"result links answer 503", searchsim::Failure::ServerError, BaiduLinks(), "无法连接百度：结果链接无法打开"},
         {"stalled", searchsim::Failure::Stall, "*", "无法连接百度：超时无响应"},
         {"killed", searchsim::Failure::None, "", "无法连接百度：连接失败"},
     };
@@ -422,14 +451,11 @@ TEST_F(Monitor, ARunAgainstAFailingSearchServerKeepsWhatWasStored)
         else
             sim.SetFault(fault.pattern, {.failure = fault.failure});
         const size_t boxesBefore = boxes.Calls().size();
-        fixture->Start(domains, demo.organisation.fingerprints);
-        ASSERT_TRUE(fixture->WaitForReloadAfterRun()) << fault.what;
+        Run();
         EXPECT_EQ(StoredResults(fixture->db), before) << fault.what;
 
         const std::string counts = std::string("已查询 0 个，未能查询 12 个（") + fault.reason + "）";
-        const std::vector<std::string> lines = LogLines(fixture->log);
-        EXPECT_NE(std::find(lines.begin(), lines.end(), "任务中止，无法连接百度：" + counts + "------种植牙"), lines.end())
-            << fault.what;
+        EXPECT_TRUE(Contains(LogLines(fixture->log), "任务中止，无法连接百度：" + counts + "------种植牙")) << fault.what;
         ASSERT_EQ(boxes.Calls().size(), boxesBefore + 1) << fault.what;
         EXPECT_EQ(codepage::WideToUtf8(boxes.Calls().back().text),
                   "无法连接百度，查询已停止。\n" + counts + "。\n未能查询的关键词保留上次的结果。")
@@ -444,9 +470,28 @@ TEST_F(Monitor, ARunAgainstAFailingSearchServerKeepsWhatWasStored)
         if (fault.failure != searchsim::Failure::None)
             sim.ClearFault(fault.pattern);
     }
-    fixture.reset();
-    unsetenv("VORN_RESOLVE");
-    unsetenv("VORN_TIME_DIVISOR");
+}
+
+// Stopped or closed while every keyword in progress has its ranks but not
+// yet its fingerprints, the monitor stores nothing of them: each keeps the
+// record of its last whole check.
+TEST_F(ServedMonitor, AStopOrCloseMidwayKeepsEachKeywordsRecordWhole)
+{
+    const auto before = StoredResults(fixture->db);
+    sim.SetFault(BaiduLinks(), {.failure = searchsim::Failure::Stall});  // the fingerprint search hangs
+    for (const bool close : {false, true}) {
+        const int hits = sim.Hits(BaiduLinks());
+        Start();
+        ASSERT_TRUE(PumpUntil([&] { return sim.Hits(BaiduLinks()) >= hits + 4; }));  // ranked, searching pages
+        if (close) {
+            ASSERT_TRUE(fixture->CloseMonitor());
+        } else {
+            fixture->monitor->StopQuery();
+            ASSERT_TRUE(fixture->WaitForReloadAfterRun());
+            EXPECT_TRUE(Contains(LogLines(fixture->log), "任务已停止：已查询 0 个，未查询 12 个------种植牙"));
+        }
+        EXPECT_EQ(StoredResults(fixture->db), before) << (close ? "closed" : "stopped");
+    }
 }
 
 TEST_F(Monitor, RealEngineRunAgainstTheSearchServer)
