@@ -151,6 +151,8 @@ public:
     void OnKeywordDone(int, int) override {}
     void OnProgress(int, int, int) override {}
     void OnMessage(const char*, int) override {}
+    void OnKeywordFailed(int, const char*, int) override {}
+    void OnUnreachable(const char*, int) override { OnAllDone(0); }
     void OnAllDone(int) override
     {
         std::lock_guard lock(mutex_);

@@ -162,6 +162,10 @@ TEST(FingerprintCount, CountsNamesAndNothingForNone)
     };
     for (const Case& c : cases)
         EXPECT_EQ(FingerprintCount(c.field), c.count) << c.field;
+    for (const char* unchecked : {"", "-1"})
+        EXPECT_FALSE(FingerprintChecked(unchecked)) << unchecked;
+    for (const char* checked : {"-", "1", "2,5"})
+        EXPECT_TRUE(FingerprintChecked(checked)) << checked;
 }
 
 TEST(PerformanceScore, FollowsTheRuleIn64Bits)

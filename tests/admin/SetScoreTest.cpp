@@ -143,6 +143,29 @@ TEST(SetScore, ScoresTheWorkedExampleAt170)
     EXPECT_TRUE(dialog.grab().save(folder + QStringLiteral("/scoring-dialog.png")));
 }
 
+// A keyword not checked has nothing to judge: it shows as not checked, gets
+// no verdict, and does not qualify, whatever its class asks for.
+TEST(SetScore, AKeywordNotCheckedIsNotJudged)
+{
+    CSetScore dialog(RuleWrites());
+    std::vector<KeywordRow> keywords = WorkedExample();
+    keywords.push_back(Keyword(16, 0, "a", "-1"));  // not yet checked in the run under way
+    keywords.push_back(Keyword(17, 1, "b", ""));    // never checked
+    dialog.SetKeywordList(keywords);
+    dialog.SetRule(kRule);
+    dialog.OnInitDialog();
+    ASSERT_TRUE(Loaded(dialog));
+    EXPECT_EQ(dialog.Tree()->GetItemText(dialog.ItemOf(16), 1), QStringLiteral("未检测"));
+    EXPECT_EQ(dialog.Tree()->GetItemText(dialog.ItemOf(17), 1), QStringLiteral("未检测"));
+    dialog.OnScore();
+    ASSERT_TRUE(Scored(dialog));
+    EXPECT_EQ(Verdict(dialog, 16), QString());
+    EXPECT_EQ(Verdict(dialog, 17), QString());
+    EXPECT_EQ(Verdicts(dialog), (QStringList{QStringLiteral("合格"), QStringLiteral("不合格"), QStringLiteral("合格"),
+                                             QStringLiteral("不合格")}));
+    EXPECT_EQ(dialog.Score(), 170);
+}
+
 TEST(SetScore, AsksForARuleFirst)
 {
     CSetScore dialog(RuleWrites());

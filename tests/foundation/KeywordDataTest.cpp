@@ -264,21 +264,21 @@ TEST_F(KeywordData, AResultIsStoredWholeOrNotAtAll)
     EXPECT_EQ(db->One("select group_concat(concat_ws(' ', wordid, domain, baiduurl) order by wordid, grade) from urls"),
               "7 a.example u'; delete from urls; --,7 b.example u,8 keep.example");
 
-    // Without rows only the summary changes.
-    ASSERT_TRUE(connection.storeKeywordResult(7, {"f", "", "2", "", ""}, nullptr));
-    EXPECT_EQ(db->One("select naturalrank from word where wordid=7"), "2");
-    EXPECT_EQ(db->One("select count(*) from urls where wordid=7"), "2");
-
     // A row the table refuses fails the store: the summary and the URLs stay
     // as they were, and the connection goes on.
     const std::string tooLong(300, 'd');
     EngineRows refused;
     refused.Add({"7", "0", "1", "u", "r", tooLong.c_str(), "0", "", ""});
     EXPECT_THROW(connection.storeKeywordResult(7, {"g", "", "3", "", ""}, refused.Get()), CMySQLError);
-    EXPECT_EQ(db->One("select concat(infofingerprint, naturalrank) from word where wordid=7"), "f2");
+    EXPECT_EQ(db->One("select naturalrank from word where wordid=7"), "1,4");
     EXPECT_EQ(db->One("select count(*) from urls where wordid=7"), "2");
-    ASSERT_TRUE(connection.storeKeywordResult(8, {"h", "", "5", "", ""}, nullptr));
-    EXPECT_EQ(db->One("select naturalrank from word where wordid=8"), "5");
+
+    // A check that found no result link leaves none of an older check's
+    // beside its summary.
+    ASSERT_TRUE(connection.storeKeywordResult(7, {"f", "", "2", "", ""}, nullptr));
+    EXPECT_EQ(db->One("select concat(infofingerprint, naturalrank) from word where wordid=7"), "f2");
+    EXPECT_EQ(db->One("select count(*) from urls where wordid=7"), "0");
+    EXPECT_EQ(db->One("select count(*) from urls where wordid=8"), "1");
 }
 
 TEST_F(KeywordData, CompetitorStatisticsCountNaturalAndPromotionResultsPerDomain)

@@ -20,7 +20,7 @@ std::string Utf8(const std::string& gbk);
 class WordEventLog : public IGetWordEvents {
 public:
     struct Event {
-        enum Kind { Ranked, Done, Progress, AllDone, Message } kind;
+        enum Kind { Ranked, Done, Progress, AllDone, Message, Failed, Unreachable } kind;
         int first = 0;  // keyword id, or done count
         int second = 0; // total count
         std::string text{};
@@ -35,6 +35,14 @@ public:
     }
     void OnAllDone(int context) override { Add({Event::AllDone, 0, 0, {}, context}); }
     void OnMessage(const char* text, int context) override { Add({Event::Message, 0, 0, Utf8(text), context}); }
+    void OnKeywordFailed(int keywordId, const char* reason, int context) override
+    {
+        Add({Event::Failed, keywordId, 0, Utf8(reason), context});
+    }
+    void OnUnreachable(const char* reason, int context) override
+    {
+        Add({Event::Unreachable, 0, 0, Utf8(reason), context});
+    }
 
     std::vector<Event> Events() const;
     std::vector<std::string> Messages() const;
@@ -43,7 +51,13 @@ public:
     // ran out first.
     bool WaitFor(const std::function<bool(const std::vector<Event>&)>& done,
                  std::chrono::milliseconds limit = std::chrono::seconds(60));
-    bool WaitForAllDone() { return WaitFor([](const auto& events) { return !events.empty() && events.back().kind == Event::Message && events.back().text == "任务完成"; }); }
+    // The run's last event: OnAllDone, or OnUnreachable.
+    bool WaitForAllDone()
+    {
+        return WaitFor([](const auto& events) {
+            return !events.empty() && (events.back().kind == Event::AllDone || events.back().kind == Event::Unreachable);
+        });
+    }
 
 private:
     void Add(Event event);

@@ -18,6 +18,10 @@ namespace {
 using Event = WordEventLog::Event;
 using Rows = std::vector<std::vector<std::string>>;
 
+// Keywords given up in a row before the engine counts the search engine as
+// unreachable.
+constexpr size_t kUnreachableAfter = 10;
+
 const char kOwnHost[] = "www.own-clinic.cn";
 const char kFingerprint[] = "400-800-1234";
 
@@ -205,7 +209,7 @@ TEST(Engine, FindsRanksLinksAndFingerprints)
     EXPECT_EQ(done[1].kind, Event::Progress);
     EXPECT_EQ(done[1].first, 1);
     EXPECT_EQ(done[1].second, 1);
-    EXPECT_EQ(events[events.size() - 2].kind, Event::AllDone);
+    EXPECT_EQ(events.back().kind, Event::AllDone);
 
     std::vector<std::string> steps;
     for (const std::string& message : served.events.Messages()) {
@@ -235,7 +239,7 @@ TEST(Engine, ReportsProgressOfEachKeywordAndTheEnd)
         done.insert(event.first);
     EXPECT_EQ(done, (std::set<int>{1, 2, 3}));
     EXPECT_EQ(served.events.Of(Event::AllDone).size(), 1u);
-    EXPECT_EQ(served.events.Messages().back(), "任务完成");
+    EXPECT_TRUE(served.events.Of(Event::Failed).empty());
     for (int id = 1; id <= 3; ++id) {
         EXPECT_EQ(served.Text(&IGetWordInfo::GetNaturalRank, id), "-");
         EXPECT_EQ(served.Text(&IGetWordInfo::GetContestRank, id), "-");
@@ -275,10 +279,18 @@ TEST(Engine, KeywordThatFailsThreeTimesIsGivenUp)
     ASSERT_TRUE(served.events.WaitForAllDone());
 
     EXPECT_EQ(served.sim.Hits(page), 3);
+    const auto failed = served.events.Of(Event::Failed);
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0].first, 1);
+    EXPECT_EQ(failed[0].text, "无法连接百度：百度没有返回结果页");
     const auto done = served.events.Of(Event::Done);
-    ASSERT_EQ(done.size(), 2u);
-    EXPECT_EQ(done[0].first, 1); // one slot: the given-up keyword first, then the next
-    EXPECT_EQ(done[1].first, 2);
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].first, 2);
+    std::vector<std::pair<int, int>> progress; // after the failure as after the success
+    for (const Event& event : served.events.Of(Event::Progress))
+        progress.emplace_back(event.first, event.second);
+    EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{1, 2}, {2, 2}}));
+    EXPECT_EQ(served.events.Events().back().kind, Event::AllDone);
     EXPECT_TRUE(served.Urls(1).empty());
     EXPECT_EQ(served.Text(&IGetWordInfo::GetNaturalRank, 1), ""); // never searched
     const auto messages = served.events.Messages();
@@ -287,7 +299,103 @@ TEST(Engine, KeywordThatFailsThreeTimesIsGivenUp)
     EXPECT_EQ(served.Urls(2).size(), 13u);
 }
 
-TEST(Engine, DeadNaturalLinkIsFetchedTwiceAndTracedOnce)
+// A result link whose redirect the search engine does not answer leaves the
+// engine's own address in place of where it leads: the attempt fails, and
+// once the link answers again, the keyword is checked from scratch.
+TEST(Engine, ResultLinksThatCannotBeFollowedFailTheAttempt)
+{
+    const auto fixtures = PlainKeywords(2);
+    ServedEngine served(ScenarioOf(fixtures));
+    const searchsim::Scenario& scenario = served.sim.scenario();
+    const std::string deadLink = scenario.NaturalLink(fixtures[0].Natural(3));
+    served.sim.SetFault(deadLink, {.failure = searchsim::Failure::ServerError});
+    // The second keyword's link fails for its first attempt only (two fetches).
+    const std::string flakyLink = scenario.PromotionLink(fixtures[1].Top(1));
+    served.sim.SetFault(flakyLink, {.failure = searchsim::Failure::ServerError, .times = 1});
+    served.Run(2, KeywordsOf(fixtures), {kFingerprint}, kOwnHost, false);
+    ASSERT_TRUE(served.events.WaitForAllDone());
+
+    const auto failed = served.events.Of(Event::Failed);
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0].first, 1);
+    EXPECT_EQ(failed[0].text, "无法连接百度：结果链接无法打开");
+    EXPECT_TRUE(served.Urls(1).empty());
+    const auto messages = served.events.Messages();
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), "[关键词1] 结果链接无法打开1个，跳过"), 3);
+
+    const auto done = served.events.Of(Event::Done);
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].first, 2);
+    EXPECT_EQ(served.sim.Hits(flakyLink), 2);
+    const Rows rows = served.Urls(2);
+    EXPECT_EQ(rows.size(), 13u); // the second attempt's rows alone
+    for (const auto& row : rows)
+        EXPECT_NE(row[5], "www.baidu.com") << row[3];
+}
+
+// Every attempt of keyword after keyword fails: the run ends as unreachable
+// after kUnreachableAfter of them, with the last reason, instead of going
+// through every keyword; the rest are never requested.
+TEST(Engine, SearchEngineThatCannotBeReachedEndsTheRun)
+{
+    constexpr int kKeywords = 40;
+    const auto fixtures = PlainKeywords(kKeywords);
+    const struct {
+        const char* what;
+        searchsim::Failure failure; // None: the server is gone
+        const char* reason;
+    } faults[] = {
+        {"dropped connections", searchsim::Failure::Drop, "无法连接百度：百度没有返回结果页"},
+        {"503 answers", searchsim::Failure::ServerError, "无法连接百度：百度没有返回结果页"},
+        {"server killed", searchsim::Failure::None, "无法连接百度：连接失败"},
+    };
+    for (const auto& fault : faults) {
+        ServedEngine served(ScenarioOf(fixtures));
+        if (fault.failure == searchsim::Failure::None)
+            served.sim.Stop();
+        else
+            served.sim.SetFault("*", {.failure = fault.failure});
+        served.Run(4, KeywordsOf(fixtures), {kFingerprint}, kOwnHost, false);
+        ASSERT_TRUE(served.events.WaitForAllDone()) << fault.what;
+
+        const auto events = served.events.Events();
+        EXPECT_EQ(events.back().kind, Event::Unreachable) << fault.what;
+        EXPECT_EQ(events.back().text, fault.reason) << fault.what;
+        EXPECT_TRUE(served.events.Of(Event::AllDone).empty()) << fault.what;
+        EXPECT_TRUE(served.events.Of(Event::Done).empty()) << fault.what;
+        const size_t failed = served.events.Of(Event::Failed).size();
+        EXPECT_EQ(failed, kUnreachableAfter) << fault.what;
+        if (fault.failure != searchsim::Failure::None) {
+            EXPECT_LT(served.sim.TotalHits(), kKeywords * 3) << fault.what;
+        }
+        for (const auto& event : served.events.Of(Event::Failed))
+            EXPECT_EQ(event.text, fault.reason) << fault.what;
+    }
+}
+
+// A success between the failures starts the count again: a server that
+// fails some keywords only is not unreachable.
+TEST(Engine, FailuresWithSuccessesBetweenThemDoNotEndTheRun)
+{
+    constexpr int kKeywords = 24;
+    const auto fixtures = PlainKeywords(kKeywords);
+    ServedEngine served(ScenarioOf(fixtures));
+    for (int i = 0; i < kKeywords; ++i) {
+        if (i % 4 != 3)
+            served.sim.SetFault(served.sim.scenario().KeywordUrl(fixtures[size_t(i)].keyword),
+                                {.failure = searchsim::Failure::Drop});
+    }
+    served.Run(1, KeywordsOf(fixtures), {kFingerprint}, kOwnHost, false);
+    ASSERT_TRUE(served.events.WaitForAllDone());
+    EXPECT_EQ(served.events.Events().back().kind, Event::AllDone);
+    EXPECT_EQ(served.events.Of(Event::Failed).size(), 18u);
+    EXPECT_EQ(served.events.Of(Event::Done).size(), 6u);
+}
+
+// The link is followed to a page that is not there: the keyword is checked,
+// its row keeps where the link led, and the dead page counts as holding no
+// fingerprint.
+TEST(Engine, DeadResultPageIsFetchedTwiceAndTracedOnce)
 {
     KeywordFixture fixture{.keyword = "种植牙多少钱", .tag = 1, .fingerprinted = {1}};
     searchsim::Scenario scenario = ScenarioOf({fixture});
@@ -297,22 +405,22 @@ TEST(Engine, DeadNaturalLinkIsFetchedTwiceAndTracedOnce)
     served.Run(4, {fixture.keyword}, {kFingerprint}, kOwnHost, false);
     ASSERT_TRUE(served.events.WaitForAllDone());
 
-    // The redirect leads to a page that is not there, so the link keeps its
-    // own address.
     const std::string deadLink = served.sim.scenario().NaturalLink(deadTarget);
-    EXPECT_EQ(served.sim.Hits(deadLink), 2);
+    EXPECT_EQ(served.sim.Hits(deadLink), 1); // the second try goes where it led
     EXPECT_EQ(served.sim.Hits(deadTarget), 2);
     const auto traces = served.traces.WaitForTraces(1);
-    EXPECT_EQ(traces, (std::vector<std::string>{Gbk(deadLink + " 百度抓取3次失败\n")}));
+    EXPECT_EQ(traces, (std::vector<std::string>{Gbk(deadTarget + " 百度抓取3次失败\n")}));
     const auto messages = served.events.Messages();
-    EXPECT_NE(std::find(messages.begin(), messages.end(), "正在抓取网址    " + deadLink + " 百度抓取3次失败\n"),
+    EXPECT_NE(std::find(messages.begin(), messages.end(), "正在抓取网址    " + deadTarget + " 百度抓取3次失败\n"),
               messages.end());
+    EXPECT_EQ(served.events.Of(Event::Done).size(), 1u);
     EXPECT_EQ(served.Text(&IGetWordInfo::GetInfoTrace, 1), "1");
     const Rows rows = served.Urls(1);
     const auto dead = std::find_if(rows.begin(), rows.end(), [](const auto& r) { return r[1] == "0" && r[2] == "4"; });
     ASSERT_NE(dead, rows.end());
-    EXPECT_EQ((*dead)[4], deadLink);
-    EXPECT_EQ((*dead)[5], "www.baidu.com");
+    EXPECT_EQ((*dead)[3], deadLink);
+    EXPECT_EQ((*dead)[4], deadTarget);
+    EXPECT_EQ((*dead)[5], "news4.media1.cn");
     EXPECT_EQ((*dead)[6], "0");
 }
 
@@ -458,7 +566,10 @@ TEST(Engine, WatchdogEndsAJobThatHangs)
         served.Run(1, KeywordsOf(fixtures), {kFingerprint}, kOwnHost, false);
         EXPECT_TRUE(served.events.WaitForAllDone());
         EXPECT_EQ(served.sim.Hits(page), 3);
-        EXPECT_EQ(served.events.Of(Event::Done).size(), 1u);
+        EXPECT_TRUE(served.events.Of(Event::Done).empty());
+        const auto failed = served.events.Of(Event::Failed);
+        ASSERT_EQ(failed.size(), 1u);
+        EXPECT_EQ(failed[0].text, "无法连接百度：超时无响应");
         EXPECT_TRUE(served.Urls(1).empty());
     }
     unsetenv("VORN_TIME_DIVISOR");

@@ -1,5 +1,6 @@
 #include "CodePage.h"
 #include "KeywordModel.h"
+#include "RunOutcome.h"
 #include "RankKey.h"
 
 #include <gtest/gtest.h>
@@ -185,6 +186,69 @@ TEST(KeywordModel, ExportRowsAreTheTitlesThenTheRowsInDisplayOrder)
     EXPECT_EQ(sheet[1], (std::vector<std::string>{"1", "ab", "-1", "w", "第2", "-1", "-1", "普通关键词"}));
     EXPECT_EQ(sheet[2][7], "");  // level 3
     EXPECT_EQ(sheet[5], (std::vector<std::string>{"5", "词典", "b", "z", "第9", "-1", "2014-05-06", "重点关键词"}));
+}
+
+} // namespace
+
+namespace {
+
+std::string Utf8(const std::string& gbk) { return codepage::WideToUtf8(codepage::AnsiToWide(gbk)); }
+
+// A keyword the last run could not check keeps its stored result, and its
+// time cell says it was not checked this time, across reloads, until the
+// next start; the export says the same.
+TEST(KeywordModel, KeywordsTheRunCouldNotCheckAreMarkedUntilTheNextStart)
+{
+    KeywordModel model;
+    model.SetRows(Sample());
+    model.MarkUnchecked({1, 4});
+    model.SetRows(Sample());  // the reload after the run
+    auto timeOf = [&](int id) {
+        for (int i = 0; i < model.Count(); ++i)
+            if (model.IdAt(i) == id)
+                return Utf8(model.CellText(i, 7));
+        return std::string("<none>");
+    };
+    EXPECT_EQ(timeOf(1), "本次未能检测（上次 2014-05-06）");
+    EXPECT_EQ(timeOf(4), "本次未能检测");  // never checked before either
+    EXPECT_EQ(timeOf(2), "2014-05-04");
+    const auto sheet = model.ExportRows();
+    const auto exported = std::find_if(sheet.begin(), sheet.end(), [](const auto& row) { return row[1] == "词典"; });
+    ASSERT_NE(exported, sheet.end());
+    EXPECT_EQ((*exported)[6], "本次未能检测（上次 2014-05-06）");
+    EXPECT_EQ((*exported)[2], "b");  // the kept result
+
+    model.ResetResults();
+    EXPECT_FALSE(model.IsUnchecked(1));
+    EXPECT_EQ(timeOf(1), "");
+}
+
+TEST(RunOutcome, TheRunsEndCountsWhatItCheckedAndWhy)
+{
+    const std::string reason = Gbk("无法连接百度：连接失败");
+    std::vector<int> twenty(20, 0);
+    std::vector<int> many(1981, 0);
+    const struct {
+        RunOutcome outcome;
+        const char* line;
+    } cases[] = {
+        {{RunOutcome::Ending::Finished, 2000, {}, 0, {}}, "任务完成：已查询 2,000 个"},
+        {{RunOutcome::Ending::Finished, 1980, twenty, 20, reason},
+         "任务完成：已查询 1,980 个，未能查询 20 个（无法连接百度：连接失败）"},
+        {{RunOutcome::Ending::Stopped, 19, many, 0, {}}, "任务已停止：已查询 19 个，未查询 1,981 个"},
+        {{RunOutcome::Ending::Stopped, 19, many, 3, reason},
+         "任务已停止：已查询 19 个，未能查询 1,981 个（无法连接百度：连接失败）"},
+        {{RunOutcome::Ending::Unreachable, 0, twenty, 10, reason},
+         "任务中止，无法连接百度：已查询 0 个，未能查询 20 个（无法连接百度：连接失败）"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Utf8(RunEndLine(c.outcome)), c.line);
+    EXPECT_EQ(codepage::WideToUtf8(UnreachableNotice(cases[4].outcome)),
+              "无法连接百度，查询已停止。\n已查询 0 个，未能查询 20 个（无法连接百度：连接失败）。\n"
+              "未能查询的关键词保留上次的结果。");
+    EXPECT_EQ(GroupedCount(0), L"0");
+    EXPECT_EQ(GroupedCount(999), L"999");
+    EXPECT_EQ(GroupedCount(1234567), L"1,234,567");
 }
 
 } // namespace

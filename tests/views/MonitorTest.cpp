@@ -5,6 +5,7 @@
 #include "DemoScenario.h"
 #include "ExportedKeywords.h"
 #include "FileDialog.h"
+#include "LogLineQueue.h"
 #include "MessageBox.h"
 #include "Messages.h"
 #include "MonitorFixture.h"
@@ -139,8 +140,7 @@ TEST_F(Monitor, ARunStoresAndShowsEveryResult)
     for (const auto& row : fixture->db.Rows("select wordid, infofingerprint, infofingerprint360, naturalrank, "
                                             "promrank, findtime from word")) {
         const int id = std::stoi(row[0]);
-        const std::string trace = ScriptedWordEngine::InfoTrace(id);
-        EXPECT_EQ(row[1], trace.empty() ? "-" : trace) << id;
+        EXPECT_EQ(row[1], ScriptedWordEngine::InfoTrace(id)) << id;
         EXPECT_EQ(row[2], ScriptedWordEngine::InfoTrace360(id));
         EXPECT_EQ(row[3], ScriptedWordEngine::NaturalRank(id));
         EXPECT_EQ(row[4], ScriptedWordEngine::ContestRank(id));
@@ -168,13 +168,21 @@ TEST_F(Monitor, StopStoresWhatCameAndReloads)
     EXPECT_LT(fired, 200);
     EXPECT_EQ(fixture->db.One("select count(*) from word where findtime <> '' and findtime is not null"),
               std::to_string(fired));
-    int shown = 0;
-    for (int i = 0; i < fixture->monitor->Model().Count(); ++i)
-        shown += !fixture->monitor->List()->GetItemText(i, 7).isEmpty();
+    // The keywords not reached say so.
+    int shown = 0, unchecked = 0;
+    for (int i = 0; i < fixture->monitor->Model().Count(); ++i) {
+        const QString time = fixture->monitor->List()->GetItemText(i, 7);
+        shown += time == QString::fromStdString(ScriptedWordEngine::SearchTime(0));
+        unchecked += time == QStringLiteral("本次未能检测");
+    }
     EXPECT_EQ(shown, fired);
+    EXPECT_EQ(unchecked, 200 - fired);
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_EQ(script->keywordsDone, fired);
     EXPECT_EQ(Utf8(fixture->log.Pop()), "停止任务------种植牙");
+    EXPECT_EQ(Utf8(fixture->log.Pop()),
+              "任务已停止：已查询 " + std::to_string(fired) + " 个，未查询 " + std::to_string(200 - fired) +
+                  " 个------种植牙");
 }
 
 // The level command carries the ids: a re-sort before its answer does not
@@ -350,6 +358,142 @@ TEST_F(Monitor, ShutdownDuringARunFinishesTheStoresADeleteAndAnExport)
 
 // The real keyword engine against the fixture search server: three demo
 // keywords, stored rows equal to the engine's getters, shown in the list.
+// The category's word and urls rows, every column, byte for byte.
+std::vector<std::vector<std::string>> StoredResults(ScratchDatabase& db)
+{
+    auto rows = db.Rows("select *, hex(infofingerprint), hex(naturalrank), hex(findtime) from word order by wordid");
+    const auto urls = db.Rows("select *, hex(baiduurl), hex(rawurl) from urls order by wordid, rankposition, grade");
+    rows.insert(rows.end(), urls.begin(), urls.end());
+    return rows;
+}
+
+std::vector<std::string> LogLines(LogLineQueue& log)
+{
+    std::vector<std::string> lines;
+    for (MYSTRING_QV::CMyString line = log.Pop(); !line.empty(); line = log.Pop())
+        lines.push_back(Utf8(line));
+    return lines;
+}
+
+bool Contains(const std::vector<std::string>& lines, const std::string& line)
+{
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// A monitor with the real keyword engine on the first keywords of the demo
+// served by the fixture search server, after a first run that stored every
+// result.
+class ServedMonitor : public Monitor {
+protected:
+    static constexpr int kWords = 12;
+
+    void SetUp() override
+    {
+        Monitor::SetUp();
+        if (IsSkipped())
+            return;
+        setenv("VORN_TIME_DIVISOR", "100", 1);  // the watchdog ends stalled attempts within a second
+        setenv("VORN_RESOLVE", sim.ResolveValue().c_str(), 1);
+        const std::vector<std::string> words(demo.organisation.keywords.begin(),
+                                             demo.organisation.keywords.begin() + kWords);
+        fixture = std::make_unique<MonitorFixture>(*env, words, [] { return CreateGetWordInfo(); });
+        ASSERT_TRUE(fixture->Open());
+        for (const std::string& domain : demo.organisation.domains)
+            domains += domain + "\n";
+        Run();
+        ASSERT_EQ(fixture->db.One("select count(distinct wordid) from urls"), std::to_string(kWords));
+        ASSERT_EQ(fixture->db.One("select count(*) from word where findtime=''"), "0");
+        EXPECT_TRUE(Contains(LogLines(fixture->log), "任务完成：已查询 12 个------种植牙"));
+    }
+    void TearDown() override
+    {
+        fixture.reset();
+        unsetenv("VORN_RESOLVE");
+        unsetenv("VORN_TIME_DIVISOR");
+        Monitor::TearDown();
+    }
+    void Start() { fixture->Start(domains, demo.organisation.fingerprints); }
+    void Run()
+    {
+        Start();
+        ASSERT_TRUE(fixture->WaitForReloadAfterRun());
+    }
+    std::string BaiduLinks() const { return "http://" + sim.scenario().hosts().baidu + "/link*"; }
+
+    searchsim::Demo demo = searchsim::MakeDemo(std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()));
+    searchsim::SearchSim sim{searchsim::Scenario(demo.scenario)};
+    std::string domains;
+};
+
+// A run against a search server that fails, however it fails, stores
+// nothing: every keyword keeps its word and urls rows byte for byte. The run
+// stops once the server counts as unreachable, says so in one box, and the
+// list marks each keyword as not checked this time.
+TEST_F(ServedMonitor, ARunAgainstAFailingSearchServerKeepsWhatWasStored)
+{
+    const auto before = StoredResults(fixture->db);
+    const struct {
+        const char* what;
+        searchsim::Failure failure;  // None: the server is killed
+        std::string pattern;
+        const char* reason;
+    } faults[] = {
+        {"dropped connections", searchsim::Failure::Drop, "*", "无法连接百度：百度没有返回结果页"},
+        {"503 answers", searchsim::Failure::ServerError, "*", "无法连接百度：百度没有返回结果页"},
+        {"result links answer 503", searchsim::Failure::ServerError, BaiduLinks(), "无法连接百度：结果链接无法打开"},
+        {"stalled", searchsim::Failure::Stall, "*", "无法连接百度：超时无响应"},
+        {"killed", searchsim::Failure::None, "", "无法连接百度：连接失败"},
+    };
+    MessageBoxRecorder boxes;
+    for (const auto& fault : faults) {
+        if (fault.failure == searchsim::Failure::None)
+            sim.Stop();
+        else
+            sim.SetFault(fault.pattern, {.failure = fault.failure});
+        const size_t boxesBefore = boxes.Calls().size();
+        Run();
+        EXPECT_EQ(StoredResults(fixture->db), before) << fault.what;
+
+        const std::string counts = std::string("已查询 0 个，未能查询 12 个（") + fault.reason + "）";
+        EXPECT_TRUE(Contains(LogLines(fixture->log), "任务中止，无法连接百度：" + counts + "------种植牙")) << fault.what;
+        ASSERT_EQ(boxes.Calls().size(), boxesBefore + 1) << fault.what;
+        EXPECT_EQ(codepage::WideToUtf8(boxes.Calls().back().text),
+                  "无法连接百度，查询已停止。\n" + counts + "。\n未能查询的关键词保留上次的结果。")
+            << fault.what;
+        const CChildFrame& monitor = *fixture->monitor;
+        for (int i = 0; i < monitor.Model().Count(); ++i) {
+            const KeywordRow& row = monitor.Model().At(i);
+            EXPECT_EQ(monitor.List()->GetItemText(i, 7).toStdString(),
+                      "本次未能检测（上次 " + std::string(row.findtime) + "）") << fault.what;
+            EXPECT_NE(monitor.List()->GetItemText(i, 2).toStdString(), "") << fault.what;
+        }
+        if (fault.failure != searchsim::Failure::None)
+            sim.ClearFault(fault.pattern);
+    }
+}
+
+// Stopped or closed while every keyword in progress has its ranks but not
+// yet its fingerprints, the monitor stores nothing of them: each keeps the
+// record of its last whole check.
+TEST_F(ServedMonitor, AStopOrCloseMidwayKeepsEachKeywordsRecordWhole)
+{
+    const auto before = StoredResults(fixture->db);
+    sim.SetFault(BaiduLinks(), {.failure = searchsim::Failure::Stall});  // the fingerprint search hangs
+    for (const bool close : {false, true}) {
+        const int hits = sim.Hits(BaiduLinks());
+        Start();
+        ASSERT_TRUE(PumpUntil([&] { return sim.Hits(BaiduLinks()) >= hits + 4; }));  // ranked, searching pages
+        if (close) {
+            ASSERT_TRUE(fixture->CloseMonitor());
+        } else {
+            fixture->monitor->StopQuery();
+            ASSERT_TRUE(fixture->WaitForReloadAfterRun());
+            EXPECT_TRUE(Contains(LogLines(fixture->log), "任务已停止：已查询 0 个，未查询 12 个------种植牙"));
+        }
+        EXPECT_EQ(StoredResults(fixture->db), before) << (close ? "closed" : "stopped");
+    }
+}
+
 TEST_F(Monitor, RealEngineRunAgainstTheSearchServer)
 {
     const auto today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());

@@ -87,7 +87,6 @@ void ScriptedWordEngine::Fire()
             std::this_thread::sleep_for(script_->pause);
     }
     events_->OnAllDone(context_);
-    events_->OnMessage("\xc8\xce\xce\xf1\xcd\xea\xb3\xc9", context_);  // 任务完成
 }
 
 void ScriptedWordEngine::WaitWhileHeld()

@@ -45,7 +45,7 @@ public:
         std::condition_variable gate;
     };
 
-    static std::string InfoTrace(int id) { return id % 3 == 0 ? "" : "1,3"; }
+    static std::string InfoTrace(int id) { return id % 3 == 0 ? "-" : "1,3"; }
     static std::string InfoTrace360(int id) { return id % 2 ? "2" : ""; }
     static std::string NaturalRank(int id) { return std::to_string(id % 9 + 1); }
     static std::string ContestRank(int /*id*/) { return "1"; }

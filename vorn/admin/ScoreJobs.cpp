@@ -10,6 +10,11 @@ namespace {
 
 QString FromAnsi(const std::string& text) { return QString::fromStdWString(codepage::AnsiToWide(text)); }
 
+QString FingerprintText(const std::string& infofingerprint)
+{
+    return FingerprintChecked(infofingerprint) ? FromAnsi(infofingerprint) : QStringLiteral("未检测");
+}
+
 } // namespace
 
 bool ScoreJobs::Load(HWND dialog, ScoredKeywords keywords)
@@ -40,7 +45,7 @@ void ScoreJobs::LoadThread(HWND dialog, ScoredKeywords keywords)
         if (ruleClass < 0)
             continue;
         batch.rows[ruleClass].push_back(
-            {FromAnsi(keyword.wordname), FromAnsi(keyword.infofingerprint), FromAnsi(keyword.findtime)});
+            {FromAnsi(keyword.wordname), FingerprintText(keyword.infofingerprint), FromAnsi(keyword.findtime)});
         batch.wordids[ruleClass].push_back(keyword.wordid);
         if (++inBatch == kBatch) {
             if (!WaitForWindow())
@@ -69,7 +74,7 @@ void ScoreJobs::ScoreThread(HWND dialog, ScoredKeywords keywords, RuleValues rul
     batch.count = int(keywords->size());
     for (const ScoredKeyword& keyword : *keywords) {
         const int ruleClass = RuleClassOf(keyword.wordtype);
-        if (ruleClass >= 0) {
+        if (ruleClass >= 0 && FingerprintChecked(keyword.infofingerprint)) {
             const bool pass = FingerprintCount(keyword.infofingerprint) >= rule[ruleClass][kFingerprints];
             qualified[ruleClass] += pass;
             batch.verdicts.emplace_back(keyword.wordid, pass);

@@ -46,7 +46,9 @@ struct VerdictBatch {
 //   WM_DLG_RESULT   load: wParam 0 + KeywordRowBatch per batch, then wParam 1
 //   WM_DLG_RESULT4  score: VerdictBatch per batch
 //   WM_DLG_RESULT2  score: wParam 1, lParam the score
-// Keywords of no class get no row and no verdict, but count as done. The
+// Keywords of no class get no row and no verdict, but count as done; a
+// keyword without a check to judge (FingerprintChecked) gets its row, with
+// "未检测" for its fingerprints, but no verdict and does not qualify. The
 // load keeps at most kBacklog batches ahead of the window (RowsShown counts
 // them off): a thread racing far ahead only slows the UI thread down. Stop
 // ends both at their next batch and joins them.

@@ -164,9 +164,14 @@ void ParseRuleValues(const std::wstring& content, RuleValues& values)
 
 int FingerprintCount(const std::string& infofingerprint)
 {
-    if (infofingerprint.empty() || infofingerprint == "-" || infofingerprint == "-1")
+    if (!FingerprintChecked(infofingerprint) || infofingerprint == "-")
         return 0;
     return int(std::count(infofingerprint.begin(), infofingerprint.end(), ',')) + 1;
+}
+
+bool FingerprintChecked(const std::string& infofingerprint)
+{
+    return !infofingerprint.empty() && infofingerprint != "-1";
 }
 
 // The two class scores add up within (-2^63, 2^63); only the ordinary base

@@ -50,6 +50,9 @@ void ParseRuleValues(const std::wstring& content, RuleValues& values);
 // How many fingerprints a keyword's Baidu field names: 0 when it is empty,
 // "-" or "-1" (nothing found, or never searched), else its commas + 1.
 int FingerprintCount(const std::string& infofingerprint);
+// False for a keyword that has no check to judge: never checked (empty), or
+// not yet in the run under way ("-1"). "-" is a check that found none.
+bool FingerprintChecked(const std::string& infofingerprint);
 
 // The score of a category: per class, B less D for each keyword short of N
 // qualified ones (important and secondary), plus the ordinary B, worked

@@ -75,8 +75,10 @@ public:
     // nine-column enumerator, stored under `wordid`, in one transaction: a
     // failure keeps the old.
     bool saveKeywordUrls(unsigned wordid, IEnumPtr* rows);
-    // updateKeywordResult and, unless `rows` is null, saveKeywordUrls as one
-    // transaction: both are stored or neither.
+    // A keyword's checked result: updateKeywordResult and the replacement of
+    // its result URLs by `rows` (none when null) as one transaction: both are
+    // stored or neither, so the summary and the URLs always come from the
+    // same check.
     bool storeKeywordResult(int wordid, const KeywordFindings& findings, IEnumPtr* rows);
     // Natural (rankposition 0) or promotion results per domain, most first.
     bool getDomainCounts(bool natural, std::vector<DomainCount>& counts);

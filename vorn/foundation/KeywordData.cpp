@@ -329,10 +329,14 @@ void AppendResultUpdate(CSqlText& sql, int wordid, const char* infofingerprint, 
         << "where wordid=" << wordid;
 }
 
-// The delete of the keyword's old rows and one insert of the new ones.
-void AddUrlReplacement(CAtomicBatch& batch, unsigned wordid, IEnumPtr& rows)
+// The delete of the keyword's old rows and one insert of the new ones, if
+// any.
+void AddUrlReplacement(CAtomicBatch& batch, unsigned wordid, IEnumPtr* newRows)
 {
     batch.Add() << "delete from urls where wordid=" << wordid;
+    if (!newRows)
+        return;
+    IEnumPtr& rows = *newRows;
     rows.MoveFirst();
     if (rows.IsEnd())
         return;
@@ -372,7 +376,7 @@ bool CDBConnection::saveKeywordUrls(unsigned wordid, IEnumPtr* rows)
     return Run(
         [&](IMySQL& db) {
             CAtomicBatch batch(db, {ParentRow::Kind::kKeyword, int(wordid)});
-            AddUrlReplacement(batch, wordid, *rows);
+            AddUrlReplacement(batch, wordid, rows);
             batch.Run();
             return true;
         },
@@ -387,8 +391,7 @@ bool CDBConnection::storeKeywordResult(int wordid, const KeywordFindings& findin
             AppendResultUpdate(batch.Add(), wordid, findings.infofingerprint.c_str(),
                                findings.infofingerprint360.c_str(), findings.naturalrank.c_str(),
                                findings.promrank.c_str(), findings.findtime.c_str());
-            if (rows)
-                AddUrlReplacement(batch, unsigned(wordid), *rows);
+            AddUrlReplacement(batch, unsigned(wordid), rows);
             batch.Run();
             return true;
         },

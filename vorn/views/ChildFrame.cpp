@@ -102,12 +102,26 @@ void CChildFrame::StopQuery()
     running_ = false;
 }
 
-void CChildFrame::OnResultsStored(int generation)
+// The reload shows what is stored; the keywords the run could not check
+// keep their last result, marked as not checked this time.
+void CChildFrame::OnResultsStored(Message& message)
 {
-    if (generation != generation_)
+    if (int(message.wParam) != generation_)
         return;
     running_ = false;
     Reload();
+    if (const RunOutcome* outcome = message.Payload<RunOutcome>())
+        TellOutcome(*outcome);
+}
+
+// The box last: the monitor may be gone once it is answered.
+void CChildFrame::TellOutcome(const RunOutcome& outcome)
+{
+    model_.MarkUnchecked(outcome.unchecked);
+    refresh_.Now();
+    Log(RunEndLine(outcome) + codepage::WideToAnsi(L"------" + title_));
+    if (outcome.ending == RunOutcome::Ending::Unreachable && !IsShuttingDown())
+        ShowMessageBox(this, UnreachableNotice(outcome), kAppTitle);
 }
 
 void CChildFrame::Reload()
@@ -294,7 +308,7 @@ LRESULT CChildFrame::WindowProc(Message& message)
     case WM_KEYWORDS_RELOADED: OnKeywordsReloaded(message); break;
     case WM_KEYWORDS_DELETED: OnKeywordsDeleted(message); break;
     case WM_LEVEL_SAVED: OnLevelSaved(message); break;
-    case WM_RESULTS_STORED: OnResultsStored(int(message.wParam)); break;
+    case WM_RESULTS_STORED: OnResultsStored(message); break;
     case WM_EXPORT_DONE: OnExportDone(message); break;
     case WM_LIST_SORT: OnSort(int(message.wParam)); break;
     case WM_LIST_SELECT_ALL: list_->SelectAllRows(); break;

@@ -73,7 +73,8 @@ private:
     void OnKeywordsReloaded(Message& message);
     void OnKeywordsDeleted(Message& message);
     void OnLevelSaved(Message& message);
-    void OnResultsStored(int generation);
+    void OnResultsStored(Message& message);
+    void TellOutcome(const RunOutcome& outcome);
     void OnExportDone(Message& message);
     void SetLevel(int level);
     void ReportUnwritten(const KeywordWrite& write, const wchar_t* what);

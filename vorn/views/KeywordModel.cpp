@@ -53,6 +53,7 @@ std::vector<KeywordRow> KeywordModel::SetRows(std::vector<KeywordRow> rows)
 void KeywordModel::Clear()
 {
     SetRows({});
+    unchecked_.clear();
 }
 
 void KeywordModel::Reindex()
@@ -77,11 +78,22 @@ std::string KeywordModel::CellText(int position, int column) const
     const KeywordRow& row = At(position);
     if (column == 1)
         return row.wordname;
-    if (column >= 2 && column <= 7)
+    if (column == 7)
+        return FindtimeText(row);
+    if (column >= 2 && column <= 6)
         return ResultText(row, column);
     if (column == 8)
         return LevelText(row.wordtype);
     return {};
+}
+
+std::string KeywordModel::FindtimeText(const KeywordRow& row) const
+{
+    const std::string findtime = ResultText(row, 7);
+    if (!IsUnchecked(row.wordid))
+        return findtime;
+    static const std::string kUnchecked = Gbk("本次未能检测");
+    return findtime.empty() ? kUnchecked : kUnchecked + Gbk("（上次 ") + findtime + Gbk("）");
 }
 
 // Texts compare by unsigned bytes, a prefix first (strcmp): the code page's
@@ -112,8 +124,14 @@ void KeywordModel::Sort(int code)
     }
 }
 
+void KeywordModel::MarkUnchecked(const std::vector<int>& wordids)
+{
+    unchecked_.insert(wordids.begin(), wordids.end());
+}
+
 void KeywordModel::ResetResults()
 {
+    unchecked_.clear();
     for (KeywordRow& row : rows_) {
         for (char* field : {row.infofingerprint, row.infofingerprint360, row.naturalrank, row.promrank,
                             row.findtime})
@@ -199,7 +217,8 @@ std::vector<std::vector<std::string>> KeywordModel::ExportRows() const
         const KeywordRow& row = At(position);
         sheet.push_back({std::to_string(position + 1), utf8(row.wordname), utf8(row.infofingerprint),
                          utf8(row.infofingerprint360), utf8(row.naturalrank), utf8(row.promrank),
-                         utf8(row.findtime), utf8(LevelText(row.wordtype))});
+                         utf8(IsUnchecked(row.wordid) ? FindtimeText(row) : std::string(row.findtime)),
+                         utf8(LevelText(row.wordtype))});
     }
     return sheet;
 }

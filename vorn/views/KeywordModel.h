@@ -4,6 +4,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 // The keyword findings of one keyword as the summary store hands them on.
@@ -39,7 +40,9 @@ public:
     bool Contains(int wordid) const { return index_.count(wordid) != 0; }
 
     // The text of a cell: column 0 the position + 1, a result not made
-    // since the last start ("-1") empty, column 8 the level's name.
+    // since the last start ("-1") empty, column 8 the level's name. A
+    // keyword the last run could not check says so in column 7, with the
+    // time of the result it keeps.
     std::string CellText(int position, int column) const;
     static std::string LevelText(int wordtype);
 
@@ -52,8 +55,12 @@ public:
     void Resort() { Sort(sortCode_); }
     int SortCode() const { return sortCode_; }
 
-    // A start: every result field reads "-1".
+    // A start: every result field reads "-1", and no keyword is marked.
     void ResetResults();
+    // The keywords the last run did not check; they keep their marks across
+    // reloads until the next start.
+    void MarkUnchecked(const std::vector<int>& wordids);
+    bool IsUnchecked(int wordid) const { return unchecked_.count(wordid) != 0; }
     // The findings of one keyword; false when no row has its id.
     bool ApplySummary(const KeywordSummary& summary);
     void SetLevel(const std::vector<int>& wordids, int level);
@@ -71,9 +78,11 @@ public:
 
 private:
     void Reindex();
+    std::string FindtimeText(const KeywordRow& row) const;
 
     std::vector<KeywordRow> rows_;
     std::vector<size_t> order_;
     std::unordered_map<int, size_t> index_;
     int sortCode_ = kNoSort;
+    std::unordered_set<int> unchecked_;
 };

@@ -84,8 +84,16 @@ void KeywordMonitorJobs::Feed(const Run& run)
         runNames_ = {run.keywords.begin(), run.keywords.end()};
         engine_->Initialize(kEngineWorkers);
     }
-    for (const auto& [id, name] : run.keywords)
+    std::vector<int> ids;
+    ids.reserve(run.keywords.size());
+    for (const auto& [id, name] : run.keywords) {
         engine_->AddKeyword(id, name.c_str());
+        ids.push_back(id);
+    }
+    // Before the engine starts: its events count against this tally.
+    QueueStore([this, generation = run.generation, ids = std::move(ids)]() mutable {
+        tally_ = {generation, std::move(ids), {}, 0, {}, false};
+    });
     for (const std::string& fingerprint : run.fingerprints)
         if (!fingerprint.empty())
             engine_->AddFingerprint(fingerprint.c_str());
@@ -99,18 +107,38 @@ void KeywordMonitorJobs::StopRun()
     engineControl_.Post([this] {
         if (engine_)
             engine_->Stop();
-        ReportStored(runGeneration_);
+        ReportStored(runGeneration_, RunOutcome::Ending::Stopped);
     });
 }
 
 // Every result of the run was queued to the result store before this
 // marker, so WM_RESULTS_STORED comes after it has stored everything.
-void KeywordMonitorJobs::ReportStored(int generation)
+void KeywordMonitorJobs::ReportStored(int generation, RunOutcome::Ending ending, std::string reason)
 {
-    QueueStore([this, generation] {
+    QueueStore([this, generation, ending, reason = std::move(reason)] {
         StoreBeforeReload();
-        PostMessage(monitor_, WM_RESULTS_STORED, WPARAM(generation));
+        RunOutcome outcome;
+        if (TakeOutcome(generation, ending, reason, outcome))
+            PostMessage(monitor_, WM_RESULTS_STORED, WPARAM(generation), 0, MakePayload(std::move(outcome)));
+        else
+            PostMessage(monitor_, WM_RESULTS_STORED, WPARAM(generation));
     });
+}
+
+bool KeywordMonitorJobs::TakeOutcome(int generation, RunOutcome::Ending ending, const std::string& reason,
+                                     RunOutcome& outcome)
+{
+    if (tally_.generation != generation || tally_.reported)
+        return false;
+    tally_.reported = true;
+    outcome.ending = ending;
+    outcome.checked = int(tally_.checked.size());
+    for (int id : tally_.ids)
+        if (!tally_.checked.count(id))
+            outcome.unchecked.push_back(id);
+    outcome.failed = tally_.failed;
+    outcome.reason = reason.empty() ? tally_.reason : reason;
+    return true;
 }
 
 void KeywordMonitorJobs::QueueStore(std::function<void()> task)
@@ -119,23 +147,41 @@ void KeywordMonitorJobs::QueueStore(std::function<void()> task)
     resultStore_.Post(std::move(task));
 }
 
-void KeywordMonitorJobs::OnKeywordRanked(int keywordId, int /*context*/)
-{
-    const int generation = runGeneration_;
-    QueueStore([this, keywordId, generation] { StoreResult(keywordId, generation, false); });
-}
+// Ranks alone are not stored: the attempt that found them may still fail.
+void KeywordMonitorJobs::OnKeywordRanked(int /*keywordId*/, int /*context*/) {}
 
 void KeywordMonitorJobs::OnKeywordDone(int keywordId, int /*context*/)
 {
     const int generation = runGeneration_;
-    QueueStore([this, keywordId, generation] { StoreResult(keywordId, generation, true); });
+    QueueStore([this, keywordId, generation] { StoreResult(keywordId, generation); });
+}
+
+void KeywordMonitorJobs::OnKeywordFailed(int /*keywordId*/, const char* reason, int /*context*/)
+{
+    const int generation = runGeneration_;
+    QueueStore([this, generation, reason = std::string(reason ? reason : "")]() mutable {
+        CountFailure(generation, std::move(reason));
+    });
+}
+
+void KeywordMonitorJobs::CountFailure(int generation, std::string reason)
+{
+    if (tally_.generation != generation)
+        return;
+    ++tally_.failed;
+    tally_.reason = std::move(reason);
 }
 
 void KeywordMonitorJobs::OnProgress(int /*doneCount*/, int /*totalCount*/, int /*context*/) {}
 
 void KeywordMonitorJobs::OnAllDone(int /*context*/)
 {
-    ReportStored(runGeneration_);
+    ReportStored(runGeneration_, RunOutcome::Ending::Finished);
+}
+
+void KeywordMonitorJobs::OnUnreachable(const char* reason, int /*context*/)
+{
+    ReportStored(runGeneration_, RunOutcome::Ending::Unreachable, reason ? reason : "");
 }
 
 void KeywordMonitorJobs::OnMessage(const char* text, int /*context*/)
@@ -150,7 +196,7 @@ void KeywordMonitorJobs::OnMessage(const char* text, int /*context*/)
 
 // The result as the engine has it now; false once a newer run has reset
 // the engine's tables (the newer run brings its own result).
-bool KeywordMonitorJobs::ReadResult(int wordid, int generation, bool done, UnstoredResult& result)
+bool KeywordMonitorJobs::ReadResult(int wordid, int generation, UnstoredResult& result)
 {
     std::shared_lock tables(engineTables_);
     if (generation != runGeneration_ || !engine_)
@@ -167,22 +213,20 @@ bool KeywordMonitorJobs::ReadResult(int wordid, int generation, bool done, Unsto
     const auto name = runNames_.find(wordid);
     result.name = name != runNames_.end() ? name->second : std::to_string(wordid);
     result.summary = {wordid, infotrace, infotrace360, naturalrank, contestrank, searchtime, todayurls};
-    if (done)
-        result.urls.reset(engine_->GetUrls(wordid));
+    result.urls.reset(engine_->GetUrls(wordid));
     return true;
 }
 
-// A ranked keyword's summary; a done one's with its result URLs, in one
-// store. A keyword whose pages carried no fingerprint shows "-" once done.
-// While MySQL refuses, a result waits with the others and is tried with
-// them, at most once per retry spacing.
-void KeywordMonitorJobs::StoreResult(int wordid, int generation, bool done)
+// A checked keyword's summary with its result URLs, in one store. While
+// MySQL refuses, a result waits with the others and is tried with them, at
+// most once per retry spacing.
+void KeywordMonitorJobs::StoreResult(int wordid, int generation)
 {
     UnstoredResult result;
-    if (!ReadResult(wordid, generation, done, result))
+    if (!ReadResult(wordid, generation, result))
         return;
-    if (done && result.summary.infofingerprint.empty())
-        result.summary.infofingerprint = "-";
+    if (tally_.generation == generation)
+        tally_.checked.insert(wordid);
     unstored_.Add(std::move(result));
     if (lastFailure_ && Clock::now() < *lastFailure_ + kRetrySpacing)
         return;

@@ -5,6 +5,7 @@
 #include "KeywordModel.h"
 #include "MessageLayer.h"
 #include "ResultBacklog.h"
+#include "RunOutcome.h"
 #include "SerialWorker.h"
 
 #include <atomic>
@@ -16,6 +17,7 @@
 #include <shared_mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -38,8 +40,12 @@ struct KeywordWrite {
 // Runs are numbered by the monitor (the run generation). Results are stored
 // and reported only while their run is the engine's current one, so a
 // result of an earlier run that is still queued after a new start never
-// blanks what is stored. WM_RESULTS_STORED follows the last stored result
-// of a run that ended or was stopped, so the reload that follows shows it.
+// blanks what is stored. A keyword is stored only once the engine has
+// checked it whole: its summary and its result URLs, from that one attempt,
+// in one transaction. A keyword the engine gave up on, or did not finish,
+// keeps what was stored before. WM_RESULTS_STORED follows the last stored
+// result of a run that ended or was stopped, so the reload that follows
+// shows it; the first one of a run carries its RunOutcome.
 //
 // A result MySQL does not take is logged and kept, and stored again with
 // the next result and before the run's final reload; what a close finds
@@ -99,19 +105,35 @@ public:
     void OnProgress(int doneCount, int totalCount, int context) override;
     void OnAllDone(int context) override;
     void OnMessage(const char* text, int context) override;
+    void OnKeywordFailed(int keywordId, const char* reason, int context) override;
+    void OnUnreachable(const char* reason, int context) override;
 
 private:
     using Clock = std::chrono::steady_clock;
 
+    // What the result store counts of the current run.
+    struct RunTally {
+        int generation = 0;
+        std::vector<int> ids;  // the run's keywords
+        std::unordered_set<int> checked;
+        int failed = 0;
+        std::string reason;
+        bool reported = false;
+    };
+
     void Feed(const Run& run);
-    void StoreResult(int wordid, int generation, bool done);
-    bool ReadResult(int wordid, int generation, bool done, UnstoredResult& result);
+    void StoreResult(int wordid, int generation);
+    bool ReadResult(int wordid, int generation, UnstoredResult& result);
+    void CountFailure(int generation, std::string reason);
     bool StoreWaiting();
     bool StoreOne(const UnstoredResult& result, std::string& error, int& errorCode);
     void StoreBeforeReload();
     bool WaitForRetry(Clock::time_point until);
     void StoreLevels(const std::vector<int>& wordids, int level, const std::string& name);
-    void ReportStored(int generation);
+    void ReportStored(int generation, RunOutcome::Ending ending, std::string reason = {});
+    // The run's outcome, once: false when it was told already, or the
+    // generation is not the tally's.
+    bool TakeOutcome(int generation, RunOutcome::Ending ending, const std::string& reason, RunOutcome& outcome);
     // Queues a result store for the monitor's sign-in, from any thread.
     void QueueStore(std::function<void()> task);
     void Log(const std::string& text);
@@ -140,6 +162,7 @@ private:
     ResultBacklog unstored_;
     std::optional<Clock::time_point> lastFailure_;
     bool signInEnded_ = false;  // MySQL said the sign-in has ended
+    RunTally tally_;
 
     // Each connection is used on its own thread only.
     CDBConnection resultConnection_{signIn_};

@@ -19,7 +19,7 @@ struct UnstoredResult {
     int generation = 0;
     std::string name;  // program code page
     KeywordSummary summary;
-    std::unique_ptr<IEnumPtr, UrlsReleaser> urls;  // null for a keyword only ranked so far
+    std::unique_ptr<IEnumPtr, UrlsReleaser> urls;  // null when the check found no result link
 };
 
 // The results waiting to be stored, oldest first. A keyword waits once: a

@@ -34,9 +34,10 @@ void CBaiduSearch::Stop()
 bool CBaiduSearch::Search(const char* keyword)
 {
     const CMyString url = BaiduQueryUrl(keyword);
+    failure_ = FetchFailure::None;
     if (stopped_ || !http_)
         return false;
-    if (!FetchPage(*http_, url.c_str(), page_))
+    if (!FetchPage(*http_, url.c_str(), page_, {}, &failure_))
         return false;
     page_ = PageAsAnsi(page_);
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BaiduResultPage.h"
+#include "FetchPage.h"
 #include "HttpComponent.h"
 #include "MyString.h"
 
@@ -27,6 +28,8 @@ public:
     virtual bool GetNaturalDates(std::vector<MYSTRING_QV::CMyString>* out) = 0;
     virtual int FindNaturalPosition(const char* domain) = 0;
     virtual int FindPromotionPosition(const char* domain, int* side) = 0;
+    // Which step of the last Search failed; None after one that worked.
+    virtual FetchFailure GetSearchFailure() = 0;
 
 protected:
     IBaiduSearch() = default;
@@ -52,6 +55,7 @@ public:
     bool GetNaturalDates(std::vector<MYSTRING_QV::CMyString>* out) override;
     int FindNaturalPosition(const char* domain) override;
     int FindPromotionPosition(const char* domain, int* side) override;
+    FetchFailure GetSearchFailure() override { return failure_; }
 
 private:
     ~CBaiduSearch();
@@ -60,6 +64,7 @@ private:
 
     IHttpComponent* http_;
     std::atomic<bool> stopped_{false};
+    FetchFailure failure_ = FetchFailure::None;
     MYSTRING_QV::CMyString page_;
     CBaiduResultPage results_;
 };

@@ -14,17 +14,29 @@
 // only post messages or queue text.
 class IGetWordEvents {
 public:
-    // The keyword's natural and promotion ranks have just been stored.
+    // The natural and promotion ranks of the keyword's current attempt have
+    // just been found; the attempt may still fail.
     virtual void OnKeywordRanked(int keywordId, int context) = 0;
-    // The keyword has finished, successfully or given up after its third
-    // failed attempt. Not once the run was stopped.
+    // The keyword has been checked: its findings and result links, all from
+    // the one attempt that reached its end, are readable through the
+    // getters. Not once the run was stopped.
     virtual void OnKeywordDone(int keywordId, int context) = 0;
-    // Right after each OnKeywordDone.
+    // Right after each OnKeywordDone and OnKeywordFailed.
     virtual void OnProgress(int doneCount, int totalCount, int context) = 0;
-    // Every keyword has finished; never after Stop.
+    // Every keyword has been checked or given up; never after Stop, nor
+    // after OnUnreachable.
     virtual void OnAllDone(int context) = 0;
     // Progress and failure texts for the log.
     virtual void OnMessage(const char* text, int context) = 0;
+    // The keyword was given up after its last failed attempt: it has no
+    // findings in this run. `reason` says why its last attempt failed. Not
+    // once the run was stopped.
+    virtual void OnKeywordFailed(int keywordId, const char* reason, int context) = 0;
+    // So many keywords in a row were given up that the search engine cannot
+    // be reached: the run has ended without trying the rest, and no
+    // OnAllDone follows. `reason` is that of the last keyword given up. Not
+    // once the run was stopped.
+    virtual void OnUnreachable(const char* reason, int context) = 0;
 
 protected:
     IGetWordEvents() = default;

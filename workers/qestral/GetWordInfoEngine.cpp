@@ -41,6 +41,9 @@ void CGetWordInfo::SetEventSink(IGetWordEvents* events, int context) { events_.S
 bool CGetWordInfo::Initialize(int threads)
 {
     stopFlag_ = 0;
+    stoppedByCaller_ = false;
+    givenUpInRow_ = 0;
+    unreachable_.clear();
     fingerprints_.clear();
     domains_.clear();
     pendingIds_.clear();
@@ -54,6 +57,8 @@ bool CGetWordInfo::Initialize(int threads)
         slot.done = 0;
         slot.retries = 0;
         slot.keywordId = 0;
+        slot.failure.clear();
+        slot.prodded = false;
     }
     return store_.Recreate();
 }
@@ -89,6 +94,7 @@ bool CGetWordInfo::Start()
 
 void CGetWordInfo::Stop()
 {
+    stoppedByCaller_ = true;
     stopFlag_ = 1;
     try {
         controller_.RequestStop();
@@ -222,10 +228,12 @@ void CGetWordInfo::RunController()
         slot.runner.JoinAndRelease();
         EndAttempt(slot);
     }
-    if (!stopFlag_) {
+    if (stoppedByCaller_)
+        return;
+    if (!unreachable_.empty())
+        events_.Unreachable(unreachable_);
+    else
         events_.AllDone();
-        events_.Message(AnsiText("任务完成"));
-    }
 }
 
 void CGetWordInfo::TakeNextKeyword(int index)
@@ -233,6 +241,7 @@ void CGetWordInfo::TakeNextKeyword(int index)
     WorkerSlot& slot = slots_[static_cast<size_t>(index)];
     slot.done = 0;
     slot.retries = 0;
+    slot.failure.clear();
     slot.keywordId = pendingIds_.front();
     pendingIds_.pop_front();
     StartAttempt(index);
@@ -242,6 +251,7 @@ void CGetWordInfo::TakeNextKeyword(int index)
 void CGetWordInfo::StartAttempt(int index)
 {
     WorkerSlot& slot = slots_[static_cast<size_t>(index)];
+    slot.prodded = false;
     slot.check360.reset(C360SEARCH_QV::Create360Search());
     slot.searcher.reset(BAIDUSEARCH_QV::CreateBaiduSearch());
     slot.finder.reset(FIND_WORD_IN_PAGE_QV::CreateFindWordsInPage());
@@ -275,12 +285,16 @@ bool CGetWordInfo::OnWorkerDone(int index)
             }
             return true;
         }
-        slot.done = 1; // given up
-    }
-    ++doneCount_;
-    if (!stopFlag_) {
-        events_.Done(slot.keywordId);
-        events_.Progress(doneCount_, totalCount_);
+        ++doneCount_;
+        if (!OnGivenUp(slot))
+            return false;
+    } else {
+        ++doneCount_;
+        givenUpInRow_ = 0;
+        if (!stopFlag_) {
+            events_.Done(slot.keywordId);
+            events_.Progress(doneCount_, totalCount_);
+        }
     }
     if (doneCount_ == totalCount_)
         return false;
@@ -289,12 +303,32 @@ bool CGetWordInfo::OnWorkerDone(int index)
     return true;
 }
 
+// The slot stays not done: the keyword has no findings of this run. An
+// attempt the watchdog had to stop did not get an answer in time, whatever
+// it failed on then. The keywords still running when the run ends for an
+// unreachable search engine are stopped like the rest.
+bool CGetWordInfo::OnGivenUp(const WorkerSlot& slot)
+{
+    CMyString reason = slot.prodded          ? AnsiText("无法连接百度：超时无响应")
+                       : slot.failure.empty() ? AnsiText("处理失败")
+                                              : slot.failure;
+    if (!stopFlag_) {
+        events_.Failed(slot.keywordId, reason);
+        events_.Progress(doneCount_, totalCount_);
+    }
+    if (++givenUpInRow_ < kUnreachableAfter || doneCount_ == totalCount_ || stopFlag_)
+        return true;
+    unreachable_ = std::move(reason);
+    stopFlag_ = 1;
+    return false;
+}
+
 void CGetWordInfo::OnWatchdog()
 {
     const DWORD now = platform::GetTickCount();
     for (WorkerSlot& slot : slots_) {
-        if (!slot.done)
-            slot.runner.ProdIfStale(now, ScaledMs(WORDINFO_STALE_MS));
+        if (!slot.done && slot.runner.ProdIfStale(now, ScaledMs(WORDINFO_STALE_MS)))
+            slot.prodded = true;
     }
 }
 
@@ -303,8 +337,11 @@ void CGetWordInfo::RunJob(int index)
     WorkerSlot& slot = slots_[static_cast<size_t>(index)];
     const KeywordRun run{store_, events_, stopFlag_, use360_, fingerprints_, domains_, this};
     const KeywordTools tools{slot.searcher.get(), slot.finder.get(), slot.check360.get(), slot.resolver.get()};
-    if (CKeywordJob(run, slot.keywordId, tools).Execute())
+    CKeywordJob job(run, slot.keywordId, tools);
+    if (job.Execute())
         slot.done = 1;
+    else
+        slot.failure = job.Failure();
 }
 
 } // namespace GETWORDINFO_QV

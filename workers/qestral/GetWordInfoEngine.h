@@ -26,7 +26,10 @@ namespace GETWORDINFO_QV {
 // The keyword engine: one keyword job per keyword on up to 20 worker slots
 // under one controller thread, each keyword tried up to three times, a
 // watchdog that stops a job that runs too long, and the findings in the
-// tables of CWordInfoStore, readable through the getters at any time.
+// tables of CWordInfoStore, readable through the getters at any time. A
+// keyword given up is reported as failed, with the reason of its last
+// attempt; once kUnreachableAfter keywords in a row have been given up, the
+// search engine counts as unreachable and the run ends without the rest.
 class CGetWordInfo final : public IGetWordInfo,
                            public IFindWordURLCallBack,
                            public IRunable,
@@ -61,6 +64,7 @@ public:
     void OnTimer(int id) override;
 
     static constexpr int kMaxWorkers = 20;
+    static constexpr int kUnreachableAfter = 10;
 
 private:
     // Everything but the runner belongs to the slot's current attempt.
@@ -68,6 +72,10 @@ private:
         std::atomic<int> done{0}; // written by the job, read by the watchdog
         int retries = 0;
         int keywordId = 0;
+        // Why the attempt failed: written by the job, read by the
+        // controller once it has joined the job's thread.
+        MYSTRING_QV::CMyString failure;
+        bool prodded = false; // the watchdog asked the attempt to stop
         Released<C360SEARCH_QV::I360Search> check360;
         Released<BAIDUSEARCH_QV::IBaiduSearch> searcher;
         Released<FIND_WORD_IN_PAGE_QV::IFindWordsInPage> finder;
@@ -86,6 +94,9 @@ private:
     bool OnWorkerDone(int slot);
     void OnWatchdog();
     void RunJob(int slot);
+    // After a keyword was given up: false when the run is to end, the
+    // search engine being unreachable.
+    bool OnGivenUp(const WorkerSlot& slot);
 
     CController controller_{IDT_WORDINFO_WATCHDOG};
     CWordEvents events_;
@@ -94,6 +105,9 @@ private:
     std::vector<MYSTRING_QV::CMyString> fingerprints_;
     std::vector<MYSTRING_QV::CMyString> domains_;
     std::atomic<int> stopFlag_{0};
+    std::atomic<bool> stoppedByCaller_{false};
+    int givenUpInRow_ = 0;
+    MYSTRING_QV::CMyString unreachable_; // the reason, once the run ended for it
     int doneCount_ = 0;
     int totalCount_ = 0;
     std::deque<int> pendingIds_;

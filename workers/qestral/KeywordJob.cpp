@@ -4,6 +4,7 @@
 #include "FetchPage.h"
 #include "LocalTime.h"
 #include "PageFetchPool.h"
+#include "SearchHosts.h"
 
 #include <algorithm>
 #include <cctype>
@@ -38,6 +39,18 @@ bool IsSchemeChar(char c)
     return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
 }
 
+// Why the result page could not be had, by the step that failed.
+const char* SearchFailureText(FetchFailure failure)
+{
+    switch (failure) {
+    case FetchFailure::Connect: return "无法连接百度：连接失败";
+    case FetchFailure::Answer: return "无法连接百度：百度没有返回结果页";
+    case FetchFailure::Body: return "无法连接百度：结果页未能收完";
+    case FetchFailure::None: break;
+    }
+    return "无法连接百度";
+}
+
 } // namespace
 
 CMyString HostOfUrl(const char* url)
@@ -63,16 +76,25 @@ void CKeywordJob::Say(const char* stepUtf8) const
     run_.events.KeywordMessage(name_, AnsiText(stepUtf8));
 }
 
+// A stopped attempt names no reason: the stop says it all.
+bool CKeywordJob::Fail(const char* reasonUtf8)
+{
+    if (!Stopped())
+        failure_ = AnsiText(reasonUtf8);
+    return false;
+}
+
 bool CKeywordJob::Execute()
 {
     if (Stopped() || !tools_.searcher || !tools_.finder || !tools_.check360 || !tools_.resolver)
         return false;
+    run_.store.ClearFindings(id_);
     name_ = run_.store.KeywordName(id_);
     Say(" 开始处理0");
     if (!tools_.searcher->Search(name_.c_str())) {
         if (!Stopped())
             Say(" 抓网页失败跳过");
-        return false;
+        return Fail(SearchFailureText(tools_.searcher->GetSearchFailure()));
     }
     run_.store.SetColumn(id_, CWordInfoStore::Column::SearchTime, LocalTimeText());
     tools_.searcher->Parse();
@@ -98,13 +120,22 @@ bool CKeywordJob::Execute()
     if (!tools_.searcher->GetNaturalLinks(&natural)) {
         if (!Stopped())
             Say(" 获取自然排名链接失败跳过");
-        return false;
+        return Fail("百度结果页无法读取");
     }
     Say(" 正在采集信息指纹4");
     if (run_.fingerprints.empty())
         run_.events.Message(AnsiText("没有输入信息指纹 !"));
     if (Stopped() || !SearchFingerprints(natural))
-        return false;
+        return Fail("采集信息指纹未能完成");
+    if (const int unfollowed = UnfollowedLinks(natural, promotionTargets)) {
+        if (!Stopped()) {
+            CMyString text = AnsiText(" 结果链接无法打开");
+            text << unfollowed << AnsiText("个，跳过");
+            run_.events.KeywordMessage(name_, text);
+        }
+        StopCheck360();
+        return Fail("无法连接百度：结果链接无法打开");
+    }
 
     for (int group = 0; group < 3; ++group)
         StorePromotionRows(group + 1, promotion[group], promotionTargets[group]);
@@ -114,6 +145,19 @@ bool CKeywordJob::Execute()
     if (!Stopped())
         Say(" 处理完成5");
     return true;
+}
+
+int CKeywordJob::UnfollowedLinks(const std::vector<CMyString>& natural,
+                                 const std::vector<CMyString> (&promotionTargets)[3]) const
+{
+    const std::string searchHost = BaiduHost();
+    const auto unfollowed = [&](const CMyString& target) { return std::string(HostOfUrl(target.c_str())) == searchHost; };
+    int count = 0;
+    for (size_t i = 0; i < natural.size(); ++i)
+        count += unfollowed(i < targets_.size() ? targets_[i] : natural[i]);
+    for (const std::vector<CMyString>& targets : promotionTargets)
+        count += int(std::count_if(targets.begin(), targets.end(), unfollowed));
+    return count;
 }
 
 CMyString CKeywordJob::ContestRank() const
@@ -179,10 +223,7 @@ bool CKeywordJob::SearchFingerprints(const std::vector<CMyString>& naturalLinks)
         tools_.check360->Start();
     }
     if (!tools_.finder->Wait()) {
-        if (run_.use360) {
-            tools_.check360->Stop();
-            tools_.check360->Wait();
-        }
+        StopCheck360();
         return false;
     }
     tools_.finder->GetFoundFlags(&found_);
@@ -190,6 +231,14 @@ bool CKeywordJob::SearchFingerprints(const std::vector<CMyString>& naturalLinks)
     tools_.searcher->GetNaturalDates(&dates_);
     run_.store.SetColumn(id_, CWordInfoStore::Column::InfoTrace, OrNone(JoinFoundPlaces(found_)));
     return true;
+}
+
+void CKeywordJob::StopCheck360() const
+{
+    if (!run_.use360)
+        return;
+    tools_.check360->Stop();
+    tools_.check360->Wait();
 }
 
 void CKeywordJob::StorePromotionRows(int group, const std::vector<CMyString>& links,

@@ -42,8 +42,13 @@ public:
     CKeywordJob(const KeywordRun& run, int keywordId, const KeywordTools& tools);
 
     // True when the attempt reached its end; false when a page could not be
-    // read or the attempt was stopped.
+    // read, a result link could not be followed, or the attempt was stopped.
+    // The keyword's findings and links of an earlier attempt go first, so
+    // that what the tables hold after a true comes from this one attempt.
     bool Execute();
+    // Why the attempt failed (program code page); empty when it did not, or
+    // when it was stopped.
+    const MYSTRING_QV::CMyString& Failure() const { return failure_; }
 
 private:
     bool Stopped() const { return run_.stopFlag != 0; }
@@ -52,6 +57,13 @@ private:
     MYSTRING_QV::CMyString NaturalRank() const;
     std::vector<MYSTRING_QV::CMyString> Resolve(const std::vector<MYSTRING_QV::CMyString>& links) const;
     bool SearchFingerprints(const std::vector<MYSTRING_QV::CMyString>& naturalLinks);
+    bool Fail(const char* reasonUtf8);
+    // A 360 check that was started ends before the attempt does.
+    void StopCheck360() const;
+    // Result links still leading to the search engine's own redirect: they
+    // could not be followed.
+    int UnfollowedLinks(const std::vector<MYSTRING_QV::CMyString>& natural,
+                        const std::vector<MYSTRING_QV::CMyString> (&promotionTargets)[3]) const;
     void StorePromotionRows(int group, const std::vector<MYSTRING_QV::CMyString>& links,
                             const std::vector<MYSTRING_QV::CMyString>& targets) const;
     void StoreNaturalRows(const std::vector<MYSTRING_QV::CMyString>& links) const;
@@ -61,6 +73,7 @@ private:
     const int id_;
     const KeywordTools tools_;
     MYSTRING_QV::CMyString name_;
+    MYSTRING_QV::CMyString failure_;
     // What the fingerprint search found, one entry per natural link.
     std::vector<char> found_;
     std::vector<MYSTRING_QV::CMyString> targets_;

@@ -37,6 +37,16 @@ public:
         if (IGetWordEvents* sink = sink_)
             sink->OnAllDone(context_);
     }
+    void Failed(int keywordId, const MYSTRING_QV::CMyString& reason) const
+    {
+        if (IGetWordEvents* sink = sink_)
+            sink->OnKeywordFailed(keywordId, reason.c_str(), context_);
+    }
+    void Unreachable(const MYSTRING_QV::CMyString& reason) const
+    {
+        if (IGetWordEvents* sink = sink_)
+            sink->OnUnreachable(reason.c_str(), context_);
+    }
     void Message(const MYSTRING_QV::CMyString& text) const
     {
         if (IGetWordEvents* sink = sink_)

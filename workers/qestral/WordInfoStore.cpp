@@ -150,6 +150,23 @@ bool CWordInfoStore::GetColumn(int id, Column column, CMyString& out)
     }
 }
 
+void CWordInfoStore::ClearFindings(int id)
+{
+    CAutoLock lock(&lock_);
+    if (!db_)
+        return;
+    try {
+        auto clear = Prepare(*db_, "UPDATE WORDINFO SET INFOTRACE=NULL, INFOTRACE360=NULL, NATURALRANK=NULL, "
+                                   "CONTESTRANK=NULL, SEARCHTIME=NULL WHERE ID=?");
+        clear->BindInt(1, id);
+        clear->Exec();
+        auto drop = Prepare(*db_, "DELETE FROM URLS WHERE ID=?");
+        drop->BindInt(1, id);
+        drop->Exec();
+    } catch (const CSQLiteError&) {
+    }
+}
+
 void CWordInfoStore::AddUrlRows(int id, const std::vector<UrlRow>& rows)
 {
     CAutoLock lock(&lock_);

@@ -50,6 +50,9 @@ public:
     void SetColumn(int id, Column column, const MYSTRING_QV::CMyString& text);
     // False when there is no such keyword; an unwritten column reads empty.
     bool GetColumn(int id, Column column, MYSTRING_QV::CMyString& out);
+    // Empties every finding column of the keyword and drops its URLS rows,
+    // in one lock hold: a new attempt starts from nothing.
+    void ClearFindings(int id);
 
     // One lock hold for the rows; a failing row ends the rest.
     void AddUrlRows(int id, const std::vector<UrlRow>& rows);

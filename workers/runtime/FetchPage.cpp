@@ -3,18 +3,25 @@
 using MYSTRING_QV::CMyString;
 
 bool FetchPage(IHttpComponent& http, const char* url, CMyString& page,
-               const std::function<void(const char* location)>& onRedirect)
+               const std::function<void(const char* location)>& onRedirect, FetchFailure* failure)
 {
     page.clear();
-    bool fetched = http.Open(url, "GET", 0) && http.Send(0, 0);
-    if (fetched && onRedirect) {
+    FetchFailure failed = FetchFailure::None;
+    if (!http.Open(url, "GET", 0))
+        failed = FetchFailure::Connect;
+    else if (!http.Send(0, 0))
+        failed = FetchFailure::Answer;
+    if (failed != FetchFailure::Connect && onRedirect) {
         const char* location = http.GetLocation();
         if (location && *location)
             onRedirect(location);
     }
-    fetched = fetched && http.ReadText(&page);
+    if (failed == FetchFailure::None && !http.ReadText(&page))
+        failed = FetchFailure::Body;
     http.Close();
-    return fetched;
+    if (failure)
+        *failure = failed;
+    return failed == FetchFailure::None;
 }
 
 CMyString RedirectTarget(IHttpComponent& http, const char* link)

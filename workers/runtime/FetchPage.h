@@ -5,11 +5,18 @@
 
 #include <functional>
 
+// Which step of a fetch failed: the connection, the answer (an error
+// status, or none before the connection ended), or the body.
+enum class FetchFailure { None, Connect, Answer, Body };
+
 // A page fetched whole: Open, Send and ReadText in turn, then Close whatever
-// happened. True when all three worked. `onRedirect` hears the redirect
-// target, when there was one, before the body is read.
+// happened. True when all three worked; otherwise `failure`, when given,
+// names the step that failed. `onRedirect` hears the redirect target, when
+// there was one, before the body is read, also when the target itself
+// cannot be fetched.
 bool FetchPage(IHttpComponent& http, const char* url, MYSTRING_QV::CMyString& page,
-               const std::function<void(const char* location)>& onRedirect = {});
+               const std::function<void(const char* location)>& onRedirect = {},
+               FetchFailure* failure = nullptr);
 
 // Where `link` leads: the last target of its redirects, read from the answer
 // headers alone, also when that target cannot be fetched itself; empty when
