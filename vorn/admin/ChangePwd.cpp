@@ -31,7 +31,8 @@ constexpr BoxEntry kBoxes[CChangePwd::kBoxCount] = {
 
 CChangePwd::CChangePwd(QWidget* parent, FrameWrites& writes, const std::string& userid)
     : CVornDialog(parent), userid_(userid), ok_(new QPushButton(QStringLiteral("确定"))),
-      cancel_(new QPushButton(QStringLiteral("取消"))), save_(this, ok_, writes, L"修改密码失败！", [this](bool) { QDialog::accept(); })
+      cancel_(new QPushButton(QStringLiteral("取消"))),
+      save_(this, ok_, writes, L"修改密码失败！", [this](bool) { QDialog::accept(); })
 {
     setWindowTitle(QStringLiteral("更改密码"));
     auto* fields = new QGridLayout;
