@@ -141,8 +141,6 @@ bool CDBConnection::getKeywordCounts(const int* categoryIds, int count, int* cou
 
 namespace {
 
-void DeleteOrphanedUrls(IMySQL& db) { db.Execute("delete from urls where wordid not in (select wordid from word)"); }
-
 // Lists go to the server in statements of about this size, far below any
 // server's packet limit however long the list is.
 constexpr size_t kStatementBytes = 256 * 1024;
@@ -172,12 +170,15 @@ void InsertKeywordRows(IMySQL& db, int categoryid, const std::vector<std::string
                    [&](CSqlText& sql, const std::string& word) { sql << "(" << categoryid << "," << Quote(word) << ")"; });
 }
 
-// The keywords and their result URLs.
+// The keywords and their result URLs, by their ids. The keywords go first:
+// a result's store locks its keyword before its URLs, and a delete that took
+// them the other way round would deadlock with it. A delete that read the
+// whole table of result URLs would lock every keyword and every result.
 void DeleteKeywordRows(IMySQL& db, const std::vector<int>& ids)
 {
     const auto appendId = [](CSqlText& sql, int id) { sql << id; };
-    ExecuteInParts(db, "delete from urls where wordid in(", ids, ")", appendId);
     ExecuteInParts(db, "delete from word where wordid in(", ids, ")", appendId);
+    ExecuteInParts(db, "delete from urls where wordid in(", ids, ")", appendId);
 }
 
 } // namespace
@@ -239,8 +240,7 @@ bool CDBConnection::deleteCategoryKeywords(int categoryid)
         [&](IMySQL& db) {
             CTransaction transaction(db);
             LockParent(db, {ParentRow::Kind::kCategory, categoryid});
-            db.Execute((CSqlText(db) << "delete from word where categoryid=" << categoryid).c_str());
-            DeleteOrphanedUrls(db);
+            DeleteKeywordRows(db, IdColumn(db, CSqlText(db) << "select wordid from word where categoryid=" << categoryid));
             transaction.Commit();
             return true;
         },
@@ -253,12 +253,8 @@ bool CDBConnection::deleteKeywords(const int* wordIds, unsigned count)
         return false;
     return Run(
         [&](IMySQL& db) {
-            CSqlText sql(db);
-            sql << "delete from word where wordid in(";
-            AppendIdList(sql, std::vector<int>(wordIds, wordIds + count)) << ")";
             CTransaction transaction(db);
-            db.Execute(sql.c_str());
-            DeleteOrphanedUrls(db);
+            DeleteKeywordRows(db, std::vector<int>(wordIds, wordIds + count));
             transaction.Commit();
             return true;
         },
