@@ -46,9 +46,9 @@ bool ChangeFromStored(ScratchDatabase& db, CDBConnection& connection, int catego
     std::vector<std::string> shown;
     for (const auto& row : db.Rows("select wordname from word where categoryid=" + std::to_string(categoryid)))
         shown.push_back(codepage::WideToAnsi(codepage::Utf8ToWide(row[0])));
-    std::vector<std::string> overridden;
-    const bool changed = connection.changeCategoryKeywords(categoryid, LineChange(shown, lines), overridden);
-    EXPECT_EQ(overridden, std::vector<std::string>{});
+    StoredList outcome;
+    const bool changed = connection.changeCategoryKeywords(categoryid, LineChange(shown, lines), outcome);
+    EXPECT_EQ(outcome.overridden, std::vector<std::string>{});
     return changed;
 }
 
@@ -160,9 +160,9 @@ TEST_F(KeywordList, AnImportWaitsForAnotherWriterOfTheCategory)
 {
     db->Exec("start transaction");
     db->Exec("insert into word(wordid, categoryid, wordname) values(1, 5, 'a')");
-    std::vector<std::string> overridden;
+    StoredList outcome;
     auto import = std::async(std::launch::async, [&] {
-        return CDBConnection().changeCategoryKeywords(5, LineChange({}, {"a"}), overridden);
+        return CDBConnection().changeCategoryKeywords(5, LineChange({}, {"a"}), outcome);
     });
     const std::string waiting = "select count(*) from information_schema.processlist where db='" + db->Name() +
                                 "' and info like 'select wordid, wordname from word%'";
@@ -173,7 +173,7 @@ TEST_F(KeywordList, AnImportWaitsForAnotherWriterOfTheCategory)
     db->Exec("commit");
     EXPECT_TRUE(import.get());
     EXPECT_EQ(db->One("select group_concat(wordid) from word"), "1");
-    EXPECT_EQ(overridden, std::vector<std::string>{}) << "both added it: no choice was overridden";
+    EXPECT_EQ(outcome.overridden, std::vector<std::string>{}) << "both added it: no choice was overridden";
 }
 
 // More lines than one statement may carry: the server refuses a statement
@@ -224,11 +224,11 @@ TEST_F(KeywordList, AChangeKeepsWhatAnotherWriteChangedMeanwhile)
     db->Exec("delete from word where wordname='c'");
     const std::string keptId = db->One("select wordid from word where wordname='a'");
 
-    std::vector<std::string> overridden;
-    ASSERT_TRUE(connection.changeCategoryKeywords(5, change, overridden));
+    StoredList outcome;
+    ASSERT_TRUE(connection.changeCategoryKeywords(5, change, outcome));
     EXPECT_EQ(db->One("select group_concat(wordname order by wordid) from word where categoryid=5"), "a,other,new");
     EXPECT_EQ(db->One("select wordid from word where wordname='a'"), keptId);
-    EXPECT_EQ(overridden, std::vector<std::string>{"d"});
+    EXPECT_EQ(outcome.overridden, std::vector<std::string>{"d"});
 }
 
 } // namespace

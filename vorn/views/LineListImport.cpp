@@ -80,6 +80,8 @@ TypedKeywordList TypedKeywords(const std::wstring& text)
     TypedKeywordList list{MeantLines(CMyString(std::move(stored.ansi)).Split('\n')), std::nullopt};
     for (const CMyString& keyword : list.keywords) {
         const std::wstring wide = codepage::AnsiToWide(keyword);
+        if (std::optional<std::wstring> refusal = ControlCharacterRefusal(wide))
+            return {{}, std::move(refusal)};
         if (wide.size() > kKeywordMaxChars)
             return {{}, L"关键词" + ShortQuoted(wide) + L"过长（最多" + std::to_wstring(kKeywordMaxChars) +
                             L"个字），请修改！"};

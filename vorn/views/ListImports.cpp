@@ -6,6 +6,7 @@
 #include "CodePage.h"
 #include "MessageBox.h"
 #include "StoredText.h"
+#include "WhiteSpace.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -217,7 +218,7 @@ void ImportExcelKeywordUrls(const char* path, Lines* urls, Lines* keywords)
 Lines MeantLines(Lines lines)
 {
     for (CMyString& line : lines)
-        line.Trim();
+        line = CMyString(std::string(TrimAnsiWhiteSpace(line)));
     std::erase_if(lines, [](const CMyString& line) { return line.empty(); });
     return lines;
 }
