@@ -1,5 +1,8 @@
 #include "WhiteSpace.h"
 
+#include <algorithm>
+#include <string>
+
 bool IsWhiteSpace(wchar_t c)
 {
     switch (c) {
@@ -18,6 +21,20 @@ std::wstring_view TrimWhiteSpace(std::wstring_view text)
     while (!text.empty() && IsWhiteSpace(text.back()))
         text.remove_suffix(1);
     return text;
+}
+
+std::wstring TrimEachLine(std::wstring_view text)
+{
+    std::wstring trimmed;
+    trimmed.reserve(text.size());
+    for (std::size_t begin = 0;;) {
+        const std::size_t end = std::min(text.find(L'\n', begin), text.size());
+        trimmed += TrimWhiteSpace(text.substr(begin, end - begin));
+        if (end == text.size())
+            return trimmed;
+        trimmed += L'\n';
+        begin = end + 1;
+    }
 }
 
 std::string_view TrimAnsiWhiteSpace(std::string_view ansi)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 // The white space around a text the user typed or imported, which no one
@@ -13,7 +14,10 @@ bool IsWhiteSpace(wchar_t c);
 // The text without the white space at either end.
 std::wstring_view TrimWhiteSpace(std::wstring_view text);
 
-// The same for a text in the program's code page (GBK), which holds of
+// Every line of the text ("\n" apart) trimmed so.
+std::wstring TrimEachLine(std::wstring_view text);
+
+// The same as TrimWhiteSpace for a text in the program's code page (GBK), which holds of
 // these characters the ASCII ones and U+3000 (bytes A1 A1). Double-byte
 // characters are walked whole, so a trail byte is never taken for a blank.
 std::string_view TrimAnsiWhiteSpace(std::string_view ansi);

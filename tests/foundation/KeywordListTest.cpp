@@ -6,6 +6,7 @@
 #include "DataRecords.h"
 #include "MySql.h"
 #include "StackDataTest.h"
+#include "WhiteSpace.h"
 
 #include <chrono>
 #include <future>
@@ -94,21 +95,25 @@ struct ListCase {
     std::vector<std::string> added;
 };
 
-TEST_F(KeywordList, EachStoredKeywordAnswersOneLineOfExactlyItsText)
+TEST_F(KeywordList, EachStoredKeywordAnswersOneLineOfItsTrimmedText)
 {
     const std::vector<std::string> hostile(std::begin(kHostileTexts), std::end(kHostileTexts));
+    std::vector<std::string> trimmedHostile;
+    for (const std::string& text : hostile)
+        trimmedHostile.emplace_back(TrimAnsiWhiteSpace(text));
     const std::string tooth = Gbk(L"牙");
     const ListCase cases[] = {
         {"a line twice, one row", {"a"}, {"a", "a"}, {0}, {"a"}},
         {"one line, a row twice: the older stays", {"a", "a"}, {"a"}, {0}, {}},
         {"twice and twice", {"a", "b", "a"}, {"a", "a"}, {0, 2}, {}},
         {"letter case counts", {"a"}, {"A"}, {}, {"A"}},
-        {"blanks count", {"a ", " a"}, {"a", " a"}, {1}, {"a"}},
+        {"blanks around do not count", {"a ", " a"}, {"a", " a"}, {0, 1}, {}},
+        {"a line of blanks is no line", {"a", "\xA1\xA1"}, {"a"}, {0, 1}, {}},
         {"same list again", {tooth, "b"}, {"b", tooth}, {0, 1}, {}},
         {"an empty list clears", {"a", "b", "a"}, {}, {}, {}},
         {"into an empty category", {}, {"b", "a", "b"}, {}, {"b", "a", "b"}},
         {"texts that would change a statement", hostile, hostile, {0, 1, 2, 3, 4, 5}, {}},
-        {"texts that would change a statement, new", {}, hostile, {}, hostile},
+        {"texts that would change a statement, new", {}, hostile, {}, trimmedHostile},
     };
     CDBConnection connection;
     int categoryid = 100;

@@ -69,7 +69,7 @@ void CDlgProject::accept()
     ProjectForm typed;
     for (int field = 0; field < kFieldCount; ++field)
         typed.*kFields[field].text = edits_[field]->text().toStdWString();
-    typed.projectname = TrimWhiteSpace(typed.projectname);
+    typed.projectname = std::wstring(TrimWhiteSpace(typed.projectname));
     if (typed.projectname.empty()) {
         ShowMessageBox(this, L"请填写项目名称！", L"提示");
         return;

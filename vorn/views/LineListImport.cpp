@@ -4,6 +4,7 @@
 #include "DataRecords.h"
 #include "ListImports.h"
 #include "StoredText.h"
+#include "WhiteSpace.h"
 
 #include <algorithm>
 #include <cctype>
@@ -74,7 +75,7 @@ std::wstring JoinLines(const std::vector<CMyString>& lines)
 
 TypedKeywordList TypedKeywords(const std::wstring& text)
 {
-    StoredAnsi stored = ToStoredAnsi(text);
+    StoredAnsi stored = ToStoredAnsi(TrimEachLine(text));
     if (stored.refusal)
         return {{}, std::move(stored.refusal)};
     TypedKeywordList list{MeantLines(CMyString(std::move(stored.ansi)).Split('\n')), std::nullopt};
