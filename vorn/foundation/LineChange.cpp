@@ -106,7 +106,7 @@ ListMerge LineChange::ApplyTo(const std::vector<std::string>& held) const
         if (count[added.line] >= wanted[added.line])
             continue;
         std::size_t at = 0;
-        const auto follows = [&](const std::string& line) { return Meant(line) == *added.after; };
+        const auto follows = [&](const std::string& line) { return TrimAnsiWhiteSpace(line) == *added.after; };
         if (added.after && lastPut < lines.size() && follows(lines[lastPut]))
             at = lastPut + 1;
         else if (added.after)

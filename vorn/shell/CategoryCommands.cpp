@@ -297,12 +297,14 @@ std::function<std::wstring(const StoredList&)> CategoryCommands::ListNote(const 
             std::wstring text;
             for (const std::string& line : lines) {
                 const std::vector<std::string> name = SelectedNames(line, names);
-                text += (text.empty() ? L"“" : L"、“") + codepage::AnsiToWide(name.empty() ? line : name.front()) + L"”";
+                text += (text.empty() ? L"“" : L"、“") + codepage::AnsiToWide(name.empty() ? line : name.front()) +
+                        L"”";
             }
             return text;
         };
         if (!stored.overridden.empty())
-            note(codepage::WideToAnsi(write + L"：" + named(stored.overridden) + L"在此期间也被他人改过，已按您的修改保存"));
+            note(codepage::WideToAnsi(write + L"：" + named(stored.overridden) +
+                                      L"在此期间也被他人改过，已按您的修改保存"));
         if (stored.unmatched.empty())
             return std::wstring();
         const std::wstring unmatched =
