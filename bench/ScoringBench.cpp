@@ -31,7 +31,7 @@ std::vector<KeywordRow> Keywords()
         KeywordRow& row = rows[i];
         row.wordid = i + 1;
         row.wordtype = i % 4 == 3 ? 0 : 2 - i % 3;
-        CopyToField(row.wordname, "keyword " + std::to_string(i));
+        row.wordname = "keyword " + std::to_string(i);
         CopyToField(row.infofingerprint, i % 5 == 0 ? "-" : "sohu,163,sina");
         CopyToField(row.findtime, "2026-12-01 09:30:00");
     }

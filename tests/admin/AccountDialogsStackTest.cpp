@@ -245,8 +245,12 @@ TEST_F(AccountDialogs, DepartmentsAreAddedAndRenamedWithTheirNamesChecked)
     add.show();
     const std::pair<QString, const char*> refused[] = {
         {QString(), "请输入部门！"},
+        {QStringLiteral("   "), "请输入部门！"},
+        {QStringLiteral("\u3000 \u3000"), "请输入部门！"},
         {QString(128, QChar(0x90E8)), "部门名称过长"},
         {QStringLiteral("部\U0001F600"), "部门名称“部\U0001F600”中的字符“\U0001F600”无法保存"},
+        {QStringLiteral("市场\t部"), "“市场\t部”中的第3个字符（U+0009）是控制字符"},
+        {QStringLiteral("零\u200B宽"), "部门名称“零\u200B宽”中的第2个字符（U+200B）无法保存"},
     };
     for (const auto& [name, message] : refused) {
         add.NameEdit()->setText(name);
@@ -267,7 +271,7 @@ TEST_F(AccountDialogs, DepartmentsAreAddedAndRenamedWithTheirNamesChecked)
     CUpdateDepartment rename(nullptr, writes, added);
     EXPECT_EQ(rename.NameEdit()->text(), QString(127, QChar(0x90E8)));
     rename.show();
-    rename.NameEdit()->setText(QStringLiteral("it's 市场部"));
+    rename.NameEdit()->setText(QStringLiteral("\u3000it's 市场部 "));
     ClickOk(rename);
     ASSERT_EQ(rename.result(), QDialog::Accepted);
     EXPECT_EQ(rename.Department().ID, added.ID);

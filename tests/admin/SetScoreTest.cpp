@@ -40,7 +40,7 @@ KeywordRow Keyword(int wordid, int wordtype, const char* name, const char* finge
     KeywordRow row{};
     row.wordid = wordid;
     row.wordtype = wordtype;
-    CopyToField(row.wordname, name);
+    row.wordname = name;
     CopyToField(row.infofingerprint, fingerprints);
     CopyToField(row.findtime, "2026-12-01 09:30:00");
     return row;

@@ -137,6 +137,36 @@ TEST_P(SheetReader, NumbersReadAsShortestFifteenDigitText)
               (std::vector<std::string>{"12345678901", "0.1", "3", "-2.5", "1e+20", "0.333333333333333"}));
 }
 
+// A number shown as a date or a time is a date cell, with its row; other
+// formats leave it a number.
+TEST_P(SheetReader, DateCellsAreToldApartWithTheirRows)
+{
+    FixtureSheet sheet = MakeSheet("Sheet1", {TextColumn(0, {"", "关键词"})});
+    const std::vector<FormattedNumber> cells = {
+        {46006, "yyyy/m/d"},       {46006.75, "yyyy-mm-dd hh:mm"}, {46006, "[$-804]yyyy\"年\"m\"月\"d\"日\";@"},
+        {0.5, "h:mm:ss"},          {46006, "0.00"},                {46006, "\"dm\"0"},
+        {1, "yyyy/m/d"},           {61, "yyyy/m/d"},
+    };
+    for (unsigned int at = 0; at < cells.size(); ++at)
+        sheet.cells.push_back({at + 2, 0, cells[at]});
+    ADORecordSetPtr records = Query({sheet}, Select(L"关键词"));
+    ASSERT_TRUE(records);
+    std::vector<CellValue> values;
+    for (; !records->IsEOF(); records->MoveNext())
+        values.push_back(records->GetCollect(Gbk(L"关键词")));
+    // FreeXL, which reads .xls, takes letters in quotes for a date's parts:
+    // such a cell is refused as a date, never imported as another text.
+    const CellValue quotedLetters = GetParam() == Format::Xls ? CellValue(DateCell{L"2025-12-15", 8}) : 46006.0;
+    const std::vector<CellValue> expected = {
+        DateCell{L"2025-12-15", 3}, DateCell{L"2025-12-15 18:00:00", 4}, DateCell{L"2025-12-15", 5},
+        DateCell{L"12:00:00", 6},   46006.0, quotedLetters, DateCell{L"1900-01-01", 9}, DateCell{L"1900-03-01", 10},
+    };
+    ASSERT_EQ(values.size(), expected.size());
+    for (size_t i = 0; i < values.size(); ++i)
+        EXPECT_EQ(CellText(values[i]), CellText(expected[i])) << i;
+    EXPECT_EQ(values, expected);
+}
+
 TEST_P(SheetReader, FindsSheet1AmongOtherSheets)
 {
     const FixtureWorkbook book = {MakeSheet("Other", {TextColumn(0, {"关键词", "wrong"})}),

@@ -32,7 +32,7 @@ TEST_F(FailurePath, EveryOperationReportsARefusedLoginAsAMySqlError)
     UserRecord record{};
     const int ids[] = {1};
     int wordCounts[] = {0};
-    std::vector<std::string> overridden;
+    StoredList overridden;
     StoredList stored;
     CURLArray* rows = new CURLArray(9);
     rows->AddRow({"1", "0", "1", "b", "r", "d", "0", "", ""});

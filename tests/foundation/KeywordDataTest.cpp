@@ -63,19 +63,19 @@ TEST_F(KeywordData, HostileNamesAreStoredByteForByteAndChangeNothingElse)
     EXPECT_EQ(db->One("select group_concat(wordname) from word where categoryid<>7"), "canary");
 }
 
-TEST_F(KeywordData, LongNamesAreCutToTheFieldAtACharacterBoundary)
+TEST_F(KeywordData, KeywordsAsLongAsTheirColumnArriveWhole)
 {
-    const std::string ascii(300, 'k');
+    const std::string ascii(kKeywordMaxChars, 'k');
     std::string chinese;
-    for (int i = 0; i < 150; ++i)
+    for (size_t i = 0; i < kKeywordMaxChars; ++i)
         chinese += Gbk(L"牙");
     CDBConnection connection;
     ASSERT_TRUE(connection.insertKeywords(3, {ascii, chinese}));
     std::vector<KeywordRow> rows;
     ASSERT_TRUE(connection.getKeywords(3, rows));
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(std::string(rows[0].wordname), std::string(255, 'k'));
-    EXPECT_EQ(std::string(rows[1].wordname), chinese.substr(0, 254)) << "127 whole characters";
+    EXPECT_EQ(rows[0].wordname, ascii);
+    EXPECT_EQ(rows[1].wordname, chinese) << "500 characters, 1000 bytes";
 }
 
 TEST_F(KeywordData, AnEmptyCategoryGivesNoRows)

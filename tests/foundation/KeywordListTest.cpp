@@ -6,6 +6,7 @@
 #include "DataRecords.h"
 #include "MySql.h"
 #include "StackDataTest.h"
+#include "WhiteSpace.h"
 
 #include <chrono>
 #include <future>
@@ -46,9 +47,9 @@ bool ChangeFromStored(ScratchDatabase& db, CDBConnection& connection, int catego
     std::vector<std::string> shown;
     for (const auto& row : db.Rows("select wordname from word where categoryid=" + std::to_string(categoryid)))
         shown.push_back(codepage::WideToAnsi(codepage::Utf8ToWide(row[0])));
-    std::vector<std::string> overridden;
-    const bool changed = connection.changeCategoryKeywords(categoryid, LineChange(shown, lines), overridden);
-    EXPECT_EQ(overridden, std::vector<std::string>{});
+    StoredList outcome;
+    const bool changed = connection.changeCategoryKeywords(categoryid, LineChange(shown, lines), outcome);
+    EXPECT_EQ(outcome.overridden, std::vector<std::string>{});
     return changed;
 }
 
@@ -94,21 +95,25 @@ struct ListCase {
     std::vector<std::string> added;
 };
 
-TEST_F(KeywordList, EachStoredKeywordAnswersOneLineOfExactlyItsText)
+TEST_F(KeywordList, EachStoredKeywordAnswersOneLineOfItsTrimmedText)
 {
     const std::vector<std::string> hostile(std::begin(kHostileTexts), std::end(kHostileTexts));
+    std::vector<std::string> trimmedHostile;
+    for (const std::string& text : hostile)
+        trimmedHostile.emplace_back(TrimAnsiWhiteSpace(text));
     const std::string tooth = Gbk(L"牙");
     const ListCase cases[] = {
         {"a line twice, one row", {"a"}, {"a", "a"}, {0}, {"a"}},
         {"one line, a row twice: the older stays", {"a", "a"}, {"a"}, {0}, {}},
         {"twice and twice", {"a", "b", "a"}, {"a", "a"}, {0, 2}, {}},
         {"letter case counts", {"a"}, {"A"}, {}, {"A"}},
-        {"blanks count", {"a ", " a"}, {"a", " a"}, {1}, {"a"}},
+        {"blanks around do not count", {"a ", " a"}, {"a", " a"}, {0, 1}, {}},
+        {"a line of blanks is no line", {"a", "\xA1\xA1"}, {"a"}, {0, 1}, {}},
         {"same list again", {tooth, "b"}, {"b", tooth}, {0, 1}, {}},
         {"an empty list clears", {"a", "b", "a"}, {}, {}, {}},
         {"into an empty category", {}, {"b", "a", "b"}, {}, {"b", "a", "b"}},
         {"texts that would change a statement", hostile, hostile, {0, 1, 2, 3, 4, 5}, {}},
-        {"texts that would change a statement, new", {}, hostile, {}, hostile},
+        {"texts that would change a statement, new", {}, hostile, {}, trimmedHostile},
     };
     CDBConnection connection;
     int categoryid = 100;
@@ -162,9 +167,9 @@ TEST_F(KeywordList, AnImportWaitsForAnotherWriterOfTheCategory)
     db->Exec("start transaction");
     db->Exec("select categoryid from category where categoryid=5 for update");
     db->Exec("insert into word(wordid, categoryid, wordname) values(1, 5, 'a')");
-    std::vector<std::string> overridden;
+    StoredList outcome;
     auto import = std::async(std::launch::async, [&] {
-        return CDBConnection().changeCategoryKeywords(5, LineChange({}, {"a"}), overridden);
+        return CDBConnection().changeCategoryKeywords(5, LineChange({}, {"a"}), outcome);
     });
     const std::string waiting = "select count(*) from information_schema.processlist where db='" + db->Name() +
                                 "' and info like 'select categoryid from category where categoryid=5%'";
@@ -175,7 +180,7 @@ TEST_F(KeywordList, AnImportWaitsForAnotherWriterOfTheCategory)
     db->Exec("commit");
     EXPECT_TRUE(import.get());
     EXPECT_EQ(db->One("select group_concat(wordid) from word"), "1");
-    EXPECT_EQ(overridden, std::vector<std::string>{}) << "both added it: no choice was overridden";
+    EXPECT_EQ(outcome.overridden, std::vector<std::string>{}) << "both added it: no choice was overridden";
 }
 
 // More lines than one statement may carry: the server refuses a statement
@@ -226,11 +231,11 @@ TEST_F(KeywordList, AChangeKeepsWhatAnotherWriteChangedMeanwhile)
     db->Exec("delete from word where wordname='c'");
     const std::string keptId = db->One("select wordid from word where wordname='a'");
 
-    std::vector<std::string> overridden;
-    ASSERT_TRUE(connection.changeCategoryKeywords(5, change, overridden));
+    StoredList outcome;
+    ASSERT_TRUE(connection.changeCategoryKeywords(5, change, outcome));
     EXPECT_EQ(db->One("select group_concat(wordname order by wordid) from word where categoryid=5"), "a,other,new");
     EXPECT_EQ(db->One("select wordid from word where wordname='a'"), keptId);
-    EXPECT_EQ(overridden, std::vector<std::string>{"d"});
+    EXPECT_EQ(outcome.overridden, std::vector<std::string>{"d"});
 }
 
 } // namespace

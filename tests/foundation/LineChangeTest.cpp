@@ -30,7 +30,8 @@ TEST(LineChange, AppliesOnlyWhatTheUserChangedToWhatIsHeldNow)
         {"replaced", {"a", "b"}, {"c"}, {"a", "b"}, {"c"}, {}},
         {"one copy of two taken out: the last", {"a", "b", "a"}, {"b", "a"}, {"a", "b", "a"}, {"a", "b"}, {}},
         {"a second copy", {"a"}, {"a", "a"}, {"a"}, {"a", "a"}, {}},
-        {"empty lines count", {"a", ""}, {"a"}, {"a", ""}, {"a"}, {}},
+        // Blank lines are no lines: a blank line stored stays as it is.
+        {"blank lines do not count", {"a", "", " "}, {"a"}, {"a", "", "\xA1\xA1"}, {"a", "", "\xA1\xA1"}, {}},
         {"nothing", {"a", "b"}, {"a", "b"}, {"a", "b"}, {"a", "b"}, {}},
         // Another write changed the list meanwhile.
         {"another's line stays", {"a"}, {"a", "b"}, {"a", "x"}, {"a", "b", "x"}, {}},
@@ -57,6 +58,33 @@ TEST(LineChange, TellsWhatWentInAndWhatWentOut)
     EXPECT_EQ(merge.lines, (Lines{"y", "b", "x", "y", "z"}));
     EXPECT_EQ(merge.put, (Lines{"y", "x", "y"}));
     EXPECT_EQ(merge.taken, (Lines{"a", "a"}));
+}
+
+// Shown, edited and stored lines compare trimmed, blanks around them
+// (full-width ones too) being no part of what the user means.
+TEST(LineChange, LinesCompareTrimmedWhereverTheyCameFrom)
+{
+    const std::string fullWidth = "\xA1\xA1";  // U+3000 in the program's code page
+    struct Case {
+        const char* name;
+        Lines shown, edited, held, merged, taken, unmatched;
+    };
+    const Case cases[] = {
+        {"stored with blanks, left as it was", {" a "}, {"a"}, {" a "}, {" a "}, {}, {}},
+        {"stored with full-width blanks, left", {fullWidth + "a" + fullWidth}, {"a"}, {fullWidth + "a"}, {fullWidth + "a"}, {}, {}},
+        {"two stored copies differing in blanks", {"a", " a"}, {"a", "a"}, {"a", " a"}, {"a", " a"}, {}, {}},
+        {"stored with blanks, taken out", {" a ", "b"}, {"b"}, {" a ", "b"}, {"b"}, {" a "}, {}},
+        {"put in after a line stored with blanks", {"a"}, {"a", "c"}, {"a\t", "b"}, {"a\t", "c", "b"}, {}, {}},
+        {"put in trimmed", {}, {"  c\r"}, {}, {"c"}, {}, {}},
+        {"taken out by another first", {"a", "b"}, {"a"}, {"a"}, {"a"}, {}, {"b"}},
+        {"taken out, stored cut", {"abc"}, {}, {"ab"}, {"ab"}, {}, {"abc"}},
+    };
+    for (const Case& c : cases) {
+        const ListMerge merge = LineChange(c.shown, c.edited).ApplyTo(c.held);
+        EXPECT_EQ(merge.lines, c.merged) << c.name;
+        EXPECT_EQ(merge.taken, c.taken) << c.name;
+        EXPECT_EQ(merge.unmatched, c.unmatched) << c.name;
+    }
 }
 
 TEST(LineChange, TextsSplitIntoEveryLineAndJoinBack)

@@ -111,7 +111,7 @@ TEST_F(ParentLock, AWriteQueuedBehindTheDeleteOfItsParentIsRefused)
     urls->AddRow({"2", "0", "1", "u", "r", "c.example", "0", "", ""});
     const QueuedWrite writes[] = {
         {"changeCategoryKeywords", Parent::kCategory, [] {
-             std::vector<std::string> overridden;
+             StoredList overridden;
              CDBConnection().changeCategoryKeywords(3, Added("a"), overridden);
          },
          kLocksCategory, L"分类已被删除"},
@@ -186,7 +186,7 @@ TEST_F(ParentLock, ADeleteWaitsForAWriteUnderItsBranchAndRemovesWhatItAdded)
 {
     db->Exec("lock tables word write");
     auto import = std::async(std::launch::async, [] {
-        std::vector<std::string> overridden;
+        StoredList overridden;
         return CDBConnection().changeCategoryKeywords(3, Added("新词"), overridden);
     });
     ASSERT_TRUE(WaitUntilRunning("select wordid, wordname from word"));

@@ -58,9 +58,10 @@ TEST_F(ProjectData, GroupUrlsRoundTrip)
     CDBConnection connection;
     EXPECT_EQ(connection.getGroupUrl(1), "");
     EXPECT_EQ(connection.getGroupUrl(99), "");
-    const std::string urls = "www.smile-dental.example\nm.smile-dental.example/" + Gbk(L"口腔") + "'\n";
+    const std::string urls = "www.smile-dental.example\nm.smile-dental.example/" + Gbk(L"口腔") + "'";
     StoredList stored;
-    ASSERT_TRUE(connection.changeGroupUrl(1, LineChange({}, TextLines(urls)), stored));
+    // The blank line after the last one is no line.
+    ASSERT_TRUE(connection.changeGroupUrl(1, LineChange({}, TextLines(urls + "\n")), stored));
     EXPECT_EQ(stored.text, urls);
     EXPECT_EQ(connection.getGroupUrl(1), urls);
     EXPECT_THROW(connection.changeGroupUrl(99, LineChange({}, {"a"}), stored), CMySQLError);

@@ -57,6 +57,12 @@ struct XlsxCellWriter {
     {
         return worksheet_write_boolean(sheet, cell.row, static_cast<lxw_col_t>(cell.column), flag, nullptr);
     }
+    lxw_error operator()(const FormattedNumber& number) const
+    {
+        lxw_format* format = workbook_add_format(workbook);
+        format_set_num_format(format, number.format.c_str());
+        return worksheet_write_number(sheet, cell.row, static_cast<lxw_col_t>(cell.column), number.number, format);
+    }
     lxw_error operator()(const RichText& text) const
     {
         // Every other run bold, so the writer keeps them apart.
@@ -78,11 +84,16 @@ struct XlsLine {
 
     std::string Position() const { return std::to_string(cell.row) + "\t" + std::to_string(cell.column) + "\t"; }
     std::string operator()(const std::string& text) const { return "text\t" + Position() + text; }
-    std::string operator()(double number) const
+    static std::string Digits(double number)
     {
         char digits[32];
         std::snprintf(digits, sizeof digits, "%.17g", number);
-        return "number\t" + Position() + digits;
+        return digits;
+    }
+    std::string operator()(double number) const { return "number\t" + Position() + Digits(number); }
+    std::string operator()(const FormattedNumber& number) const
+    {
+        return "formatted\t" + Position() + Digits(number.number) + "\t" + number.format;
     }
     std::string operator()(bool) const { throw std::runtime_error("the .xls writer takes no booleans"); }
     std::string operator()(const RichText&) const { throw std::runtime_error("the .xls writer takes no rich text"); }

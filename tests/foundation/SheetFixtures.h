@@ -14,7 +14,14 @@ struct RichText {
     std::vector<std::string> runs;
 };
 
-using FixtureValue = std::variant<std::string, double, bool, RichText>;
+// A number shown through a number format, as a date cell holds its day
+// ("yyyy/m/d").
+struct FormattedNumber {
+    double number;
+    std::string format;
+};
+
+using FixtureValue = std::variant<std::string, double, bool, RichText, FormattedNumber>;
 
 struct FixtureCell {
     unsigned int row;  // from 0
@@ -41,7 +48,7 @@ enum class XlsxStrings { Shared, Inline };
 
 void WriteXlsx(const std::string& path, const FixtureWorkbook& workbook,
                XlsxStrings strings = XlsxStrings::Shared);
-// Binary workbooks take texts and numbers only.
+// Binary workbooks take texts and numbers (formatted ones too) only.
 void WriteXls(const std::string& path, const FixtureWorkbook& workbook);
 
 // A zip of the given (name, content) entries: packages no writer makes.

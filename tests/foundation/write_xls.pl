@@ -5,6 +5,7 @@
 #   sheet  NAME               starts a worksheet
 #   text   ROW  COLUMN  TEXT  a string cell (row and column from 0)
 #   number ROW  COLUMN  VALUE a number cell
+#   formatted ROW COLUMN VALUE FORMAT  a number cell shown through a number format
 use strict;
 use warnings;
 use Spreadsheet::WriteExcel;
@@ -24,6 +25,8 @@ while (my $line = <$in>) {
         $sheet->write_string(@fields[0 .. 2]);
     } elsif ($kind eq 'number') {
         $sheet->write_number(@fields[0 .. 2]);
+    } elsif ($kind eq 'formatted') {
+        $sheet->write_number(@fields[0 .. 2], $workbook->add_format(num_format => $fields[3]));
     } else {
         die "$cells: unknown entry '$kind'\n";
     }

@@ -232,7 +232,7 @@ TEST_F(CategoryStack, TextTheDialogsRefuseIsNeverStored)
             dialog.OkButton()->click();
         };
     };
-    const QString projectNames[] = {QStringLiteral("AB😀CD"), QStringLiteral(" \u3000 ")};
+    const QString projectNames[] = {QStringLiteral("AB😀CD"), QStringLiteral(" \u3000 "), QStringLiteral("装修\t公司")};
     for (const QString& name : projectNames) {
         ModalAnswer<CDlgProject> edit(typeThenCancel(
             [name](CDlgProject& dialog) { dialog.Edit(CDlgProject::kProjectName)->setText(name); }));
@@ -249,6 +249,7 @@ TEST_F(CategoryStack, TextTheDialogsRefuseIsNeverStored)
     for (const MessageBoxCall& box : boxes.Calls())
         told.push_back(box.text);
     EXPECT_EQ(told, (std::vector<std::wstring>{L"“AB😀CD”中的字符“😀”无法保存（系统不支持该字符），请修改！", L"请填写项目名称！",
+                                               L"“装修\t公司”中的第3个字符（U+0009）是控制字符，不能保存，请修改！",
                                                L"“表情😀词”中的字符“😀”无法保存（系统不支持该字符），请修改！"}));
     EXPECT_EQ(Words(2), words);
     EXPECT_EQ(Sql("select group_concat(projectname order by projectid) from project"), projects);

@@ -7,14 +7,18 @@
 #include "CategoryCommands.h"
 #include "ChildFrame.h"
 #include "CodePage.h"
+#include "ExportedKeywords.h"
 #include "FileDialog.h"
 #include "FingerPrtManager.h"
 #include "GroupUrlEditDlg.h"
 #include "KeywordModel.h"
+#include "Messages.h"
 #include "SheetFixtures.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <QCheckBox>
 #include <QPlainTextEdit>
@@ -68,6 +72,16 @@ protected:
 
     QString offered;
 };
+
+std::string Utf8(const std::wstring& text) { return codepage::WideToUtf8(text); }
+
+std::wstring Repeated(const std::wstring& piece, int times)
+{
+    std::wstring text;
+    for (int i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
 
 // While the dialogs are up another connection adds a keyword (and a second
 // copy of one the user takes out) and a group URL. Both additions stay; the
@@ -185,6 +199,123 @@ TEST_F(ListChanges, The360ChoiceFollowsTheFingerprintSave)
     save(false, 2);
     EXPECT_TRUE(offered360) << "the save that went through took it";
     EXPECT_EQ(boxes.Calls().size(), 1u);
+}
+
+// Stored lines that the dialog shows otherwise than they are stored, as
+// earlier imports and a colleague's tool leave them: blanks around them,
+// full-width ones, blanks only, twice, longer than a monitor row once held.
+// OK with nothing changed writes nothing: no keyword loses its id, level,
+// rank or result URLs, no group URL list is rewritten.
+TEST_F(ListChanges, OkWithNothingChangedWritesNothingWhateverTheStoredLinesHold)
+{
+    QPointer<CChildFrame> monitor = OpenMonitor("种植牙");
+    ASSERT_TRUE(monitor);
+    struct KeywordCase {
+        const char* name;
+        std::vector<std::wstring> stored;
+    };
+    const KeywordCase keywords[] = {
+        {"blanks around", {L" 空格词 "}},
+        {"full-width blanks around", {L"\u3000全角空格\u3000", L"北京种植牙"}},
+        {"full-width blanks only", {L"\u3000\u3000", L"种植牙"}},
+        {"a tab after it", {L"制表符\t"}},
+        {"twice, once with blanks", {L"重复词", L"重复词", L" 重复词"}},
+        {"longer than 255 bytes", {Repeated(L"长", 300)}},
+    };
+    int probe = 0;
+    const auto probeWritten = [&] {
+        // The writes run in order: a later one stored means the one before has run.
+        const std::string line = "probe" + std::to_string(++probe) + ".example";
+        EditList(34111, [&](const QString& shown) { return shown + "\n" + QString::fromStdString(line); });
+        return PumpUntil([&] { return GroupUrls().find(line) != std::string::npos; }, kPatience);
+    };
+    for (const KeywordCase& c : keywords) {
+        db->Exec("delete from word where categoryid=2");
+        for (const std::wstring& keyword : c.stored) {
+            db->Exec("insert into word(categoryid, wordname, wordtype, naturalrank) values (2, '" + Utf8(keyword) +
+                     "', 2, '第3')");
+            db->Exec("insert into urls(wordid, rankposition, grade, rawurl, domain, havefingerprint) "
+                     "values (last_insert_id(), 0, 3, 'http://a.example/', 'a.example', 1)");
+        }
+        PostMessage(monitor->Handle(), WM_RELOAD_KEYWORDS);
+        ASSERT_TRUE(PumpUntil([&] { return monitor && monitor->Model().Count() == int(c.stored.size()); }, kPatience))
+            << c.name;
+        const auto before = db->Rows("checksum table word, urls");
+        EditList(31115, [](const QString& shown) { return shown; });
+        ASSERT_TRUE(probeWritten()) << c.name;
+        EXPECT_EQ(db->Rows("checksum table word, urls"), before) << c.name;
+    }
+
+    const std::wstring groupUrls[] = {
+        L" ruihekq.com \n\u3000ruihe-dental.cn\u3000",
+        L"a.example\n\n \n\u3000\na.example",
+        L"a.example\r\nb.example\r\n",
+        L"http://" + Repeated(L"a", 600) + L".example/\nb.example",
+    };
+    for (const std::wstring& urls : groupUrls) {
+        db->Exec("update project set groupurl='" + Utf8(urls) + "' where projectid=1");
+        const auto before = db->Rows("checksum table project");
+        EditList(34111, [](const QString& shown) { return shown; });
+        // The probe: a keyword import after it.
+        const QString line = QStringLiteral("探针%1").arg(++probe);
+        EditList(31115, [&](const QString& shown) { return shown + line + "\n"; });
+        ASSERT_TRUE(PumpUntil([&] { return QString::fromStdString(Words()).contains(line); }, kPatience));
+        EXPECT_EQ(db->Rows("checksum table project"), before) << Utf8(urls);
+    }
+    EXPECT_TRUE(boxes.Calls().empty());
+}
+
+// A keyword as long as its column: imported, shown whole in the monitor and
+// the dialog, exported whole, and removed through the dialog.
+TEST_F(ListChanges, AKeywordAsLongAsItsColumnIsWholeEverywhere)
+{
+    QPointer<CChildFrame> monitor = OpenMonitor("种植牙");
+    ASSERT_TRUE(monitor);
+    const std::wstring longest = Repeated(L"种植牙价格表", 83) + L"全口";  // 500 characters
+    ASSERT_EQ(longest.size(), 500u);
+    const QString line = QString::fromStdWString(longest);
+    EditList(31115, [&](const QString& shown) { return shown + line + "\n"; });
+    const auto stored = [&] { return db->One("select count(*) from word where categoryid=2 and wordname='" + Utf8(longest) + "'"); };
+    ASSERT_TRUE(PumpUntil([&] { return stored() == "1"; }, kPatience));
+    ASSERT_TRUE(PumpUntil([&] { return monitor && monitor->Model().Count() == 4; }, kPatience));
+    bool shown = false;
+    for (int row = 0; row < monitor->Model().Count(); ++row)
+        shown = shown || monitor->Model().CellText(row, 1) == codepage::WideToAnsi(longest);
+    EXPECT_TRUE(shown) << "the monitor's row holds it whole";
+
+    TempFolder folder;
+    const std::string path = folder / "keywords.xlsx";
+    {
+        FileDialogRecorder dialogs(QString::fromStdString(path));
+        Press(31117);
+        ASSERT_EQ(dialogs.Calls().size(), 1u);
+        std::vector<std::string> exported;
+        ASSERT_TRUE(PumpUntil([&] { return (exported = ReadExportedKeywords(path)).size() == 4; }, kPatience));
+        EXPECT_NE(std::find(exported.begin(), exported.end(), Utf8(longest)), exported.end());
+    }
+
+    EditList(31115, [&](const QString& offeredText) { return QString(offeredText).remove(line + "\n"); });
+    EXPECT_TRUE(offered.split('\n').contains(line)) << "the dialog shows it whole";
+    EXPECT_TRUE(PumpUntil([&] { return stored() == "0"; }, kPatience));
+    EXPECT_TRUE(PumpUntil([&] { return monitor && monitor->Model().Count() == 3; }, kPatience));
+    EXPECT_EQ(Words(), "北京种植牙,种植牙价格,半口种植牙");
+    EXPECT_TRUE(boxes.Calls().empty());
+}
+
+// The user takes out a keyword that a colleague deleted while the dialog
+// was up: the write says so, in a box and in the log.
+TEST_F(ListChanges, ARemovalThatFindsTheLineGoneSaysSo)
+{
+    QPointer<CChildFrame> monitor = OpenMonitor("种植牙");
+    ASSERT_TRUE(monitor);
+    EditList(31115, [](const QString& shown) { return QString(shown).remove(QStringLiteral("种植牙价格\n")); },
+             [&] { db->Exec("delete from word where wordname='种植牙价格'"); });
+    const std::wstring told = L"导入分类“种植牙”的关键词：“种植牙价格”已不在数据库中（已被他人删除或修改），无法删除";
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.Calls().empty(); }, kPatience));
+    EXPECT_EQ(boxes.Calls()[0].text, told);
+    EXPECT_TRUE(PumpUntil([&] { return LogPaneHas(told); }));
+    EXPECT_TRUE(LogHas(codepage::WideToAnsi(told)));
+    EXPECT_EQ(Words(), "北京种植牙,半口种植牙");
 }
 
 } // namespace

@@ -109,6 +109,11 @@ TEST(LineListImport, TypedKeywordsAreTrimmedLinesInGbkWithinTheirColumn)
         {"longer than the column", L"短词\n" + tooLong, {},
          L"关键词“aaaaaaaaaaaaaaaaaaaa…”过长（最多500个字），请修改！"},
         {"outside GBK", L"种植牙\n 表情😀词", {}, L"“表情😀词”中的字符“😀”无法保存（系统不支持该字符），请修改！"},
+        {"full-width blanks trimmed, a line of them dropped", L"\u3000全角空格\u3000\n\u3000\u3000\n\u00A0词\u2003",
+         {L"全角空格", L"词"}, std::nullopt},
+        {"a tab inside", L"种植牙\n 制表\t符 ", {}, L"“制表\t符”中的第3个字符（U+0009）是控制字符，不能保存，请修改！"},
+        {"a character no one sees, outside GBK", L"零\u200B宽", {},
+         L"“零\u200B宽”中的第2个字符（U+200B）无法保存（系统不支持该字符），请修改！"},
     };
     for (const auto& c : cases) {
         const TypedKeywordList list = TypedKeywords(c.typed);

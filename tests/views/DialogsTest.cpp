@@ -323,12 +323,13 @@ TEST_F(Dialogs, GroupUrlsLoadAndTheEditedTextIsSavedAndReadBack)
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(dialog->GetText(), L"ruihekq.com\n瑞合.cn\n");
 
-    // What the main frame stores, read back by the next dialog.
+    // What the main frame stores, read back by the next dialog: the lines
+    // the user meant, the blank one after the last not among them.
     StoredList saved;
     ASSERT_TRUE(CDBConnection().changeGroupUrl(kProject, dialog->GetChange(), saved));
-    EXPECT_EQ(db->One("select groupurl from project where projectid=1"), "ruihekq.com\n瑞合.cn\n");
+    EXPECT_EQ(db->One("select groupurl from project where projectid=1"), "ruihekq.com\n瑞合.cn");
     auto again = TextDialog(CGroupUrlEditDlg::kGroupUrlTitle);
-    EXPECT_EQ(again->Edit()->toPlainText(), QStringLiteral("ruihekq.com\n瑞合.cn\n"));
+    EXPECT_EQ(again->Edit()->toPlainText(), QStringLiteral("ruihekq.com\n瑞合.cn"));
 }
 
 TEST_F(Dialogs, ImportsReadTheFileTheExtensionNames)

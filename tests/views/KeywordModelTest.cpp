@@ -17,7 +17,7 @@ KeywordRow Row(int id, const char* name, const char* baidu, const char* so360, c
 {
     KeywordRow row{};
     row.wordid = id;
-    CopyToField(row.wordname, Gbk(name));
+    row.wordname = Gbk(name);
     CopyToField(row.infofingerprint, baidu);
     CopyToField(row.infofingerprint360, so360);
     CopyToField(row.naturalrank, Gbk(natural));

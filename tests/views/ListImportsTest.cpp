@@ -67,7 +67,10 @@ INSTANTIATE_TEST_SUITE_P(
         TextFile{"CodePageBytesThatAreNoUtf8", Gbk(L"中文网址\n"), GbkLines({L"中文网址"})},
         TextFile{"Utf8CutMidCharacterIsCodePage", std::string("a\xE4\xB8"), {"a\xE4\xB8"}},
         TextFile{"OverlongFormIsNoUtf8", std::string("\xC0\xAF\n"), {"\xC0\xAF"}},
-        TextFile{"EmptyFileGivesEmptyList", "", {}}),
+        TextFile{"EmptyFileGivesEmptyList", "", {}},
+        TextFile{"FullWidthBlanksTrimmedInCodePage", Gbk(L"\u3000全角\u3000\n\u3000\u3000\n词"), GbkLines({L"全角", L"词"})},
+        TextFile{"Utf8BlanksOutsideGbkTrimmed", codepage::WideToUtf8(L"\u00A0不换行\u2003\n\u3000全角\n"),
+                 GbkLines({L"不换行", L"全角"})}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // A UTF-8 file with a line GBK cannot hold is refused by name, whole.
@@ -298,6 +301,33 @@ TEST_P(ExcelImport, TextOutsideGbkRefusesTheWorkbook)
     const std::wstring kKeyword = L"“表情😀词”中的字符“😀”无法保存（系统不支持该字符），请修改！";
     const std::wstring kUrl = L"“http://表情😀.example/”中的字符“😀”无法保存（系统不支持该字符），请修改！";
     EXPECT_EQ(told, (std::vector<std::wstring>{kKeyword, kUrl, kUrl}));
+}
+
+// A cell showing a date holds a serial day number, not the text it shows:
+// the workbook is refused by the cell's row, never imported as "46006".
+TEST_P(ExcelImport, ADateCellRefusesTheWorkbookByItsRow)
+{
+    FixtureSheet sheet = MakeSheet("Sheet1", {TextColumn(0, {"关键词", "词一"}), TextColumn(1, {"网址", "a.example"})});
+    sheet.cells.push_back({2, 0, FormattedNumber{46006, "yyyy/m/d"}});
+    sheet.cells.push_back({2, 1, "b.example"});
+    const std::string path = Write({sheet});
+    Lines keywords = kUntouched;
+    EXPECT_FALSE(ImportExcelKeywords(path.c_str(), &keywords));
+    EXPECT_EQ(keywords, kUntouched);
+    ASSERT_EQ(boxes_.Calls().size(), 1u);
+    EXPECT_EQ(boxes_.Calls()[0].text, L"第3行的单元格是日期“2025-12-15”，无法导入，请在Excel中将该列设为文本格式后重新导入！");
+}
+
+// Blanks no one means around a cell's text, no-break and full-width ones
+// too, go before the text is checked and stored.
+TEST_P(ExcelImport, EveryUnicodeBlankAroundACellIsTrimmed)
+{
+    const FixtureWorkbook book = {MakeSheet(
+        "Sheet1", {TextColumn(0, {"关键词", "\u3000全角\u3000", "\u00A0不换行\u2003", "\u3000\u3000", "词"})})};
+    Lines keywords = kUntouched;
+    EXPECT_TRUE(ImportExcelKeywords(Write(book).c_str(), &keywords));
+    EXPECT_EQ(keywords, GbkLines({L"全角", L"不换行", L"词"}));
+    EXPECT_TRUE(boxes_.Calls().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ExcelImport, ::testing::Values(Format::Xls, Format::Xlsx),

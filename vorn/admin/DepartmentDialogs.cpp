@@ -7,6 +7,8 @@
 #include "FieldText.h"
 #include "FrameWrites.h"
 #include "MessageBox.h"
+#include "StoredText.h"
+#include "WhiteSpace.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -70,12 +72,16 @@ void CDepartmentDialog::accept()
 {
     if (save_.Busy())
         return;
-    const std::wstring name = name_->text().toStdWString();
+    // A name of blanks is no name, as a project's or a category's.
+    const std::wstring name(TrimWhiteSpace(name_->text().toStdWString()));
     if (name.empty()) {
         ShowMessageBox(this, L"请输入部门！", kAppTitle);
         return;
     }
-    if (auto refusal = FieldRefusal(name, sizeof department_.departmentname, L"部门名称")) {
+    std::optional<std::wstring> refusal = ControlCharacterRefusal(name);
+    if (!refusal)
+        refusal = FieldRefusal(name, sizeof department_.departmentname, L"部门名称");
+    if (refusal) {
         ShowMessageBox(this, *refusal, kAppTitle);
         return;
     }

@@ -3,6 +3,7 @@
 #include "DialogButtons.h"
 #include "MessageBox.h"
 #include "StoredText.h"
+#include "WhiteSpace.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -68,9 +69,13 @@ void CDlgProject::accept()
     ProjectForm typed;
     for (int field = 0; field < kFieldCount; ++field)
         typed.*kFields[field].text = edits_[field]->text().toStdWString();
-    typed.projectname = edits_[kProjectName]->text().trimmed().toStdWString();
+    typed.projectname = std::wstring(TrimWhiteSpace(typed.projectname));
     if (typed.projectname.empty()) {
         ShowMessageBox(this, L"请填写项目名称！", L"提示");
+        return;
+    }
+    if (const auto refusal = ControlCharacterRefusal(typed.projectname)) {
+        ShowMessageBox(this, *refusal, L"提示");
         return;
     }
     for (const FieldEntry& field : kFields) {

@@ -5,6 +5,7 @@
 #include "Messages.h"
 #include "MyMFCShellTreeCtrl.h"
 #include "StoredText.h"
+#include "WhiteSpace.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -150,7 +151,7 @@ bool CRuleEdit::ValidateRule()
 {
     std::wstring problem = RuleProblem(name_, texts_);
     if (problem.empty())
-        problem = ToStoredAnsi(name_).refusal.value_or(std::wstring());
+        problem = ToStoredName(name_).refusal.value_or(std::wstring());
     if (!problem.empty())
         ShowMessageBox(this, problem, L"提示");
     return problem.empty();
@@ -159,7 +160,8 @@ bool CRuleEdit::ValidateRule()
 void CRuleEdit::accept()
 {
     KeepShownValues();
-    name_ = nameEdit_->text().toStdWString();
+    // A name of blanks is no name.
+    name_ = TrimWhiteSpace(nameEdit_->text().toStdWString());
     if (ValidateRule())
         QDialog::accept();
 }

@@ -72,7 +72,8 @@ bool CDBSession::changeCategoryFingerprints(int categoryid, const LineChange& ch
                           [&](IMySqlQuery& row) { held = TextField(row, 0); }))
                 return false;
             ListMerge merge = change.ApplyTo(SelectionParts(held));
-            stored = {SelectionOfParts(std::move(merge.lines)), std::move(merge.overridden)};
+            stored = {SelectionOfParts(std::move(merge.lines)), std::move(merge.overridden),
+                      std::move(merge.unmatched)};
             db.Execute((CSqlText(db) << "update category set arrfingerprint=" << Quote(stored.text)
                                      << " where categoryid=" << categoryid)
                            .c_str());

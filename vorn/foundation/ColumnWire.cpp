@@ -31,6 +31,10 @@ struct CellEncoder {
         Put('N', std::string_view(digits, static_cast<size_t>(end - digits)));
     }
     void operator()(bool flag) const { Put('B', flag ? "1" : "0"); }
+    void operator()(const DateCell& date) const
+    {
+        Put('D', std::to_string(date.row) + " " + codepage::WideToUtf8(date.text));
+    }
 };
 
 // Reads the wire front to back; every read fails once the bytes run out.
@@ -82,6 +86,13 @@ std::optional<CellValue> DecodeCell(char kind, std::string_view bytes)
         if (bytes == "0" || bytes == "1")
             return CellValue(bytes == "1");
         return std::nullopt;
+    case 'D': {
+        unsigned int row = 0;
+        const auto [end, error] = std::from_chars(bytes.data(), bytes.data() + bytes.size(), row);
+        if (error != std::errc() || end == bytes.data() + bytes.size() || *end != ' ')
+            return std::nullopt;
+        return CellValue(DateCell{codepage::Utf8ToWide(bytes.substr(size_t(end - bytes.data()) + 1)), row});
+    }
     default:
         return std::nullopt;
     }

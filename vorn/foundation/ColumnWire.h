@@ -11,8 +11,9 @@
 // its pipe. Cells may hold any bytes, line feeds included, so every value
 // travels with its length: a 4-byte count of cells, then per cell a kind
 // byte ('E' empty, 'T' UTF-8 text, 'N' number in shortest round-trip text,
-// 'B' boolean "0" or "1"), a 4-byte length and the value's bytes. Numbers
-// are little-endian.
+// 'B' boolean "0" or "1", 'D' a date: its row in decimal, a blank and its
+// UTF-8 text), a 4-byte length and the value's bytes. Numbers are
+// little-endian.
 
 // The descriptor the reader process writes its answer to.
 inline constexpr int kReaderAnswerFd = 3;

@@ -62,9 +62,10 @@ public:
     // keywords it holds now, in one transaction: a keyword the change does
     // not name stays as it is, with its id, level and results; a copy taken
     // out is the newest row of its text and goes with its result URLs; the
-    // lines put in are added in the user's order. `overridden` names the
-    // keywords another write had changed otherwise meanwhile.
-    bool changeCategoryKeywords(int categoryid, const LineChange& change, std::vector<std::string>& overridden);
+    // lines put in are added in the user's order. `outcome` names the
+    // keywords another write had changed otherwise meanwhile, and those the
+    // user took out that were gone already (its text stays empty).
+    bool changeCategoryKeywords(int categoryid, const LineChange& change, StoredList& outcome);
     // These delete the keywords' result URLs with them, in one transaction.
     bool deleteCategoryKeywords(int categoryid);
     bool deleteKeywords(const int* wordIds, unsigned count);
@@ -132,7 +133,8 @@ public:
     // Empty when the project has none or does not exist.
     std::string getGroupUrl(int projectid);
     // Applies the user's change of the project's group URLs, one a line, to
-    // the ones it holds now, in one transaction.
+    // the ones it holds now, in one transaction; a change that changes
+    // nothing writes nothing.
     bool changeGroupUrl(int projectid, const LineChange& change, StoredList& stored);
     int insertRule(const char* name, const char* content);
     void deleteRule(int ruleid);

@@ -10,10 +10,12 @@
 // The most characters a stored keyword holds (column word.wordname).
 inline constexpr std::size_t kKeywordMaxChars = 500;
 
-// One keyword with its results, as the keyword monitor shows it.
+// One keyword with its results, as the keyword monitor shows it. The
+// keyword is whole, up to its column's kKeywordMaxChars characters: it is
+// shown, exported, edited and compared as it is stored.
 struct KeywordRow {
     int wordid;
-    char wordname[256];
+    std::string wordname;
     char infofingerprint[50];
     char infofingerprint360[50];
     char naturalrank[20];

@@ -18,7 +18,8 @@ struct CellUnreadable : std::runtime_error {
     CellUnreadable() : std::runtime_error("FreeXL cannot read a cell") {}
 };
 
-CellValue ValueOf(const FreeXL_CellValue& cell)
+// `row` from 0.
+CellValue ValueOf(const FreeXL_CellValue& cell, unsigned int row)
 {
     switch (cell.type) {
     case FREEXL_CELL_INT:
@@ -27,10 +28,11 @@ CellValue ValueOf(const FreeXL_CellValue& cell)
         return cell.value.double_value;
     case FREEXL_CELL_TEXT:
     case FREEXL_CELL_SST_TEXT:
+        return codepage::Utf8ToWide(cell.value.text_value ? cell.value.text_value : "");
     case FREEXL_CELL_DATE:
     case FREEXL_CELL_DATETIME:
     case FREEXL_CELL_TIME:
-        return codepage::Utf8ToWide(cell.value.text_value ? cell.value.text_value : "");
+        return DateCell{codepage::Utf8ToWide(cell.value.text_value ? cell.value.text_value : ""), row + 1};
     default:
         return std::monostate{};
     }
@@ -52,7 +54,7 @@ public:
         FreeXL_CellValue cell;
         if (freexl_get_cell_value(handle_, row, static_cast<unsigned short>(column), &cell) != FREEXL_OK)
             throw CellUnreadable();
-        return ValueOf(cell);
+        return ValueOf(cell, row);
     }
 
     bool HoldsValue(unsigned int row) const

@@ -106,7 +106,7 @@ bool CDBConnection::getKeywords(int categoryid, std::vector<KeywordRow>& rows)
             ForEachRow(db, sql, [&](IMySqlQuery& row) {
                 KeywordRow& keyword = rows.emplace_back(KeywordRow{});
                 keyword.wordid = IntField(row, 0);
-                CopyToField(keyword.wordname, TextField(row, 1));
+                keyword.wordname = TextField(row, 1);
                 CopyToField(keyword.infofingerprint, TextField(row, 2));
                 CopyToField(keyword.infofingerprint360, TextField(row, 3));
                 CopyToField(keyword.naturalrank, TextField(row, 4));
@@ -196,8 +196,7 @@ bool CDBConnection::insertKeywords(int categoryid, const std::vector<std::string
         Returning(false));
 }
 
-bool CDBConnection::changeCategoryKeywords(int categoryid, const LineChange& change,
-                                           std::vector<std::string>& overridden)
+bool CDBConnection::changeCategoryKeywords(int categoryid, const LineChange& change, StoredList& outcome)
 {
     return Run(
         [&](IMySQL& db) {
@@ -228,7 +227,7 @@ bool CDBConnection::changeCategoryKeywords(int categoryid, const LineChange& cha
             DeleteKeywordRows(db, removed);
             InsertKeywordRows(db, categoryid, merge.put);
             transaction.Commit();
-            overridden = std::move(merge.overridden);
+            outcome = {{}, std::move(merge.overridden), std::move(merge.unmatched)};
             return true;
         },
         Returning(false));

@@ -1,16 +1,30 @@
 #include "LineChange.h"
 
+#include "WhiteSpace.h"
+
 #include <algorithm>
 
 namespace {
 
 using Counts = std::map<std::string, int>;
 
+// A line as it compares: "" for a blank one, which no change touches.
+std::string Meant(std::string_view line) { return std::string(TrimAnsiWhiteSpace(line)); }
+
+std::vector<std::string> MeantLines(const std::vector<std::string>& lines)
+{
+    std::vector<std::string> meant;
+    for (const std::string& line : lines)
+        if (std::string trimmed = Meant(line); !trimmed.empty())
+            meant.push_back(std::move(trimmed));
+    return meant;
+}
+
 Counts CountOf(const std::vector<std::string>& lines)
 {
     Counts counts;
     for (const std::string& line : lines)
-        ++counts[line];
+        ++counts[Meant(line)];
     return counts;
 }
 
@@ -22,8 +36,10 @@ int CountIn(const Counts& counts, const std::string& line)
 
 } // namespace
 
-LineChange::LineChange(const std::vector<std::string>& shown, const std::vector<std::string>& edited)
+LineChange::LineChange(const std::vector<std::string>& shownLines, const std::vector<std::string>& editedLines)
 {
+    const std::vector<std::string> shown = MeantLines(shownLines);
+    const std::vector<std::string> edited = MeantLines(editedLines);
     const Counts shownCounts = CountOf(shown);
     Counts unmatched = shownCounts;
     for (std::size_t i = 0; i < edited.size(); ++i) {
@@ -48,7 +64,7 @@ LineChange::LineChange(const std::vector<std::string>& shown, const std::vector<
 
 ListMerge LineChange::ApplyTo(const std::vector<std::string>& held) const
 {
-    ListMerge merge{held, {}, {}, {}};
+    ListMerge merge{held, {}, {}, {}, {}};
     Counts count = CountOf(held);
 
     // The count the user left each changed line at: theirs, whatever the
@@ -58,16 +74,21 @@ ListMerge LineChange::ApplyTo(const std::vector<std::string>& held) const
         ++wanted[added.line];
     for (const std::string& line : removed_)
         --wanted[line];
-    for (const auto& [line, shownCount] : shownCounts_)
-        if (const int now = CountIn(count, line); now != shownCount && now != wanted[line])
+    for (const auto& [line, shownCount] : shownCounts_) {
+        const int now = CountIn(count, line);
+        if (now != shownCount && now != wanted[line])
             merge.overridden.push_back(line);
+        if (wanted[line] < shownCount && now <= wanted[line])
+            merge.unmatched.push_back(line);
+    }
 
     std::vector<std::string>& lines = merge.lines;
     for (auto line = lines.end(); line != lines.begin();) {
         --line;
-        const auto target = wanted.find(*line);
-        if (target != wanted.end() && count[*line] > target->second) {
-            --count[*line];
+        const std::string meant = Meant(*line);
+        const auto target = wanted.find(meant);
+        if (target != wanted.end() && count[meant] > target->second) {
+            --count[meant];
             merge.taken.push_back(*line);
             line = lines.erase(line);
         }
@@ -85,11 +106,12 @@ ListMerge LineChange::ApplyTo(const std::vector<std::string>& held) const
         if (count[added.line] >= wanted[added.line])
             continue;
         std::size_t at = 0;
-        if (added.after && lastPut < lines.size() && lines[lastPut] == *added.after)
+        const auto follows = [&](const std::string& line) { return TrimAnsiWhiteSpace(line) == *added.after; };
+        if (added.after && lastPut < lines.size() && follows(lines[lastPut]))
             at = lastPut + 1;
         else if (added.after)
-            at = std::min<std::size_t>(
-                std::find(lines.begin(), lines.end(), *added.after) - lines.begin() + 1, lines.size());
+            at = std::min<std::size_t>(std::find_if(lines.begin(), lines.end(), follows) - lines.begin() + 1,
+                                       lines.size());
         put(added.line, at);
     }
     // A copy the user kept that another write took out comes back too.

@@ -10,9 +10,13 @@
 // project's group URLs, a category's fingerprint positions) against the list
 // the dialog showed. The database applies it to the list it holds now, so
 // what another write changed meanwhile (a colleague's, or the user's own
-// earlier one still on its way) keeps that change. Lines compare byte for
-// byte and count with their copies: a list showing "a" twice of which the
-// user left one has one "a" removed.
+// earlier one still on its way) keeps that change. Lines compare as the user
+// means them, trimmed of white space (WhiteSpace.h), blank ones not counted,
+// and otherwise byte for byte, whether shown, edited or stored: a stored
+// line with blanks around it that the user left as it was is left alone,
+// and one the user took out goes, blanks and all. Lines count with their
+// copies: a list showing "a" twice of which the user left one has one "a"
+// removed. The lines put in are the trimmed ones.
 //
 //   LineChange change(shownLines, editedLines);
 //   ListMerge merged = change.ApplyTo(storedLines);  // what to store now
@@ -29,6 +33,9 @@ struct ListMerge {
     // The lines whose count another write had changed otherwise, once
     // each, in byte order.
     std::vector<std::string> overridden;
+    // The lines the user took out that the list held no more (another
+    // write took them out first), once each, in byte order.
+    std::vector<std::string> unmatched;
 };
 
 class LineChange {
@@ -53,11 +60,13 @@ private:
     std::map<std::string, int> shownCounts_;
 };
 
-// A list kept in one column after a change: its text as stored now, and the
-// lines where the user's choice replaced another write's.
+// A list after a change: its text as stored now (for a list kept in one
+// column), the lines where the user's choice replaced another write's, and
+// the lines the user took out that were no longer there.
 struct StoredList {
     std::string text;
     std::vector<std::string> overridden;
+    std::vector<std::string> unmatched;
 };
 
 // A text as its lines ("\n" apart, empty lines too; none for an empty

@@ -5,7 +5,10 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -136,6 +139,109 @@ std::wstring ItemText(const pugi::xml_node& item)
     return codepage::Utf8ToWide(text);
 }
 
+// Which cell formats show their number as a date or a time: per cell
+// format (the "s" of a cell), and the day the serial numbers count from.
+struct DateFormats {
+    std::vector<bool> dated;
+    bool from1904 = false;
+
+    bool Dated(std::string_view style) const
+    {
+        const auto index = ParseNumber<size_t>(style);
+        return index && *index < dated.size() && dated[*index];
+    }
+};
+
+// The built-in number formats that show a date or a time: the general ones
+// and those of the Chinese, Japanese and Korean settings.
+bool IsBuiltInDateFormat(unsigned int id)
+{
+    return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58);
+}
+
+// A format code that shows a date or a time: one of y, m, d, h, s outside
+// quoted text, escaped characters and bracketed colours, conditions and
+// currencies ("[h]" elapsed hours count).
+bool IsDateFormatCode(std::string_view code)
+{
+    for (size_t at = 0; at < code.size(); ++at) {
+        const char c = code[at];
+        if (c == '"') {
+            at = std::min(code.find('"', at + 1), code.size());
+        } else if (c == '\\' || c == '_' || c == '*') {
+            ++at;
+        } else if (c == '[') {
+            const size_t end = std::min(code.find(']', at), code.size());
+            const std::string_view inside = code.substr(at + 1, end - at - 1);
+            if (!inside.empty() && inside.find_first_not_of("hHmMsS") == std::string_view::npos)
+                return true;
+            at = end;
+        } else if (std::string_view("yYmMdDhHsS").find(c) != std::string_view::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+DateFormats ReadDateFormats(ZipArchive& archive, const std::vector<Relationship>& relationships)
+{
+    DateFormats formats;
+    const Relationship* part = FindRelationship(relationships, "/styles");
+    const auto document = part ? ParsePart(archive, part->part) : nullptr;
+    if (!document)
+        return formats;
+    const pugi::xml_node styleSheet = FirstChild(*document, "styleSheet");
+    std::vector<unsigned int> customDates;
+    for (const pugi::xml_node& format : FirstChild(styleSheet, "numFmts").children())
+        if (IsNamed(format, "numFmt") && IsDateFormatCode(format.attribute("formatCode").value()))
+            customDates.push_back(format.attribute("numFmtId").as_uint());
+    for (const pugi::xml_node& xf : FirstChild(styleSheet, "cellXfs").children()) {
+        if (!IsNamed(xf, "xf"))
+            continue;
+        const unsigned int id = xf.attribute("numFmtId").as_uint();
+        formats.dated.push_back(IsBuiltInDateFormat(id) ||
+                                std::find(customDates.begin(), customDates.end(), id) != customDates.end());
+    }
+    return formats;
+}
+
+// A serial day number as year-month-day, with hh:mm:ss when it has a time
+// of day, or the time alone before the first day. The 1900 system counts
+// 29 February 1900, a day that never was, so its days before 1 March 1900
+// count from 31 December 1899 and the later ones from 30 December.
+std::wstring DateText(double serial, bool from1904)
+{
+    const long long seconds = std::llround(serial * 86400.0);
+    long long days = seconds / 86400;
+    const long long time = seconds % 86400;
+    // Days since 1970-01-01 of the serial's day.
+    days += from1904 ? -24107 : days < 61 ? -25568 : -25569;
+    char text[40];
+    const auto clock = [&](char* at, size_t size) {
+        std::snprintf(at, size, "%02lld:%02lld:%02lld", time / 3600, time / 60 % 60, time % 60);
+    };
+    if (seconds < 86400 && !from1904) {
+        clock(text, sizeof text);
+        return codepage::Utf8ToWide(text);
+    }
+    // Civil date from a day count (proleptic Gregorian).
+    const long long z = days + 719468;
+    const long long era = (z >= 0 ? z : z - 146096) / 146097;
+    const long long doe = z - era * 146097;
+    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const long long mp = (5 * doy + 2) / 153;
+    const long long day = doy - (153 * mp + 2) / 5 + 1;
+    const long long month = mp < 10 ? mp + 3 : mp - 9;
+    const long long year = yoe + era * 400 + (month <= 2);
+    int written = std::snprintf(text, sizeof text, "%04lld-%02lld-%02lld", year, month, day);
+    if (time != 0) {
+        text[written++] = ' ';
+        clock(text + written, sizeof text - size_t(written));
+    }
+    return codepage::Utf8ToWide(text);
+}
+
 struct CellPosition {
     unsigned int row;
     unsigned int column;
@@ -158,8 +264,10 @@ std::optional<CellPosition> ParseCellReference(std::string_view reference)
     return CellPosition{*row - 1, column - 1};
 }
 
-// A cell's value by its type attribute; nullopt when the cell is damaged.
-std::optional<CellValue> ValueOf(const pugi::xml_node& cell, const std::vector<std::wstring>& sharedStrings)
+// A cell's value by its type attribute and, for a number, its format;
+// nullopt when the cell is damaged. `row` from 0.
+std::optional<CellValue> ValueOf(const pugi::xml_node& cell, unsigned int row,
+                                 const std::vector<std::wstring>& sharedStrings, const DateFormats& dates)
 {
     const std::string_view type = cell.attribute("t").value();
     if (type == "inlineStr") {
@@ -186,7 +294,11 @@ std::optional<CellValue> ValueOf(const pugi::xml_node& cell, const std::vector<s
         if (value.empty())
             return CellValue();
         const auto number = ParseNumber<double>(value);
-        return number ? std::optional<CellValue>(*number) : std::nullopt;
+        if (!number)
+            return std::nullopt;
+        if (dates.Dated(cell.attribute("s").value()) && std::isfinite(*number) && *number >= 0 && *number < 3e6)
+            return DateCell{DateText(*number, dates.from1904), row + 1};
+        return *number;
     }
     return std::nullopt;
 }
@@ -194,7 +306,7 @@ std::optional<CellValue> ValueOf(const pugi::xml_node& cell, const std::vector<s
 // Rows and cells may leave out their reference; they then follow the one
 // before.
 std::optional<SheetCells> ReadCells(const pugi::xml_document& sheet,
-                                    const std::vector<std::wstring>& sharedStrings)
+                                    const std::vector<std::wstring>& sharedStrings, const DateFormats& dates)
 {
     const pugi::xml_node data = FirstChild(FirstChild(sheet, "worksheet"), "sheetData");
     if (!data)
@@ -223,7 +335,7 @@ std::optional<SheetCells> ReadCells(const pugi::xml_document& sheet,
             }
             if (position.column >= kMaxColumns)
                 return std::nullopt;
-            const std::optional<CellValue> value = ValueOf(cell, sharedStrings);
+            const std::optional<CellValue> value = ValueOf(cell, position.row, sharedStrings, dates);
             if (!value)
                 return std::nullopt;
             cells.Put(position.row, position.column, *value);
@@ -252,9 +364,11 @@ std::string RelationshipIdOf(const pugi::xml_node& sheet)
 class OpenXmlWorkbook final : public Workbook {
 public:
     OpenXmlWorkbook(ZipArchive archive, std::vector<Relationship> relationships,
-                    std::vector<SheetEntry> sheets)
+                    std::vector<SheetEntry> sheets, bool from1904)
         : archive_(std::move(archive)), relationships_(std::move(relationships)), sheets_(std::move(sheets))
     {
+        dates_ = ReadDateFormats(archive_, relationships_);
+        dates_.from1904 = from1904;
     }
 
     std::optional<std::vector<CellValue>> ReadColumn(std::wstring_view sheet, std::wstring_view title) override
@@ -274,7 +388,7 @@ private:
             if (!part || !sharedStrings)
                 return std::nullopt;
             const auto document = ParsePart(archive_, part->part);
-            return document ? ReadCells(*document, *sharedStrings) : std::nullopt;
+            return document ? ReadCells(*document, *sharedStrings, dates_) : std::nullopt;
         }
         return std::nullopt;
     }
@@ -310,6 +424,7 @@ private:
     std::vector<Relationship> relationships_;
     std::vector<SheetEntry> sheets_;
     std::optional<std::vector<std::wstring>> sharedStrings_;
+    DateFormats dates_;
 };
 
 } // namespace
@@ -328,9 +443,12 @@ std::unique_ptr<Workbook> OpenOpenXmlWorkbook(const std::string& path)
     const auto workbook = ParsePart(*archive, workbookPart->part);
     if (!relationships || !workbook)
         return nullptr;
+    const pugi::xml_node root = FirstChild(*workbook, "workbook");
     std::vector<SheetEntry> sheets;
-    for (const pugi::xml_node& sheet : FirstChild(FirstChild(*workbook, "workbook"), "sheets").children())
+    for (const pugi::xml_node& sheet : FirstChild(root, "sheets").children())
         if (IsNamed(sheet, "sheet"))
             sheets.push_back({codepage::Utf8ToWide(sheet.attribute("name").value()), RelationshipIdOf(sheet)});
-    return std::make_unique<OpenXmlWorkbook>(std::move(*archive), std::move(*relationships), std::move(sheets));
+    const bool from1904 = FirstChild(root, "workbookPr").attribute("date1904").as_bool();
+    return std::make_unique<OpenXmlWorkbook>(std::move(*archive), std::move(*relationships), std::move(sheets),
+                                             from1904);
 }

@@ -116,7 +116,9 @@ bool CDBConnection::changeGroupUrl(int projectid, const LineChange& change, Stor
                           [&](IMySqlQuery& row) { held = TextField(row, 0); }))
                 return false;
             ListMerge merge = change.ApplyTo(TextLines(held));
-            stored = {JoinedLines(merge.lines), std::move(merge.overridden)};
+            stored = {JoinedLines(merge.lines), std::move(merge.overridden), std::move(merge.unmatched)};
+            if (merge.put.empty() && merge.taken.empty())
+                return true;
             db.Execute((CSqlText(db) << "update project set groupurl=" << Quote(stored.text) << " "
                                      << " where projectid=" << projectid)
                            .c_str());

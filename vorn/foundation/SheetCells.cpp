@@ -24,6 +24,7 @@ struct TextOf {
     {
         return std::wstring(flag ? L"TRUE" : L"FALSE");
     }
+    std::optional<std::wstring> operator()(const DateCell& date) const { return date.text; }
 };
 
 } // namespace

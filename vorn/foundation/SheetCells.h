@@ -7,11 +7,22 @@
 #include <variant>
 #include <vector>
 
+// A cell whose number the workbook shows as a date or a time, as its number
+// format says: the value as year-month-day and hh:mm:ss, and the cell's row
+// as the workbook application numbers it (from 1). What the cell shows
+// depends on formats and settings no reader follows whole, so the imports
+// refuse it by its row rather than take another text.
+struct DateCell {
+    std::wstring text;
+    unsigned int row;
+    bool operator==(const DateCell&) const = default;
+};
+
 // One cell's value as a workbook holds it; std::monostate is an empty cell.
-using CellValue = std::variant<std::monostate, std::wstring, double, bool>;
+using CellValue = std::variant<std::monostate, std::wstring, double, bool, DateCell>;
 
 // A value as text, the way the imports take it: numbers as "%.15g", booleans
-// as "TRUE" / "FALSE"; nullopt for an empty cell.
+// as "TRUE" / "FALSE", dates as their text; nullopt for an empty cell.
 std::optional<std::wstring> CellText(const CellValue& value);
 
 // Sheet names compare as the workbook application compares them, with

@@ -48,6 +48,14 @@ std::string ToAnsi(const QString& text)
 struct SavedFingerprints {
     std::string selection;
     bool use360;
+    std::wstring unmatched;  // ListNote's line, for a box
+};
+
+// What a keyword or group-URL save brings back: the list as stored (group
+// URLs), and ListNote's line about the lines it could not take out.
+struct SavedList {
+    std::string text;
+    std::wstring unmatched;
 };
 
 } // namespace
@@ -277,24 +285,32 @@ std::wstring CategoryCommands::ParentName(HTREEITEM item) const
     return L"项目" + Quoted(NameOf(model_.RootItem()));
 }
 
-// The log's line for a list write whose lines another write had changed
-// meanwhile: they are stored as the user left them. Fingerprint positions
-// are named by their names.
-std::function<void(const std::vector<std::string>&)> CategoryCommands::OverriddenNote(
-    const std::wstring& write, std::vector<std::string> names) const
+// The log's lines for a list write that met another write's changes: lines
+// whose count the other had changed too are stored as the user left them;
+// lines the user took out that were no longer stored are named, and that
+// line comes back for a box. Fingerprint positions are named by their names.
+std::function<std::wstring(const StoredList&)> CategoryCommands::ListNote(const std::wstring& write,
+                                                                         std::vector<std::string> names) const
 {
-    return [note = host_.writes.Notes(), write = codepage::WideToAnsi(write), names = std::move(names)](
-               const std::vector<std::string>& lines) {
-        if (lines.empty())
-            return;
-        std::string named;
-        for (const std::string& line : lines) {
-            const std::vector<std::string> name = SelectedNames(line, names);
-            named += codepage::WideToAnsi(named.empty() ? L"“" : L"、“") + (name.empty() ? line : name.front()) +
-                     codepage::WideToAnsi(L"”");
-        }
-        note(write + codepage::WideToAnsi(L"：") + named +
-             codepage::WideToAnsi(L"在此期间也被他人改过，已按您的修改保存"));
+    return [note = host_.writes.Notes(), write, names = std::move(names)](const StoredList& stored) {
+        const auto named = [&](const std::vector<std::string>& lines) {
+            std::wstring text;
+            for (const std::string& line : lines) {
+                const std::vector<std::string> name = SelectedNames(line, names);
+                text += (text.empty() ? L"“" : L"、“") + codepage::AnsiToWide(name.empty() ? line : name.front()) +
+                        L"”";
+            }
+            return text;
+        };
+        if (!stored.overridden.empty())
+            note(codepage::WideToAnsi(write + L"：" + named(stored.overridden) +
+                                      L"在此期间也被他人改过，已按您的修改保存"));
+        if (stored.unmatched.empty())
+            return std::wstring();
+        const std::wstring unmatched =
+            write + L"：" + named(stored.unmatched) + L"已不在数据库中（已被他人删除或修改），无法删除";
+        note(codepage::WideToAnsi(unmatched));
+        return unmatched;
     };
 }
 
@@ -421,12 +437,11 @@ void CategoryCommands::ImportKeywords(HTREEITEM item)
         return;
     const std::wstring name = L"导入分类" + Quoted(NameOf(item)) + L"的关键词";
     RunWrite(name, WM_KEYWORDS_IMPORTED, item,
-             [change = dialog.GetChange(), id = category->categoryid, note = OverriddenNote(name)] {
-                 std::vector<std::string> overridden;
-                 FrameWrites::Require(CDBConnection().changeCategoryKeywords(id, change, overridden),
+             [change = dialog.GetChange(), id = category->categoryid, note = ListNote(name)] {
+                 StoredList outcome;
+                 FrameWrites::Require(CDBConnection().changeCategoryKeywords(id, change, outcome),
                                       FrameWrites::kNotDone);
-                 note(overridden);
-                 return nullptr;
+                 return MakePayload(SavedList{{}, note(outcome)});
              });
 }
 
@@ -459,11 +474,11 @@ void CategoryCommands::OnFingerprints()
     const std::wstring name = L"保存分类" + Quoted(NameOf(item)) + L"的信息指纹";
     RunWrite(name, WM_CATEGORY_FINGERPRINTS_SAVED, item,
              [id = category->categoryid, change = dialog.GetChange(), use360 = dialog.GetUse360() != 0,
-              note = OverriddenNote(name, host_.session.fingerprintNames)] {
+              note = ListNote(name, host_.session.fingerprintNames)] {
                  StoredList stored;
                  FrameWrites::Require(CDBSession().changeCategoryFingerprints(id, change, stored), kCategoryGone);
-                 note(stored.overridden);
-                 return MakePayload(SavedFingerprints{std::move(stored.text), use360});
+                 std::wstring unmatched = note(stored);
+                 return MakePayload(SavedFingerprints{std::move(stored.text), use360, std::move(unmatched)});
              });
 }
 
@@ -483,12 +498,12 @@ void CategoryCommands::OnGroupUrls()
     // The session's URLs follow once the database holds them.
     const std::wstring name = L"保存项目" + Quoted(NameOf(model_.RootItem())) + L"的集团网址";
     RunWrite(name, WM_GROUP_URLS_SAVED, kNoTreeItem,
-             [change = dialog.GetChange(), projectId, note = OverriddenNote(name)] {
+             [change = dialog.GetChange(), projectId, note = ListNote(name)] {
                  StoredList stored;
                  FrameWrites::Require(CDBConnection().changeGroupUrl(projectId, change, stored),
                                       FrameWrites::kProjectGone);
-                 note(stored.overridden);
-                 return MakePayload(std::move(stored.text));
+                 std::wstring unmatched = note(stored);
+                 return MakePayload(SavedList{std::move(stored.text), std::move(unmatched)});
              });
 }
 
@@ -716,6 +731,8 @@ void CategoryCommands::OnKeywordsImported(Message& message)
         PostMessage(monitor->Handle(), WM_RELOAD_KEYWORDS, WPARAM(item));
     model_.ShowItemText(item);
     RecountCategory(item);
+    if (const auto* saved = message.Payload<SavedList>(); saved && !saved->unmatched.empty())
+        Tell(saved->unmatched.c_str());
 }
 
 void CategoryCommands::OnFingerprintsSaved(Message& message)
@@ -728,14 +745,20 @@ void CategoryCommands::OnFingerprintsSaved(Message& message)
     use360_ = saved->use360;
     if (CategoryInfo* category = model_.Find(HTREEITEM(message.wParam)))
         CopyToField(category->arrfingerprint, saved->selection);
+    if (!saved->unmatched.empty())
+        Tell(saved->unmatched.c_str());
 }
 
 void CategoryCommands::OnGroupUrlsSaved(Message& message)
 {
     if (FrameWrites::TellIfFailed(host_.owner, message))
         return;
-    if (const std::string* urls = message.Payload<std::string>())
-        host_.session.groupUrls = *urls;
+    const auto* saved = message.Payload<SavedList>();
+    if (!saved)
+        return;
+    host_.session.groupUrls = saved->text;
+    if (!saved->unmatched.empty())
+        Tell(saved->unmatched.c_str());
 }
 
 void CategoryCommands::OnCategoryCounted(Message& message)

@@ -2,6 +2,7 @@
 
 #include "CategoryModel.h"
 #include "FrameWrites.h"
+#include "LineChange.h"
 #include "MessageLayer.h"
 
 #include <QPointer>
@@ -123,9 +124,11 @@ private:
     // the item's category, or under the project without one.
     void RunWrite(std::wstring name, unsigned int message, HTREEITEM item, FrameWrites::Write write);
     // Logs, on the worker, the lines of the named list write that another
-    // write had changed too; `names` names fingerprint positions.
-    std::function<void(const std::vector<std::string>&)> OverriddenNote(const std::wstring& write,
-                                                                         std::vector<std::string> names = {}) const;
+    // write had changed too, and those the user took out that were gone;
+    // gives back the latter's line for a box (empty for none). `names`
+    // names fingerprint positions.
+    std::function<std::wstring(const StoredList&)> ListNote(const std::wstring& write,
+                                                            std::vector<std::string> names = {}) const;
     // That category or project as the user knows it: 分类“种植牙”.
     std::wstring ParentName(HTREEITEM item) const;
     // After a category went with its branch: their monitors (`leaving`) shut

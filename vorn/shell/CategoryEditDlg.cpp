@@ -1,5 +1,6 @@
 #include "CategoryEditDlg.h"
 
+#include "CodePage.h"
 #include "DialogButtons.h"
 #include "MessageBox.h"
 #include "StoredText.h"
@@ -30,15 +31,15 @@ void CCategoryEditDlg::SetCaption(const QString& caption)
 // A name of blanks is no name; the name is stored in GBK.
 void CCategoryEditDlg::accept()
 {
-    const QString typed = edit_->text().trimmed();
-    if (typed.isEmpty()) {
+    const StoredAnsi typed = ToStoredName(edit_->text().toStdWString());
+    if (typed.refusal) {
+        ShowMessageBox(this, *typed.refusal, L"提示");
+        return;
+    }
+    if (typed.ansi.empty()) {
         ShowMessageBox(this, L"请填写分类名称！", L"提示");
         return;
     }
-    if (const auto refusal = ToStoredAnsi(typed.toStdWString()).refusal) {
-        ShowMessageBox(this, *refusal, L"提示");
-        return;
-    }
-    name_ = typed;
+    name_ = QString::fromStdWString(codepage::AnsiToWide(typed.ansi));
     QDialog::accept();
 }

@@ -18,8 +18,19 @@ struct StoredAnsi {
 };
 
 // `text` in GBK. A text holding a character GBK lacks is refused; the
-// message names the line of the text that holds it, and the character.
+// message names the line of the text that holds it, and the character: a
+// character no one can see (U+200B) by its code point and its place in
+// the line.
 StoredAnsi ToStoredAnsi(std::wstring_view text);
+
+// Why a name or a keyword (one line) cannot be stored: it holds a control
+// character (a tab, a line break), named as above. Nothing when it has none.
+std::optional<std::wstring> ControlCharacterRefusal(std::wstring_view line);
+
+// A name as it is stored: trimmed of white space (WhiteSpace.h), in GBK;
+// refused for a control character or one GBK lacks. Empty, and not
+// refused, when it was blank: the caller asks for a name then.
+StoredAnsi ToStoredName(std::wstring_view text);
 
 // A text as a message names it: between quotes, cut short after
 // `shownChars` characters.

@@ -8,7 +8,6 @@
 #include "Messages.h"
 #include "Session.h"
 #include "StoredText.h"
-#include "TextPieces.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -122,13 +121,10 @@ void CGroupUrlEditDlg::ShowText(const std::wstring& text)
     shown_ = edit_->toPlainText().toStdWString();
 }
 
+// Shown and sent lines compare as LineChange compares them, trimmed alike.
 LineChange CGroupUrlEditDlg::GetChange() const
 {
-    const std::string shown = codepage::WideToAnsi(shown_);
-    const std::string edited = codepage::WideToAnsi(text_);
-    if (title_ == kKeywordTitle)
-        return LineChange(NonEmptyPieces<char>(shown, '\n'), NonEmptyPieces<char>(edited, '\n'));
-    return LineChange(TextLines(shown), TextLines(edited));
+    return LineChange(TextLines(codepage::WideToAnsi(shown_)), TextLines(codepage::WideToAnsi(text_)));
 }
 
 void CGroupUrlEditDlg::OnImportExcel() { ImportChosenFile(QString::fromUtf8(kExcelFilesFilter)); }

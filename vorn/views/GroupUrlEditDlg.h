@@ -40,8 +40,9 @@ public:
     void SetText(const std::wstring& text) { text_ = text; }
     std::wstring GetText() const { return text_; }
     // After OK: the lines the user added and removed against the ones the
-    // edit showed when it was filled (program code page). Keywords are the
-    // non-empty lines; group URLs every line.
+    // edit showed when it was filled (program code page), both trimmed
+    // alike and blank lines left out, so OK with nothing changed changes
+    // nothing, whatever blanks the stored lines hold.
     LineChange GetChange() const;
 
     // Caption, text or the load; exec() does it first.

@@ -21,7 +21,7 @@ std::string Gbk(const char* utf8) { return codepage::WideToAnsi(codepage::Utf8To
 const char* SortText(const KeywordRow& row, int column)
 {
     switch (column) {
-    case 1: return row.wordname;
+    case 1: return row.wordname.c_str();
     case 2: return row.infofingerprint;
     case 3: return row.infofingerprint360;
     case 4: return row.naturalrank;

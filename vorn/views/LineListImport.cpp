@@ -4,6 +4,7 @@
 #include "DataRecords.h"
 #include "ListImports.h"
 #include "StoredText.h"
+#include "WhiteSpace.h"
 
 #include <algorithm>
 #include <cctype>
@@ -74,12 +75,14 @@ std::wstring JoinLines(const std::vector<CMyString>& lines)
 
 TypedKeywordList TypedKeywords(const std::wstring& text)
 {
-    StoredAnsi stored = ToStoredAnsi(text);
+    StoredAnsi stored = ToStoredAnsi(TrimEachLine(text));
     if (stored.refusal)
         return {{}, std::move(stored.refusal)};
     TypedKeywordList list{MeantLines(CMyString(std::move(stored.ansi)).Split('\n')), std::nullopt};
     for (const CMyString& keyword : list.keywords) {
         const std::wstring wide = codepage::AnsiToWide(keyword);
+        if (std::optional<std::wstring> refusal = ControlCharacterRefusal(wide))
+            return {{}, std::move(refusal)};
         if (wide.size() > kKeywordMaxChars)
             return {{}, L"关键词" + ShortQuoted(wide) + L"过长（最多" + std::to_wstring(kKeywordMaxChars) +
                             L"个字），请修改！"};

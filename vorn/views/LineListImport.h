@@ -41,7 +41,8 @@ std::wstring JoinLines(const std::vector<MYSTRING_QV::CMyString>& lines);
 
 // The keywords of a list the user typed or imported, as they are stored:
 // its lines in GBK as MeantLines gives them. Or the message refusing the
-// list: a line GBK cannot hold, or a keyword longer than its column, named.
+// list: a line GBK cannot hold, a keyword holding a control character (a
+// tab), or one longer than its column, named.
 struct TypedKeywordList {
     std::vector<MYSTRING_QV::CMyString> keywords;
     std::optional<std::wstring> refusal;

@@ -6,6 +6,7 @@
 #include "CodePage.h"
 #include "MessageBox.h"
 #include "StoredText.h"
+#include "WhiteSpace.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -44,13 +45,18 @@ struct SheetFailure {
 };
 
 // The current record's value of the field; nothing for an empty cell that
-// fails the import. A text GBK cannot hold throws its SheetFailure.
+// fails the import. A date cell, and a text GBK cannot hold, throw their
+// SheetFailure.
 std::optional<CMyString> ValueOf(IADORecordSet& records, const CMyString& field, EmptyCells emptyCells)
 {
-    const std::optional<std::wstring> text = CellText(records.GetCollect(field));
+    const CellValue value = records.GetCollect(field);
+    if (const DateCell* date = std::get_if<DateCell>(&value))
+        throw SheetFailure{L"第" + std::to_wstring(date->row) + L"行的单元格是日期“" + date->text +
+                           L"”，无法导入，请在Excel中将该列设为文本格式后重新导入！"};
+    const std::optional<std::wstring> text = CellText(value);
     if (!text && emptyCells == EmptyCells::Fail)
         return std::nullopt;
-    StoredAnsi stored = ToStoredAnsi(text.value_or(L""));
+    StoredAnsi stored = ToStoredAnsi(TrimWhiteSpace(text.value_or(L"")));
     if (stored.refusal)
         throw SheetFailure{std::move(stored.refusal)};
     return CMyString(std::move(stored.ansi));
@@ -123,15 +129,16 @@ bool IsUtf8(std::string_view bytes)
 }
 
 // The file's text in the program's code page; a UTF-8 text GBK cannot hold
-// is refused.
+// is refused, once its lines are trimmed (a no-break space around a line is
+// no part of it).
 StoredAnsi TextFileToAnsi(std::string bytes)
 {
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
     if (bytes.starts_with(kByteOrderMark))
-        return ToStoredAnsi(codepage::Utf8ToWide(std::string_view(bytes).substr(kByteOrderMark.size())));
+        return ToStoredAnsi(TrimEachLine(codepage::Utf8ToWide(std::string_view(bytes).substr(kByteOrderMark.size()))));
     const bool aboveAscii = std::any_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) != 0; });
     if (aboveAscii && IsUtf8(bytes))
-        return ToStoredAnsi(codepage::Utf8ToWide(bytes));
+        return ToStoredAnsi(TrimEachLine(codepage::Utf8ToWide(bytes)));
     return {std::move(bytes), std::nullopt};
 }
 
@@ -217,7 +224,7 @@ void ImportExcelKeywordUrls(const char* path, Lines* urls, Lines* keywords)
 Lines MeantLines(Lines lines)
 {
     for (CMyString& line : lines)
-        line.Trim();
+        line = CMyString(std::string(TrimAnsiWhiteSpace(line)));
     std::erase_if(lines, [](const CMyString& line) { return line.empty(); });
     return lines;
 }

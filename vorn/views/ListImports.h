@@ -28,6 +28,6 @@ bool ImportExcelUrls(const char* path, std::vector<MYSTRING_QV::CMyString>* out)
 void ImportExcelKeywordUrls(const char* path, std::vector<MYSTRING_QV::CMyString>* urls,
                             std::vector<MYSTRING_QV::CMyString>* keywords);
 
-// The lines a user means by a list: each trimmed of surrounding blanks,
-// those left empty dropped.
+// The lines a user means by a list: each trimmed of white space (every
+// blank Unicode names, U+3000 among them), those left empty dropped.
 std::vector<MYSTRING_QV::CMyString> MeantLines(std::vector<MYSTRING_QV::CMyString> lines);
