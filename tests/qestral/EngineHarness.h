@@ -55,7 +55,8 @@ public:
     bool WaitForAllDone()
     {
         return WaitFor([](const auto& events) {
-            return !events.empty() && (events.back().kind == Event::AllDone || events.back().kind == Event::Unreachable);
+            return !events.empty() &&
+                   (events.back().kind == Event::AllDone || events.back().kind == Event::Unreachable);
         });
     }
 

@@ -340,22 +340,32 @@ TEST(Engine, SearchEngineThatCannotBeReachedEndsTheRun)
 {
     constexpr int kKeywords = 40;
     const auto fixtures = PlainKeywords(kKeywords);
+    enum class Fault { Drop, ServerError, Refused, KilledMidRun };
     const struct {
         const char* what;
-        searchsim::Failure failure; // None: the server is gone
-        const char* reason;
+        Fault fault;
+        const char* reason; // of the last keyword given up
     } faults[] = {
-        {"dropped connections", searchsim::Failure::Drop, "无法连接百度：百度没有返回结果页"},
-        {"503 answers", searchsim::Failure::ServerError, "无法连接百度：百度没有返回结果页"},
-        {"server killed", searchsim::Failure::None, "无法连接百度：连接失败"},
+        {"dropped connections", Fault::Drop, "无法连接百度：百度没有返回结果页"},
+        {"503 answers", Fault::ServerError, "无法连接百度：百度没有返回结果页"},
+        {"nothing listens", Fault::Refused, "无法连接百度：连接失败"},
+        {"killed during the run", Fault::KilledMidRun, "无法连接百度：连接失败"},
     };
     for (const auto& fault : faults) {
         ServedEngine served(ScenarioOf(fixtures));
-        if (fault.failure == searchsim::Failure::None)
+        if (fault.fault == Fault::Drop)
+            served.sim.SetFault("*", {.failure = searchsim::Failure::Drop});
+        else if (fault.fault == Fault::ServerError)
+            served.sim.SetFault("*", {.failure = searchsim::Failure::ServerError});
+        else if (fault.fault == Fault::Refused)
             served.sim.Stop();
         else
-            served.sim.SetFault("*", {.failure = fault.failure});
+            served.sim.SetLatency(std::chrono::milliseconds(300));
         served.Run(4, KeywordsOf(fixtures), {kFingerprint}, kOwnHost, false);
+        if (fault.fault == Fault::KilledMidRun) {
+            ASSERT_TRUE(WaitForHits(served.sim, {"*"}, 4));
+            served.sim.Stop(); // the four requests under way end unanswered
+        }
         ASSERT_TRUE(served.events.WaitForAllDone()) << fault.what;
 
         const auto events = served.events.Events();
@@ -363,13 +373,10 @@ TEST(Engine, SearchEngineThatCannotBeReachedEndsTheRun)
         EXPECT_EQ(events.back().text, fault.reason) << fault.what;
         EXPECT_TRUE(served.events.Of(Event::AllDone).empty()) << fault.what;
         EXPECT_TRUE(served.events.Of(Event::Done).empty()) << fault.what;
-        const size_t failed = served.events.Of(Event::Failed).size();
-        EXPECT_EQ(failed, kUnreachableAfter) << fault.what;
-        if (fault.failure != searchsim::Failure::None) {
-            EXPECT_LT(served.sim.TotalHits(), kKeywords * 3) << fault.what;
-        }
+        EXPECT_EQ(served.events.Of(Event::Failed).size(), kUnreachableAfter) << fault.what;
+        EXPECT_LT(served.sim.TotalHits(), kKeywords * 3) << fault.what;
         for (const auto& event : served.events.Of(Event::Failed))
-            EXPECT_EQ(event.text, fault.reason) << fault.what;
+            EXPECT_TRUE(event.text.starts_with("无法连接百度：")) << fault.what << event.text;
     }
 }
 

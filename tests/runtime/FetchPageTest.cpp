@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include <unistd.h>
+
 namespace {
 
 using MYSTRING_QV::CMyString;
@@ -44,6 +46,41 @@ TEST_F(FetchPageTest, AFailedFetchLeavesNoPageAndTheClientReady)
     EXPECT_FALSE(FetchPage(*http_, "https://tls.example/", page));
     EXPECT_TRUE(FetchPage(*http_, server_.Url("/page").c_str(), page));
     EXPECT_EQ(std::string(page), "<p>body</p>");
+}
+
+// A failed fetch names the step that failed, and a redirect is heard even
+// when its target cannot be fetched: the link was followed.
+TEST_F(FetchPageTest, AFailedFetchNamesItsStep)
+{
+    std::uint16_t closedPort = 0;
+    ::close(ListenOnLoopback(1, closedPort));  // nothing listens there any more
+    server_.Serve("/unavailable", "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n\r\n");
+    server_.Serve("/dropped", std::string());
+    server_.Serve("/cut", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n<p>");
+    server_.Serve("/link", Redirect("/unavailable"));
+    server_.Serve("/page", OkAnswer("<p>body</p>"));
+    const struct {
+        std::string url;
+        FetchFailure failure;
+        std::string heard;
+    } cases[] = {
+        {"http://127.0.0.1:" + std::to_string(closedPort) + "/", FetchFailure::Connect, ""},
+        {server_.Url("/unavailable"), FetchFailure::Answer, ""},
+        {server_.Url("/dropped"), FetchFailure::Answer, ""},
+        {server_.Url("/cut"), FetchFailure::Body, ""},
+        {server_.Url("/link"), FetchFailure::Answer, server_.Url("/unavailable")},
+        {server_.Url("/page"), FetchFailure::None, ""},
+    };
+    for (const auto& c : cases) {
+        CMyString page;
+        std::string heard;
+        FetchFailure failure = FetchFailure::Connect;
+        const bool fetched = FetchPage(*http_, c.url.c_str(), page, [&](const char* location) { heard = location; },
+                                       &failure);
+        EXPECT_EQ(fetched, c.failure == FetchFailure::None) << c.url;
+        EXPECT_EQ(failure, c.failure) << c.url;
+        EXPECT_EQ(heard, c.heard) << c.url;
+    }
 }
 
 TEST_F(FetchPageTest, RedirectTargetIsTheLastHopsAddress)

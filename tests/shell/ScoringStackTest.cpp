@@ -47,10 +47,11 @@ TEST(Scoring, TheDemoCategoryScoredByTheFirstRule)
         ASSERT_TRUE(steps.OpenCategory(QString::fromUtf8(DemoWorld::kCategory))) << steps.Failure();
     }
 
-    // The category has not been searched yet, so no keyword shows a
-    // fingerprint. 月度考核标准 50*5*1*5|30*3*1*3|20*2*0*2|: no important one
-    // qualifies (50 - 5 x 5), no secondary one (30 - 3 x 3), and the ordinary
-    // ones need none (20).
+    // The category has not been searched yet, so no keyword has a check to
+    // judge: none gets a verdict, and none qualifies. 月度考核标准
+    // 50*5*1*5|30*3*1*3|20*2*0*2|: no important one qualifies (50 - 5 x 5),
+    // no secondary one (30 - 3 x 3), and the ordinary ones count their base
+    // alone (20).
     QString score;
     std::map<QString, QString> verdicts;
     ModalWatch<CSetScore> scoring([&](CSetScore& dialog) {
@@ -72,14 +73,12 @@ TEST(Scoring, TheDemoCategoryScoredByTheFirstRule)
     app.MainFrame()->Ribbon()->Action(kScoring)->trigger();
 
     EXPECT_EQ(score, QStringLiteral("66"));
-    const QString qualified = QStringLiteral("合格");
-    const QString unqualified = QStringLiteral("不合格");
-    EXPECT_EQ(verdicts, (std::map<QString, QString>{{QStringLiteral("北京种植牙"), unqualified},
-                                                    {QStringLiteral("种植牙价格"), unqualified},
-                                                    {QStringLiteral("种植牙多少钱一颗"), unqualified},
-                                                    {QStringLiteral("北京种植牙哪家好"), unqualified},
-                                                    {QStringLiteral("半口种植牙"), qualified},
-                                                    {QStringLiteral("全口种植牙费用"), qualified}}));
+    EXPECT_EQ(verdicts, (std::map<QString, QString>{{QStringLiteral("北京种植牙"), QString()},
+                                                    {QStringLiteral("种植牙价格"), QString()},
+                                                    {QStringLiteral("种植牙多少钱一颗"), QString()},
+                                                    {QStringLiteral("北京种植牙哪家好"), QString()},
+                                                    {QStringLiteral("半口种植牙"), QString()},
+                                                    {QStringLiteral("全口种植牙费用"), QString()}}));
 
     // The same category again: the kept score comes back with its verdicts.
     QString scoreAgain;

@@ -15,16 +15,32 @@
 namespace {
 
 const char kUsage[] =
-    "usage: searchsim [--listen ADDRESS:PORT] [--latency MS] [--describe]\n"
+    "usage: searchsim [--listen ADDRESS:PORT] [--latency MS] [--fault drop|503|stall] [--describe]\n"
     "  --listen    where to serve (default 127.0.0.1:18080; port 0 picks a free one)\n"
     "  --latency   wait this long before every answer (default 0)\n"
+    "  --fault     answer no request: close each connection unanswered (drop), answer\n"
+    "              503 (503), or hold each connection without a byte (stall)\n"
     "  --describe  print the demo organisation, keywords and URL list, and exit\n";
 
 struct Options {
     searchsim::Listen listen{"127.0.0.1", 18080};
     long latencyMs = 0;
+    searchsim::Failure fault = searchsim::Failure::None;
     bool describe = false;
 };
+
+bool ParseFault(const std::string& text, searchsim::Failure& fault)
+{
+    if (text == "drop")
+        fault = searchsim::Failure::Drop;
+    else if (text == "503")
+        fault = searchsim::Failure::ServerError;
+    else if (text == "stall")
+        fault = searchsim::Failure::Stall;
+    else
+        return false;
+    return true;
+}
 
 bool ParseListen(const std::string& text, searchsim::Listen& listen)
 {
@@ -47,6 +63,9 @@ bool ParseOptions(int argc, char** argv, Options& options)
             options.describe = true;
         } else if (arg == "--listen" && i + 1 < argc) {
             if (!ParseListen(argv[++i], options.listen))
+                return false;
+        } else if (arg == "--fault" && i + 1 < argc) {
+            if (!ParseFault(argv[++i], options.fault))
                 return false;
         } else if (arg == "--latency" && i + 1 < argc) {
             char* end = nullptr;
@@ -113,6 +132,8 @@ int main(int argc, char** argv)
         const size_t keywords = demo.organisation.keywords.size();
         searchsim::SearchSim sim(std::move(demo.scenario), options.listen);
         sim.SetLatency(std::chrono::milliseconds(options.latencyMs));
+        if (options.fault != searchsim::Failure::None)
+            sim.SetFault("*", {.failure = options.fault});
         std::cerr << "searchsim: serving " << keywords << " keywords of " << demo.organisation.name << " on "
                   << sim.address() << ":" << sim.port() << "; stop with Ctrl-C\n";
         std::cout << "VORN_BAIDU_HOST=" << baiduHost << "\n"

@@ -151,7 +151,9 @@ int CKeywordJob::UnfollowedLinks(const std::vector<CMyString>& natural,
                                  const std::vector<CMyString> (&promotionTargets)[3]) const
 {
     const std::string searchHost = BaiduHost();
-    const auto unfollowed = [&](const CMyString& target) { return std::string(HostOfUrl(target.c_str())) == searchHost; };
+    const auto unfollowed = [&](const CMyString& target) {
+        return std::string(HostOfUrl(target.c_str())) == searchHost;
+    };
     int count = 0;
     for (size_t i = 0; i < natural.size(); ++i)
         count += unfollowed(i < targets_.size() ? targets_[i] : natural[i]);
