@@ -317,7 +317,8 @@ TEST_F(UserData, TheLastAdministratorStays)
 TEST_F(UserData, TwoAdministratorsDeletingEachOtherAtOnceLeaveOne)
 {
     AddDepartments(1);
-    db->Exec("insert into user(userid, pwd, departmentid, isadmin) values('admin', 'pw', 1, 1), ('wangfang', 'pw', 1, 1)");
+    db->Exec("insert into user(userid, pwd, departmentid, isadmin) values"
+             "('admin', 'pw', 1, 1), ('wangfang', 'pw', 1, 1)");
     db->Exec("lock tables user write");
     auto deletes = [](const char* userid) {
         return std::async(std::launch::async, [userid] {

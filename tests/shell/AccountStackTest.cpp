@@ -501,7 +501,8 @@ TEST_F(Accounts, WritesUnderADepartmentDeletedMeanwhileAreRefusedByName)
     ASSERT_TRUE(Choose("竞价组", {}));
     db->Exec("delete from department where ID=3");
     {
-        ModalAnswer<CAddDepartment> answer(boxes, [](CAddDepartment& d) { d.NameEdit()->setText(QStringLiteral("媒体组")); });
+        ModalAnswer<CAddDepartment> answer(boxes,
+                                           [](CAddDepartment& d) { d.NameEdit()->setText(QStringLiteral("媒体组")); });
         frame->OnCommand(31311);
         EXPECT_EQ(answer.opened, 1);
     }

@@ -64,7 +64,8 @@ std::wstring SaveName(CDlgAddUser::Mode mode, const UserRecord& user)
 
 CDlgAddUser::CDlgAddUser(QWidget* parent, FrameWrites& writes, Mode mode, const UserRecord& record,
                          std::wstring department)
-    : CVornDialog(parent), mode_(mode), record_(record), department_(std::move(department)), gender_(new QComboBox), birthday_(new QDateEdit),
+    : CVornDialog(parent), mode_(mode), record_(record), department_(std::move(department)), gender_(new QComboBox),
+      birthday_(new QDateEdit),
       administrator_(new QRadioButton(QStringLiteral("管理员权限"))),
       normalUser_(new QRadioButton(QStringLiteral("普通用户权限"))), projects_(new QTreeWidget),
       ok_(new QPushButton(QStringLiteral("确定"))), cancel_(new QPushButton(QStringLiteral("取消"))),

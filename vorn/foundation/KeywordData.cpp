@@ -239,7 +239,8 @@ bool CDBConnection::deleteCategoryKeywords(int categoryid)
         [&](IMySQL& db) {
             CTransaction transaction(db);
             LockParent(db, {ParentRow::Kind::kCategory, categoryid});
-            DeleteKeywordRows(db, IdColumn(db, CSqlText(db) << "select wordid from word where categoryid=" << categoryid));
+            DeleteKeywordRows(db,
+                              IdColumn(db, CSqlText(db) << "select wordid from word where categoryid=" << categoryid));
             transaction.Commit();
             return true;
         },

@@ -294,7 +294,8 @@ void AccountCommands::EditUser()
     const UserRecord* current = CurrentUser(L"请选择修改的账号！");
     if (!current)
         return;
-    CDlgAddUser dialog(host_.owner, host_.writes, CDlgAddUser::kEdit, *current, DepartmentNamed(current->departmentid));
+    CDlgAddUser dialog(host_.owner, host_.writes, CDlgAddUser::kEdit, *current,
+                       DepartmentNamed(current->departmentid));
     if (dialog.exec() != QDialog::Accepted)
         return;
     const UserRecord& saved = dialog.Record();
