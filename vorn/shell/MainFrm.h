@@ -85,7 +85,7 @@ public:
     int RankMode() const { return rankMode_; }
     int RibbonCategory() const { return ribbonCategory_; }
     // The projects of the project combo, in its order.
-    const std::vector<ProjectInfo>& AllowedProjects() const { return allowedProjects_; }
+    const std::vector<ProjectInfo>& AllowedProjects() const;
 
     // The keyword monitor open for a category, and the categories' side of
     // the frame.
@@ -120,19 +120,9 @@ private:
     void OnReloadSession();
     void CreateDepartmentTree();
     void RemoveDepartmentTree();
-    void OnProjectsLoaded(Message& message);
-    void OnProjectSelected(int index);
-    void OnProjectCommand(unsigned int id, int projectId);
-    void OnProjectWritten(Message& message);
-    void OnProjectChanged(unsigned int message, int projectId);
-    const ProjectInfo* FindProject(int projectId) const;
-    int SelectedProjectId() const;
-    void ShowProjectsInWindow();
     void ShowAdministratorCategories(bool show);
-    void ReloadProject();
     void OnCategoriesLoaded(Message& message);
     bool IsCurrent(const Message& message) const { return int(message.lParam) == session_.generation; }
-    bool IsCurrentSignIn(const Message& message) const { return int(message.lParam) == session_.signInGeneration; }
     // Starts a new generation: what is still on its way for the old one is
     // dropped when it arrives.
     void NewGeneration();
@@ -162,10 +152,6 @@ private:
     MessagePort* port_;
 
     FrameSession session_;
-    std::vector<ProjectInfo> projectList_;
-    std::vector<ProjectInfo> allowedProjects_;
-    // The next project list also reloads the current project's data.
-    bool reloadCategories_ = true;
     CommandFlags flags_;
     int rankMode_ = 1;
     int ribbonCategory_ = 1;

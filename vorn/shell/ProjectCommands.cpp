@@ -1,14 +1,22 @@
 #include "ProjectCommands.h"
 
 #include "AppTitle.h"
+#include "CategoryCommands.h"
+#include "CategoryWnd.h"
 #include "CodePage.h"
 #include "DBConnection.h"
 #include "DlgProject.h"
+#include "FailureNotice.h"
 #include "FrameSession.h"
 #include "MessageBox.h"
 #include "Messages.h"
 #include "MySql.h"
+#include "ProgressDlg.h"
+#include "ProjectManagerFram.h"
+#include "Session.h"
+#include "SessionLoads.h"
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -84,10 +92,11 @@ void ProjectCommands::OnNew()
     });
 }
 
-void ProjectCommands::OnEdit(int projectId, const ProjectInfo* project)
+void ProjectCommands::OnEdit(int projectId)
 {
     if (!host_.session.administrator || projectId <= 0)
         return;
+    const ProjectInfo* project = Find(projectId);
     // The dialog lets queued messages run: the listed name is taken before it.
     const std::wstring listed = project ? codepage::AnsiToWide(project->projectname) : std::wstring();
     const std::optional<ProjectForm> form =
@@ -105,10 +114,12 @@ void ProjectCommands::OnEdit(int projectId, const ProjectInfo* project)
         L"项目" + named);
 }
 
-void ProjectCommands::OnDelete(int projectId, const ProjectInfo* project, bool treeLoaded)
+void ProjectCommands::OnDelete(int projectId)
 {
     if (!host_.session.administrator || projectId <= 0)
         return;
+    const ProjectInfo* project = Find(projectId);
+    const bool treeLoaded = host_.categories.Model().RootItem() != kNoTreeItem;
     // The question lets queued messages run: the name is taken before it.
     const std::wstring name =
         L"删除项目" + Quoted(project ? codepage::AnsiToWide(project->projectname) : std::to_wstring(projectId));
@@ -118,4 +129,203 @@ void ProjectCommands::OnDelete(int projectId, const ProjectInfo* project, bool t
         FrameWrites::Require(CDBConnection().deleteProject(projectId), FrameWrites::kNotDone);
         return nullptr;
     });
+}
+
+// ---- routes ----
+
+void ProjectCommands::OnCommand(unsigned int id)
+{
+    Run(id, id == 32787 ? 0 : SelectedProjectId());
+}
+
+void ProjectCommands::OnTreeMenuCommand(unsigned int id)
+{
+    Run(id, GetCurrentProjectId());
+}
+
+// A project command on the given project: from the ribbon the projects
+// window's selected row, from the tree menu the current project.
+void ProjectCommands::Run(unsigned int id, int projectId)
+{
+    if (id == 32787)
+        OnNew();
+    else if (id == 32788)
+        OnEdit(projectId);
+    else if (id == 32789)
+        OnDelete(projectId);
+}
+
+const ProjectInfo* ProjectCommands::Find(int projectId) const
+{
+    for (const ProjectInfo& project : projectList_)
+        if (project.projectid == projectId)
+            return &project;
+    return nullptr;
+}
+
+int ProjectCommands::SelectedProjectId() const
+{
+    auto* window = dynamic_cast<CProjectManagerFram*>(host_.projectsWindow.data());
+    return window ? window->SelectedProjectId() : -1;
+}
+
+bool ProjectCommands::IsCurrentSignIn(const Message& message) const
+{
+    return int(message.lParam) == host_.session.signInGeneration;
+}
+
+void ProjectCommands::ShowInWindow()
+{
+    if (auto* window = dynamic_cast<CProjectManagerFram*>(host_.projectsWindow.data())) {
+        window->SetProjectList(projectList_);
+        PostMessage(window->Handle(), WM_PROJECTS_LOADED);
+    }
+}
+
+void ProjectCommands::Reset()
+{
+    // A sign-in that then fails must not leave the last one's projects offered.
+    host_.pane.ResetProjects();
+    allowedProjects_.clear();
+    reloadCategories_ = true;
+}
+
+// ---- answers ----
+
+bool ProjectCommands::OnMessage(Message& message)
+{
+    switch (message.id) {
+    case WM_PROJECTS_LOADED:
+        OnProjectsLoaded(message);
+        return true;
+    case WM_PROJECT_SELECTED:
+        OnProjectSelected(int(message.wParam));
+        return true;
+    case WM_PROJECT_ADDED:
+    case WM_PROJECT_UPDATED:
+    case WM_PROJECT_DELETED:
+        if (IsCurrentSignIn(message))
+            OnProjectWritten(message);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The projects arrived: the combo offers the user's own, and the current
+// one's data loads when the session asked for it.
+void ProjectCommands::OnProjectsLoaded(Message& message)
+{
+    if (!IsCurrentSignIn(message))
+        return;
+    // A list that did not load is told, and the session stays as it was:
+    // at sign-in, signed out, so the user signs in again.
+    if (const Failure* failure = message.Payload<Failure>()) {
+        if (host_.progress)
+            host_.progress->Finish();
+        TellFailure(host_.owner, *failure);
+        return;
+    }
+    auto* projects = message.Payload<std::vector<ProjectInfo>>();
+    if (message.wParam != 1 || !projects)
+        return;
+    FrameSession& session = host_.session;
+    projectList_ = std::move(*projects);
+    ShowInWindow();
+    host_.pane.ResetProjects();
+    allowedProjects_.clear();
+    for (const ProjectInfo& project : projectList_) {
+        for (const std::string& allowed : session.allowedProjectIds) {
+            if (std::atoi(allowed.c_str()) != project.projectid)
+                continue;
+            host_.pane.AddProject(QString::fromStdWString(codepage::AnsiToWide(project.projectname)));
+            allowedProjects_.push_back(project);
+            break;
+        }
+    }
+    if (session.allowedProjectIds.empty() || allowedProjects_.empty()) {
+        const bool none = session.allowedProjectIds.empty();
+        // Nothing may go on writing under a project the user lost.
+        host_.newGeneration();
+        host_.categories.Clear();
+        SetCurrentProjectId(0);
+        host_.progress->Finish();
+        session.signedIn = !none;
+        ShowMessageBox(host_.owner, none ? L"分配项目为空，请联系管理员！" : L"请添加集团项目", kAppTitle);
+        return;
+    }
+    std::size_t chosen = 0;
+    for (std::size_t i = 0; i < allowedProjects_.size(); ++i)
+        if (allowedProjects_[i].projectid == GetCurrentProjectId())
+            chosen = i;
+    host_.pane.SelectProject(int(chosen));
+    // The current project may have gone from the list: the first one
+    // takes its place, with its own data.
+    const bool switched = allowedProjects_[chosen].projectid != GetCurrentProjectId();
+    SetCurrentProjectId(allowedProjects_[chosen].projectid);
+    if (reloadCategories_ || switched)
+        ReloadProject();
+}
+
+// The user picked another of the combo's projects.
+void ProjectCommands::OnProjectSelected(int index)
+{
+    if (index < 0 || std::size_t(index) >= allowedProjects_.size())
+        return;
+    const int id = allowedProjects_[std::size_t(index)].projectid;
+    if (id == -1 || id == GetCurrentProjectId())
+        return;
+    host_.progress->Start();
+    SetCurrentProjectId(id);
+    // Its data loads now, and again with the next project list, as after a
+    // sign-in.
+    reloadCategories_ = true;
+    ReloadProject();
+}
+
+// The answer of a project write. A new project whose details failed stands
+// with its name alone: after a failed add the list loads again, to show what
+// the database holds.
+void ProjectCommands::OnProjectWritten(Message& message)
+{
+    if (message.id == WM_PROJECT_ADDED && message.Payload<Failure>())
+        host_.loads.LoadProjects(host_.session.signInGeneration);
+    if (FrameWrites::TellIfFailed(host_.owner, message))
+        return;
+    const int* added = message.Payload<int>();
+    OnProjectChanged(message.id, message.id == WM_PROJECT_ADDED ? (added ? *added : 0) : int(message.wParam));
+}
+
+// A project was added, changed or deleted: the projects load again, and
+// with them the current project's data when it was the one.
+void ProjectCommands::OnProjectChanged(unsigned int message, int projectId)
+{
+    if (projectId <= 0)
+        return;
+    reloadCategories_ = message != WM_PROJECT_ADDED && projectId == GetCurrentProjectId();
+    if (reloadCategories_)
+        host_.progress->Start();
+    // The current project's categories went with it: their windows and
+    // entries go now, not only once the projects have loaded again.
+    if (reloadCategories_ && message == WM_PROJECT_DELETED)
+        host_.categories.Clear();
+    host_.loads.LoadProjects(host_.session.signInGeneration);
+}
+
+// The current project's categories, group URLs and fingerprint names go and
+// load again, in a generation of their own: what an earlier load still
+// brings is dropped, so two loads never fill one tree.
+void ProjectCommands::ReloadProject()
+{
+    host_.newGeneration();
+    FrameSession& session = host_.session;
+    session.fingerprintNames.clear();
+    session.groupUrls.clear();
+    host_.categories.Clear();
+    // On the one worker the categories come last: once the tree shows, a
+    // query finds the group URLs and fingerprint names in place.
+    const int project = GetCurrentProjectId();
+    host_.loads.LoadGroupUrls(session.generation, project);
+    host_.loads.LoadFingerprintNames(session.generation);
+    host_.loads.LoadCategories(session.generation, project);
 }
