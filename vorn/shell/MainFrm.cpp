@@ -110,7 +110,8 @@ bool CMainFrame::OnCreate()
     loads_ = std::make_unique<SessionLoads>(database_, Handle(), app_.LogLines());
     projectCommands_ = std::make_unique<ProjectCommands>(
         ProjectCommands::Host{this, session_, *writes_, *loads_, *categoryPane_, *categories_, progress_,
-                              projectsWindow_, [this] { NewGeneration(); }});
+                              projectsWindow_, [this] { NewGeneration(); },
+                              [this] { app_.SetUserInfo(session_.user); }});
     browserFailures_ = std::make_unique<BrowserFailureLog>(app_.LogLines(), Handle());
     webPages_ = std::make_unique<WebPages>(
         [this](QPointer<CVornChildFrame>& window, ChildKind kind, const QString& title) {

@@ -30,6 +30,13 @@ ProjectForm FormOf(const ProjectInfo& project)
             codepage::AnsiToWide(project.comment)};
 }
 
+// What a new project's write gives back: its id, and the projectincharge
+// of the administrator who made it, who is now in charge of it.
+struct AddedProject {
+    int id;
+    std::string projectsInCharge;
+};
+
 ProjectInfo StoredForm(int projectId, const ProjectForm& form)
 {
     ProjectInfo project;
@@ -77,9 +84,11 @@ void ProjectCommands::OnNew()
     const std::optional<ProjectForm> form = AskProject(host_.owner, L"新建项目", false, ProjectForm{});
     if (!form)
         return;
-    RunWrite(L"新建项目" + Quoted(form->projectname), WM_PROJECT_ADDED, 0, [project = StoredForm(0, *form)]() mutable {
+    RunWrite(L"新建项目" + Quoted(form->projectname), WM_PROJECT_ADDED, 0,
+             [project = StoredForm(0, *form), login = std::string(host_.session.user.userid)]() mutable {
         CDBConnection db;
-        project.projectid = db.insertProject(project.projectname.c_str());
+        AddedProject added{};
+        project.projectid = db.insertProject(project.projectname.c_str(), login.c_str(), &added.projectsInCharge);
         FrameWrites::Require(project.projectid > 0, FrameWrites::kNotDone);
         // The project exists once its row does: a failed second write
         // leaves it with its name alone, which the failure says.
@@ -88,7 +97,8 @@ void ProjectCommands::OnNew()
         } catch (const CMySQLError& e) {
             throw CMySQLError((codepage::WideToAnsi(L"项目已建立，但其余信息未能保存：") + e.message).c_str(), e.code);
         }
-        return MakePayload(project.projectid);
+        added.id = project.projectid;
+        return MakePayload(std::move(added));
     });
 }
 
@@ -265,6 +275,20 @@ void ProjectCommands::OnProjectsLoaded(Message& message)
     SetCurrentProjectId(allowedProjects_[chosen].projectid);
     if (reloadCategories_ || switched)
         ReloadProject();
+    else
+        ShowProjectName(allowedProjects_[chosen].projectname);
+}
+
+// The tree's top item is the project's root category, which a rename of the
+// project renames with it.
+void ProjectCommands::ShowProjectName(const std::string& name)
+{
+    CategoryModel& categories = host_.categories.Model();
+    CategoryInfo* root = categories.Find(categories.RootItem());
+    if (!root || root->categoryname == name)
+        return;
+    CopyToField(root->categoryname, name);
+    categories.ShowItemText(categories.RootItem());
 }
 
 // The user picked another of the combo's projects.
@@ -292,8 +316,22 @@ void ProjectCommands::OnProjectWritten(Message& message)
         host_.loads.LoadProjects(host_.session.signInGeneration);
     if (FrameWrites::TellIfFailed(host_.owner, message))
         return;
-    const int* added = message.Payload<int>();
-    OnProjectChanged(message.id, message.id == WM_PROJECT_ADDED ? (added ? *added : 0) : int(message.wParam));
+    if (message.id != WM_PROJECT_ADDED) {
+        OnProjectChanged(message.id, int(message.wParam));
+        return;
+    }
+    const auto* added = message.Payload<AddedProject>();
+    if (!added)
+        return;
+    // Its maker is in charge of it from now on: the combo offers it once
+    // the projects have loaded again.
+    FrameSession& session = host_.session;
+    if (added->projectsInCharge != session.user.projectincharge) {
+        CopyToField(session.user.projectincharge, added->projectsInCharge);
+        session.AdoptUser(session.user);
+        host_.userChanged();
+    }
+    OnProjectChanged(message.id, added->id);
 }
 
 // A project was added, changed or deleted: the projects load again, and
@@ -302,13 +340,15 @@ void ProjectCommands::OnProjectChanged(unsigned int message, int projectId)
 {
     if (projectId <= 0)
         return;
-    reloadCategories_ = message != WM_PROJECT_ADDED && projectId == GetCurrentProjectId();
-    if (reloadCategories_)
-        host_.progress->Start();
+    // A rename changes a name alone, which the list shows once it has
+    // loaded again: the categories and their windows stay.
+    reloadCategories_ = message == WM_PROJECT_DELETED && projectId == GetCurrentProjectId();
     // The current project's categories went with it: their windows and
     // entries go now, not only once the projects have loaded again.
-    if (reloadCategories_ && message == WM_PROJECT_DELETED)
+    if (reloadCategories_) {
+        host_.progress->Start();
         host_.categories.Clear();
+    }
     host_.loads.LoadProjects(host_.session.signInGeneration);
 }
 

@@ -26,7 +26,7 @@ struct FrameSession;
 // switch meanwhile does not drop them), with a Failure as payload when the
 // database did not take the write:
 //
-//   WM_PROJECT_ADDED    payload the new project's id (int)
+//   WM_PROJECT_ADDED    payload the new project's id and its maker's projectincharge
 //   WM_PROJECT_UPDATED  wParam the project's id
 //   WM_PROJECT_DELETED  wParam the project's id
 //
@@ -36,8 +36,9 @@ public:
     // What the frame lends: the window that owns boxes and dialogs, the
     // shared session, the frame's writes and loads, the category pane with
     // the project combo, the categories of the current project, the frame's
-    // progress dialog (made at the first sign-in), its projects window, and
-    // how to start a new generation of the current project's data.
+    // progress dialog (made at the first sign-in), its projects window, how
+    // to start a new generation of the current project's data, and what
+    // follows a change of the signed-in user's record.
     struct Host {
         QWidget* owner;
         FrameSession& session;
@@ -48,6 +49,7 @@ public:
         CProgressDlg*& progress;
         QPointer<CVornChildFrame>& projectsWindow;
         std::function<void()> newGeneration;
+        std::function<void()> userChanged;
     };
 
     explicit ProjectCommands(Host host) : host_(std::move(host)) {}
@@ -84,6 +86,7 @@ private:
     void OnProjectWritten(Message& message);
     void OnProjectChanged(unsigned int message, int projectId);
     void ReloadProject();
+    void ShowProjectName(const std::string& name);
 
     const ProjectInfo* Find(int projectId) const;
     int SelectedProjectId() const;
