@@ -456,7 +456,7 @@ TEST_F(ProjectStack, DeletingTheCurrentProjectMovesToTheNextOrToNone)
     boxes.SetAnswer(IDNO);
     TreeMenu(kDeleteProject);
     ASSERT_TRUE(PumpUntil([&] { return boxes.Calls().size() == 1; }));
-    EXPECT_EQ(boxes.Calls()[0].text, L"是否要删除当前项目？");
+    EXPECT_EQ(boxes.Calls()[0].text, L"是否要删除项目“瑞禾口腔”？");
     EXPECT_EQ(boxes.Calls()[0].caption, L"Vorn");
     PumpUntil([] { return false; }, 200);
     EXPECT_EQ(ProjectNames(), "瑞禾口腔;第二项目;别人的项目");
@@ -481,13 +481,41 @@ TEST_F(ProjectStack, DeletingTheCurrentProjectMovesToTheNextOrToNone)
     EXPECT_TRUE(ComboTexts().empty());
     EXPECT_FALSE(frame->ProgressDialog()->isVisible());
 
-    // With no tree left the tree menu deletes nothing.
+    // With no current project left the tree menu has nothing to delete,
+    // and says so.
     const size_t asked = boxes.Calls().size();
     TreeMenu(kDeleteProject);
+    ASSERT_TRUE(PumpUntil([&] { return boxes.Calls().size() > asked; }));
+    EXPECT_EQ(boxes.Calls().back().text, L"请选择要删除的项目");
     PumpUntil([] { return false; }, 200);
     EXPECT_EQ(ProjectNames(), "别人的项目");
-    for (size_t i = asked; i < boxes.Calls().size(); ++i)
-        EXPECT_NE(boxes.Calls()[i].text, L"是否要删除当前项目？");
+}
+
+// After a category load that failed the tree is empty; the projects window's
+// delete still deletes its selected row, after a question that names it.
+TEST_F(ProjectStack, DeleteAfterAFailedCategoryLoadDeletesTheSelectedRow)
+{
+    ASSERT_TRUE(SignIn("admin"));
+    CProjectManagerFram* window = OpenProjectsWindow();
+    ASSERT_TRUE(window);
+    db->Exec("rename table category to category_away");
+    PickProject(1);
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.Calls().empty(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !frame->ProgressDialog()->isVisible(); }));
+    db->Exec("rename table category_away to category");
+    ASSERT_TRUE(TreeTexts().empty());
+    ASSERT_EQ(GetCurrentProjectId(), 2);
+
+    frame->Ribbon()->SetActiveCategory(5);
+    ASSERT_TRUE(SelectRow(window, "别人的项目"));
+    boxes.SetAnswer(IDYES);
+    const size_t before = boxes.Calls().size();
+    ClickRibbon(kDeleteProject);
+    ASSERT_TRUE(PumpUntil([&] { return WindowNames(window).size() == 2; }));
+    ASSERT_EQ(boxes.Calls().size(), before + 1);
+    EXPECT_EQ(boxes.Calls().back().text, L"是否要删除项目“别人的项目”？");
+    EXPECT_EQ(ProjectNames(), "瑞禾口腔;第二项目");
+    EXPECT_EQ(WindowNames(window), (std::vector<std::string>{"瑞禾口腔", "第二项目"}));
 }
 
 // The current project renamed (its name changes) or deleted (the next
@@ -530,7 +558,7 @@ TEST_F(ProjectStack, DeleteFromTheWindowRemovesItsSelectedRow)
     boxes.SetAnswer(IDYES);
     ClickRibbon(kDeleteProject);
     ASSERT_TRUE(PumpUntil([&] { return WindowNames(window).size() == 2; }));
-    EXPECT_EQ(boxes.Calls().back().text, L"是否要删除当前项目？");
+    EXPECT_EQ(boxes.Calls().back().text, L"是否要删除项目“别人的项目”？");
     EXPECT_EQ(WindowNames(window), (std::vector<std::string>{"瑞禾口腔", "第二项目"}));
     EXPECT_EQ(ProjectNames(), "瑞禾口腔;第二项目");
     EXPECT_EQ(GetCurrentProjectId(), 1);

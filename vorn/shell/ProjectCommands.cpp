@@ -126,16 +126,20 @@ void ProjectCommands::OnEdit(int projectId)
 
 void ProjectCommands::OnDelete(int projectId)
 {
-    if (!host_.session.administrator || projectId <= 0)
+    if (!host_.session.administrator)
         return;
+    // Whatever the tree shows (a load may have failed), the project asked
+    // for is deleted: one the list does not hold is told.
     const ProjectInfo* project = Find(projectId);
-    const bool treeLoaded = host_.categories.Model().RootItem() != kNoTreeItem;
-    // The question lets queued messages run: the name is taken before it.
-    const std::wstring name =
-        L"删除项目" + Quoted(project ? codepage::AnsiToWide(project->projectname) : std::to_wstring(projectId));
-    if (ShowMessageBox(host_.owner, L"是否要删除当前项目？", kAppTitle, MB_YESNO) != IDYES || !treeLoaded)
+    if (!project) {
+        ShowMessageBox(host_.owner, L"请选择要删除的项目", kAppTitle);
         return;
-    RunWrite(name, WM_PROJECT_DELETED, projectId, [projectId] {
+    }
+    // The question lets queued messages run: the name is taken before it.
+    const std::wstring name = Quoted(codepage::AnsiToWide(project->projectname));
+    if (ShowMessageBox(host_.owner, L"是否要删除项目" + name + L"？", kAppTitle, MB_YESNO) != IDYES)
+        return;
+    RunWrite(L"删除项目" + name, WM_PROJECT_DELETED, projectId, [projectId] {
         FrameWrites::Require(CDBConnection().deleteProject(projectId), FrameWrites::kNotDone);
         return nullptr;
     });

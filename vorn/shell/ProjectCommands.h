@@ -76,8 +76,7 @@ private:
     // Edits the project; the dialog starts with its texts, or empty when
     // the list does not hold it.
     void OnEdit(int projectId);
-    // Deletes the project after the user agreed; nothing while no category
-    // tree is loaded.
+    // Deletes the project after the user agreed to the question that names it.
     void OnDelete(int projectId);
     void Run(unsigned int id, int projectId);
 
