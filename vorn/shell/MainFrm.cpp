@@ -451,8 +451,6 @@ LRESULT CMainFrame::WindowProc(Message& message)
     case WM_TREE_MENU_COMMAND:
         categories_->OnCommand(unsigned(message.wParam));
         break;
-    case WM_KEYWORDS_LOADED:  // a run ends with this reload: the query commands follow it
-        break;
     default:
         if (!categories_->OnMessage(message) && !projectCommands_->OnMessage(message) &&
             !inclusion_->OnMessage(message) && !competitor_->OnMessage(message) && !webPages_->OnMessage(message) &&
