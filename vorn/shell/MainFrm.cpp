@@ -40,6 +40,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -89,6 +90,8 @@ bool CMainFrame::OnCreate()
     mdiArea_->setDocumentMode(true);
     setCentralWidget(mdiArea_);
     connect(mdiArea_, &QMdiArea::subWindowActivated, this, [this] {
+        if (ribbon_)
+            ribbonAtActivation_ = ribbon_->Activations();
         UpdateTitle();
         UpdateCommandUI();
     });
@@ -690,10 +693,15 @@ void CMainFrame::OnChildFrameActive(HWND frame)
     if (!active || active->Handle() != frame)
         return;
     UpdateTitle();  // the active window may have been retitled
-    // Only a window the user chose leads the ribbon, not one a tab showed.
+    // Only a window the user chose leads the ribbon, not one a tab showed,
+    // and only once: when it came to the front, unless a tab was chosen
+    // since.
     const bool chosenByUser = frame != windowOfTab_;
     if (chosenByUser)
         windowOfTab_ = kNoWindow;
+    const bool followsRibbon = chosenByUser && frame != activationHeard_ &&
+                               ribbon_->Activations() == ribbonAtActivation_;
+    activationHeard_ = frame;
     int category = 0;
     if (active == accountWindow_)
         category = kAccountCategory;
@@ -712,7 +720,7 @@ void CMainFrame::OnChildFrameActive(HWND frame)
         categories_->SetCurrentItem(item);
         category = kKeywordCategory;
     }
-    if (chosenByUser && category != 0 && ribbon_->ActiveCategory() != category)
+    if (followsRibbon && category != 0 && ribbon_->ActiveCategory() != category)
         ribbon_->SetActiveCategory(category);
 }
 
@@ -759,6 +767,32 @@ void CMainFrame::UpdateTitle()
     const QString title = QString::fromUtf8(kFrameTitle);
     QMdiSubWindow* active = mdiArea_->activeSubWindow();
     setWindowTitle(active ? active->windowTitle() + QStringLiteral(" - ") + title : title);
+}
+
+bool CMainFrame::focusNextPrevChild(bool next)
+{
+    QWidget* from = focusWidget() ? focusWidget() : this;
+    // The chain is a ring through every widget of the window: once round.
+    for (QWidget* candidate = from;;) {
+        candidate = next ? candidate->nextInFocusChain() : candidate->previousInFocusChain();
+        if (!candidate || candidate == from)
+            return false;
+        if (TakesPassedFocus(candidate)) {
+            candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+}
+
+bool CMainFrame::TakesPassedFocus(const QWidget* widget) const
+{
+    if (widget->window() != this || !widget->isVisible() || !widget->isEnabled() ||
+        !(widget->focusPolicy() & Qt::TabFocus) || widget->focusProxy())
+        return false;
+    for (const QWidget* up = widget; up && up != this; up = up->parentWidget())
+        if (const auto* window = qobject_cast<const QMdiSubWindow*>(up))
+            return window == mdiArea_->activeSubWindow();
+    return true;
 }
 
 // The log pane follows a change of the system's fonts.

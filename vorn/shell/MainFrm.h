@@ -100,6 +100,11 @@ public:
 protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Focus that leaves a widget (hidden with its ribbon page or pane,
+    // disabled under it, or the Tab key) goes on along the focus chain, but
+    // never into a child window behind the one in front: that window would
+    // come to the front, and the ribbon with it.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     LRESULT WindowProc(Message& message);
@@ -140,6 +145,8 @@ private:
                                         const std::function<void(CVornChildFrame&)>& entitle);
     CVornChildFrame* ActiveChild() const;
     bool IsMonitor(const CVornChildFrame* frame) const;
+    // Whether the widget may take the focus that leaves another one.
+    bool TakesPassedFocus(const QWidget* widget) const;
     // Shows the navigation bar on the page and the log pane or not, and
     // hides the caption bar.
     void ShowNavigationPage(int page, bool logPane);
@@ -159,6 +166,13 @@ private:
     // The window a ribbon tab last brought forward, until another window
     // is activated.
     HWND windowOfTab_ = kNoWindow;
+    // The window whose activation the ribbon last followed or left alone,
+    // and the ribbon's count of activations when the window in front last
+    // changed: a window that tells of its activation again (retitled, say),
+    // or one whose activation the user has followed with a tab before its
+    // notice came, leaves the ribbon as the user set it.
+    HWND activationHeard_ = kNoWindow;
+    unsigned ribbonAtActivation_ = 0;
     int applicationLook_;
     HTREEITEM departmentItem_ = kNoTreeItem;
     // Lost work was named before the session's first page showed.
