@@ -156,6 +156,10 @@ TEST_F(FrontWindow, AnInclusionCheckKeepsItsWindowAndCategory)
         EXPECT_EQ(frame->Ribbon()->ActiveCategory(), kInclusionCategory);
         EXPECT_EQ(frame->RibbonCategory(), kInclusionCategory);
     }
+    // Seen after the last round: the check in front with its summary.
+    const QString folder = QStringLiteral(VORN_ARTEFACT_DIR);
+    QDir().mkpath(folder);
+    EXPECT_TRUE(frame->grab().save(folder + QStringLiteral("/front-window-after-check.png")));
 }
 
 // The ribbon follows a window the user brought to the front once, when it
