@@ -304,7 +304,9 @@ TEST_F(ProjectStack, ANewProjectIsStoredWithItsRootCategoryAndListed)
 // the same, and offered to nobody.
 TEST_F(ProjectStack, ANewProjectBeyondTheMakersListIsMadeWithoutIt)
 {
-    const std::string full = "1;2;" + std::string(250, '7');
+    std::string full = "1;2";
+    while (full.size() + 2 <= 254)
+        full += ";8";  // no such project
     db->Exec("update user set projectincharge='" + full + "' where userid='admin'");
     ASSERT_TRUE(SignIn("admin"));
     CProjectManagerFram* window = OpenProjectsWindow();
