@@ -114,7 +114,7 @@ protected:
     std::shared_ptr<ScriptedUrlEngine::Script> script = std::make_shared<ScriptedUrlEngine::Script>();
 };
 
-// The repro in a loop: on 首页 a click on 标题栏, then the tab
+// A user's round, again and again: on 首页 a click on 标题栏, then the tab
 // 收录检测, 导入链接 with three URLs, and 收录检测. The check's window stays
 // in front and its category on the ribbon, through the check and after it.
 TEST_F(FrontWindow, AnInclusionCheckKeepsItsWindowAndCategory)
