@@ -1,8 +1,49 @@
 #include "Tunnel.h"
 
+#include "Session.h"
+#include "TunnelPorts.h"
+
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
 namespace {
+
+// Another program's listeners on loopback ports, while it lives.
+class Listeners {
+public:
+    explicit Listeners(const std::vector<unsigned short>& ports)
+    {
+        for (unsigned short port : ports) {
+            const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            // An earlier holder of the port's block may leave connections
+            // in TIME_WAIT on it.
+            const int on = 1;
+            setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(port);
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            EXPECT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << port << " " << std::strerror(errno);
+            EXPECT_EQ(listen(fd, 1), 0) << port;
+            fds_.push_back(fd);
+        }
+    }
+    ~Listeners()
+    {
+        for (int fd : fds_)
+            close(fd);
+    }
+
+private:
+    std::vector<int> fds_;
+};
 
 TunnelTarget Target()
 {
@@ -135,3 +176,32 @@ TEST(Tunnel, RestartWithoutAnEarlierHostGivesFalse)
 }
 
 } // namespace
+
+// Before a sign-in the tunnel's port moves on along its grid past ports
+// another program listens on, so that a second instance of the program
+// starts its own tunnel at once; a free port stays, and the look ahead is
+// bounded (the tunnel's start then refuses the port taken).
+TEST(Tunnel, TheTunnelPortPassesOverPortsOthersListenOn)
+{
+    MoveTunnelPortToOwnBlock();
+    const unsigned short first = GetTunnelPort();
+    CPlinkProcess process("/nonexistent/plink");
+    EXPECT_EQ(ChooseTunnelPort(process), first);
+    EXPECT_EQ(GetTunnelPort(), first);
+    {
+        const Listeners taken({first, static_cast<unsigned short>(first + 8)});
+        EXPECT_EQ(ChooseTunnelPort(process), static_cast<unsigned short>(first + 16));
+        EXPECT_EQ(ChooseTunnelPort(process), static_cast<unsigned short>(first + 16)) << "a free port stays";
+    }
+    MoveTunnelPortToOwnBlock();
+    std::vector<unsigned short> all;
+    for (int spot = 0; spot < kTunnelPortChoices + 1; ++spot)
+        all.push_back(static_cast<unsigned short>(first + 8 * spot));
+    const Listeners taken(all);
+    const unsigned short last = static_cast<unsigned short>(first + 8 * (kTunnelPortChoices - 1));
+    EXPECT_EQ(ChooseTunnelPort(process), last);
+    TunnelTarget target = Target();
+    target.localPort = last;
+    EXPECT_EQ(process.Start(target), TunnelStart::PortTaken);
+    MoveTunnelPortToOwnBlock();
+}

@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QFile>
+#include <QMdiArea>
 #include <QPointer>
 #include <QTest>
 
@@ -157,6 +158,45 @@ TEST_F(MonitorCommands, ClosingTheRunningMonitorLeavesNothingToStop)
     EXPECT_EQ(frame->Categories().CurrentItem(), implants);
     EXPECT_TRUE(PumpUntil([&] { return !Command(32112)->isEnabled() && Command(32111)->isEnabled(); }))
         << "停止 enabled " << Command(32112)->isEnabled() << ", 开始查询 enabled " << Command(32111)->isEnabled();
+}
+
+// 开始查询 with the category's monitor closed opens it and starts its query
+// once its keywords are in; the engine gets every keyword.
+TEST_F(MonitorCommands, StartWithTheMonitorClosedOpensItAndStarts)
+{
+    const HTREEITEM implants = Item("种植牙");
+    monitor->close();
+    ASSERT_TRUE(PumpUntil([&] { return frame->MonitorOf(implants) == nullptr; }));
+    ASSERT_EQ(frame->Categories().CurrentItem(), implants);
+    ASSERT_TRUE(Command(32111)->isEnabled());
+    Press(32111);
+    ASSERT_TRUE(PumpUntil([&] { return script->runs.load() == 1; }));
+    auto* reopened = dynamic_cast<CChildFrame*>(frame->MonitorOf(implants));
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(frame->MdiArea()->activeSubWindow(), reopened);
+    ASSERT_TRUE(PumpUntil([&] { return script->keywordsDone.load() == 3 && !reopened->IsRunning(); }));
+    EXPECT_TRUE(boxes.Calls().empty());
+    std::lock_guard guard(script->lock);
+    EXPECT_EQ(script->fingerprints, (std::vector<std::string>{Gbk("建国路88号"), "010-65988765"}));
+}
+
+// Without a category chosen (right after sign-in, or the project's top item)
+// 开始查询 says so, as 绩效考核 does, and opens nothing.
+TEST_F(ScriptedSession, StartWithoutACategoryAsksForOne)
+{
+    ASSERT_TRUE(SignIn("admin"));
+    for (const char* chosen : {"", "瑞禾口腔"}) {
+        SCOPED_TRACE(chosen);
+        if (*chosen)
+            Select(chosen);
+        const size_t before = boxes.Calls().size();
+        Press(32111);
+        ASSERT_EQ(boxes.Calls().size(), before + 1);
+        EXPECT_EQ(boxes.Calls().back().text, L"请选择分类！");
+        EXPECT_EQ(boxes.Calls().back().caption, L" 提示");
+        EXPECT_TRUE(frame->Categories().Monitors().empty());
+        EXPECT_EQ(script->runs.load(), 0);
+    }
 }
 
 } // namespace

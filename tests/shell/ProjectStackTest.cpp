@@ -6,12 +6,14 @@
 
 #include "CategoryCommands.h"
 #include "CategoryWnd.h"
+#include "ChildFrame.h"
 #include "DlgProject.h"
 #include "Messages.h"
 #include "MyRibbonBar.h"
 #include "ProgressDlg.h"
 #include "ProjectManagerFram.h"
 #include "Session.h"
+#include "SkinListCtrl.h"
 #include "ToolBarForCombox.h"
 #include "TreeListCtrl.h"
 
@@ -253,7 +255,8 @@ TEST_F(ProjectStack, AnOrdinaryUserReachesNoProjectCommandByAnyRoute)
 }
 
 // A new project gets its row and its root category, shows in the projects
-// window, and in the combo only when the user is in charge of it.
+// window, and its maker is in charge of it: their combo offers it at once,
+// and at their next sign-in.
 TEST_F(ProjectStack, ANewProjectIsStoredWithItsRootCategoryAndListed)
 {
     ASSERT_TRUE(SignIn("admin"));
@@ -273,7 +276,10 @@ TEST_F(ProjectStack, ANewProjectIsStoredWithItsRootCategoryAndListed)
     EXPECT_EQ(rows[0], (std::vector<std::string>{rows[0][0], "上海", "HD", "张三", "新开"}));
     EXPECT_EQ(db->One("select concat(categoryname, '/', parentid) from category where projectid=" + rows[0][0]),
               "华东区推广/0");
-    EXPECT_EQ(ComboTexts(), (std::vector<std::string>{"瑞禾口腔", "第二项目"})) << "not among admin's 1;2";
+    ASSERT_TRUE(PumpUntil([&] { return ComboTexts().size() == 3; }));
+    EXPECT_EQ(ComboTexts(), (std::vector<std::string>{"瑞禾口腔", "第二项目", "华东区推广"}));
+    EXPECT_EQ(db->One("select projectincharge from user where userid='admin'"), "1;2;" + rows[0][0]);
+    EXPECT_EQ(db->One("select projectincharge from user where userid='staff'"), "2");
     EXPECT_EQ(GetCurrentProjectId(), 1);
     EXPECT_EQ(TreeTexts()[0], "瑞禾口腔");
 
@@ -288,6 +294,29 @@ TEST_F(ProjectStack, ANewProjectIsStoredWithItsRootCategoryAndListed)
     const QString folder = QStringLiteral(VORN_ARTEFACT_DIR);
     QDir().mkpath(folder);
     EXPECT_TRUE(frame->grab().save(folder + QStringLiteral("/projects-window.png")));
+
+    SendMessage(frame->Handle(), WM_LOGOUT_RESET);
+    ASSERT_TRUE(SignIn("admin"));
+    EXPECT_EQ(ComboTexts(), (std::vector<std::string>{"瑞禾口腔", "第二项目", "华东区推广"}));
+}
+
+// A project whose maker's list of projects has no room for it is made all
+// the same, and offered to nobody.
+TEST_F(ProjectStack, ANewProjectBeyondTheMakersListIsMadeWithoutIt)
+{
+    std::string full = "1;2";
+    while (full.size() + 2 <= 254)
+        full += ";8";  // no such project
+    db->Exec("update user set projectincharge='" + full + "' where userid='admin'");
+    ASSERT_TRUE(SignIn("admin"));
+    CProjectManagerFram* window = OpenProjectsWindow();
+    ASSERT_TRUE(window);
+    ProjectDialogAnswer dialog(ProjectForm{L"没地方", L"", L"", L"", L""});
+    ClickRibbon(kNewProject);
+    ASSERT_TRUE(PumpUntil([&] { return WindowNames(window).size() == 4; }));
+    EXPECT_EQ(db->One("select projectincharge from user where userid='admin'"), full);
+    EXPECT_EQ(ComboTexts(), (std::vector<std::string>{"瑞禾口腔", "第二项目"}));
+    EXPECT_TRUE(boxes.Calls().empty());
 }
 
 // The tree menu's new project reaches the same dialog; a cancelled one
@@ -359,7 +388,8 @@ TEST_F(ProjectStack, ARefusedEditChangesNothing)
     ASSERT_TRUE(PumpUntil([&] { return WindowNames(window).size() == 4; }));
     EXPECT_EQ(ProjectNames(), "瑞禾口腔;第二项目;别人的项目;下一个");
     EXPECT_EQ(db->One("select categoryname from category where projectid=2 and parentid=0"), "第二项目");
-    EXPECT_EQ(ComboTexts(), (std::vector<std::string>{"瑞禾口腔", "第二项目"}));
+    ASSERT_TRUE(PumpUntil([&] { return ComboTexts().size() == 3; }));
+    EXPECT_EQ(ComboTexts(), (std::vector<std::string>{"瑞禾口腔", "第二项目", "下一个"}));
     ASSERT_EQ(boxes.Calls().size(), 1u);
     EXPECT_EQ(boxes.Calls()[0].text, L"修改项目“第二项目”失败：\nrefused");
 }
@@ -389,19 +419,34 @@ TEST_F(ProjectStack, EditFromTheWindowChangesItsSelectedRowsProject)
     EXPECT_EQ(TreeTexts()[0], "瑞禾口腔");
 }
 
-// The tree menu's edit acts on the current project: its tree comes again
-// with the renamed root.
-TEST_F(ProjectStack, EditFromTheTreeMenuReloadsTheCurrentProject)
+// The tree menu's edit acts on the current project, and a rename changes
+// its name alone: the tree's top item and the combo show the new name, and
+// its categories' open windows stay as they were, in front as before.
+TEST_F(ProjectStack, RenamingTheCurrentProjectKeepsItsCategoryWindows)
 {
     ASSERT_TRUE(SignIn("admin"));
+    QPointer<CChildFrame> implants = OpenMonitor("种植牙");
+    ASSERT_TRUE(implants);
+    QPointer<CChildFrame> braces = OpenMonitor("牙齿矫正");
+    ASSERT_TRUE(braces);
+    const int generation = frame->Session().generation;
     ProjectDialogAnswer dialog(ProjectForm{L"瑞禾口腔总院", L"北京", L"RH", L"王建国", L""});
     TreeMenu(kEditProject);
-    ASSERT_TRUE(PumpUntil([&] { return !TreeTexts().empty() && TreeTexts()[0] == "瑞禾口腔总院"; }));
+    ASSERT_TRUE(PumpUntil([&] { return !ComboTexts().empty() && ComboTexts()[0] == "瑞禾口腔总院"; }));
     EXPECT_EQ(dialog.shownName, "瑞禾口腔");
     EXPECT_EQ(TreeTexts(), (std::vector<std::string>{"瑞禾口腔总院", "  种植牙(3)", "  牙齿矫正(1)", "    成人矫正(0)"}));
-    EXPECT_EQ(ComboTexts()[0], "瑞禾口腔总院");
     EXPECT_EQ(GetCurrentProjectId(), 1);
+    EXPECT_EQ(frame->Session().generation, generation) << "nothing loaded again";
     EXPECT_FALSE(frame->ProgressDialog()->isVisible());
+    ASSERT_TRUE(implants);
+    ASSERT_TRUE(braces);
+    EXPECT_EQ(frame->Categories().Monitors().size(), 2u);
+    EXPECT_EQ(implants->windowTitle(), QStringLiteral("种植牙"));
+    EXPECT_EQ(braces->windowTitle(), QStringLiteral("牙齿矫正"));
+    EXPECT_EQ(frame->MdiArea()->activeSubWindow(), braces.data());
+    EXPECT_EQ(frame->MonitorOf(Item("种植牙")), implants.data());
+    EXPECT_EQ(implants->List()->GetItemCount(), 3);
+    EXPECT_TRUE(boxes.Calls().empty());
 }
 
 // Deleting the current project from the tree menu: a "no" keeps it; a "yes"
@@ -413,7 +458,7 @@ TEST_F(ProjectStack, DeletingTheCurrentProjectMovesToTheNextOrToNone)
     boxes.SetAnswer(IDNO);
     TreeMenu(kDeleteProject);
     ASSERT_TRUE(PumpUntil([&] { return boxes.Calls().size() == 1; }));
-    EXPECT_EQ(boxes.Calls()[0].text, L"是否要删除当前项目？");
+    EXPECT_EQ(boxes.Calls()[0].text, L"是否要删除项目“瑞禾口腔”？");
     EXPECT_EQ(boxes.Calls()[0].caption, L"Vorn");
     PumpUntil([] { return false; }, 200);
     EXPECT_EQ(ProjectNames(), "瑞禾口腔;第二项目;别人的项目");
@@ -438,18 +483,46 @@ TEST_F(ProjectStack, DeletingTheCurrentProjectMovesToTheNextOrToNone)
     EXPECT_TRUE(ComboTexts().empty());
     EXPECT_FALSE(frame->ProgressDialog()->isVisible());
 
-    // With no tree left the tree menu deletes nothing.
+    // With no current project left the tree menu has nothing to delete,
+    // and says so.
     const size_t asked = boxes.Calls().size();
     TreeMenu(kDeleteProject);
+    ASSERT_TRUE(PumpUntil([&] { return boxes.Calls().size() > asked; }));
+    EXPECT_EQ(boxes.Calls().back().text, L"请选择要删除的项目");
     PumpUntil([] { return false; }, 200);
     EXPECT_EQ(ProjectNames(), "别人的项目");
-    for (size_t i = asked; i < boxes.Calls().size(); ++i)
-        EXPECT_NE(boxes.Calls()[i].text, L"是否要删除当前项目？");
 }
 
-// The current project renamed or deleted from the projects window: its
-// data loads again while the window stays in front, and so does its tab
-// with the project commands.
+// After a category load that failed the tree is empty; the projects window's
+// delete still deletes its selected row, after a question that names it.
+TEST_F(ProjectStack, DeleteAfterAFailedCategoryLoadDeletesTheSelectedRow)
+{
+    ASSERT_TRUE(SignIn("admin"));
+    CProjectManagerFram* window = OpenProjectsWindow();
+    ASSERT_TRUE(window);
+    db->Exec("rename table category to category_away");
+    PickProject(1);
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.Calls().empty(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !frame->ProgressDialog()->isVisible(); }));
+    db->Exec("rename table category_away to category");
+    ASSERT_TRUE(TreeTexts().empty());
+    ASSERT_EQ(GetCurrentProjectId(), 2);
+
+    frame->Ribbon()->SetActiveCategory(5);
+    ASSERT_TRUE(SelectRow(window, "别人的项目"));
+    boxes.SetAnswer(IDYES);
+    const size_t before = boxes.Calls().size();
+    ClickRibbon(kDeleteProject);
+    ASSERT_TRUE(PumpUntil([&] { return WindowNames(window).size() == 2; }));
+    ASSERT_EQ(boxes.Calls().size(), before + 1);
+    EXPECT_EQ(boxes.Calls().back().text, L"是否要删除项目“别人的项目”？");
+    EXPECT_EQ(ProjectNames(), "瑞禾口腔;第二项目");
+    EXPECT_EQ(WindowNames(window), (std::vector<std::string>{"瑞禾口腔", "第二项目"}));
+}
+
+// The current project renamed (its name changes) or deleted (the next
+// one's data loads) from the projects window: the window stays in front,
+// and so does its tab with the project commands.
 TEST_F(ProjectStack, TheProjectsTabStaysWhileTheCurrentProjectReloads)
 {
     const struct {
@@ -487,7 +560,7 @@ TEST_F(ProjectStack, DeleteFromTheWindowRemovesItsSelectedRow)
     boxes.SetAnswer(IDYES);
     ClickRibbon(kDeleteProject);
     ASSERT_TRUE(PumpUntil([&] { return WindowNames(window).size() == 2; }));
-    EXPECT_EQ(boxes.Calls().back().text, L"是否要删除当前项目？");
+    EXPECT_EQ(boxes.Calls().back().text, L"是否要删除项目“别人的项目”？");
     EXPECT_EQ(WindowNames(window), (std::vector<std::string>{"瑞禾口腔", "第二项目"}));
     EXPECT_EQ(ProjectNames(), "瑞禾口腔;第二项目");
     EXPECT_EQ(GetCurrentProjectId(), 1);

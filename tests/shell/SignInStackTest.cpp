@@ -383,19 +383,22 @@ TEST_F(SignInStack, AHostKeyThatIsNotThePinnedOneEndsTheSignInAfterOnePlinkStart
     EXPECT_TRUE(Dialog().isVisible());
 }
 
-TEST_F(SignInStack, AListenerOfAnotherUserOnTheTunnelPortIsRefusedAndGetsNoPassword)
+// A second instance of the program on this machine: the listener of the
+// first one's tunnel, another user's here, sits on the tunnel's port. The
+// sign-in passes over that port before its first attempt and goes through
+// the next one at once; the listener gets nothing, not even a greeting's
+// answer.
+TEST_F(SignInStack, AListenerOfAnotherUserOnTheTunnelPortIsPassedOverAndGetsNoPassword)
 {
     Start({{"admin", "Right-Pass-1", "1", ""}});
     TunnelProcess().Stop();
     const unsigned short port = GetTunnelPort();
-    for (ClearTextAsk ask : {ClearTextAsk::BySwitch, ClearTextAsk::InGreeting}) {
-        ForeignListener other(GetTunnelPort(), ask);
-        ASSERT_FALSE(SignIn(0));
-        EXPECT_EQ(LastBox(), L"无法连接数据库\n" + TunnelRefusalText(TunnelStart::PortTaken, other.Port()));
-        EXPECT_EQ(other.Received(), "") << "not even a greeting's answer";
-        EXPECT_EQ(PlinkChildren(), 0);
-    }
-    EXPECT_EQ(GetTunnelPort(), static_cast<unsigned short>(port + 16)) << "the next sign-in tries another port";
+    ForeignListener other(port, ClearTextAsk::InGreeting);
+    ASSERT_TRUE(SignIn(0)) << codepage::WideToUtf8(LastBox());
+    EXPECT_TRUE(boxes.Calls().empty());
+    EXPECT_EQ(GetTunnelPort(), static_cast<unsigned short>(port + 8)) << "the first attempt went through";
+    EXPECT_EQ(TunnelProcess().Listener(GetTunnelPort()), PortListener::Owner);
+    EXPECT_EQ(other.Received(), "");
 }
 
 TEST_F(SignInStack, ACancelDuringTheCheckStillSignsInWhenTheRunningAttemptSucceeds)

@@ -123,7 +123,10 @@ public:
     void getProjectInfo(std::vector<ProjectInfo>& projects);
     // The new project's id; its root category (named like it, parent 0) is
     // made in the same transaction. 0 after a failure other than MySQL's.
-    int insertProject(const char* name);
+    // With `inCharge` (a login), that user is put in charge of it in the
+    // same transaction, and `projectsInCharge` gets their projectincharge as
+    // stored then; a list without room for the id stays as it was.
+    int insertProject(const char* name, const char* inCharge = nullptr, std::string* projectsInCharge = nullptr);
     // Also deletes the project's categories, keywords and result URLs.
     bool deleteProject(int projectid);
     // Also renames the project's root category. updateRule fails when its

@@ -20,7 +20,34 @@ void CDBConnection::getProjectInfo(std::vector<ProjectInfo>& projects)
         Throwing<bool>(L"读取数据库未知异常"));
 }
 
-int CDBConnection::insertProject(const char* name)
+namespace {
+
+// Puts the user in charge of the project as well, as the user's record
+// keeps it: ids separated by ";", in a field of 254 bytes.
+void AddProjectInCharge(IMySQL& db, const char* login, int projectId, std::string* stored)
+{
+    constexpr std::size_t kLongest = sizeof(UserRecord::projectincharge) - 1;
+    std::string held;
+    if (!FirstRow(db, CSqlText(db) << "select projectincharge from user where userid=" << Quote(login) << " for update",
+                  [&](IMySqlQuery& row) { held = TextField(row, 0); }))
+        return;  // the user has gone meanwhile
+    std::string ids = held;
+    if (!ids.empty() && ids.back() != ';')
+        ids += ';';
+    ids += std::to_string(projectId);
+    if (ids.size() <= kLongest) {
+        db.Execute((CSqlText(db) << "update user set projectincharge=" << Quote(ids)
+                                 << " where userid=" << Quote(login))
+                       .c_str());
+        held = ids;
+    }
+    if (stored)
+        *stored = held;
+}
+
+} // namespace
+
+int CDBConnection::insertProject(const char* name, const char* inCharge, std::string* projectsInCharge)
 {
     return Run(
         [&](IMySQL& db) {
@@ -32,6 +59,8 @@ int CDBConnection::insertProject(const char* name)
             db.Execute((CSqlText(db) << "insert into category(projectid, categoryname, parentid, ismenu) values("
                                      << id << "," << Quote(name) << "," << 0 << "," << 1 << ")")
                            .c_str());
+            if (inCharge)
+                AddProjectInCharge(db, inCharge, id, projectsInCharge);
             transaction.Commit();
             return id;
         },

@@ -1,6 +1,7 @@
 #include "Tunnel.h"
 
 #include "ProgramFolder.h"
+#include "Session.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -304,6 +305,14 @@ CTunnelSession& SessionTunnel()
 {
     static CTunnelSession session(TunnelProcess());
     return session;
+}
+
+unsigned short ChooseTunnelPort(CPlinkProcess& process)
+{
+    for (int looked = 1; looked < kTunnelPortChoices && process.Listener(GetTunnelPort()) == PortListener::Other;
+         ++looked)
+        NextTunnelPort();
+    return GetTunnelPort();
 }
 
 bool StartTunnel(const char* host, int remotePort, const char* user, const char* password, int localPort,

@@ -126,6 +126,17 @@ private:
 
 CTunnelSession& SessionTunnel();
 
+// How many ports a sign-in looks at before its first attempt.
+inline constexpr int kTunnelPortChoices = 8;
+
+// Before a sign-in's first attempt: moves the session's tunnel port on along
+// its grid (NextTunnelPort) past ports another program listens on (the
+// tunnel of a second instance of the program, say), looking at
+// kTunnelPortChoices ports at most. A port that `process` (the program's own
+// plink) holds counts as free. Returns the port chosen; a port taken after
+// this is still refused when the tunnel starts.
+unsigned short ChooseTunnelPort(CPlinkProcess& process);
+
 // Starts the session's tunnel with these values and saves them. With a null
 // host it restarts the tunnel with the values saved by the last call that
 // had a host (false when there is none). True when plink runs.

@@ -29,6 +29,9 @@ namespace {
 
 constexpr wchar_t kQueryRuns[] = L"正在查询关键词，请稍候！";
 constexpr wchar_t kChooseCategory[] = L"请选择分类";
+// What the query and the scoring say without a category, and their caption.
+constexpr wchar_t kChooseCategoryFirst[] = L"请选择分类！";
+constexpr wchar_t kPromptCaption[] = L" 提示";
 constexpr wchar_t kRemovalPending[] = L"上一操作尚未完成，请稍后再试。";
 // Why a write of a category the database answered did not go through.
 constexpr wchar_t kCategoryGone[] = L"该分类已不存在";
@@ -78,6 +81,7 @@ void CategoryCommands::Clear()
     ShutdownMonitors();
     model_.Clear();
     currentItem_ = kNoTreeItem;
+    startWhenLoaded_ = kNoWindow;
     clearing_.clear();
 }
 
@@ -509,24 +513,52 @@ void CategoryCommands::OnGroupUrls()
 
 // ---- queries ----
 
+// The current category's query: without its monitor open, the monitor
+// opens and the query starts once its keywords are in.
 void CategoryCommands::OnStartQuery()
 {
     const HTREEITEM item = currentItem_;
-    if (item == kNoTreeItem)
+    if (!model_.IsCategoryItem(item)) {
+        Tell(kChooseCategoryFirst, kPromptCaption);
         return;
-    std::vector<std::string> fingerprints;
-    if (const CategoryInfo* category = model_.Find(item)) {
-        if (tree_.GetParentItem(item) == kNoTreeItem)
-            return;
-        fingerprints = SelectedNames(category->arrfingerprint, host_.session.fingerprintNames);
     }
     CChildFrame* monitor = KeywordMonitor(item);
+    if (!monitor) {
+        OnSelected(item);
+        monitor = KeywordMonitor(item);
+    }
     if (!monitor)
         return;
-    monitor->SetGroupUrls(host_.session.groupUrls);
-    monitor->SetFingerprintList(fingerprints, use360_);
-    monitor->SetRunning(true);
-    monitor->StartQuery();
+    if (!monitor->HasLoaded()) {
+        startWhenLoaded_ = monitor->Handle();
+        return;
+    }
+    StartQuery(item, *monitor);
+}
+
+// A monitor's keywords are in: the query asked for before starts now, when
+// the monitor is still its category's and the list came.
+void CategoryCommands::OnKeywordsLoaded(HWND monitor)
+{
+    if (monitor == kNoWindow || monitor != startWhenLoaded_)
+        return;
+    startWhenLoaded_ = kNoWindow;
+    const HTREEITEM item = ItemOf(monitor);
+    CChildFrame* keywords = KeywordMonitor(item);
+    if (keywords && keywords->HasLoaded() && !keywords->IsRunning())
+        StartQuery(item, *keywords);
+}
+
+void CategoryCommands::StartQuery(HTREEITEM item, CChildFrame& monitor)
+{
+    const CategoryInfo* category = model_.Find(item);
+    const std::vector<std::string> fingerprints =
+        category ? SelectedNames(category->arrfingerprint, host_.session.fingerprintNames)
+                 : std::vector<std::string>();
+    monitor.SetGroupUrls(host_.session.groupUrls);
+    monitor.SetFingerprintList(fingerprints, use360_);
+    monitor.SetRunning(true);
+    monitor.StartQuery();
 }
 
 void CategoryCommands::OnStopQuery()
@@ -560,9 +592,8 @@ void CategoryCommands::OnListCommand(unsigned int id, CVornChildFrame* active)
 
 void CategoryCommands::OnScoring()
 {
-    constexpr wchar_t kCaption[] = L" 提示";
     if (currentItem_ == kNoTreeItem) {
-        Tell(L"请选择分类！", kCaption);
+        Tell(kChooseCategoryFirst, kPromptCaption);
         return;
     }
     std::vector<KeywordRow> keywords;
@@ -573,7 +604,7 @@ void CategoryCommands::OnScoring()
         keywords = monitor->GetKeywordList();
     }
     if (keywords.empty()) {
-        Tell(L"请添加关键词！", kCaption);
+        Tell(L"请添加关键词！", kPromptCaption);
         return;
     }
     if (!scoring_)
@@ -620,6 +651,10 @@ bool CategoryCommands::OnMessage(Message& message)
     }
     if (message.id == WM_CATEGORY_RECOUNT) {
         RecountCategory(ItemOf(HWND(message.lParam)));
+        return true;
+    }
+    if (message.id == WM_KEYWORDS_LOADED) {
+        OnKeywordsLoaded(HWND(message.lParam));
         return true;
     }
     if (message.id == WM_CATEGORY_FRAME_CLOSED) {

@@ -79,6 +79,7 @@ public:
     void OnCommand(unsigned int id);
     void OnFingerprints();
     void OnGroupUrls();
+    // The current category's query; its monitor opens first when it is closed.
     void OnStartQuery();
     void OnStopQuery();
     // 31211 copy, 31212 delete, 31213 select all, on the given window when
@@ -101,6 +102,8 @@ private:
     void ExportKeywords(HTREEITEM item);
 
     CVornChildFrame* OpenCategoryFrame(const std::wstring& name);
+    void StartQuery(HTREEITEM item, CChildFrame& monitor);
+    void OnKeywordsLoaded(HWND monitor);
     HTREEITEM ItemOf(HWND monitor) const;
     CChildFrame* KeywordMonitor(HTREEITEM item) const;
     // Whether a query runs in a monitor of the item or of any item below it.
@@ -152,6 +155,8 @@ private:
     std::map<HTREEITEM, QPointer<CVornChildFrame>> monitors_;
     QPointer<CVornChildFrame> currentMonitor_;
     HTREEITEM currentItem_ = kNoTreeItem;
+    // The monitor whose query starts once its keywords are in.
+    HWND startWhenLoaded_ = kNoWindow;
     // The items whose keywords a clear is removing, until it answers.
     std::set<HTREEITEM> clearing_;
     // Whether 360 Search is asked too, as last chosen in the fingerprint

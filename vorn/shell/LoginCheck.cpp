@@ -50,6 +50,9 @@ LoginOutcome CheckLogin(const LoginRequest& request, const std::atomic<bool>& ca
     if (!account || !password)
         return outcome;
     bool errorSeen = false;
+    // A port another program listens on already is passed over at once,
+    // rather than refused at the first attempt.
+    ChooseTunnelPort(TunnelProcess());
     for (int attempt = 0; attempt < kLoginAttempts; ++attempt) {
         // A tunnel that does not open shows as the connect's error below;
         // one refused (a host key that is not the pinned one, a port another

@@ -19,7 +19,6 @@
 #include "OutputWnd.h"
 #include "ProfileSettings.h"
 #include "ProjectCommands.h"
-#include "ProjectManagerFram.h"
 #include "ProgressDlg.h"
 #include "Session.h"
 #include "SessionLoads.h"
@@ -41,10 +40,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
-#include <cstdlib>
 #include <utility>
 
 namespace {
@@ -92,6 +91,8 @@ bool CMainFrame::OnCreate()
     mdiArea_->setDocumentMode(true);
     setCentralWidget(mdiArea_);
     connect(mdiArea_, &QMdiArea::subWindowActivated, this, [this] {
+        if (ribbon_)
+            ribbonAtActivation_ = ribbon_->Activations();
         UpdateTitle();
         UpdateCommandUI();
     });
@@ -111,6 +112,10 @@ bool CMainFrame::OnCreate()
     if (!logThread_.Start(&CMainFrame::LogThread, this) || !database_.Start())
         return false;
     loads_ = std::make_unique<SessionLoads>(database_, Handle(), app_.LogLines());
+    projectCommands_ = std::make_unique<ProjectCommands>(
+        ProjectCommands::Host{this, session_, *writes_, *loads_, *categoryPane_, *categories_, progress_,
+                              projectsWindow_, [this] { NewGeneration(); },
+                              [this] { app_.SetUserInfo(session_.user); }});
     browserFailures_ = std::make_unique<BrowserFailureLog>(app_.LogLines(), Handle());
     webPages_ = std::make_unique<WebPages>(
         [this](QPointer<CVornChildFrame>& window, ChildKind kind, const QString& title) {
@@ -177,9 +182,8 @@ bool CMainFrame::CreateOutlookBar()
     writes_ = std::make_unique<FrameWrites>(database_, Handle(), app_.LogLines());
     categories_ = std::make_unique<CategoryCommands>(
         CategoryCommands::Host{this, Handle(), mdiArea_, app_.Templates(), session_, database_, *writes_,
-                               [this](unsigned int id) { OnProjectCommand(id, GetCurrentProjectId()); }},
+                               [this](unsigned int id) { projectCommands_->OnTreeMenuCommand(id); }},
         *categoryPane_->Tree());
-    projectCommands_ = std::make_unique<ProjectCommands>(ProjectCommands::Host{this, session_, *writes_});
 
     domainList_ = CSkinListCtrl::Create(CSkinListCtrl::kDomainList, nullptr);
     if (!domainList_)
@@ -236,6 +240,11 @@ void CMainFrame::SetSignedIn(bool signedIn, bool administrator)
         flags_.category = false;
     ShowAdministratorCategories(session_.administrator);
     UpdateCommandUI();
+}
+
+const std::vector<ProjectInfo>& CMainFrame::AllowedProjects() const
+{
+    return projectCommands_->Allowed();
 }
 
 void CMainFrame::AddMonitor(HTREEITEM category, CVornChildFrame* monitor)
@@ -342,10 +351,8 @@ void CMainFrame::OnCommand(unsigned int id)
         categories_->OnScoring();
     } else if (id >= 31311 && id <= 31499) {
         accounts_->OnCommand(id);
-    } else if (id == 32787) {
-        projectCommands_->OnNew();
-    } else if (id == 32788 || id == 32789) {
-        OnProjectCommand(id, SelectedProjectId());
+    } else if (id >= 32787 && id <= 32789) {
+        projectCommands_->OnCommand(id);
     } else if (id == command::kAbout) {
         ShowMessageBox(this, QString::fromUtf8(kFrameTitle).toStdWString(), L"关于 Vorn");
     } else if (id == 34199) {
@@ -429,18 +436,6 @@ LRESULT CMainFrame::WindowProc(Message& message)
     case WM_URLCHECK_FRAME_CLOSED:
         OnChildClosed(inclusion_->FramePointer(), HWND(message.lParam));
         break;
-    case WM_PROJECTS_LOADED:
-        OnProjectsLoaded(message);
-        break;
-    case WM_PROJECT_SELECTED:
-        OnProjectSelected(int(message.wParam));
-        break;
-    case WM_PROJECT_ADDED:
-    case WM_PROJECT_UPDATED:
-    case WM_PROJECT_DELETED:
-        if (IsCurrentSignIn(message))
-            OnProjectWritten(message);
-        break;
     case WM_CATEGORIES_LOADED:
         OnCategoriesLoaded(message);
         break;
@@ -460,11 +455,10 @@ LRESULT CMainFrame::WindowProc(Message& message)
     case WM_TREE_MENU_COMMAND:
         categories_->OnCommand(unsigned(message.wParam));
         break;
-    case WM_KEYWORDS_LOADED:  // a run ends with this reload: the query commands follow it
-        break;
     default:
-        if (!categories_->OnMessage(message) && !inclusion_->OnMessage(message) &&
-            !competitor_->OnMessage(message) && !webPages_->OnMessage(message) && !accounts_->OnMessage(message))
+        if (!categories_->OnMessage(message) && !projectCommands_->OnMessage(message) &&
+            !inclusion_->OnMessage(message) && !competitor_->OnMessage(message) && !webPages_->OnMessage(message) &&
+            !accounts_->OnMessage(message))
             return 0;
         break;
     }
@@ -570,9 +564,7 @@ void CMainFrame::OnLogoutReset()
     competitor_->Reset();
     RemoveDepartmentTree();
     ShowAdministratorCategories(false);
-    // A sign-in that then fails must not leave the last one's projects offered.
-    categoryPane_->ResetProjects();
-    allowedProjects_.clear();
+    projectCommands_->Reset();
     categoryPane_->setEnabled(false);
     OnApplicationLook(profile::ApplicationLook());
     if (progress_)
@@ -586,7 +578,6 @@ void CMainFrame::OnLogoutReset()
     rankMode_ = 1;
     outlookPage_ = -1;
     departmentItem_ = kNoTreeItem;
-    reloadCategories_ = true;
 }
 
 // "下载最新数据": the whole session again from the database.
@@ -599,156 +590,6 @@ void CMainFrame::OnReloadSession()
 void CMainFrame::NewGeneration()
 {
     loads_->SetGeneration(++session_.generation);
-}
-
-// The projects arrived: the combo offers the user's own, and the current
-// one's data loads when the session asked for it.
-void CMainFrame::OnProjectsLoaded(Message& message)
-{
-    if (!IsCurrentSignIn(message))
-        return;
-    // A list that did not load is told, and the session stays as it was:
-    // at sign-in, signed out, so the user signs in again.
-    if (const Failure* failure = message.Payload<Failure>()) {
-        if (progress_)
-            progress_->Finish();
-        TellFailure(this, *failure);
-        return;
-    }
-    auto* projects = message.Payload<std::vector<ProjectInfo>>();
-    if (message.wParam != 1 || !projects)
-        return;
-    projectList_ = std::move(*projects);
-    ShowProjectsInWindow();
-    categoryPane_->ResetProjects();
-    allowedProjects_.clear();
-    for (const ProjectInfo& project : projectList_) {
-        for (const std::string& allowed : session_.allowedProjectIds) {
-            if (std::atoi(allowed.c_str()) != project.projectid)
-                continue;
-            categoryPane_->AddProject(QString::fromStdWString(codepage::AnsiToWide(project.projectname)));
-            allowedProjects_.push_back(project);
-            break;
-        }
-    }
-    if (session_.allowedProjectIds.empty() || allowedProjects_.empty()) {
-        const bool none = session_.allowedProjectIds.empty();
-        // Nothing may go on writing under a project the user lost.
-        NewGeneration();
-        categories_->Clear();
-        SetCurrentProjectId(0);
-        progress_->Finish();
-        session_.signedIn = !none;
-        ShowMessageBox(this, none ? L"分配项目为空，请联系管理员！" : L"请添加集团项目", kAppTitle);
-        return;
-    }
-    std::size_t chosen = 0;
-    for (std::size_t i = 0; i < allowedProjects_.size(); ++i)
-        if (allowedProjects_[i].projectid == GetCurrentProjectId())
-            chosen = i;
-    categoryPane_->SelectProject(int(chosen));
-    // The current project may have gone from the list: the first one
-    // takes its place, with its own data.
-    const bool switched = allowedProjects_[chosen].projectid != GetCurrentProjectId();
-    SetCurrentProjectId(allowedProjects_[chosen].projectid);
-    if (reloadCategories_ || switched)
-        ReloadProject();
-}
-
-// The user picked another of the combo's projects.
-void CMainFrame::OnProjectSelected(int index)
-{
-    if (index < 0 || std::size_t(index) >= allowedProjects_.size())
-        return;
-    const int id = allowedProjects_[std::size_t(index)].projectid;
-    if (id == -1 || id == GetCurrentProjectId())
-        return;
-    progress_->Start();
-    SetCurrentProjectId(id);
-    // Its data loads now, and again with the next project list, as after a
-    // sign-in.
-    reloadCategories_ = true;
-    ReloadProject();
-}
-
-// A project command on the given project: from the ribbon the projects
-// window's selected row, from the tree menu the current project.
-void CMainFrame::OnProjectCommand(unsigned int id, int projectId)
-{
-    if (id == 32787)
-        projectCommands_->OnNew();
-    else if (id == 32788)
-        projectCommands_->OnEdit(projectId, FindProject(projectId));
-    else if (id == 32789)
-        projectCommands_->OnDelete(projectId, FindProject(projectId), categories_->Model().RootItem() != kNoTreeItem);
-}
-
-const ProjectInfo* CMainFrame::FindProject(int projectId) const
-{
-    for (const ProjectInfo& project : projectList_)
-        if (project.projectid == projectId)
-            return &project;
-    return nullptr;
-}
-
-int CMainFrame::SelectedProjectId() const
-{
-    auto* window = dynamic_cast<CProjectManagerFram*>(projectsWindow_.data());
-    return window ? window->SelectedProjectId() : -1;
-}
-
-// The answer of a project write. A new project whose details failed stands
-// with its name alone: after a failed add the list loads again, to show what
-// the database holds.
-void CMainFrame::OnProjectWritten(Message& message)
-{
-    if (message.id == WM_PROJECT_ADDED && message.Payload<Failure>())
-        loads_->LoadProjects(session_.signInGeneration);
-    if (FrameWrites::TellIfFailed(this, message))
-        return;
-    const int* added = message.Payload<int>();
-    OnProjectChanged(message.id, message.id == WM_PROJECT_ADDED ? (added ? *added : 0) : int(message.wParam));
-}
-
-// A project was added, changed or deleted: the projects load again, and
-// with them the current project's data when it was the one.
-void CMainFrame::OnProjectChanged(unsigned int message, int projectId)
-{
-    if (projectId <= 0)
-        return;
-    reloadCategories_ = message != WM_PROJECT_ADDED && projectId == GetCurrentProjectId();
-    if (reloadCategories_)
-        progress_->Start();
-    // The current project's categories went with it: their windows and
-    // entries go now, not only once the projects have loaded again.
-    if (reloadCategories_ && message == WM_PROJECT_DELETED)
-        categories_->Clear();
-    loads_->LoadProjects(session_.signInGeneration);
-}
-
-void CMainFrame::ShowProjectsInWindow()
-{
-    if (auto* window = dynamic_cast<CProjectManagerFram*>(projectsWindow_.data())) {
-        window->SetProjectList(projectList_);
-        PostMessage(window->Handle(), WM_PROJECTS_LOADED);
-    }
-}
-
-// The current project's categories, group URLs and fingerprint names go and
-// load again, in a generation of their own: what an earlier load still
-// brings is dropped, so two loads never fill one tree.
-void CMainFrame::ReloadProject()
-{
-    NewGeneration();
-    session_.fingerprintNames.clear();
-    session_.groupUrls.clear();
-    categories_->Clear();
-    // On the one worker the categories come last: once the tree shows, a
-    // query finds the group URLs and fingerprint names in place.
-    const int project = GetCurrentProjectId();
-    loads_->LoadGroupUrls(session_.generation, project);
-    loads_->LoadFingerprintNames(session_.generation);
-    loads_->LoadCategories(session_.generation, project);
 }
 
 // The categories arrived: the tree shows them and the session is signed in.
@@ -817,7 +658,7 @@ void CMainFrame::OnRibbonCategoryChanged(int index)
         // The category is hidden from others, but a message can still name it.
         if (session_.administrator &&
             OpenSingleInstance(projectsWindow_, ChildKind::ProjectsWindow, QStringLiteral("集团项目设置")))
-            ShowProjectsInWindow();
+            projectCommands_->ShowInWindow();
         ShowNavigationPage(kCategoryPage, false);
         break;
     case kAccountCategory:
@@ -853,10 +694,15 @@ void CMainFrame::OnChildFrameActive(HWND frame)
     if (!active || active->Handle() != frame)
         return;
     UpdateTitle();  // the active window may have been retitled
-    // Only a window the user chose leads the ribbon, not one a tab showed.
+    // Only a window the user chose leads the ribbon, not one a tab showed,
+    // and only once: when it came to the front, unless a tab was chosen
+    // since.
     const bool chosenByUser = frame != windowOfTab_;
     if (chosenByUser)
         windowOfTab_ = kNoWindow;
+    const bool followsRibbon = chosenByUser && frame != activationHeard_ &&
+                               ribbon_->Activations() == ribbonAtActivation_;
+    activationHeard_ = frame;
     int category = 0;
     if (active == accountWindow_)
         category = kAccountCategory;
@@ -875,7 +721,7 @@ void CMainFrame::OnChildFrameActive(HWND frame)
         categories_->SetCurrentItem(item);
         category = kKeywordCategory;
     }
-    if (chosenByUser && category != 0 && ribbon_->ActiveCategory() != category)
+    if (followsRibbon && category != 0 && ribbon_->ActiveCategory() != category)
         ribbon_->SetActiveCategory(category);
 }
 
@@ -922,6 +768,32 @@ void CMainFrame::UpdateTitle()
     const QString title = QString::fromUtf8(kFrameTitle);
     QMdiSubWindow* active = mdiArea_->activeSubWindow();
     setWindowTitle(active ? active->windowTitle() + QStringLiteral(" - ") + title : title);
+}
+
+bool CMainFrame::focusNextPrevChild(bool next)
+{
+    QWidget* from = focusWidget() ? focusWidget() : this;
+    // The chain is a ring through every widget of the window: once round.
+    for (QWidget* candidate = from;;) {
+        candidate = next ? candidate->nextInFocusChain() : candidate->previousInFocusChain();
+        if (!candidate || candidate == from)
+            return false;
+        if (TakesPassedFocus(candidate)) {
+            candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+}
+
+bool CMainFrame::TakesPassedFocus(const QWidget* widget) const
+{
+    if (widget->window() != this || !widget->isVisible() || !widget->isEnabled() ||
+        !(widget->focusPolicy() & Qt::TabFocus) || widget->focusProxy())
+        return false;
+    for (const QWidget* up = widget; up && up != this; up = up->parentWidget())
+        if (const auto* window = qobject_cast<const QMdiSubWindow*>(up))
+            return window == mdiArea_->activeSubWindow();
+    return true;
 }
 
 // The log pane follows a change of the system's fonts.

@@ -93,7 +93,7 @@ public:
     int RankMode() const { return rankMode_; }
     int RibbonCategory() const { return ribbonCategory_; }
     // The projects of the project combo, in its order.
-    const std::vector<ProjectInfo>& AllowedProjects() const { return allowedProjects_; }
+    const std::vector<ProjectInfo>& AllowedProjects() const;
 
     // The keyword monitor open for a category, and the categories' side of
     // the frame.
@@ -108,6 +108,11 @@ public:
 protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Focus that leaves a widget (hidden with its ribbon page or pane,
+    // disabled under it, or the Tab key) goes on along the focus chain, but
+    // never into a child window behind the one in front: that window would
+    // come to the front, and the ribbon with it.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     LRESULT WindowProc(Message& message);
@@ -129,19 +134,9 @@ private:
     void OnReloadSession();
     void CreateDepartmentTree();
     void RemoveDepartmentTree();
-    void OnProjectsLoaded(Message& message);
-    void OnProjectSelected(int index);
-    void OnProjectCommand(unsigned int id, int projectId);
-    void OnProjectWritten(Message& message);
-    void OnProjectChanged(unsigned int message, int projectId);
-    const ProjectInfo* FindProject(int projectId) const;
-    int SelectedProjectId() const;
-    void ShowProjectsInWindow();
     void ShowAdministratorCategories(bool show);
-    void ReloadProject();
     void OnCategoriesLoaded(Message& message);
     bool IsCurrent(const Message& message) const { return int(message.lParam) == session_.generation; }
-    bool IsCurrentSignIn(const Message& message) const { return int(message.lParam) == session_.signInGeneration; }
     // Starts a new generation: what is still on its way for the old one is
     // dropped when it arrives.
     void NewGeneration();
@@ -159,6 +154,8 @@ private:
                                         const std::function<void(CVornChildFrame&)>& entitle);
     CVornChildFrame* ActiveChild() const;
     bool IsMonitor(const CVornChildFrame* frame) const;
+    // Whether the widget may take the focus that leaves another one.
+    bool TakesPassedFocus(const QWidget* widget) const;
     // Shows the navigation bar on the page and the log pane or not, and
     // hides the caption bar.
     void ShowNavigationPage(int page, bool logPane);
@@ -171,10 +168,6 @@ private:
     MessagePort* port_;
 
     FrameSession session_;
-    std::vector<ProjectInfo> projectList_;
-    std::vector<ProjectInfo> allowedProjects_;
-    // The next project list also reloads the current project's data.
-    bool reloadCategories_ = true;
     CommandFlags flags_;
     int rankMode_ = 1;
     int ribbonCategory_ = 1;
@@ -182,6 +175,13 @@ private:
     // The window a ribbon tab last brought forward, until another window
     // is activated.
     HWND windowOfTab_ = kNoWindow;
+    // The window whose activation the ribbon last followed or left alone,
+    // and the ribbon's count of activations when the window in front last
+    // changed: a window that tells of its activation again (retitled, say),
+    // or one whose activation the user has followed with a tab before its
+    // notice came, leaves the ribbon as the user set it.
+    HWND activationHeard_ = kNoWindow;
+    unsigned ribbonAtActivation_ = 0;
     int applicationLook_;
     HTREEITEM departmentItem_ = kNoTreeItem;
     // Lost work was named before the session's first page showed.

@@ -11,7 +11,11 @@ public:
 
     void SetOwner(HWND owner) { owner_ = owner; }
     bool SetActiveCategory(int index) override;
+    // How many activations there have been: one that came after a moment
+    // was asked for after it.
+    unsigned Activations() const { return activations_; }
 
 private:
     HWND owner_ = kNoWindow;
+    unsigned activations_ = 0;
 };

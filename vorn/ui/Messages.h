@@ -35,7 +35,7 @@ inline constexpr unsigned int WM_LOGOUT_RESET = 30016;              // S sign-in
 inline constexpr unsigned int WM_FINGERPRINT_NAMES_LOADED = 30017;  // P wParam 1 (payload: the names), 0 failed; to the main frame lParam session generation
 
 // Projects.
-inline constexpr unsigned int WM_PROJECT_ADDED = 30019;    // P lParam sign-in generation; payload: the new project's id (int), or a Failure
+inline constexpr unsigned int WM_PROJECT_ADDED = 30019;    // P lParam sign-in generation; payload: the new project's id and its maker's projectincharge, or a Failure
 inline constexpr unsigned int WM_PROJECTS_LOADED = 30020;  // P wParam 1 loaded (lParam sign-in generation, payload: the projects), 0 failed (payload: a Failure); to a projects window wParam 0, the frame hands the list on
 inline constexpr unsigned int WM_PROJECT_DELETED = 30022;  // P wParam project id, lParam sign-in generation; payload a Failure when it failed
 inline constexpr unsigned int WM_PROJECT_UPDATED = 30023;  // P wParam project id, lParam sign-in generation; payload a Failure when it failed
