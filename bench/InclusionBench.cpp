@@ -7,15 +7,14 @@
 #include "Messages.h"
 #include "PumpUntil.h"
 #include "ScriptedUrlEngine.h"
+#include "StallMeter.h"
 #include "StoreUrlManagerFram.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QTimer>
 
 #include <sys/resource.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -38,36 +37,6 @@ std::vector<InclusionQueryRow> Rows()
                         codepage::WideToAnsi(L"关键词" + std::to_wstring(id % 500)), ""});
     return rows;
 }
-
-// The lateness of a 10 ms timer while it runs.
-class StallMeter {
-public:
-    StallMeter()
-    {
-        timer_.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            const auto now = Clock::now();
-            lateness_.push_back(std::max(0.0, Ms(now - expected_)));
-            expected_ = now + std::chrono::milliseconds(10);
-        });
-        expected_ = Clock::now() + std::chrono::milliseconds(10);
-        timer_.start(10);
-    }
-    void Print(const char* what)
-    {
-        timer_.stop();
-        std::sort(lateness_.begin(), lateness_.end());
-        const double worst = lateness_.empty() ? 0 : lateness_.back();
-        const double p99 = lateness_.empty() ? 0 : lateness_[size_t(double(lateness_.size() - 1) * 0.99)];
-        std::printf("  %s: 10 ms UI timer lateness worst %.1f ms, 99th percentile %.1f ms (%zu ticks)\n", what,
-                    worst, p99, lateness_.size());
-    }
-
-private:
-    QTimer timer_;
-    std::vector<double> lateness_;
-    Clock::time_point expected_;
-};
 
 } // namespace
 

@@ -2,59 +2,171 @@
 // both events for every keyword at full speed, on the local stack: how late
 // a 10 ms timer on the UI thread fires meanwhile (worst, 99th percentile),
 // the time until every result is stored, the final reload and the peak
-// memory. Then the load of a category of 10,000 keywords with 20 result URLs
-// each. Needs VORN_STACK_ENV.
+// memory. Then a run of 2,000 keywords through the real keyword engine
+// whose every fetch fails at once (its search hosts mapped to a loopback
+// port where nothing listens), its lines shown in a log pane: the same
+// timer's lateness, and what took the UI thread's time. Then the load of a
+// category of 10,000 keywords with 20 result URLs each. Needs
+// VORN_STACK_ENV.
 #include "DBConnection.h"
+#include "GetWordInfo.h"
+#include "MessageBox.h"
 #include "Messages.h"
 #include "MonitorFixture.h"
+#include "OutputWnd.h"
 #include "StackBench.h"
+#include "StallMeter.h"
 
 #include <QApplication>
-#include <QTimer>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <map>
+#include <optional>
+#include <thread>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 constexpr int kKeywords = 10000;
+constexpr int kFailingKeywords = 2000;
 constexpr int kUrlsPerKeyword = 20;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-std::vector<std::string> Keywords()
+std::vector<std::string> Keywords(int count)
 {
     std::vector<std::string> words;
-    for (int i = 1; i <= kKeywords; ++i)
+    for (int i = 1; i <= count; ++i)
         words.push_back("keyword " + std::to_string(i));
     return words;
 }
 
-void StormFigures(const StackEnv& env)
+// Times every event the UI thread delivers while on, by kind: a posted
+// message by its id, any other event by its receiver's class and type.
+// Events delivered inside another one count with it.
+class TimedApplication final : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    struct Cost {
+        int count = 0;
+        double totalMs = 0;
+        double worstMs = 0;
+        double worstCpuMs = 0;
+    };
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (!timing_ || depth_ > 0)
+            return QApplication::notify(receiver, event);
+        const std::string kind = Kind(receiver, event);
+        ++depth_;
+        const auto start = Clock::now();
+        const double cpuStart = ThreadCpuMs();
+        const bool handled = QApplication::notify(receiver, event);
+        const double ms = Ms(Clock::now() - start);
+        const double cpuMs = ThreadCpuMs() - cpuStart;
+        --depth_;
+        Cost& cost = costs_[kind];
+        ++cost.count;
+        cost.totalMs += ms;
+        cost.worstMs = std::max(cost.worstMs, ms);
+        cost.worstCpuMs = std::max(cost.worstCpuMs, cpuMs);
+        return handled;
+    }
+
+    void StartTiming()
+    {
+        costs_.clear();
+        timing_ = true;
+    }
+    void StopTiming() { timing_ = false; }
+
+    // The kinds that cost most in all, most first.
+    void PrintCosts(size_t kinds) const
+    {
+        std::vector<std::pair<std::string, Cost>> sorted(costs_.begin(), costs_.end());
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const auto& a, const auto& b) { return a.second.totalMs > b.second.totalMs; });
+        sorted.resize(std::min(sorted.size(), kinds));
+        for (const auto& [kind, cost] : sorted)
+            std::printf("    %-28s %6d events, %7.1f ms in all, worst %6.1f ms (%5.1f ms on the CPU)\n",
+                        kind.c_str(), cost.count, cost.totalMs, cost.worstMs, cost.worstCpuMs);
+    }
+
+private:
+    static double ThreadCpuMs()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+    }
+    static std::string Kind(QObject* receiver, QEvent* event)
+    {
+        if (const Message* message = PostedMessage(event))
+            return "message " + std::to_string(message->id);
+        return std::string(receiver->metaObject()->className()) + " event " + std::to_string(int(event->type()));
+    }
+
+    bool timing_ = false;
+    int depth_ = 0;
+    std::map<std::string, Cost> costs_;
+};
+
+// A run of the fixture's monitor, started once its keywords are shown:
+// from the start on, how late a 10 ms timer on the UI thread fires and
+// what took the UI thread's time.
+class MeasuredRun {
+public:
+    MeasuredRun(MonitorFixture& fixture, TimedApplication& app) : app_(app)
+    {
+        if (!fixture.Open())
+            throw std::runtime_error("the monitor did not load its keywords");
+        // The first paints load the fonts: not part of the run.
+        PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+        lateness_.emplace();
+        app_.StartTiming();
+        start_ = Clock::now();
+        fixture.Start("ruihekq.com", {"400-660-8765"});
+    }
+
+    Clock::time_point Start() const { return start_; }
+
+    void Print()
+    {
+        app_.StopTiming();
+        lateness_->Print("run");
+        // Others' work on the machine delays the UI thread too: a late
+        // tick with no costly event before it is the scheduler's.
+        double load = 0;
+        getloadavg(&load, 1);
+        std::printf("  machine load meanwhile: %.1f for %u cores\n", load, std::thread::hardware_concurrency());
+        std::printf("  UI thread's time by event:\n");
+        app_.PrintCosts(6);
+    }
+
+private:
+    TimedApplication& app_;
+    std::optional<StallMeter> lateness_;
+    Clock::time_point start_;
+};
+
+void StormFigures(const StackEnv& env, TimedApplication& app)
 {
     auto script = std::make_shared<ScriptedWordEngine::Script>();
-    MonitorFixture fixture(env, Keywords(), [script] { return new ScriptedWordEngine(script); });
-    if (!fixture.Open())
-        throw std::runtime_error("the monitor did not load its keywords");
-
-    std::vector<double> lateness;
-    Clock::time_point expected = Clock::now() + std::chrono::milliseconds(10);
-    QTimer timer;
-    timer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        const auto now = Clock::now();
-        lateness.push_back(std::max(0.0, Ms(now - expected)));
-        expected = now + std::chrono::milliseconds(10);
-    });
-    timer.start(10);
-
-    const auto start = Clock::now();
-    fixture.Start("ruihekq.com", {"400-660-8765"});
+    MonitorFixture fixture(env, Keywords(kKeywords), [script] { return new ScriptedWordEngine(script); });
+    MeasuredRun run(fixture, app);
     Clock::time_point stored{};
     PumpUntil([&] {
         if (stored == Clock::time_point{} && !fixture.monitor->IsRunning())
@@ -63,24 +175,94 @@ void StormFigures(const StackEnv& env)
     }, std::chrono::minutes(10));
     fixture.WaitForReloadAfterRun();
     const auto reloaded = Clock::now();
-    timer.stop();
 
-    std::sort(lateness.begin(), lateness.end());
-    const double worst = lateness.empty() ? 0 : lateness.back();
-    const double p99 = lateness.empty() ? 0 : lateness[size_t(double(lateness.size() - 1) * 0.99)];
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("monitor, %d keywords, both events per keyword at full speed:\n", kKeywords);
-    std::printf("  10 ms UI timer lateness: worst %.1f ms, 99th percentile %.1f ms (%zu ticks)\n", worst, p99,
-                lateness.size());
-    std::printf("  every result stored after %.0f ms\n", Ms(stored - start));
+    std::printf("  every result stored after %.0f ms\n", Ms(stored - run.Start()));
     std::printf("  final reload %.0f ms\n", Ms(reloaded - stored));
     std::printf("  peak memory %.0f MB\n", double(usage.ru_maxrss) / 1024);
+    run.Print();
+}
+
+// A loopback port bound but not listening: every connection to it is
+// refused at once.
+class RefusingPort {
+public:
+    RefusingPort() : socket_(::socket(AF_INET, SOCK_STREAM, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (socket_ < 0 || ::bind(socket_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+            ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            throw std::runtime_error("no loopback port to refuse connections on");
+        port_ = ntohs(address.sin_port);
+    }
+    ~RefusingPort() { ::close(socket_); }
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+
+    int Port() const { return port_; }
+
+private:
+    int socket_;
+    int port_ = 0;
+};
+
+// The log pane, fed as the main frame feeds it.
+class LogPane {
+public:
+    explicit LogPane(LogLineQueue& queue) : feed_(queue, pane_)
+    {
+        pane_.resize(1200, 200);
+        pane_.show();
+    }
+    void OnLineQueued()
+    {
+        ++lines_;
+        feed_.OnLineQueued();
+    }
+    int Lines() const { return lines_; }
+
+private:
+    COutputWnd pane_;
+    LogPaneFeed feed_;
+    int lines_ = 0;
+};
+
+void FailingRunFigures(const StackEnv& env, TimedApplication& app)
+{
+    RefusingPort refusing;
+    const std::string to = "=127.0.0.1:" + std::to_string(refusing.Port());
+    setenv("VORN_BAIDU_HOST", "www.baidu.example", 1);
+    setenv("VORN_SO360_HOST", "www.so.example", 1);
+    setenv("VORN_RESOLVE", ("www.baidu.example" + to + ",www.so.example" + to).c_str(), 1);
+    MonitorFixture fixture(env, Keywords(kFailingKeywords), [] { return CreateGetWordInfo(); });
+    LogPane pane(fixture.log);
+    MessageBoxRecorder boxes;  // a box at the run's end is answered at once
+    fixture.main.onMessage = [&](const Message& message) {
+        if (message.id == WM_LOG_TEXT_QUEUED)
+            pane.OnLineQueued();
+    };
+    MeasuredRun run(fixture, app);
+    if (!fixture.WaitForReloadAfterRun())
+        throw std::runtime_error("the failing run did not end");
+    const auto ended = Clock::now();
+    PumpUntil([] { return false; }, std::chrono::milliseconds(2 * CoalescedRefresh::kIntervalMs));  // the last lines
+
+    std::printf("monitor, %d keywords through the keyword engine, every fetch refused:\n", kFailingKeywords);
+    std::printf("  run over and reloaded after %.0f ms, %d log lines shown\n", Ms(ended - run.Start()),
+                pane.Lines());
+    run.Print();
+    for (const char* name : {"VORN_BAIDU_HOST", "VORN_SO360_HOST", "VORN_RESOLVE"})
+        unsetenv(name);
 }
 
 void LoadFigures(const StackEnv& env)
 {
-    MonitorFixture fixture(env, Keywords(), {});
+    MonitorFixture fixture(env, Keywords(kKeywords), {});
     for (int from = 1; from <= kKeywords; from += 1000) {
         std::string sql = "insert into urls(wordid, rankposition, grade, baiduurl, rawurl, domain, havefingerprint, "
                           "urltime, findtime) values";
@@ -106,9 +288,10 @@ void LoadFigures(const StackEnv& env)
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    return RunWithStack([](const StackEnv& env) {
-        StormFigures(env);
+    TimedApplication app(argc, argv);
+    return RunWithStack([&](const StackEnv& env) {
+        StormFigures(env, app);
+        FailingRunFigures(env, app);
         LoadFigures(env);
     });
 }

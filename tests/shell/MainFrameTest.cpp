@@ -503,6 +503,48 @@ TEST_F(MainFrame, LogLinesFromManyThreadsKeepTheirOrder)
     }
 }
 
+// Lines queued faster than the pane shows them are shown together, and the
+// pane ends as it would have line by line: emptied by every 501st line, and
+// holding the lines after the last of those, in order.
+TEST_F(MainFrame, LogLinesShownTogetherEndAsLineByLine)
+{
+    struct Case {
+        int held;       // lines the pane holds before
+        int added;      // lines queued at once
+        int firstKept;  // the first added line the pane holds after; 0: the held lines stay too
+    };
+    const Case cases[] = {{10, 20, 0}, {499, 3, 3}, {0, 1234, 1003}, {250, 1002, 753}};
+    COutputWnd* pane = frame->LogPane();
+    auto queue = [&](const std::string& line) {
+        app.PushLogLine(MYSTRING_QV::CMyString(line.c_str()));
+        PostMessage(frame->Handle(), WM_LOG_TEXT_QUEUED, 0, 0);
+    };
+    auto lines = [&] {
+        QStringList shown;
+        for (int row = 0; row < pane->GetLineCount(); ++row)
+            shown.append(pane->List()->item(row)->text());
+        return shown;
+    };
+    for (const Case& c : cases) {
+        pane->ClearLines();
+        QStringList expected;
+        for (int i = 1; i <= c.held; ++i) {
+            queue("held " + std::to_string(i));
+            if (c.firstKept == 0)
+                expected.append(QString::fromStdString("held " + std::to_string(i)));
+        }
+        ASSERT_TRUE(PumpUntil([&] { return pane->GetLineCount() == c.held; }));
+        for (int i = 1; i <= c.added; ++i) {
+            queue("added " + std::to_string(i));
+            if (i >= c.firstKept)
+                expected.append(QString::fromStdString("added " + std::to_string(i)));
+        }
+        ASSERT_TRUE(PumpUntil([&] { return !lines().isEmpty() && lines().back() == expected.back(); }))
+            << c.held << " + " << c.added;
+        EXPECT_EQ(lines(), expected) << c.held << " + " << c.added;
+    }
+}
+
 TEST_F(MainFrame, LogPaneCopyOnlySaysSoAndClearEmpties)
 {
     COutputWnd* pane = frame->LogPane();

@@ -5,9 +5,11 @@
 #include <QCoreApplication>
 #include <QObject>
 
+#include <functional>
 #include <vector>
 
-// A window that records what is posted or sent to it.
+// A window that records what is posted or sent to it, and hands each
+// message to `onMessage` when set.
 class MessageSink {
 public:
     struct Record {
@@ -20,6 +22,8 @@ public:
     MessageSink()
         : port_(new MessagePort(&owner_, [this](Message& message) {
               records.push_back({message.id, message.wParam, message.lParam});
+              if (onMessage)
+                  onMessage(message);
               return LRESULT{0};
           }))
     {
@@ -36,6 +40,7 @@ public:
     }
 
     std::vector<Record> records;
+    std::function<void(const Message&)> onMessage;
 
 private:
     QObject owner_;

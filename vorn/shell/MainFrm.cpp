@@ -79,7 +79,7 @@ CMainFrame::~CMainFrame()
     if (mdiArea_)
         disconnect(mdiArea_, nullptr, this, nullptr);
     database_.Join(SerialWorker::kDropBacklog);
-    StopLogThread();
+    CloseLog();
 }
 
 bool CMainFrame::OnCreate()
@@ -109,7 +109,7 @@ bool CMainFrame::OnCreate()
         return false;
     CreateDockingWindows();
 
-    if (!logThread_.Start(&CMainFrame::LogThread, this) || !database_.Start())
+    if (!database_.Start())
         return false;
     loads_ = std::make_unique<SessionLoads>(database_, Handle(), app_.LogLines());
     projectCommands_ = std::make_unique<ProjectCommands>(
@@ -220,6 +220,7 @@ bool CMainFrame::CreateOutlookBar()
 void CMainFrame::CreateDockingWindows()
 {
     logPane_ = new COutputWnd;
+    logFeed_ = std::make_unique<LogPaneFeed>(app_.LogLines(), *logPane_);
     logPane_->List()->SetHideRequest([this] {
         logDock_->hide();
         setFocus();
@@ -419,10 +420,8 @@ LRESULT CMainFrame::WindowProc(Message& message)
     case WM_CHILD_SELECTION_CHANGED:  // the rules run below
         break;
     case WM_LOG_TEXT_QUEUED:
-        OnLogTextQueued();
-        break;
-    case WM_APPEND_LOG_LINE:
-        OnLogLine(message);
+        if (logFeed_)
+            logFeed_->OnLineQueued();
         break;
     case WM_COMPETITOR_FRAME_CLOSED:
         OnChildClosed(competitorFrame_, HWND(message.lParam));
@@ -851,39 +850,3 @@ void CMainFrame::RunWhenClosed()
         closed();
 }
 
-// ---- the log relay ----
-
-void CMainFrame::OnLogTextQueued()
-{
-    if (const DWORD thread = logThread_.ThreadId())
-        PostThreadMessage(thread, WM_SHOW_LOG_LINE, 0, 0);
-}
-
-// Takes one line from the application's queue per WM_SHOW_LOG_LINE and hands
-// it to the log pane on the user-interface thread.
-void CMainFrame::LogThread()
-{
-    platform::ThreadMessage message;
-    while (platform::GetThreadMessage(message)) {
-        if (message.message != WM_SHOW_LOG_LINE)
-            continue;
-        MYSTRING_QV::CMyString line = app_.LogLines().Pop();
-        PostMessage(Handle(), WM_APPEND_LOG_LINE, 0, 0,
-                    MakePayload(std::string(line.GetString())));
-    }
-}
-
-void CMainFrame::OnLogLine(Message& message)
-{
-    const std::string* line = message.Payload<std::string>();
-    logPane_->AppendLine(line ? *line : std::string());
-    if (logPane_->GetLineCount() > kMaxLogLines)
-        logPane_->ClearLines();
-}
-
-void CMainFrame::StopLogThread()
-{
-    if (const DWORD thread = logThread_.ThreadId())
-        PostThreadMessage(thread, WM_QUIT, 0, 0);
-    logThread_.Join(INFINITE);
-}

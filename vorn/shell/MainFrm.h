@@ -9,7 +9,6 @@
 #include "MyMFCShellTreeCtrl.h"
 #include "SerialWorker.h"
 #include "VornChildFrame.h"
-#include "WorkerThread.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -33,6 +32,7 @@ class SessionLoads;
 class CMyRibbonBar;
 class COutlookBar;
 class COutputWnd;
+class LogPaneFeed;
 class CSkinListCtrl;
 class CVornApp;
 class QDockWidget;
@@ -103,8 +103,6 @@ public:
     InclusionCommands& Inclusion() const { return *inclusion_; }
     WebPages& Web() const { return *webPages_; }
 
-    static constexpr int kMaxLogLines = 500;
-
 protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -143,8 +141,6 @@ private:
     void OnRibbonCategoryChanged(int index);
     void OnOutlookPageChanged(int page, bool chosenByUser);
     void OnChildFrameActive(HWND frame);
-    void OnLogTextQueued();
-    void OnLogLine(Message& message);
     void OnChildClosed(QPointer<CVornChildFrame>& window, HWND frame);
 
     CVornChildFrame* OpenSingleInstance(QPointer<CVornChildFrame>& window, ChildKind kind,
@@ -160,9 +156,6 @@ private:
     // hides the caption bar.
     void ShowNavigationPage(int page, bool logPane);
     void UpdateTitle();
-
-    void LogThread();
-    void StopLogThread();
 
     CVornApp& app_;
     MessagePort* port_;
@@ -187,7 +180,6 @@ private:
     // Lost work was named before the session's first page showed.
     bool lostWorkUnseen_ = false;
 
-    CWorkerThread logThread_;
     // The database work of the session and its commands, one task at a
     // time; joined before the frame's parts go.
     SerialWorker database_;
@@ -220,6 +212,7 @@ private:
     CCategoryWnd* categoryPane_ = nullptr;
     CSkinListCtrl* domainList_ = nullptr;
     COutputWnd* logPane_ = nullptr;
+    std::unique_ptr<LogPaneFeed> logFeed_;
     QDockWidget* logDock_ = nullptr;
     QMdiArea* mdiArea_ = nullptr;
 

@@ -2,6 +2,7 @@
 
 #include "AppTitle.h"
 #include "CodePage.h"
+#include "LogLineQueue.h"
 #include "MessageBox.h"
 
 #include <QApplication>
@@ -52,7 +53,28 @@ COutputWnd::COutputWnd(QWidget* parent) : QWidget(parent), list_(new COutputList
 
 void COutputWnd::AppendLine(const std::string& ansiText)
 {
-    list_->addItem(QString::fromStdWString(codepage::AnsiToWide(ansiText)));
+    AppendLines({ansiText});
+}
+
+// One by one, the list would empty each time it came to hold kMaxLines + 1
+// lines: it keeps the lines that came after the last of those times.
+void COutputWnd::AppendLines(const std::vector<std::string>& ansiTexts)
+{
+    if (ansiTexts.empty())
+        return;
+    const size_t total = size_t(list_->count()) + ansiTexts.size();
+    size_t first = 0;
+    if (total > kMaxLines) {
+        list_->clear();
+        first = ansiTexts.size() - total % (kMaxLines + 1);
+    }
+    QStringList texts;
+    texts.reserve(qsizetype(ansiTexts.size() - first));
+    for (size_t i = first; i < ansiTexts.size(); ++i)
+        texts.append(QString::fromStdWString(codepage::AnsiToWide(ansiTexts[i])));
+    if (texts.isEmpty())
+        return;
+    list_->addItems(texts);
     list_->setCurrentRow(list_->count() - 1);
     list_->scrollToBottom();
 }
@@ -70,4 +92,21 @@ void COutputWnd::ClearLines()
 void COutputWnd::ApplyFont()
 {
     list_->setFont(QApplication::font());
+}
+
+void LogPaneFeed::OnLineQueued()
+{
+    ++owed_;
+    show_.Schedule();
+}
+
+void LogPaneFeed::ShowOwedLines()
+{
+    std::vector<std::string> lines;
+    lines.reserve(owed_);
+    for (const MYSTRING_QV::CMyString& line : queue_.Take(owed_))
+        lines.emplace_back(line.GetString());
+    lines.resize(owed_);
+    owed_ = 0;
+    pane_.AppendLines(lines);
 }

@@ -2,8 +2,10 @@
 
 #include "MyString.h"
 
+#include <cstddef>
 #include <deque>
 #include <mutex>
+#include <vector>
 
 // Log lines on their way from the keyword monitors (on the engines' threads)
 // to the log pane: appended at the back, taken from the front, each under
@@ -13,6 +15,8 @@ public:
     void Push(const MYSTRING_QV::CMyString& line);
     // The front line, or an empty one when the queue is empty.
     MYSTRING_QV::CMyString Pop();
+    // Up to `count` lines from the front, in order.
+    std::vector<MYSTRING_QV::CMyString> Take(size_t count);
 
 private:
     std::mutex lock_;

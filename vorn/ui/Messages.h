@@ -114,9 +114,5 @@ inline constexpr unsigned int WM_GROUP_URLS_SAVED = 33017;             // P lPar
 // The competitor view's own: the rows of the chosen domain arrive.
 inline constexpr unsigned int WM_COMPETITOR_ROWS_LOADED = 33015;  // P wParam 1 natural, 0 promotion; lParam the view's request; payload: std::vector<CompetitorRow>, or the Failure
 
-// Only here: widgets are touched on the user-interface thread alone, so the
-// log thread hands each line it took to the log pane through this message
-// (payload: the narrow line).
-inline constexpr unsigned int WM_APPEND_LOG_LINE = 33009;
 // A log line named work lost for good: the main frame shows its log pane.
 inline constexpr unsigned int WM_LOST_WORK_NAMED = 33018;  // P

@@ -18,9 +18,6 @@
 namespace {
 
 constexpr wchar_t kNotice[] = L"提示";
-// A repaint of the list costs the UI thread a few milliseconds or more;
-// results arriving meanwhile wait at most this long to be shown.
-constexpr int kRefreshIntervalMs = 100;
 
 } // namespace
 

@@ -4,10 +4,11 @@
 
 #include <functional>
 
-// How a result window shows a storm of row updates: each update asks for a
-// refresh, and the refresh runs at most once per interval (a repaint of the
-// list costs the UI thread a few milliseconds or more; updates arriving
-// meanwhile wait at most the interval to be shown).
+// How a window shows a storm of updates (a result list's rows, the log
+// pane's lines): each update asks for a refresh, and the refresh runs at
+// most once per interval (a repaint costs the UI thread a few milliseconds
+// or more; updates arriving meanwhile wait at most the interval to be
+// shown).
 class CoalescedRefresh {
 public:
     static constexpr int kIntervalMs = 100;
