@@ -79,7 +79,7 @@ TEST_F(TwoWriters, BothChangesAreStoredOneAfterTheOther)
          {"start transaction", "select categoryid from category where categoryid=3 for update",
           "select wordid, wordname from word where categoryid=3 order by wordid for update"},
          [] {
-             std::vector<std::string> overridden;
+             StoredList overridden;
              return CDBConnection().changeCategoryKeywords(4, Adding({}, Gbk(L"成人牙齿矫正")), overridden);
          },
          "insert into word",
@@ -90,7 +90,7 @@ TEST_F(TwoWriters, BothChangesAreStoredOneAfterTheOther)
          {"start transaction", "select categoryid from category where categoryid=4 for update",
           "insert into word(categoryid, wordname) values(4, '隐形矫正')"},
          [] {
-             std::vector<std::string> overridden;
+             StoredList overridden;
              return CDBConnection().changeCategoryKeywords(4, Adding({}, Gbk(L"成人牙齿矫正")), overridden);
          },
          "select categoryid from category where categoryid=4", {"commit"},
@@ -150,7 +150,7 @@ TEST_F(TwoWriters, AnImportTheServerRollsBackForADeadlockRunsAgain)
     Colleague({"start transaction", "update word set wordtype=1 where categoryid=2",
                "select wordid from word where categoryid=4 for update"});
     auto import = std::async(std::launch::async, [] {
-        std::vector<std::string> overridden;
+        StoredList overridden;
         return CDBConnection().changeCategoryKeywords(4, Adding({}, Gbk(L"成人牙齿矫正")), overridden);
     });
     ASSERT_TRUE(WaitUntilRunning("insert into word"));

@@ -79,7 +79,6 @@ CMainFrame::~CMainFrame()
     if (mdiArea_)
         disconnect(mdiArea_, nullptr, this, nullptr);
     database_.Join(SerialWorker::kDropBacklog);
-    CloseLog();
 }
 
 bool CMainFrame::OnCreate()
