@@ -8,12 +8,12 @@
 #include "LineChange.h"
 #include "MySql.h"
 #include "StackDataTest.h"
+#include "StepBounds.h"
 #include "URLArray.h"
 
 #include <chrono>
 #include <functional>
 #include <future>
-#include <thread>
 
 namespace {
 
@@ -46,14 +46,17 @@ protected:
     }
 
     // Waits until a statement beginning with `start` runs on another
-    // connection: it waits for a lock. False after half a minute.
-    bool WaitUntilRunning(const std::string& start)
+    // connection for `work`: it waits for a lock. False once the work has
+    // ended without being seen there (it did not wait), or after a database
+    // step's bound.
+    template <class Result>
+    bool WaitUntilRunning(const std::string& start, const std::future<Result>& work)
     {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto giveUp = std::chrono::steady_clock::now() + step_bounds::kDatabaseStep;
         while (db->Running(start) == 0) {
-            if (std::chrono::steady_clock::now() > giveUp)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (work.wait_for(std::chrono::milliseconds(5)) == std::future_status::ready ||
+                std::chrono::steady_clock::now() > giveUp)
+                return db->Running(start) > 0;
         }
         return true;
     }
@@ -117,9 +120,9 @@ TEST_F(ParentLock, AWriteQueuedBehindTheDeleteOfItsParentIsRefused)
         auto removal = std::async(std::launch::async, [&] {
             return queued.underProject ? CDBConnection().deleteProject(1) : CDBSession().deleteCategory(1, 2);
         });
-        ASSERT_TRUE(WaitUntilRunning("delete from urls"));
+        ASSERT_TRUE(WaitUntilRunning("delete from urls", removal));
         auto write = std::async(std::launch::async, queued.write);
-        EXPECT_TRUE(WaitUntilRunning(queued.waitsIn)) << "the write does not wait for the delete";
+        EXPECT_TRUE(WaitUntilRunning(queued.waitsIn, write)) << "the write does not wait for the delete";
         db->Exec("unlock tables");
         EXPECT_TRUE(removal.get());
         try {
@@ -143,9 +146,9 @@ TEST_F(ParentLock, ADeleteWaitsForAWriteUnderItsBranchAndRemovesWhatItAdded)
         std::vector<std::string> overridden;
         return CDBConnection().changeCategoryKeywords(3, Added("新词"), overridden);
     });
-    ASSERT_TRUE(WaitUntilRunning("select wordid, wordname from word"));
+    ASSERT_TRUE(WaitUntilRunning("select wordid, wordname from word", import));
     auto removal = std::async(std::launch::async, [] { return CDBSession().deleteCategory(1, 2); });
-    EXPECT_TRUE(WaitUntilRunning("select categoryid from category where projectid=1 and parentid=2"))
+    EXPECT_TRUE(WaitUntilRunning("select categoryid from category where projectid=1 and parentid=2", removal))
         << "the delete does not wait for the write";
     db->Exec("unlock tables");
     EXPECT_TRUE(import.get());

@@ -12,6 +12,7 @@
 #include "GroupUrlEditDlg.h"
 #include "KeywordModel.h"
 #include "SheetFixtures.h"
+#include "StepBounds.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@
 
 namespace {
 
-constexpr int kPatience = 60000;
+constexpr int kPatience = step_bounds::kDatabaseStep.count();
 
 class ListChanges : public SessionFixture {
 protected:
