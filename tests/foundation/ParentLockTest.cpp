@@ -162,9 +162,9 @@ TEST_F(ParentLock, AWriteQueuedBehindTheDeleteOfItsParentIsRefused)
         const HeldDelete held = DeleteOf(queued.under);
         db->Exec(held.lock);
         auto removal = std::async(std::launch::async, held.remove);
-        ASSERT_TRUE(WaitUntilRunning(held.waitsIn));
+        ASSERT_TRUE(WaitUntilRunning(held.waitsIn, removal));
         auto write = std::async(std::launch::async, queued.write);
-        EXPECT_TRUE(WaitUntilRunning(queued.waitsIn)) << "the write does not wait for the delete";
+        EXPECT_TRUE(WaitUntilRunning(queued.waitsIn, write)) << "the write does not wait for the delete";
         db->Exec("unlock tables");
         EXPECT_TRUE(removal.get());
         try {
@@ -189,9 +189,9 @@ TEST_F(ParentLock, ADeleteWaitsForAWriteUnderItsBranchAndRemovesWhatItAdded)
         StoredList overridden;
         return CDBConnection().changeCategoryKeywords(3, Added("新词"), overridden);
     });
-    ASSERT_TRUE(WaitUntilRunning("select wordid, wordname from word"));
+    ASSERT_TRUE(WaitUntilRunning("select wordid, wordname from word", import));
     auto removal = std::async(std::launch::async, [] { return CDBSession().deleteCategory(1, 2); });
-    EXPECT_TRUE(WaitUntilRunning("select categoryid from category where projectid=1 and parentid=2"))
+    EXPECT_TRUE(WaitUntilRunning("select categoryid from category where projectid=1 and parentid=2", removal))
         << "the delete does not wait for the write";
     db->Exec("unlock tables");
     EXPECT_TRUE(import.get());

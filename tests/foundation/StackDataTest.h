@@ -3,10 +3,13 @@
 #include "CodePage.h"
 #include "ScratchDatabase.h"
 #include "StackEnv.h"
+#include "StepBounds.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -32,13 +35,26 @@ protected:
     }
 
     // Waits until a statement beginning with `start` runs on another
-    // connection: it waits for a lock. False after half a minute.
+    // connection: it waits for a lock. False after a database step's bound.
     bool WaitUntilRunning(const std::string& start)
     {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        return WaitUntilRunning(start, [] { return false; });
+    }
+    // The same for `work`, false too once the work has ended without being
+    // seen there (it did not wait).
+    template <class Result>
+    bool WaitUntilRunning(const std::string& start, const std::future<Result>& work)
+    {
+        return WaitUntilRunning(start, [&work] {
+            return work.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        });
+    }
+    bool WaitUntilRunning(const std::string& start, const std::function<bool()>& ended)
+    {
+        const auto giveUp = std::chrono::steady_clock::now() + step_bounds::kDatabaseStep;
         while (db->Running(start) == 0) {
-            if (std::chrono::steady_clock::now() > giveUp)
-                return false;
+            if (ended() || std::chrono::steady_clock::now() > giveUp)
+                return db->Running(start) > 0;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return true;

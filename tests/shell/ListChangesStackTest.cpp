@@ -14,6 +14,7 @@
 #include "KeywordModel.h"
 #include "Messages.h"
 #include "SheetFixtures.h"
+#include "StepBounds.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,7 @@
 
 namespace {
 
-constexpr int kPatience = 60000;
+constexpr int kPatience = step_bounds::kDatabaseStep.count();
 
 class ListChanges : public SessionFixture {
 protected:

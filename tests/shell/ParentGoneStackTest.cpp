@@ -13,6 +13,7 @@
 #include "Messages.h"
 #include "MyRibbonBar.h"
 #include "ScriptedMonitors.h"
+#include "StepBounds.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@
 
 namespace {
 
-constexpr int kPatience = 60000;
+constexpr int kPatience = step_bounds::kDatabaseStep.count();
 
 // Signed in as the administrator; monitors run a scripted keyword engine.
 class ParentGone : public ScriptedSession {

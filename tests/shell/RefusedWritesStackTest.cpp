@@ -22,6 +22,7 @@
 #include "ProgressDlg.h"
 #include "ProjectManagerFram.h"
 #include "SkinListCtrl.h"
+#include "StepBounds.h"
 #include "TreeListCtrl.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +38,7 @@
 
 namespace {
 
-constexpr int kPatience = 60000;
+constexpr int kPatience = step_bounds::kDatabaseStep.count();
 
 std::string Joined(std::vector<std::string> items)
 {

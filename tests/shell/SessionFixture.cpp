@@ -14,6 +14,7 @@
 #include "Session.h"
 #include "SkinListCtrl.h"
 #include "StackEnv.h"
+#include "StepBounds.h"
 #include "ToolBarForCombox.h"
 
 #include <QAction>
@@ -93,7 +94,8 @@ bool SessionFixture::SignIn(const std::string& user)
 {
     const size_t before = boxes.Calls().size();
     BeginSignIn(user);
-    return PumpUntil([&] { return frame->IsSignedIn() || boxes.Calls().size() > before; }, 60000) &&
+    return PumpUntil([&] { return frame->IsSignedIn() || boxes.Calls().size() > before; },
+                     step_bounds::kSignIn.count()) &&
            boxes.Calls().size() == before;
 }
 

@@ -4,6 +4,7 @@
 #include "ChildFrame.h"
 #include "MainFrm.h"
 #include "MyMFCShellTreeCtrl.h"
+#include "StepBounds.h"
 
 #include "LoginDlg.h"
 
@@ -92,6 +93,6 @@ CChildFrame* OpenMonitor(CMainFrame& frame, const std::string& category)
     PumpUntil([&] {
         monitor = dynamic_cast<CChildFrame*>(frame.MonitorOf(item));
         return monitor && monitor->HasLoaded();
-    }, 60000);
+    }, step_bounds::kDatabaseStep.count());
     return monitor && monitor->HasLoaded() ? monitor : nullptr;
 }

@@ -23,8 +23,9 @@ bool PumpUntil(const std::function<bool()>& done, int limitMs = 10000);
 // category with its keyword count does; kNoTreeItem when none.
 HTREEITEM FindTreeItem(const CMyMFCShellTreeCtrl& tree, const std::string& name);
 
-// Selects the category in the frame's tree as a click does and waits up to a
-// minute until its monitor has loaded its keywords; null when it did not.
+// Selects the category in the frame's tree as a click does and waits a
+// database step's bound until its monitor has loaded its keywords; null when
+// it did not.
 CChildFrame* OpenMonitor(CMainFrame& frame, const std::string& category);
 
 // Writes the profile as [default] of an owner-only connection.ini in

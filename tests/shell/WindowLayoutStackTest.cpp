@@ -13,6 +13,7 @@
 #include "Messages.h"
 #include "MyRibbonBar.h"
 #include "OutlookBar.h"
+#include "StepBounds.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,7 @@ namespace {
 
 // How long a step may take on a loaded machine; the waits end as soon as it
 // is done.
-constexpr int kPatience = 60000;
+constexpr int kPatience = step_bounds::kDatabaseStep.count();
 constexpr int kMediaCategory = 3;
 constexpr int kInclusionCategory = 4;
 constexpr int kAccountCategory = 6;
