@@ -213,8 +213,7 @@ TEST_F(UpdateCheckTest, ARefusedUpdateIsToldOnceAndNotTriedAgainUntilTheManifest
     EXPECT_EQ(boxes.Calls()[0].text,
               L"升级 1.1.8 版未完成，程序仍为原来的版本。\n"
               L"原因：下载的安装包与升级说明不符（大小或 SHA-256 校验值不一致），可能已损坏或被篡改。\n"
-              L"开发商发布新的升级之前，不再尝试此升级。\n\n"
-              L"升级程序的记录：package SHA-256 differs from the manifest");
+              L"开发商发布新的升级之前，不再尝试此升级。");
     // Later starts neither try it again nor tell it again.
     for (int start = 0; start < 2; ++start) {
         EXPECT_EQ(Check(), 1);
@@ -242,8 +241,7 @@ TEST_F(UpdateCheckTest, APassingRefusalIsToldAndTriedAgain)
     ASSERT_EQ(boxes.Calls().size(), 1u);
     EXPECT_EQ(boxes.Calls()[0].text, L"升级 1.1.8 版未完成，程序仍为原来的版本。\n"
                                      L"原因：未能下载安装包（网络或服务器不可用）。\n"
-                                     L"下次启动时将再次检查升级。\n\n"
-                                     L"升级程序的记录：package download failed");
+                                     L"下次启动时将再次检查升级。");
     EXPECT_EQ(Check(), 0);
 }
 

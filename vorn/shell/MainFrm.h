@@ -28,6 +28,7 @@ class CompetitorPane;
 class CProgressDlg;
 class FrameWrites;
 class ProjectCommands;
+struct Failure;
 class SessionLoads;
 class CMyRibbonBar;
 class COutlookBar;
@@ -131,6 +132,7 @@ private:
     void ShowAdministratorCategories(bool show);
     void ReloadProject();
     void OnCategoriesLoaded(Message& message);
+    void OnSessionLoadFailed(const Failure& failure);
     bool IsCurrent(const Message& message) const { return int(message.lParam) == session_.generation; }
     bool IsCurrentSignIn(const Message& message) const { return int(message.lParam) == session_.signInGeneration; }
     // Starts a new generation: what is still on its way for the old one is
