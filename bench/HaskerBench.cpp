@@ -37,6 +37,7 @@ public:
         ++done_;
         changed_.notify_all();
     }
+    void OnSearchFailed(int, int) override {}
     void WaitFor(int count)
     {
         std::unique_lock lock(mutex_);

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -21,6 +22,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <thread>
 
 namespace {
 
@@ -72,6 +75,20 @@ std::vector<KeywordRow> ManyKeywords(int count)
 bool Loaded(const CSetScore& dialog)
 {
     return PumpUntil([&] { return dialog.IsLoaded(); }, std::chrono::seconds(30));
+}
+
+// Delivers the windows' messages alone, not the steps they queue, until
+// `done` holds (or a bound that only catches a fault).
+bool DeliverMessagesOnly(const std::function<bool()>& done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        QCoreApplication::sendPostedEvents(nullptr, MessagePort::EventType());
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 bool Scored(const CSetScore& dialog)
@@ -264,6 +281,45 @@ TEST(SetScore, ReopeningShowsTheKeptScoreWithItsVerdicts)
     EXPECT_EQ(Verdict(dialog, 12), QStringLiteral("合格"));
 }
 
+// The kept result belongs to its owner: the same owner sees it again; the
+// same keywords of another category, user, organisation or sign-in do not.
+// Another sign-in starts without a rule, another category keeps it.
+TEST(SetScore, TheKeptScoreIsItsOwnersAlone)
+{
+    const ScoreOwner owner{7, L"1", "u01", 2};
+    const struct {
+        const char* name;
+        ScoreOwner other;
+        bool keepsTheRule;
+    } others[] = {
+        {"category", {7, L"1", "u01", 3}, true},
+        {"user", {7, L"1", "admin", 2}, false},
+        {"organisation", {7, L"2", "u01", 2}, false},
+        {"sign-in", {8, L"1", "u01", 2}, false},
+    };
+    for (const auto& [name, other, keepsTheRule] : others) {
+        CSetScore dialog(RuleWrites());
+        dialog.SetOwner(owner);
+        ASSERT_NO_FATAL_FAILURE(ScoreTheWorkedExample(dialog));
+        dialog.SetOwner(owner);
+        dialog.OnInitDialog();
+        ASSERT_TRUE(PumpUntil([&] { return !dialog.ResultText()->text().isEmpty(); })) << name;
+
+        dialog.SetOwner(other);
+        dialog.OnInitDialog();
+        ASSERT_TRUE(Loaded(dialog));
+        QTest::qWait(20);
+        EXPECT_EQ(dialog.ResultText()->text(), QString()) << name;
+        EXPECT_EQ(Verdicts(dialog), QStringList({"", "", "", ""})) << name;
+        EXPECT_EQ(dialog.RuleContent(), keepsTheRule ? std::wstring(kRule) : std::wstring()) << name;
+        dialog.SetOwner(owner);  // back: what went stays gone
+        dialog.OnInitDialog();
+        ASSERT_TRUE(Loaded(dialog));
+        QTest::qWait(20);
+        EXPECT_EQ(dialog.ResultText()->text(), QString()) << name;
+    }
+}
+
 // The kept result belongs to the rule it was worked out with: the same rule
 // chosen again keeps it for the next opening, another rule drops it.
 TEST(SetScore, ReopeningAfterARuleWasChosenShowsOnlyThatRulesResult)
@@ -304,11 +360,16 @@ TEST(SetScore, AnotherRuleTakesTheShownResultDown)
     EXPECT_EQ(Verdicts(dialog), QStringList({"", "", "", ""}));
     EXPECT_EQ(dialog.Progress()->value(), 0);
 
+    // The load answers in full first, which queues the kept result behind
+    // the rows; the other rule comes while it waits to be shown.
     dialog.SetRule(kRule);
     dialog.OnScore();
     ASSERT_TRUE(Scored(dialog));
     dialog.SetKeywordList(WorkedExample());
-    dialog.OnInitDialog();  // queues the kept result behind the rows
+    ArrivalCount loadAnswers(WM_DLG_RESULT);
+    dialog.OnInitDialog();
+    ASSERT_TRUE(DeliverMessagesOnly([&] { return loadAnswers.count == 2; }));  // the rows, then the end
+    ASSERT_FALSE(dialog.IsLoaded()) << "nothing queued behind the rows was shown yet";
     dialog.SetRule(L"100*5*1*10|80*4*2*10|60*3*1*5|");
     ASSERT_TRUE(Loaded(dialog));
     QTest::qWait(20);
@@ -328,6 +389,27 @@ TEST(SetScore, ShowsAScorePast32Bits)
     ASSERT_TRUE(Scored(dialog));
     EXPECT_EQ(dialog.Score(), 6000000000);
     EXPECT_EQ(dialog.ResultText()->text(), QStringLiteral("6000000000"));
+}
+
+// The widest scores show every digit: the field fits them.
+TEST(SetScore, ShowsEveryDigitOfTheWidestScore)
+{
+    CSetScore dialog(RuleWrites());
+    dialog.SetKeywordList(WorkedExample());
+    // No keyword qualifies: 2 x (2147483647 + 2147483647 x 2147483648) - 1.
+    dialog.SetRule(L"2147483647*2147483647*9*-2147483648|2147483647*2147483647*9*-2147483648|-1*0*9*0|");
+    dialog.OnInitDialog();
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(Loaded(dialog));
+    dialog.OnScore();
+    ASSERT_TRUE(Scored(dialog));
+    const QLabel& field = *dialog.ResultText();
+    EXPECT_EQ(field.text(), QStringLiteral("9223372036854775805"));
+    EXPECT_GE(field.contentsRect().width(), field.fontMetrics().horizontalAdvance(field.text()));
+    const QImage shot = dialog.grab().toImage();
+    QDir().mkpath(QStringLiteral(VORN_ARTEFACT_DIR));
+    EXPECT_TRUE(shot.save(QStringLiteral(VORN_ARTEFACT_DIR "/score-every-digit.png")));
 }
 
 // The window goes while its scoring runs: the threads are joined before

@@ -112,7 +112,7 @@ TEST_F(MySql, AListenerThatIsNotTheTunnelsGetsNoConnection)
     tunnel.listener = PortListener::Other;
     const CMySQLError e = FailedConnect(other.Port());
     EXPECT_EQ(e.message, codepage::WideToAnsi(TunnelRefusalText(TunnelStart::PortTaken, other.Port())));
-    EXPECT_EQ(e.code, 0);
+    EXPECT_EQ(e.code, kTunnelRefusedError);
     EXPECT_TRUE(tunnel.restartsFor.empty());
     EXPECT_EQ(other.Received(), "");
 }

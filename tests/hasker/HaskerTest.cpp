@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <future>
@@ -52,6 +53,12 @@ public:
         ids_.push_back(urlId);
         changed_.notify_all();
     }
+    void OnSearchFailed(int urlId, int reason) override
+    {
+        std::lock_guard lock(mutex_);
+        EXPECT_EQ(std::count(ids_.begin(), ids_.end(), urlId), 0) << "told before its URL is done";
+        failures_.emplace_back(urlId, reason);
+    }
 
     // The ids reported once `count` have come (or after a generous bound, so
     // that a fault fails the test instead of hanging it).
@@ -68,10 +75,17 @@ public:
         return ids_;
     }
 
+    std::vector<std::pair<int, int>> Failures()
+    {
+        std::lock_guard lock(mutex_);
+        return failures_;
+    }
+
 private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<int> ids_;
+    std::vector<std::pair<int, int>> failures_;  // id, reason
 };
 
 class HaskerRun : public ::testing::Test {
@@ -119,6 +133,7 @@ TEST(HaskerContract, InterfacesKeepTheirSlotOrder)
     EXPECT_EQ(VirtualSlot(&IHasker::Stop), 5);
     EXPECT_EQ(VirtualSlot(&IHasker::GetResult), 6);
     EXPECT_EQ(VirtualSlot(&IHaskerEvents::OnUrlDone), 0);
+    EXPECT_EQ(VirtualSlot(&IHaskerEvents::OnSearchFailed), 1);
 }
 
 TEST_F(HaskerRun, IndexedUrlWithRankOnPageOne)
@@ -250,6 +265,33 @@ TEST_F(HaskerRun, InclusionPageThatFailsTwiceIsTriedAgain)
     EXPECT_EQ(sim().Hits(sim().scenario().InclusionUrl(dead)), 3);
     EXPECT_EQ(Result(4)[TITLE], "flaky");
     EXPECT_EQ(Result(5), (std::vector<std::string>{"5", "", "", "", dead, "", ""}));  // given up
+    // Only the URL given up says that the search engine failed it.
+    EXPECT_EQ(events_.Failures(), (std::vector<std::pair<int, int>>{{5, kSearchUnreachable}}));
+}
+
+// A search engine that stops answering holds a URL no longer than its
+// bound (a second here): the URL is given up at once, without another
+// attempt, reported as one the engine did not answer, and the run ends.
+TEST_F(HaskerRun, AStalledSearchEngineIsGivenUpOnPerUrl)
+{
+    Scenario scenario;
+    scenario.AddIndexed(Target(3), {.title = "three"});
+    Serve(std::move(scenario));
+    sim().SetFault(sim().scenario().InclusionUrl(Target(1)), {.failure = Failure::Stall});
+    sim().SetFault(sim().scenario().InclusionUrl(Target(2)), {.failure = Failure::Stall});
+    setenv("VORN_TIME_DIVISOR", "60", 1);
+
+    Start({{1, Target(1), ""}, {2, Target(2), ""}, {3, Target(3), ""}});
+    auto ids = events_.WaitFor(3, std::chrono::seconds(20));
+    unsetenv("VORN_TIME_DIVISOR");
+    std::sort(ids.begin(), ids.end());
+    ASSERT_EQ(ids, (std::vector<int>{1, 2, 3}));
+    auto failures = events_.Failures();
+    std::sort(failures.begin(), failures.end());
+    EXPECT_EQ(failures, (std::vector<std::pair<int, int>>{{1, kSearchSilent}, {2, kSearchSilent}}));
+    EXPECT_EQ(sim().Hits(sim().scenario().InclusionUrl(Target(1))), 1);
+    EXPECT_EQ(Result(1), (std::vector<std::string>{"1", "", "", "", Target(1), "", ""}));
+    EXPECT_EQ(Result(3)[TITLE], "three");
 }
 
 TEST_F(HaskerRun, LargeGzipChunkedPagesAreRead)

@@ -600,7 +600,8 @@ TEST_F(Accounts, AFailedDepartmentLoadIsTold)
 {
     db->Exec("rename table department to department_gone");
     BeginSignIn("admin");
-    ASSERT_TRUE(BoxTells("加载部门列表失败：", "department"));
+    // A load of the sign-in: the session stays signed out, and the user signs in again.
+    ASSERT_TRUE(BoxTells("无法加载数据，请重新登录。\n加载部门列表失败：", "department"));
     EXPECT_TRUE(PumpUntil([&] { return LogPaneHas(L"加载部门列表失败------"); }));
     EXPECT_TRUE(DepartmentTexts().empty());
 }

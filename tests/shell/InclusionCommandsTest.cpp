@@ -145,7 +145,8 @@ TEST_F(InclusionCommandsTest, ImportStartAndTheSummaryInTheCaptionBar)
     EXPECT_FALSE(Command(InclusionCommands::kStop)->isEnabled());
 
     // The next start puts the summary away with the answers it counted;
-    // stopped before its end, that check has none to bring back.
+    // stopped before its end, that check brings the summary of what it
+    // checked, here nothing, back with its category.
     script->pause = std::chrono::milliseconds(500);
     Click(InclusionCommands::kStart);
     EXPECT_TRUE(check->Summary().empty());
@@ -154,7 +155,8 @@ TEST_F(InclusionCommandsTest, ImportStartAndTheSummaryInTheCaptionBar)
     Pump();
     frame->Ribbon()->SetActiveCategory(kInclusionCategory);
     Pump();
-    EXPECT_TRUE(frame->CaptionBar()->isHidden());
+    EXPECT_FALSE(frame->CaptionBar()->isHidden());
+    EXPECT_EQ(frame->CaptionBar()->Text().trimmed(), QStringLiteral("总：0            未检测：4"));
 }
 
 // A new list takes the summary of the list before down, in the bar and in
@@ -216,15 +218,20 @@ TEST_F(InclusionCommandsTest, StopEndsARunningCheck)
     const int reported = script->reported;
     QTest::qWait(50);
     EXPECT_EQ(script->reported, reported);
-    EXPECT_TRUE(frame->CaptionBar()->isHidden());
+    // The caption bar counts the rows answered by the stop, and those not.
+    ASSERT_FALSE(frame->CaptionBar()->isHidden());
+    const int answered = check->ResultCount();
+    EXPECT_TRUE(frame->CaptionBar()->Text().trimmed().startsWith(QStringLiteral("总：%1 ").arg(answered)))
+        << frame->CaptionBar()->Text().toStdString();
+    EXPECT_TRUE(frame->CaptionBar()->Text().trimmed().endsWith(QStringLiteral("未检测：%1").arg(200 - answered)))
+        << frame->CaptionBar()->Text().toStdString();
 
-    // A stopped check has answers but no summary: back on its category the
-    // bar stays away rather than showing an empty strip.
+    // Back on its category the bar shows it again.
     frame->Ribbon()->SetActiveCategory(kHomeCategory);
     Pump();
     frame->Ribbon()->SetActiveCategory(kInclusionCategory);
     Pump();
-    EXPECT_TRUE(frame->CaptionBar()->isHidden());
+    EXPECT_FALSE(frame->CaptionBar()->isHidden());
 }
 
 // The sheet opens with the texts confirmed last and on the page they came

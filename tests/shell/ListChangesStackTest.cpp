@@ -190,7 +190,7 @@ TEST_F(ListChanges, The360ChoiceFollowsTheFingerprintSave)
              "signal sqlstate '45000' set message_text = 'refused'");
     save(true, 2);
     ASSERT_TRUE(PumpUntil([&] { return !boxes.Calls().empty(); }, kPatience));
-    EXPECT_EQ(boxes.Calls().back().text, L"保存分类“种植牙”的信息指纹失败：\nrefused");
+    EXPECT_EQ(boxes.Calls().back().text, L"保存分类“种植牙”的信息指纹失败：\n数据库拒绝执行该操作。\nrefused");
     EXPECT_FALSE(offered360);
     db->Exec("drop trigger refuse");
 

@@ -346,7 +346,7 @@ TEST_F(ProjectStack, ACancelledOrRefusedNewProjectAddsNothing)
     EXPECT_EQ(ProjectNames(), "瑞禾口腔;第二项目;别人的项目;下一个");
     EXPECT_EQ(WindowNames(window).back(), "下一个");
     ASSERT_EQ(boxes.Calls().size(), 1u);
-    EXPECT_EQ(boxes.Calls()[0].text, L"新建项目“refuse”失败：\nrefused");
+    EXPECT_EQ(boxes.Calls()[0].text, L"新建项目“refuse”失败：\n数据库拒绝执行该操作。\nrefused");
 }
 
 // The project's row is there once its first write went through: a failed
@@ -365,7 +365,7 @@ TEST_F(ProjectStack, ANewProjectWhoseDetailsFailIsListedWithItsName)
     EXPECT_EQ(db->One("select concat(projectname, '/', ifnull(area, '-')) from project where projectid > 9"),
               "半成品/-");
     ASSERT_TRUE(PumpUntil([&] { return !boxes.Calls().empty(); }));
-    EXPECT_EQ(boxes.Calls()[0].text, L"新建项目“半成品”失败：\n项目已建立，但其余信息未能保存：refused");
+    EXPECT_EQ(boxes.Calls()[0].text, L"新建项目“半成品”失败：\n数据库拒绝执行该操作。\n项目已建立，但其余信息未能保存：refused");
 }
 
 // A refused edit changes nothing and is told; the worker's next task shows
@@ -391,7 +391,7 @@ TEST_F(ProjectStack, ARefusedEditChangesNothing)
     ASSERT_TRUE(PumpUntil([&] { return ComboTexts().size() == 3; }));
     EXPECT_EQ(ComboTexts(), (std::vector<std::string>{"瑞禾口腔", "第二项目", "下一个"}));
     ASSERT_EQ(boxes.Calls().size(), 1u);
-    EXPECT_EQ(boxes.Calls()[0].text, L"修改项目“第二项目”失败：\nrefused");
+    EXPECT_EQ(boxes.Calls()[0].text, L"修改项目“第二项目”失败：\n数据库拒绝执行该操作。\nrefused");
 }
 
 // The ribbon's edit acts on the projects window's row; the project and its

@@ -327,8 +327,10 @@ TEST_P(RefusedWrites, AreToldLoggedAndLeaveWhatIsShownAsStored)
                                    " for each row signal sqlstate '45000' set message_text = 'refused'"
                              : std::string(write.dropped));
     (this->*write.command)();
-    const std::wstring told =
-        (write.headline ? std::wstring(write.headline) : std::wstring(write.what) + L"失败：") + L"\n" + write.reason;
+    // A trigger's refusal is the server's: the sentence of its kind comes
+    // first. A row gone is told in the program's own words alone.
+    const std::wstring told = (write.headline ? std::wstring(write.headline) : std::wstring(write.what) + L"失败：") +
+                              L"\n" + (write.refusedOn ? L"数据库拒绝执行该操作。\n" : L"") + write.reason;
     ASSERT_TRUE(PumpUntil([&] { return !boxes.Calls().empty() && boxes.Calls().back().text == told; }, kPatience))
         << (boxes.Calls().empty() ? std::string("no box") : QString::fromStdWString(boxes.Calls().back().text).toStdString());
     EXPECT_EQ(boxes.Calls().back().caption, write.caption ? write.caption : L"Vorn");

@@ -1,9 +1,11 @@
 // "绩效考核" from the main window: the demo's category scored against the
 // demo's first rule, chosen in the rule list, with a picture of the result;
 // opened again, the dialog shows that result.
+#include "ArrivalCount.h"
 #include "DemoSteps.h"
 #include "DemoWorld.h"
 #include "MainFrm.h"
+#include "Messages.h"
 #include "MessageBox.h"
 #include "ModalDriver.h"
 #include "MyRibbonBar.h"
@@ -16,6 +18,7 @@
 #include <QAction>
 #include <QDir>
 #include <QLabel>
+#include <QTest>
 
 namespace {
 
@@ -92,8 +95,41 @@ TEST(Scoring, TheDemoCategoryScoredByTheFirstRule)
     app.MainFrame()->Ribbon()->Action(kScoring)->trigger();
     EXPECT_EQ(scoreAgain, score);
     EXPECT_EQ(verdictsAgain, verdicts);
-
     EXPECT_TRUE(boxes.Calls().empty());
+
+    // Another administrator sets the ordinary base to 0: the kept 66 is no
+    // longer the rule's, and 评分 scores with the rule as stored now.
+    world.Database().Exec("update rule set rulecontent='50*5*1*5|30*3*1*3|0*2*0*2|' where ruleid=1");
+    QString shownAtOpening = QStringLiteral("?");
+    QString rescored;
+    ModalWatch<CSetScore> changed([&](CSetScore& dialog) {
+        ArrivalCount ruleRead(WM_DLG_RESULT3);
+        ASSERT_TRUE(PumpUntil([&] { return dialog.IsLoaded() && ruleRead.count == 1; }, kLimit));
+        QTest::qWait(20);
+        shownAtOpening = dialog.ResultText()->text();
+        dialog.OnScore();
+        ASSERT_TRUE(PumpUntil([&] { return dialog.IsScored() && !dialog.ResultText()->text().isEmpty(); }, kLimit));
+        rescored = dialog.ResultText()->text();
+        dialog.OnClose();
+    });
+    app.MainFrame()->Ribbon()->Action(kScoring)->trigger();
+    EXPECT_EQ(shownAtOpening, QString());
+    EXPECT_EQ(rescored, QStringLiteral("46"));
+
+    // Deleted since: refused by its name, and no rule stays chosen.
+    world.Database().Exec("delete from rule where ruleid=1");
+    std::wstring ruleAfter = L"?";
+    ModalWatch<CSetScore> deleted([&](CSetScore& dialog) {
+        ASSERT_TRUE(PumpUntil([&] { return dialog.IsLoaded(); }, kLimit));
+        dialog.OnScore();
+        ASSERT_TRUE(PumpUntil([&] { return !boxes.Calls().empty() && dialog.IsScored(); }, kLimit));
+        ruleAfter = dialog.RuleContent();
+        dialog.OnClose();
+    });
+    app.MainFrame()->Ribbon()->Action(kScoring)->trigger();
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, L"评分规则“月度考核标准”已被删除，请重新选择规则！");
+    EXPECT_EQ(ruleAfter, L"");
     app.ExitInstance();
 }
 

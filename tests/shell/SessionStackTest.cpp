@@ -3,9 +3,11 @@
 // round trips, each test in a scratch database of its own.
 #include "SessionFixture.h"
 
+#include "AccountManagerDlg.h"
 #include "CategoryCommands.h"
 #include "CategoryWnd.h"
 #include "ChildFrame.h"
+#include "CodePage.h"
 #include "Messages.h"
 #include "MyRibbonBar.h"
 #include "OutlookBar.h"
@@ -20,6 +22,7 @@
 #include <QCoreApplication>
 #include <QMdiArea>
 #include <QPointer>
+#include <QTest>
 
 namespace {
 
@@ -118,16 +121,19 @@ TEST_F(SessionStack, ReloadingTheSessionShowsTheDatabaseOfNowAndClosesMonitors)
 }
 
 // The category table is gone: the load fails for real. The user is told
-// what and why, and so is the log pane; the progress dialog goes, and the
-// session stays signed out with only the help commands working.
+// that the data could not be loaded, what and why, and so is the log pane;
+// the progress dialog goes, the session stays signed out with only the help
+// commands working, and the sign-in dialog comes up.
 TEST_F(SessionStack, AFailedCategoryLoadIsToldAndTakesTheProgressDialogDown)
 {
     db->Exec("rename table category to category_gone");
     BeginSignIn("admin");
     ASSERT_TRUE(PumpUntil([&] { return !boxes.Calls().empty(); }, 60000));
     ASSERT_EQ(boxes.Calls().size(), 1u);
-    EXPECT_EQ(boxes.Calls()[0].text.rfind(L"加载分类列表失败：\n", 0), 0u);
+    EXPECT_EQ(boxes.Calls()[0].text.rfind(L"无法加载数据，请重新登录。\n加载分类列表失败：\n"
+                                          L"数据库中缺少所需的表或列", 0), 0u);
     EXPECT_NE(boxes.Calls()[0].text.find(L"category"), std::wstring::npos) << "the reason names the table";
+    EXPECT_TRUE(frame->SignInDialog()->isVisible());
     EXPECT_TRUE(PumpUntil([&] { return LogPaneHas(L"加载分类列表失败------"); }));
     EXPECT_TRUE(LogHas("getCategoryTree failed"));
     EXPECT_FALSE(frame->IsSignedIn());
@@ -159,7 +165,7 @@ TEST_F(SessionStack, AFailedProjectListIsToldAndTakesTheProgressDialogDown)
     BeginSignIn("admin");
     ASSERT_TRUE(PumpUntil([&] { return !boxes.Calls().empty(); }, 60000));
     ASSERT_EQ(boxes.Calls().size(), 1u);
-    EXPECT_EQ(boxes.Calls()[0].text.rfind(L"加载项目列表失败：\n", 0), 0u);
+    EXPECT_EQ(boxes.Calls()[0].text.rfind(L"无法加载数据，请重新登录。\n加载项目列表失败：\n", 0), 0u);
     EXPECT_NE(boxes.Calls()[0].text.find(L"project"), std::wstring::npos) << "the reason names the table";
     EXPECT_TRUE(PumpUntil([&] { return LogPaneHas(L"加载项目列表失败------"); }));
     EXPECT_FALSE(frame->ProgressDialog()->isVisible());
@@ -168,6 +174,31 @@ TEST_F(SessionStack, AFailedProjectListIsToldAndTakesTheProgressDialogDown)
     db->Exec("rename table project_gone to project");
     EXPECT_TRUE(SignIn("admin"));
     EXPECT_EQ(TreeTexts().size(), 4u);
+}
+
+// "下载最新数据" when neither the departments nor the projects load: one
+// box says that the data could not be loaded, why (in words, the server's
+// text under them), and that the user signs in again; the sign-in dialog
+// comes up and the session stays signed out.
+TEST_F(SessionStack, AFailedReloadIsToldInOneBoxAndOffersTheSignIn)
+{
+    ASSERT_TRUE(SignIn("admin"));
+    db->Exec("rename table department to department_gone");
+    db->Exec("rename table project to project_gone");
+    Press(34113);
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.Calls().empty(); }, 60000));
+    ASSERT_TRUE(PumpUntil([&] { return LogPaneHas(L"加载部门列表失败------"); }));
+    QTest::qWait(50);  // what the reload still sends
+    EXPECT_EQ(boxes.Calls().size(), 1u);
+    const std::wstring& told = boxes.Calls()[0].text;
+    EXPECT_EQ(told.rfind(L"无法加载数据，请重新登录。\n加载部门列表失败：\n数据库中缺少所需的表或列", 0), 0u)
+        << codepage::WideToUtf8(told);
+    EXPECT_NE(told.find(L"department"), std::wstring::npos) << "the server's text";
+    EXPECT_TRUE(frame->SignInDialog()->isVisible());
+    EXPECT_FALSE(frame->IsSignedIn());
+    EXPECT_FALSE(frame->ProgressDialog()->isVisible());
+    db->Exec("rename table department_gone to department");
+    db->Exec("rename table project_gone to project");
 }
 
 // Three reloads in a row cost one tree: the loads of the older sessions

@@ -405,8 +405,8 @@ TEST_F(SignInDialog, ADatabaseErrorIsShownAndASecondSignInWaitsForTheFirst)
     // Five attempts of five plink starts each against a host that refuses:
     // some ten seconds on a busy machine, so only a hang is caught here.
     ASSERT_TRUE(PumpUntil([&] { return boxes.Calls().size() == 2; }, 60000));
-    // A Chinese sentence first, the server's own text under it.
-    const std::wstring lead = L"无法连接数据库\n";
+    // The Chinese sentence of its kind first, the server's own text under it.
+    const std::wstring lead = L"无法连接数据库，或与数据库的连接已中断、超时（请检查网络后重试）。\n";
     EXPECT_TRUE(boxes.Calls()[1].text.starts_with(lead)) << codepage::WideToUtf8(boxes.Calls()[1].text);
     EXPECT_GT(boxes.Calls()[1].text.size(), lead.size()) << "the server's text is missing";
     EXPECT_EQ(boxes.Calls()[1].caption, L"提示");

@@ -289,9 +289,9 @@ TEST_F(SignInStack, TheServersErrorTextIsShownAndNeverLogged)
     UseProfile(config, profile);
     Start({{"admin", "Right-Pass-1", "1", ""}});
     ASSERT_FALSE(SignIn(0));
-    // A Chinese sentence first, the server's own text under it.
+    // The Chinese sentence of its kind first, the server's own text under it.
     const std::string shown = codepage::WideToUtf8(LastBox());
-    EXPECT_TRUE(shown.starts_with("无法连接数据库\nAccess denied")) << shown;
+    EXPECT_TRUE(shown.starts_with("数据库拒绝了登录（数据库账号或密码不对）。\nAccess denied")) << shown;
     EXPECT_EQ(ReadFile(GetLogPath()).find("Access denied"), std::string::npos);
 }
 
@@ -377,7 +377,7 @@ TEST_F(SignInStack, AHostKeyThatIsNotThePinnedOneEndsTheSignInAfterOnePlinkStart
     Start({{"admin", "Right-Pass-1", "1", ""}});
     const unsigned starts = SessionTunnel().Generation();
     ASSERT_FALSE(SignIn(0));
-    EXPECT_EQ(LastBox(), L"无法连接数据库\n无法验证服务器的身份（主机密钥不符），已停止连接。");
+    EXPECT_EQ(LastBox(), L"SSH 隧道拒绝了这次连接。\n无法验证服务器的身份（主机密钥不符），已停止连接。");
     EXPECT_EQ(SessionTunnel().Generation(), starts + 1) << "neither the attempts nor the connect started it again";
     EXPECT_EQ(PlinkChildren(), 0);
     EXPECT_TRUE(Dialog().isVisible());
@@ -879,9 +879,10 @@ TEST_P(SignInFailureLog, TheLogFileSaysTheSessionEndedAndWhichSignInFailedWhy)
 INSTANTIATE_TEST_SUITE_P(
     Failures, SignInFailureLog,
     ::testing::Values(
-        FailedSignIn{"NoDatabase", Fault::NoDatabase, L"无法连接数据库\n", "无法连接数据库"},
-        FailedSignIn{"DatabaseAccountRefused", Fault::DatabaseAccountRefused, L"无法连接数据库\nAccess denied",
+        FailedSignIn{"NoDatabase", Fault::NoDatabase, L"无法连接数据库，或与数据库的连接已中断、超时（请检查网络后重试）。\n",
                      "无法连接数据库"},
+        FailedSignIn{"DatabaseAccountRefused", Fault::DatabaseAccountRefused,
+                     L"数据库拒绝了登录（数据库账号或密码不对）。\nAccess denied", "无法连接数据库"},
         FailedSignIn{"WrongPassword", Fault::WrongPassword, L"用户名或者密码错误！", "用户名或者密码错误"}),
     [](const ::testing::TestParamInfo<FailedSignIn>& failure) { return std::string(failure.param.name); });
 

@@ -1,4 +1,5 @@
 #include "ChildProcess.h"
+#include "Log.h"
 #include "MessageBox.h"
 #include "RefusedUpdateNotice.h"
 #include "StalledNameServer.h"
@@ -14,6 +15,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 namespace {
@@ -328,12 +331,18 @@ TEST_F(UpdateCheckTest, APassingRefusalIsToldAndTriedAgain)
     const UpdaterSettings updater{maker_.publicKey, folder, folder, "1.1.7", ""};
     ASSERT_EQ(RunUpdater({"-path", server_.BaseUrl() + kManifestPath, "-run", "Vorn"}, updater), 1);
     MessageBoxRecorder boxes;
+    InitLog();
     TellRefusedUpdateOnce(updaterFolder_ / "Vorn");
+    const std::string logPath = GetLogPath();
+    CloseLog();
     ASSERT_EQ(boxes.Calls().size(), 1u);
     EXPECT_EQ(boxes.Calls()[0].text, L"升级 1.1.8 版未完成，程序仍为原来的版本。\n"
                                      L"原因：未能下载安装包（网络或服务器不可用）。\n"
-                                     L"下次启动时将再次检查升级。\n\n"
-                                     L"升级程序的记录：package download failed");
+                                     L"下次启动时将再次检查升级。");
+    // The updater's own words are for the log file.
+    std::ifstream log(logPath);
+    const std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(logged.find("update refused: package download failed"), std::string::npos) << logged;
     EXPECT_EQ(Check(), 0);
 }
 

@@ -275,7 +275,9 @@ TEST_F(InclusionFrame, AnswersOfAnEarlierRunAreDropped)
     EXPECT_EQ(frame->Summary().substr(0, 8), Marked(L"  ␈总：␈40"));
 }
 
-TEST_F(InclusionFrame, StopAndNewRowsEndTheRunWithoutASummary)
+// New rows end the run with no summary, since no row of theirs was
+// checked; a stop ends it with the summary of the rows answered so far.
+TEST_F(InclusionFrame, StopAndNewRowsEndTheRun)
 {
     for (bool newRows : {false, true}) {
         script = std::make_shared<Script>();
@@ -296,7 +298,8 @@ TEST_F(InclusionFrame, StopAndNewRowsEndTheRunWithoutASummary)
         QTest::qWait(30);
         EXPECT_EQ(script->reported, reported) << newRows;  // the engine stopped
         EXPECT_LT(reported, 200);
-        EXPECT_EQ(Summaries(), 0u);
+        EXPECT_EQ(Summaries(), newRows ? 0u : 1u);
+        EXPECT_EQ(frame->ResultCount(), counted) << "answers on their way at the stop are dropped";
         if (newRows) {
             EXPECT_EQ(frame->ResultCount(), counted);  // the answers for the rows before were dropped
             EXPECT_EQ(Cell(0, 1), QString());
@@ -350,10 +353,12 @@ TEST_F(InclusionFrame, ExportReadsBackAsText)
 }
 
 // A check stopped early: the report and the list say "未检测" for every URL
-// that did not answer, and "已收录" or "未收录" only for those that did.
+// that did not answer, and "已收录" or "未收录" only for those that did; the
+// caption bar gets the summary of the rows answered. The engine answers six
+// URLs and then waits for the stop, however fast the window reads.
 TEST_F(InclusionFrame, AStoppedCheckReportsTheRowsItDidNotCheckAsNotChecked)
 {
-    script->pause = std::chrono::milliseconds(3);
+    script->holdAfter = 6;
     OpenScripted();
     frame->SetRows(Rows(200));
     frame->StartQuery();
@@ -362,7 +367,8 @@ TEST_F(InclusionFrame, AStoppedCheckReportsTheRowsItDidNotCheckAsNotChecked)
     QTest::qWait(30);
     QCoreApplication::sendPostedEvents();
     const int answered = frame->ResultCount();
-    ASSERT_LT(answered, 200);
+    ASSERT_EQ(answered, 6);
+    EXPECT_EQ(script->reported, 6);
 
     TempFolder folder;
     const std::string path = folder / "stopped.xlsx";
@@ -381,7 +387,10 @@ TEST_F(InclusionFrame, AStoppedCheckReportsTheRowsItDidNotCheckAsNotChecked)
             EXPECT_EQ(read[6][size_t(row)], "") << row;
         }
     }
-    EXPECT_EQ(Summaries(), 0u);
+    ASSERT_TRUE(WaitForSummary());
+    EXPECT_EQ(Summaries(), 1u);
+    EXPECT_EQ(frame->Summary(), Marked(L"  ␈总：␈6            ␈首页：␈1    16.67%            ␈收录：␈3    50.00%"
+                                      L"            ␈未收录：␈3    50.00%            ␈未检测：␈194"));
 
     // The list as it stands, for people to look at.
     frame->resize(1200, 260);
@@ -390,6 +399,32 @@ TEST_F(InclusionFrame, AStoppedCheckReportsTheRowsItDidNotCheckAsNotChecked)
     QTest::qWait(50);
     QDir().mkpath(QStringLiteral(VORN_ARTEFACT_DIR));
     EXPECT_TRUE(frame->grab().save(QStringLiteral(VORN_ARTEFACT_DIR "/inclusion-not-checked.png")));
+}
+
+// A search engine the URL engine cannot reach ends the check: told once,
+// with the reason, the answers before it kept and the rest not checked.
+TEST_F(InclusionFrame, ASearchEngineThatFailsEndsTheCheckAndIsToldOnce)
+{
+    script->pause = std::chrono::microseconds(500);
+    script->searchFailed = {{5, kSearchUnreachable}, {6, kSearchUnreachable}, {9, kSearchSilent}};
+    OpenScripted();
+    frame->SetRows(Rows(200));
+    MessageBoxRecorder boxes;
+    frame->StartQuery();
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.Calls().empty(); }));
+    QTest::qWait(30);
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, L"收录检测已停止：无法连接搜索引擎，或搜索引擎没有返回结果页。\n"
+                                     L"没有检测的网址显示为“未检测”。");
+    EXPECT_FALSE(frame->IsRunning());
+    EXPECT_LT(script->reported, 200);
+    EXPECT_EQ(frame->ResultCount(), 5);
+    for (int row : {0, 4, 5, 6, 199})
+        EXPECT_EQ(Cell(row, 2), row < 5 ? QString::number(row % 2) : QStringLiteral("未检测")) << row;
+    ASSERT_TRUE(WaitForSummary());
+    EXPECT_EQ(Summaries(), 1u);
+    EXPECT_NE(frame->Summary().find(Marked(L"␈未检测：␈195")), std::wstring::npos);
 }
 
 // A report that cannot be written says so, naming its file, also when
@@ -465,6 +500,30 @@ TEST_F(InclusionFrame, ClosingWhileTheRealEngineWaitsForTheServer)
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
     ASSERT_TRUE(PumpUntil([&] { return frame.isNull(); }));
     EXPECT_EQ(Summaries(), 0u);
+}
+
+// The real engine with no search server to reach: the user is told why,
+// and every row stays not checked.
+TEST_F(InclusionFrame, RealEngineWithoutASearchServer)
+{
+    std::string resolve;
+    {
+        searchsim::SearchSim gone{searchsim::Scenario()};
+        resolve = gone.ResolveValue();
+    }
+    setenv("VORN_RESOLVE", resolve.c_str(), 1);
+    Open(CreateHasker);
+    frame->SetRows(Rows(3));
+    MessageBoxRecorder boxes;
+    frame->StartQuery();
+    const bool told = PumpUntil([&] { return !boxes.Calls().empty(); });
+    unsetenv("VORN_RESOLVE");
+    ASSERT_TRUE(told);
+    EXPECT_EQ(boxes.Calls()[0].text.rfind(L"收录检测已停止：无法连接搜索引擎", 0), 0u);
+    ASSERT_TRUE(WaitForSummary());
+    EXPECT_EQ(frame->Summary(), Marked(L"  ␈总：␈0            ␈未检测：␈3"));
+    QTest::qWait(30);
+    EXPECT_EQ(boxes.Calls().size(), 1u);
 }
 
 // Natural results 1..count leading elsewhere, with `place` leading to `url`.

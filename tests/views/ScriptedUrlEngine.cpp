@@ -68,7 +68,11 @@ void ScriptedUrlEngine::Start()
 void ScriptedUrlEngine::Stop()
 {
     script_->WaitOutHold();
-    stop_ = true;
+    {
+        std::lock_guard guard(script_->lock);
+        stop_ = true;
+    }
+    stopped_.notify_all();
     if (runner_.joinable())
         runner_.join();
     ++script_->stops;
@@ -77,6 +81,10 @@ void ScriptedUrlEngine::Stop()
 void ScriptedUrlEngine::Fire(std::vector<int> ids)
 {
     for (int id : ids) {
+        if (script_->reported == script_->holdAfter) {
+            std::unique_lock guard(script_->lock);
+            stopped_.wait(guard, [&] { return stop_.load(); });
+        }
         if (stop_)
             return;
         if (script_->pause.count() > 0)
@@ -84,6 +92,14 @@ void ScriptedUrlEngine::Fire(std::vector<int> ids)
         if (stop_)
             return;
         ++script_->reported;
+        int failure = 0;
+        {
+            std::lock_guard guard(script_->lock);
+            if (auto failed = script_->searchFailed.find(id); failed != script_->searchFailed.end())
+                failure = failed->second;
+        }
+        if (sink_ && failure != 0)
+            sink_->OnSearchFailed(id, failure);
         if (sink_)
             sink_->OnUrlDone(id);
     }
@@ -92,7 +108,7 @@ void ScriptedUrlEngine::Fire(std::vector<int> ids)
 IEnumPtr* ScriptedUrlEngine::GetResult(int id)
 {
     std::lock_guard guard(script_->lock);
-    if (script_->missing.count(id))
+    if (script_->missing.count(id) || script_->searchFailed.count(id))
         return nullptr;
     for (const auto& [added, url, keyword] : script_->added) {
         if (added != id)

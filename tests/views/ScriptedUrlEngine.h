@@ -17,8 +17,10 @@
 // A URL engine that answers every URL added, in the order added, as fast as
 // it may (with `pause` between URLs). Each answer is the script's row for
 // the id when it has one, else one derived from the id; the ids in
-// `missing` are reported but have no result row. What it was fed and how
-// it ran stay readable after the window released it.
+// `missing` are reported but have no result row, those in `searchFailed`
+// are reported as given up for that reason, with no row. With `holdAfter`
+// set, it answers that many URLs and then waits for its stop. What it was
+// fed and how it ran stay readable after the window released it.
 class ScriptedUrlEngine final : public IHasker {
 public:
     // HAVEURL, TITLE, URLTIME, RANK of an answer (code-page texts).
@@ -30,6 +32,8 @@ public:
         std::mutex lock;
         std::map<int, Answer> answers;
         std::set<int> missing;
+        std::map<int, int> searchFailed;  // id, HaskerSearchFailure
+        int holdAfter = -1;
         std::vector<std::tuple<int, std::string, std::string>> added;  // of the last run
         std::atomic<int> runs{0};
         std::atomic<int> reported{0};
@@ -69,5 +73,6 @@ private:
     std::shared_ptr<Script> script_;
     IHaskerEvents* sink_ = nullptr;
     std::atomic<bool> stop_{false};
+    std::condition_variable stopped_;
     std::thread runner_;
 };

@@ -248,8 +248,14 @@ void CSelectStandard::accept()
 
 std::wstring CSelectStandard::GetSelectedRuleContent()
 {
-    const RuleRecord* rule = PickedRule(kChooseRule, nullptr);
+    const std::optional<RuleRecord> rule = GetSelectedRule();
     return rule ? codepage::AnsiToWide(rule->rulecontent) : std::wstring();
+}
+
+std::optional<RuleRecord> CSelectStandard::GetSelectedRule()
+{
+    const RuleRecord* rule = PickedRule(kChooseRule, nullptr);
+    return rule ? std::optional<RuleRecord>(*rule) : std::nullopt;
 }
 
 void CSelectStandard::Tell(const wchar_t* text) { ShowMessageBox(this, text, kNotice); }

@@ -6,6 +6,7 @@
 #include "VornDialog.h"
 
 #include <map>
+#include <optional>
 #include <string>
 
 class CMyListCtrl;
@@ -39,6 +40,8 @@ public:
     // The picked rule's content; empty when none is picked (after telling
     // the user) or it is not in the list.
     std::wstring GetSelectedRuleContent();
+    // The picked rule as the list has it; nullopt as above.
+    std::optional<RuleRecord> GetSelectedRule();
     // The id text of the picked row: the rule the list shows picked, empty
     // when none is (also once the picked rule was deleted).
     std::wstring PickedId() const;

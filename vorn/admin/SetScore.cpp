@@ -1,8 +1,14 @@
 #include "SetScore.h"
 
+#include "CodePage.h"
+#include "DBConnection.h"
+#include "FailureNotice.h"
+#include "FrameWrites.h"
 #include "MessageBox.h"
 #include "Messages.h"
+#include "MySql.h"
 #include "SelectStandard.h"
+#include "SerialWorker.h"
 #include "TreeListCtrl.h"
 
 #include <QCloseEvent>
@@ -12,6 +18,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <optional>
 #include <utility>
 
 namespace {
@@ -25,6 +32,15 @@ constexpr qint64 kProgressIntervalMs = 50;
 
 constexpr const char* kColumns[] = {"关键字", "信息指纹", "时间", "检测情况"};
 constexpr int kVerdictColumn = 3;
+constexpr wchar_t kNotice[] = L"提示";
+
+// The chosen rule as the database holds it now: found, gone, or not read.
+struct RuleReading {
+    int ruleid = 0;
+    bool score = false;  // read for a scoring, which goes on with it
+    std::optional<RuleRecord> found;
+    std::optional<Failure> failure;
+};
 
 } // namespace
 
@@ -44,7 +60,8 @@ CSetScore::CSetScore(FrameWrites& ruleWrites, QWidget* parent)
     tree_->SetExtendedStyle(CTreeListCtrl::TLS_EX_GRIDLINES | CTreeListCtrl::TLS_EX_ALTROWS |
                             CTreeListCtrl::TLS_EX_CELLSELECT);
     progress_->setTextVisible(false);
-    resultText_->setMinimumWidth(80);
+    // Every digit of the widest score, whatever the font.
+    resultText_->setMinimumWidth(resultText_->fontMetrics().horizontalAdvance(QStringLiteral("-9223372036854775808")) + 4);
 
     auto* top = new QHBoxLayout;
     top->addWidget(chooseButton_);
@@ -66,6 +83,22 @@ CSetScore::CSetScore(FrameWrites& ruleWrites, QWidget* parent)
 }
 
 CSetScore::~CSetScore() = default;
+
+// Another sign-in (or organisation, or user) starts without a rule: the
+// one chosen before is another organisation's list's. Any other owner
+// starts without a kept score.
+void CSetScore::SetOwner(const ScoreOwner& owner)
+{
+    if (owner == owner_)
+        return;
+    if (!owner.SameSignIn(owner_)) {
+        rule_ = {};
+        ruleContent_.clear();
+        values_ = {};
+    }
+    ForgetKeptResult();
+    owner_ = owner;
+}
 
 // The same keywords again keep their result; any change drops it, since
 // the verdicts and the score were worked out on the old ones.
@@ -94,6 +127,11 @@ void CSetScore::OnInitDialog()
     progress_->setValue(0);
     resultText_->clear();
     loaded_ = !jobs_.Load(port_->Handle(), keywords_);
+    rowsArrived_ = loaded_;
+    // A kept score of a stored rule shows once the rule is found unchanged.
+    keptConfirmed_ = !kept_ || rule_.ruleid <= 0;
+    if (!keptConfirmed_)
+        ReadRuleAgain(false);
     UpdateButtons();
 }
 
@@ -121,6 +159,9 @@ LRESULT CSetScore::WindowProc(Message& message)
     case WM_DLG_RESULT2:
         OnScored(message);
         break;
+    case WM_DLG_RESULT3:
+        OnRuleRead(message);
+        break;
     }
     return 0;
 }
@@ -130,7 +171,9 @@ LRESULT CSetScore::WindowProc(Message& message)
 void CSetScore::OnRowsLoaded(Message& message)
 {
     if (message.wParam == 1) {
-        ShowKeptResult();
+        rowsArrived_ = true;
+        if (keptConfirmed_)
+            ShowKeptResult();
         steps_.Add([this] {
             loaded_ = true;
             UpdateButtons();
@@ -230,8 +273,12 @@ void CSetScore::OnChooseRule()
     if (!scored_)
         return;
     CSelectStandard rules(administrator_, ruleWrites_, this);
-    if (rules.exec() == QDialog::Accepted)
-        SetRule(rules.GetSelectedRuleContent());
+    if (rules.exec() != QDialog::Accepted)
+        return;
+    if (const std::optional<RuleRecord> rule = rules.GetSelectedRule())
+        SetRule(*rule);
+    else
+        SetRule(std::wstring());
 }
 
 // The kept result was worked out with the rule before: another rule drops
@@ -242,8 +289,15 @@ void CSetScore::SetRule(const std::wstring& content)
         ForgetKeptResult();
         ClearShownResult();
     }
+    rule_ = {0, std::string(), codepage::WideToAnsi(content)};
     ruleContent_ = content;
     ParseRuleValues(content, values_);
+}
+
+void CSetScore::SetRule(const RuleRecord& rule)
+{
+    SetRule(codepage::AnsiToWide(rule.rulecontent));
+    rule_ = rule;
 }
 
 void CSetScore::OnScore()
@@ -251,9 +305,90 @@ void CSetScore::OnScore()
     if (Busy())
         return;
     if (ruleContent_.empty()) {
-        ShowMessageBox(this, L"请选择规则！", L"提示");
+        ShowMessageBox(this, L"请选择规则！", kNotice);
         return;
     }
+    if (rule_.ruleid > 0)
+        ReadRuleAgain(true);
+    else
+        StartScoring();
+}
+
+// On the frame's database worker, like the rule list's own writes; the
+// answer goes to this opening's port only.
+void CSetScore::ReadRuleAgain(bool score)
+{
+    if (score) {
+        scored_ = false;
+        UpdateButtons();
+    }
+    const bool queued = ruleWrites_.Worker().Post([port = port_->Handle(), ruleid = rule_.ruleid, score] {
+        RuleReading reading{ruleid, score, std::nullopt, std::nullopt};
+        try {
+            std::vector<RuleRecord> rules;
+            CDBConnection().getRules(rules);
+            for (const RuleRecord& rule : rules)
+                if (rule.ruleid == ruleid)
+                    reading.found = rule;
+        } catch (const CMySQLError& e) {
+            reading.failure = Failure{L"读取评分规则", e.message, e.code};
+        }
+        PostMessage(port, WM_DLG_RESULT3, 0, 0, MakePayload(std::move(reading)));
+    });
+    if (!queued) {
+        RuleReading reading{rule_.ruleid, score, std::nullopt,
+                            Failure{L"读取评分规则", codepage::WideToAnsi(L"尚未登录"), 0}};
+        PostMessage(port_->Handle(), WM_DLG_RESULT3, 0, 0, MakePayload(std::move(reading)));
+    }
+}
+
+// A rule deleted since is refused by its name and dropped when it is to
+// score (at an opening its kept score goes); one changed since
+// is taken as it stands now, which drops a score worked out with the old
+// text; one that cannot be read scores nothing and keeps no score shown.
+void CSetScore::OnRuleRead(Message& message)
+{
+    const RuleReading* reading = message.Payload<RuleReading>();
+    if (!reading)
+        return;
+    const bool score = reading->score;
+    if (score) {
+        scored_ = true;
+        UpdateButtons();
+    }
+    if (reading->ruleid != rule_.ruleid)  // another rule was chosen meanwhile
+        return;
+    const std::wstring name = L"评分规则" + Quoted(codepage::AnsiToWide(rule_.rulename));
+    if (reading->failure) {
+        ForgetKeptResult();
+        if (score)
+            TellFailure(this, *reading->failure, L"无法读取" + name + L"，未评分：", kNotice);
+        return;
+    }
+    if (!reading->found) {
+        ForgetKeptResult();
+        ClearShownResult();
+        // Refused by its name when it is to score; till then it stays chosen.
+        if (!score)
+            return;
+        rule_ = {};
+        ruleContent_.clear();
+        values_ = {};
+        ShowMessageBox(this, name + L"已被删除，请重新选择规则！", kNotice);
+        return;
+    }
+    SetRule(*reading->found);
+    if (score) {
+        StartScoring();
+        return;
+    }
+    keptConfirmed_ = true;
+    if (rowsArrived_)
+        ShowKeptResult();
+}
+
+void CSetScore::StartScoring()
+{
     progress_->setValue(0);
     sinceProgress_.start();
     arriving_.clear();

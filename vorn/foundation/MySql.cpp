@@ -98,8 +98,8 @@ public:
             Close();
             const ITunnelLink::State tunnel = tunnel_.Inspect(port);
             if (tunnel.listener == PortListener::Other)
-                throw CMySQLError(TunnelRefusalText(TunnelStart::PortTaken, port).c_str(), 0);
-            CMySQLError failure(L"SSH 隧道没有打开，无法连接数据库。", 0);
+                throw CMySQLError(TunnelRefusalText(TunnelStart::PortTaken, port).c_str(), kTunnelRefusedError);
+            CMySQLError failure(L"SSH 隧道没有打开，无法连接数据库。", kTunnelClosedError);
             if (tunnel.listener == PortListener::Owner) {
                 const auto started = std::chrono::steady_clock::now();
                 if (ConnectOnce(host, port, user, password))
@@ -111,7 +111,7 @@ public:
             }
             const TunnelStart restart = tunnel_.Restart(tunnel.generation);
             if (IsRefusal(restart))
-                throw CMySQLError(TunnelRefusalText(restart, port).c_str(), 0);
+                throw CMySQLError(TunnelRefusalText(restart, port).c_str(), kTunnelRefusedError);
             if (restart == TunnelStart::Deferred || attempt == kConnectAttempts)
                 throw failure;
         }

@@ -25,6 +25,11 @@ public:
 // kind of record ("分类已被删除"). A refusal from inside a statement on the
 // server carries it as its error number, one the server has none of.
 inline constexpr int kRecordGoneError = 45001;
+// The codes of the tunnel's own failures: one it refused (a host key other
+// than the pinned one, a local port another program listens on, a server
+// that refuses the profile), and one that is not open.
+inline constexpr int kTunnelRefusedError = 45002;
+inline constexpr int kTunnelClosedError = 45003;
 
 // One result set, stored whole on the client side.
 class IMySqlQuery {

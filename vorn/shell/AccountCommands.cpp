@@ -231,17 +231,19 @@ void AccountCommands::UsersLoader(HWND frame)
         std::vector<UserRecord> users;
         bool loaded = false;
         std::string reason = codepage::WideToAnsi(L"未知错误");
+        int code = 0;
         WriteLog("MainFrm", __LINE__, "begin:%s", "getUsersByDeptID");
         for (int attempt = 0; attempt < kUsersLoadTries && !loaded; ++attempt) {
             try {
                 loaded = connection.ForSignIn(signIn).getUsersByDeptID(departmentId, users);
             } catch (const CMySQLError& e) {
                 reason = e.message;
+                code = e.code;
             }
         }
         WriteLog("MainFrm", __LINE__, "end:%s", "getUsersByDeptID");
         PostMessage(frame, WM_ACCOUNTS_LOADED, WPARAM(departmentId), LPARAM(signIn),
-                    loaded ? MakePayload(std::move(users)) : MakePayload(Failure{L"加载用户列表", std::move(reason)}));
+                    loaded ? MakePayload(std::move(users)) : MakePayload(Failure{L"加载用户列表", std::move(reason), code}));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "AppFolder.h"
 #include "CodePage.h"
 #include "DBConnection.h"
+#include "ErrorKinds.h"
 #include "LogRecord.h"
 #include "LoginDlg.h"
 #include "MediaLib.h"
@@ -30,7 +31,8 @@ namespace {
 constexpr wchar_t kNotice[] = L"提示";
 
 // Why a sign-in failed, as its log line names it; the first three begin
-// their boxes too.
+// their boxes too, 无法连接数据库 when its error has no kind of its own
+// (ErrorKinds.h).
 constexpr wchar_t kWrongAccount[] = L"用户名或者密码错误";
 constexpr wchar_t kNoDatabase[] = L"无法连接数据库";
 constexpr wchar_t kBadProfile[] = L"服务器返回信息错误";
@@ -38,6 +40,15 @@ constexpr wchar_t kCancelled[] = L"已取消";
 constexpr wchar_t kNoProfile[] = L"无法读取连接配置";
 constexpr wchar_t kPasswordUnsendable[] = L"密码中含有系统不支持的字符";
 constexpr wchar_t kNoLoginThread[] = L"无法启动登录线程";
+
+// A database or tunnel error of a sign-in: the sentence of its kind, else
+// that the database could not be reached, with the server's text under it.
+std::wstring SignInErrorText(int code, const std::wstring& text)
+{
+    if (ErrorKindSentence(code).empty())
+        return std::wstring(kNoDatabase) + L"\n" + text;
+    return ErrorReasonText(code, text);
+}
 
 QString FromUtf8(const std::string& text)
 {
@@ -406,7 +417,7 @@ void CAccountManagerDlg::LoginThread(ThreadContext context, LoginRequest request
             }
         }
     }
-    LoginReport report{attempt, outcome.user, std::move(outcome.errorText)};
+    LoginReport report{attempt, outcome.user, std::move(outcome.errorText), outcome.errorCode};
     // From here on the dialog may start the next login; only copies are used.
     context.state->running = false;
     PostMessage(context.dialog, WM_LOGIN_RESULT, static_cast<WPARAM>(outcome.code), 0,
@@ -496,11 +507,11 @@ void CAccountManagerDlg::OnLoginResult(Message& message)
         break;
     case kLoginDatabaseError:
         // The server's text is shown, never logged: it may quote a statement
-        // or the account. The server speaks English; the user is told first
-        // what failed.
+        // or the account. The server speaks English; the user is told first,
+        // in the words of its kind, what failed.
         RecordAttemptFailure(kNoDatabase);
         show();
-        ShowMessage(std::wstring(kNoDatabase) + L"\n" + codepage::Utf8ToWide(report->errorText), kNotice);
+        ShowMessage(SignInErrorText(report->errorCode, codepage::Utf8ToWide(report->errorText)), kNotice);
         break;
     default:
         RecordAttemptFailure(kCancelled);

@@ -23,6 +23,7 @@ struct LoginReport {
     unsigned attempt = 0;
     UserRecord user{};
     std::string errorText;
+    int errorCode = 0;
 };
 
 // "账号管理": the modeless sign-in dialog. It lists the accounts saved on

@@ -609,6 +609,9 @@ void CategoryCommands::OnScoring()
     }
     if (!scoring_)
         scoring_ = std::make_unique<CSetScore>(host_.writes, host_.owner);
+    const CategoryInfo* category = model_.Find(currentItem_);
+    scoring_->SetOwner({host_.session.signIn, GetSessionGroupId(), host_.session.user.userid,
+                        category ? category->categoryid : 0});
     scoring_->SetKeywordList(keywords);
     scoring_->SetAdministrator(host_.session.administrator);
     scoring_->exec();

@@ -61,6 +61,7 @@ LoginOutcome CheckLogin(const LoginRequest& request, const std::atomic<bool>& ca
         if (IsRefusal(tunnel)) {
             errorSeen = true;
             outcome.errorText = codepage::WideToUtf8(TunnelRefusalText(tunnel, GetTunnelPort()));
+            outcome.errorCode = kTunnelRefusedError;
             NextTunnelPort();
             break;
         }
@@ -76,6 +77,7 @@ LoginOutcome CheckLogin(const LoginRequest& request, const std::atomic<bool>& ca
         } catch (const CMySQLError& error) {
             errorSeen = true;
             outcome.errorText = CutUtf8(AnsiToUtf8(error.message.c_str()), kMaxErrorText);
+            outcome.errorCode = error.code;
         }
         if (cancelled.load())
             break;

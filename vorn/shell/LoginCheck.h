@@ -25,6 +25,7 @@ struct LoginRequest {
 struct LoginOutcome {
     LoginResultCode code = kLoginRefused;
     std::string errorText;  // UTF-8, at most kMaxErrorText bytes
+    int errorCode = 0;      // the error's CMySQLError code
     UserRecord user{};      // the signed-in user's row
     SignInId signIn = kNoSignIn;  // SignInWith's, once adopted
 };

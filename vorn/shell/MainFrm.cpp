@@ -114,7 +114,8 @@ bool CMainFrame::OnCreate()
     projectCommands_ = std::make_unique<ProjectCommands>(
         ProjectCommands::Host{this, session_, *writes_, *loads_, *categoryPane_, *categories_, progress_,
                               projectsWindow_, [this] { NewGeneration(); },
-                              [this] { app_.SetUserInfo(session_.user); }});
+                              [this] { app_.SetUserInfo(session_.user); },
+                              [this](const Failure& failure) { OnSessionLoadFailed(failure); }});
     browserFailures_ = std::make_unique<BrowserFailureLog>(app_.LogLines(), Handle());
     webPages_ = std::make_unique<WebPages>(
         [this](QPointer<CVornChildFrame>& window, ChildKind kind, const QString& title) {
@@ -437,6 +438,13 @@ LRESULT CMainFrame::WindowProc(Message& message)
     case WM_CATEGORIES_LOADED:
         OnCategoriesLoaded(message);
         break;
+    case WM_DEPARTMENTS_LOADED:
+        if (const Failure* failure = message.Payload<Failure>(); failure && !session_.signedIn) {
+            if (IsCurrentSignIn(message))
+                OnSessionLoadFailed(*failure);
+        } else
+            accounts_->OnMessage(message);
+        break;
     case WM_GROUP_URLS_LOADED:
         if (const auto* urls = message.Payload<std::string>(); urls && IsCurrent(message))
             session_.groupUrls = *urls;
@@ -592,7 +600,8 @@ void CMainFrame::NewGeneration()
 
 // The categories arrived: the tree shows them and the session is signed in.
 // A load that failed is told and takes the progress dialog down, as a failed
-// project list does; the tree stays empty and a sign-in stays signed out.
+// project list does; the tree stays empty, and at a session's start the
+// session stays signed out (OnSessionLoadFailed).
 void CMainFrame::OnCategoriesLoaded(Message& message)
 {
     if (!IsCurrent(message))
@@ -602,7 +611,7 @@ void CMainFrame::OnCategoriesLoaded(Message& message)
         WriteLog("MainFrm", __LINE__, "getCategoryTree failed for project %d", GetCurrentProjectId());
         progress_->Finish();
         if (const Failure* failure = message.Payload<Failure>())
-            TellFailure(this, *failure);
+            session_.signedIn ? TellFailure(this, *failure) : OnSessionLoadFailed(*failure);
         return;
     }
     categories_->Build(*categories);
@@ -614,6 +623,21 @@ void CMainFrame::OnCategoriesLoaded(Message& message)
     // (switched, renamed, deleted) leaves the ribbon with the window in front.
     if (!signedInBefore && ribbon_->CategoryCount() > 1)
         ribbon_->SetActiveCategory(kHomeCategory);
+}
+
+// A load of a session's start (a sign-in, "下载最新数据") failed: the session
+// stays signed out and the user is told once, with the first failure, to
+// sign in again; then the sign-in dialog comes up. What the start still
+// loads is dropped, so no second box follows and no half-loaded session
+// signs in.
+void CMainFrame::OnSessionLoadFailed(const Failure& failure)
+{
+    loads_->SetSignInGeneration(++session_.signInGeneration);
+    NewGeneration();
+    if (progress_)
+        progress_->Finish();
+    TellFailure(this, failure, L"无法加载数据，请重新登录。\n" + failure.what + L"失败：", kAppTitle);
+    signInDialog_->ShowCentred();
 }
 
 void CMainFrame::ShowNavigationPage(int page, bool logPane)

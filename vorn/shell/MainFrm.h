@@ -28,6 +28,7 @@ class CompetitorPane;
 class CProgressDlg;
 class FrameWrites;
 class ProjectCommands;
+struct Failure;
 class SessionLoads;
 class CMyRibbonBar;
 class COutlookBar;
@@ -134,6 +135,7 @@ private:
     void RemoveDepartmentTree();
     void ShowAdministratorCategories(bool show);
     void OnCategoriesLoaded(Message& message);
+    void OnSessionLoadFailed(const Failure& failure);
     bool IsCurrent(const Message& message) const { return int(message.lParam) == session_.generation; }
     // Starts a new generation: what is still on its way for the old one is
     // dropped when it arrives.

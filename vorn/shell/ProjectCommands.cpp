@@ -235,6 +235,10 @@ void ProjectCommands::OnProjectsLoaded(Message& message)
     // A list that did not load is told, and the session stays as it was:
     // at sign-in, signed out, so the user signs in again.
     if (const Failure* failure = message.Payload<Failure>()) {
+        if (!host_.session.signedIn) {
+            host_.sessionLoadFailed(*failure);
+            return;
+        }
         if (host_.progress)
             host_.progress->Finish();
         TellFailure(host_.owner, *failure);

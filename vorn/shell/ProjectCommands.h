@@ -50,6 +50,8 @@ public:
         QPointer<CVornChildFrame>& projectsWindow;
         std::function<void()> newGeneration;
         std::function<void()> userChanged;
+        // A load at a session's start failed: the session stays signed out.
+        std::function<void(const Failure&)> sessionLoadFailed;
     };
 
     explicit ProjectCommands(Host host) : host_(std::move(host)) {}

@@ -1,6 +1,7 @@
 #include "RefusedUpdateNotice.h"
 
 #include "CodePage.h"
+#include "Log.h"
 #include "MessageBox.h"
 #include "ProfileSettings.h"
 #include "ProgramFolder.h"
@@ -37,8 +38,7 @@ std::wstring RefusedUpdateText(const RefusedUpdate& refused)
         IsVersionNumber(refused.version) ? L" " + codepage::Utf8ToWide(refused.version) + L" 版" : L"";
     return L"升级" + version + L"未完成，程序仍为原来的版本。\n原因：" + WhyRefused(refused.refusal.kind) + L"。\n" +
            (refused.HoldsForManifest() ? L"开发商发布新的升级之前，不再尝试此升级。"
-                                       : L"下次启动时将再次检查升级。") +
-           L"\n\n升级程序的记录：" + codepage::Utf8ToWide(refused.refusal.reason);
+                                       : L"下次启动时将再次检查升级。");
 }
 
 void TellRefusedUpdateOnce(const std::string& program)
@@ -48,6 +48,7 @@ void TellRefusedUpdateOnce(const std::string& program)
         return;
     // Noted first: a start that ends while the box is up does not tell it again.
     profile::SetToldUpdateRefusal(refused->run);
+    WriteLog(__FILE__, __LINE__, "update refused: %s", refused->refusal.reason.c_str());
     ShowMessageBox(nullptr, RefusedUpdateText(*refused), L"提示");
 }
 

@@ -32,7 +32,7 @@ void LoadOrTell(LogLineQueue& log, HWND frame, unsigned int message, LPARAM tag,
     try {
         PostMessage(frame, message, 1, tag, load());
     } catch (const CMySQLError& e) {
-        Failure failure{what, e.message};
+        Failure failure{what, e.message, e.code};
         LogFailure(log, frame, failure);
         PostMessage(frame, message, 0, tag, MakePayload(std::move(failure)));
     }
@@ -74,11 +74,13 @@ void SessionLoads::LoadCategories(int generation, int projectId)
     Post(current_, generation, [frame = frame_, projectId, &log = log_](LPARAM tag) {
         std::vector<CategoryInfo> categories;
         std::string error = codepage::WideToAnsi(L"未知错误");
+        int code = 0;
         const bool loaded = Logged("getCategoryTree", [&] {
             try {
                 return CDBSession().getCategoryTree(projectId, categories);
             } catch (const CMySQLError& e) {
                 error = e.message;
+                code = e.code;
             } catch (...) {
             }
             return false;
@@ -87,7 +89,7 @@ void SessionLoads::LoadCategories(int generation, int projectId)
             PostMessage(frame, WM_CATEGORIES_LOADED, 1, tag, MakePayload(std::move(categories)));
             return;
         }
-        Failure failure{L"加载分类列表", error};
+        Failure failure{L"加载分类列表", error, code};
         LogFailure(log, frame, failure);
         PostMessage(frame, WM_CATEGORIES_LOADED, 0, tag, MakePayload(std::move(failure)));
     });

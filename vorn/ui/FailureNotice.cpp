@@ -2,6 +2,7 @@
 
 #include "AppTitle.h"
 #include "CodePage.h"
+#include "ErrorKinds.h"
 #include "LogRecord.h"
 #include "MessageBox.h"
 
@@ -22,5 +23,5 @@ void TellFailure(QWidget* owner, const Failure& failure)
 
 void TellFailure(QWidget* owner, const Failure& failure, const std::wstring& headline, const std::wstring& caption)
 {
-    ShowMessageBox(owner, headline + L"\n" + codepage::AnsiToWide(failure.reason), caption);
+    ShowMessageBox(owner, headline + L"\n" + ErrorReasonText(failure.code, codepage::AnsiToWide(failure.reason)), caption);
 }

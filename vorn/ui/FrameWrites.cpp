@@ -17,6 +17,7 @@ bool FrameWrites::Run(std::wstring name, HWND to, Answer answer, Write write, st
     return worker_.Post([frame = frame_, to, &log = log_, name = std::move(name), named, answer, write = std::move(write),
                          parent = std::move(parent)] {
         std::string reason;
+        int code = 0;
         try {
             std::unique_ptr<MessagePayload> result = write();
             RecordDoneIfEnding(log, frame, named);
@@ -25,12 +26,13 @@ bool FrameWrites::Run(std::wstring name, HWND to, Answer answer, Write write, st
         } catch (const CMySQLError& e) {
             reason = e.code == kRecordGoneError && !parent.empty() ? codepage::WideToAnsi(parent + L"已被删除")
                                                                     : e.message;
+            code = e.code;
         } catch (const std::exception& e) {
             reason = e.what();
         } catch (...) {
             reason = codepage::WideToAnsi(L"未知错误");
         }
-        Failure failure{name, reason};
+        Failure failure{name, reason, code};
         LogFailure(log, frame, failure);
         PostMessage(to, answer.message, answer.wParam, LPARAM(answer.generation), MakePayload(std::move(failure)));
     }, named);

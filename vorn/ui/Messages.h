@@ -75,6 +75,7 @@ inline constexpr unsigned int WM_LIST_SORT = 30529;                // P wParam s
 inline constexpr unsigned int WM_GROUP_URLS_LOADED = 30530;        // P payload: the group URLs; to the main frame lParam session generation
 inline constexpr unsigned int WM_RELOAD_KEYWORDS = 30532;          // P wParam 0, or the category's tree item after an import
 inline constexpr unsigned int WM_URL_CHECKED = 30533;              // P wParam answers, lParam run generation, payload: UrlAnswers
+inline constexpr unsigned int WM_URL_SEARCH_FAILED = 30535;        // P wParam the URL engine's HaskerSearchFailure, lParam run generation
 inline constexpr unsigned int WM_LIST_DELETE = 30537;              // P list -> parent frame
 inline constexpr unsigned int WM_KEYWORDS_DELETED = 30538;         // P
 inline constexpr unsigned int WM_CATEGORY_RECOUNT = 30539;         // P lParam the monitor's handle

@@ -190,7 +190,7 @@ void CChildFrame::ReportUnwritten(const KeywordWrite& write, const wchar_t* what
     if (IsShuttingDown())
         return;
     QPointer<CChildFrame> self(this);
-    TellFailure(this, {what, write.error});
+    TellFailure(this, {what, write.error, write.errorCode});
     if (self && !self->IsShuttingDown() && !self->running_)
         self->Reload();
 }

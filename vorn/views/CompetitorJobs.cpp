@@ -89,14 +89,16 @@ void CompetitorJobs::ServeRowsRequest()
 std::optional<Failure> CompetitorJobs::Attempt(std::wstring what, const std::function<bool()>& load)
 {
     std::string reason;
+    int code = 0;
     try {
         if (load())
             return std::nullopt;
         reason = codepage::WideToAnsi(L"未知错误");
     } catch (const CMySQLError& e) {
         reason = e.message;
+        code = e.code;
     }
-    Failure failure{std::move(what), std::move(reason)};
+    Failure failure{std::move(what), std::move(reason), code};
     LogFailure(log_, mainFrame_, failure);
     return failure;
 }

@@ -76,6 +76,15 @@ void InclusionCheckJobs::OnUrlDone(int urlId)
         engineThread_.Post([this] { ReadFinished(); });
 }
 
+// Queued behind the reads of the URLs finished before it, so the window
+// has their answers first.
+void InclusionCheckJobs::OnSearchFailed(int, int reason)
+{
+    engineThread_.Post([frame = frame_, reason, generation = runGeneration_.load()] {
+        PostMessage(frame, WM_URL_SEARCH_FAILED, WPARAM(reason), LPARAM(generation));
+    });
+}
+
 void InclusionCheckJobs::ReadFinished()
 {
     std::vector<std::pair<int, int>> finished;

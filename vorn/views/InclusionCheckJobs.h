@@ -19,9 +19,11 @@
 // are read there and posted to the window as WM_URL_CHECKED (wParam how
 // many, lParam the run's generation, payload their UrlAnswers): all that
 // finished while the last read ran come in one message, so a storm of
-// answers costs the UI thread a few messages, not one per URL. Runs are
-// numbered by the window: an answer of an earlier run that is still queued
-// after a new start is not read.
+// answers costs the UI thread a few messages, not one per URL. A URL the
+// search engine failed is posted as WM_URL_SEARCH_FAILED (wParam the
+// engine's HaskerSearchFailure, lParam the generation) after the answers
+// read before it. Runs are numbered by the window: an answer of an earlier
+// run that is still queued after a new start is not read.
 class InclusionCheckJobs final : public IHaskerEvents {
 public:
     using EngineFactory = std::function<IHasker*()>;
@@ -51,6 +53,7 @@ public:
     // IHaskerEvents, on the engine's controller thread: it only queues the
     // read.
     void OnUrlDone(int urlId) override;
+    void OnSearchFailed(int urlId, int reason) override;
 
 private:
     void Feed(int generation, const Queries& queries);

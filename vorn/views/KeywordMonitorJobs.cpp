@@ -342,9 +342,12 @@ void KeywordMonitorJobs::StoreLevels(const std::vector<int>& wordids, int level,
     for (int wordid : wordids) {
         bool changed = false;
         const bool answered = WithAttempts(
-            kLevelAttempts, [&] { changed = levelConnection_.setKeywordType(wordid, level); }, write.error);
-        if (answered && !changed)
+            kLevelAttempts, [&] { changed = levelConnection_.setKeywordType(wordid, level); }, write.error,
+            &write.errorCode);
+        if (answered && !changed) {
             write.error = Ansi(L"关键词已不存在");
+            write.errorCode = 0;
+        }
         (answered && changed ? write.written : write.unwritten).push_back(wordid);
     }
     if (!write.written.empty() && write.unwritten.empty())
@@ -365,6 +368,7 @@ void KeywordMonitorJobs::Delete(std::vector<int> wordids)
                 deleted = taskConnection_.deleteKeywords(wordids.data(), unsigned(wordids.size()));
             } catch (const CMySQLError& e) {
                 write.error = e.message;
+                write.errorCode = e.code;
             }
             if (deleted)
                 RecordDoneIfEnding(log_, mainWindow_, name);

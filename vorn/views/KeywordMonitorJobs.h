@@ -29,6 +29,7 @@ struct KeywordWrite {
     std::vector<int> written;
     std::vector<int> unwritten;
     std::string error;
+    int errorCode = 0;
 };
 
 // The background work of one keyword monitor: its keyword engine and the

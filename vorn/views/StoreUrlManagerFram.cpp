@@ -5,6 +5,7 @@
 #include "CodePage.h"
 #include "ExportDialog.h"
 #include "InclusionSummary.h"
+#include "Log.h"
 #include "MessageBox.h"
 #include "Messages.h"
 #include "SkinListCtrl.h"
@@ -55,7 +56,7 @@ void CStoreUrlManagerFram::SetTitle(const std::wstring& title)
 void CStoreUrlManagerFram::SetRows(const std::vector<InclusionQueryRow>& rows)
 {
     if (busy_)
-        StopQuery();
+        EndRun();
     ++generation_;
     summary_.clear();
     model_.SetRows(rows);
@@ -88,12 +89,36 @@ void CStoreUrlManagerFram::StartQuery()
     jobs_->StartRun(generation_, model_.Queries());
 }
 
+// The rows say what was checked when the stop came: answers still on their
+// way belong to the generation before and are dropped.
 void CStoreUrlManagerFram::StopQuery()
 {
     if (!jobs_->HasEngine())
         return;
+    const bool running = busy_;
+    EndRun();
+    if (!running)
+        return;
+    ++generation_;
+    Finish();
+}
+
+void CStoreUrlManagerFram::EndRun()
+{
     jobs_->StopRun();
     busy_ = false;
+}
+
+// Told once: the stop drops what the run still sends, this included.
+void CStoreUrlManagerFram::OnSearchFailed(Message& message)
+{
+    if (int(message.lParam) != generation_ || !busy_)
+        return;
+    const wchar_t* why = message.wParam == kSearchSilent ? L"搜索引擎长时间没有应答"
+                                                         : L"无法连接搜索引擎，或搜索引擎没有返回结果页";
+    WriteLog(__FILE__, __LINE__, "%s", codepage::WideToAnsi(std::wstring(L"收录检测已停止：") + why).c_str());
+    StopQuery();
+    ShowMessageBox(this, std::wstring(L"收录检测已停止：") + why + L"。\n没有检测的网址显示为“未检测”。", kAppTitle);
 }
 
 // Every answer counts, also one that brought nothing: the check ends when
@@ -176,6 +201,7 @@ LRESULT CStoreUrlManagerFram::WindowProc(Message& message)
     case WM_FRAME_SHUTDOWN: Shutdown(); break;
     case WM_JOBS_ENDED: closer_.OnJobsEnded(); break;
     case WM_URL_CHECKED: OnUrlChecked(message); break;
+    case WM_URL_SEARCH_FAILED: OnSearchFailed(message); break;
     case WM_LIST_SORT: OnSort(int(message.wParam)); break;
     case WM_EXPORT_DONE: OnExportDone(message); break;
     default: break;

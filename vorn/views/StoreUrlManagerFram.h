@@ -16,9 +16,13 @@ class CSkinListCtrl;
 // optionally with a keyword, checked by the URL engine for whether Baidu
 // has indexed it, its indexed title and date, and its natural rank for the
 // keyword. Answers are applied as they come and shown once per refresh
-// interval. When every URL has answered, the summary goes to the main frame
-// as WM_SHOW_CAPTION_TEXT (payload: the text as a std::wstring, bold parts
+// interval. When every URL has answered, or the check was stopped, the
+// summary of the rows as they stand goes to the main frame as
+// WM_SHOW_CAPTION_TEXT (payload: the text as a std::wstring, bold parts
 // between U+0008 marks; CaptionBarHtml turns it into the bar's rich text).
+// A search engine that cannot be reached or stops answering ends the check:
+// the user is told once why (a box and the log file), and the rows not
+// answered stay "未检测".
 //
 //   auto* frame = CStoreUrlManagerFram::Create(mainFrame, CreateHasker);
 //   frame->SetTitle(L"收录");
@@ -42,6 +46,8 @@ public:
     void SetRows(const std::vector<InclusionQueryRow>& rows);
     void RefreshRows();
     void StartQuery();
+    // Ends a running check: the answers still on their way are dropped, and
+    // the summary of the rows answered so far goes to the caption bar.
     void StopQuery();
     void ExportReport();
     void Shutdown() override;
@@ -52,9 +58,9 @@ public:
     bool HasResults() const { return results_ > 0; }
     // Answers received since the last start.
     int ResultCount() const override { return results_; }
-    // The summary of the last finished check; empty before one, and from
-    // the next start or new rows on, since the rows no longer hold what it
-    // counted.
+    // The summary of the last finished or stopped check; empty before one,
+    // and from the next start or new rows on, since the rows no longer hold
+    // what it counted.
     const std::wstring& Summary() const { return summary_; }
 
     const InclusionModel& Model() const { return model_; }
@@ -69,6 +75,8 @@ private:
     void ShowRows();
     void OnSort(int code);
     void OnUrlChecked(Message& message);
+    void OnSearchFailed(Message& message);
+    void EndRun();
     void Finish();
     void OnExportDone(Message& message);
 

@@ -4,7 +4,8 @@
 #include "PageText.h"
 #include "PerlRegex.h"
 #include "SearchHosts.h"
-#include "ThreadMessages.h"
+#include "RuntimeTiming.h"
+#include "TickCount.h"
 #include "URLArray.h"
 
 #include <algorithm>
@@ -71,7 +72,7 @@ void CHasker::Start()
         pending_.assign(ids.begin(), ids.end());
     }
     if (!pending_.empty())
-        controller_.Start(this, -1);
+        controller_.Start(this, this);
 }
 
 void CHasker::Stop() { StopRun(); }
@@ -104,7 +105,7 @@ int CHasker::Run(int index, int, int)
 void CHasker::Stop(int index)
 {
     if (index == -1) {
-        controller_.PostMsg(WM_QUIT, 0, 0);
+        controller_.Post(WM_QUIT);
         return;
     }
     if (index < 0 || index >= kSlots)
@@ -122,14 +123,20 @@ void CHasker::Stop(int index)
 void CHasker::OnFinished(int index)
 {
     if (index >= 0 && index < kSlots)
-        controller_.PostMsg(WM_URLJOB_DONE, static_cast<WPARAM>(index), 0);
+        controller_.Post(WM_URLJOB_DONE, static_cast<WPARAM>(index));
+}
+
+void CHasker::OnTimer(int id)
+{
+    if (id == IDT_URLJOB_WATCHDOG)
+        controller_.Post(WM_URLJOB_WATCHDOG);
 }
 
 void CHasker::StopRun()
 {
     stop_ = true;
     controller_.RequestStop();
-    controller_.JoinAndRelease();
+    controller_.Release();
 }
 
 void CHasker::ClearRun()
@@ -139,6 +146,7 @@ void CHasker::ClearRun()
         slot.id = 0;
         slot.done = false;
         slot.attempts = 0;
+        slot.timedOut = false;
     }
     pending_.clear();
     finished_ = 0;
@@ -155,8 +163,11 @@ void CHasker::RunController()
             TakeNextUrl(i);
     }
     RunMessageLoop([this](const platform::ThreadMessage& msg) {
+        if (msg.message == WM_URLJOB_WATCHDOG)
+            OnWatchdog();
         return msg.message != WM_URLJOB_DONE || OnJobDone(static_cast<int>(msg.wParam));
     });
+    controller_.EndLoop();
     StopJobs();
 }
 
@@ -170,6 +181,7 @@ void CHasker::TakeNextUrl(int index)
 void CHasker::StartJob(int index)
 {
     JobSlot& slot = slots_[static_cast<std::size_t>(index)];
+    slot.fetchFailed = false;
     {
         CAutoLock guard(&lock_);
         slot.http.reset(CreateHttpComponent());
@@ -178,7 +190,7 @@ void CHasker::StartJob(int index)
     // A job that cannot start counts as a failed attempt, so the run still
     // comes to its end.
     if (!slot.runner.Start(this, index))
-        controller_.PostMsg(WM_URLJOB_DONE, static_cast<WPARAM>(index), 0);
+        controller_.Post(WM_URLJOB_DONE, static_cast<WPARAM>(index));
 }
 
 bool CHasker::OnJobDone(int index)
@@ -195,24 +207,43 @@ bool CHasker::OnJobDone(int index)
     // A job ended by a stop is neither retried nor followed by another.
     if (stop_)
         return false;
+    // A job stopped for running too long is not tried again: an engine
+    // that does not answer would hold the URL for every attempt.
+    int failure = 0;
     if (!slot.done) {
-        if (++slot.attempts < kAttempts) {
+        if (!slot.timedOut && ++slot.attempts < kAttempts) {
             StartJob(index);
             return true;
         }
         slot.done = true;  // given up
+        failure = slot.timedOut ? kSearchSilent : slot.fetchFailed ? kSearchUnreachable : 0;
     }
     ++finished_;
-    if (IHaskerEvents* sink = sink_)
+    if (IHaskerEvents* sink = sink_) {
+        if (failure != 0)
+            sink->OnSearchFailed(slot.id, failure);
         sink->OnUrlDone(slot.id);
+    }
     slot.id = 0;
     slot.done = false;
     slot.attempts = 0;
+    slot.timedOut = false;
     if (finished_ == total_)
         return false;
     if (!pending_.empty())
         TakeNextUrl(index);
     return true;
+}
+
+// A job still running past its bound is asked to stop; its URL is then
+// given up.
+void CHasker::OnWatchdog()
+{
+    const DWORD now = platform::GetTickCount();
+    for (JobSlot& slot : slots_) {
+        if (slot.runner.IsRunning() && slot.runner.ProdIfStale(now, ScaledMs(URLJOB_STALE_MS)))
+            slot.timedOut = true;
+    }
 }
 
 void CHasker::StopJobs()
@@ -238,7 +269,11 @@ bool CHasker::RunJob(JobSlot& slot)
     }
     const CMyString query = url.empty() ? CMyString() : BaiduQueryUrl(CMyString("inurl:") + url.c_str());
     CMyString page;
-    if (!FetchPage(*slot.http, query.c_str(), page) || stop_)
+    if (!FetchPage(*slot.http, query.c_str(), page)) {
+        slot.fetchFailed = true;
+        return false;
+    }
+    if (stop_)
         return false;
     if (!CheckInclusion(slot, PageAsAnsi(page)))
         return false;

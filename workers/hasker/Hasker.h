@@ -9,12 +9,22 @@
 
 #define HASKER_API __attribute__((visibility("default")))
 
+// Why the search engine failed a URL (IHaskerEvents::OnSearchFailed).
+enum HaskerSearchFailure {
+    kSearchUnreachable = 1,  // no connection, or no result page, on every attempt
+    kSearchSilent = 2,       // it did not answer within the URL's time bound
+};
+
 // Implemented by the main program; called on the engine's own thread, so an
 // implementation only posts a message.
 class IHaskerEvents {
 public:
     // Once per URL, after its job has finished or given up; never after Stop.
     virtual void OnUrlDone(int urlId) = 0;
+    // Just before the OnUrlDone of a URL given up because the search engine
+    // could not be reached or stopped answering (a HaskerSearchFailure); the
+    // URL's row keeps no answer. Never after Stop.
+    virtual void OnSearchFailed(int urlId, int reason) = 0;
 
 protected:
     IHaskerEvents() = default;

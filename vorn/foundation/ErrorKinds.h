@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+// What the user is told of a database or tunnel error: one Chinese sentence
+// for its kind (connection lost, account refused, a lock wait that ran
+// out…), from the one table of error codes in ErrorKinds.cpp. The server's
+// own text goes under it in a box, and alone to the log.
+
+// The sentence of the kind of `code` (a CMySQLError code); empty for the
+// codes of the program's own refusals, whose texts already say in Chinese
+// what happened (a record deleted meanwhile, a sign-in that ended, code 0).
+std::wstring ErrorKindSentence(int code);
+
+// What a box shows of an error: the sentence of its kind, then the
+// server's text under it; the text alone when its code has no sentence.
+std::wstring ErrorReasonText(int code, const std::wstring& text);
