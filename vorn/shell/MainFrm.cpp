@@ -440,7 +440,7 @@ LRESULT CMainFrame::WindowProc(Message& message)
         break;
     case WM_DEPARTMENTS_LOADED:
         if (const Failure* failure = message.Payload<Failure>(); failure && !session_.signedIn) {
-            if (IsCurrentSignIn(message))
+            if (int(message.lParam) == session_.signInGeneration)
                 OnSessionLoadFailed(*failure);
         } else
             accounts_->OnMessage(message);

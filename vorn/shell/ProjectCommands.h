@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DataRecords.h"
+#include "FailureNotice.h"
 #include "FrameWrites.h"
 #include "MessageLayer.h"
 
