@@ -307,7 +307,7 @@ TEST_F(CategoryStack, AnImportWaitsUntilThePendingDeleteOrClearHasAnswered)
         {"delete", [&] { ASSERT_TRUE(selectPriceRow()); Press(31212); }, "delete from word where wordid",
          QStringLiteral("北京种植牙\n半口种植牙\n"), 2, QStringLiteral("新词\n新词二\n"),
          "北京种植牙,半口种植牙,新词,新词二", "种植牙(4)"},
-        {"clear", [&] { ChooseFromTreeMenu(31116); }, "delete from word where categoryid", QString(), 0,
+        {"clear", [&] { ChooseFromTreeMenu(31116); }, "select wordid from word where categoryid", QString(), 0,
          QStringLiteral("新词\n"), "新词", "种植牙(1)"},
     };
     boxes.SetAnswer(IDYES);

@@ -87,11 +87,11 @@ TEST(ProgramExitDeadline, AnExitCutShortNamesWhatWasUnderWayInTheLogFile)
     std::ifstream in(log);
     std::stringstream text;
     text << in.rdbuf();
-    EXPECT_NE(text.str().find(codepage::WideToAnsi(L"退出程序：未能在 14 秒内正常结束，已强制退出（未完成的步骤：结束本次登录；"
-                                                   L"仍在进行的操作 1 项：") +
-                              write),
+    EXPECT_NE(text.str().find(codepage::WideToUtf8(L"退出程序：未能在 14 秒内正常结束，已强制退出（未完成的步骤：结束本次登录；"
+                                                   L"仍在进行的操作 1 项：" +
+                                                   codepage::AnsiToWide(write))),
               std::string::npos)
-        << codepage::WideToUtf8(codepage::AnsiToWide(text.str()));
+        << text.str();
 }
 
 } // namespace

@@ -315,7 +315,7 @@ TEST_F(ListChanges, ARemovalThatFindsTheLineGoneSaysSo)
     ASSERT_TRUE(PumpUntil([&] { return !boxes.Calls().empty(); }, kPatience));
     EXPECT_EQ(boxes.Calls()[0].text, told);
     EXPECT_TRUE(PumpUntil([&] { return LogPaneHas(told); }));
-    EXPECT_TRUE(LogHas(codepage::WideToAnsi(told)));
+    EXPECT_TRUE(LogHas(codepage::WideToUtf8(told)));
     EXPECT_EQ(Words(), "北京种植牙,半口种植牙");
 }
 

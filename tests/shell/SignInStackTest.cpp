@@ -744,13 +744,13 @@ TEST_F(SignInSwitch, AnExitWithAStoppedTunnelSaysItsStatementMayStillWaitOnTheSe
     // The work's wait, then a stop that gets no answer.
     ASSERT_TRUE(PumpUntil([&] { return !frame->isVisible(); }, kStackLimitMs));
     const std::string log = LogFiles(data.Path());
-    EXPECT_NE(log.find(codepage::WideToAnsi(L"退出程序：本次登录的 1 项操作未完成（执行中被中断、未提交 1 项：删除项目“")),
+    EXPECT_NE(log.find(codepage::WideToUtf8(L"退出程序：本次登录的 1 项操作未完成（执行中被中断、未提交 1 项：删除项目“")),
               std::string::npos)
-        << codepage::WideToUtf8(codepage::AnsiToWide(log));
-    EXPECT_NE(log.find(codepage::WideToAnsi(L"退出程序：本次登录的 1 条语句因 SSH 隧道无响应未能在服务器上停止，"
+        << log;
+    EXPECT_NE(log.find(codepage::WideToUtf8(L"退出程序：本次登录的 1 条语句因 SSH 隧道无响应未能在服务器上停止，"
                                             L"可能仍在服务器上等待锁，直到锁等待超时")),
               std::string::npos)
-        << codepage::WideToUtf8(codepage::AnsiToWide(log));
+        << log;
     EXPECT_EQ(db->Running(kProjectDeleteLock), 1) << "the log says more than happened";
 
     // The program's end ends plink, which cuts the statement's client off.
