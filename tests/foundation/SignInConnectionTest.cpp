@@ -96,8 +96,7 @@ TEST_F(SignInConnections, AWriteHeldByALockIsStoppedWhenItsSignInEnds)
     std::future<bool> deleted = PostProjectDelete(worker);
     // The delete's first statement locks the project's row.
     const std::string held = "select projectid from project";
-    while (db->Running(held) == 0)
-        std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(WaitUntilRunning(held, deleted));
 
     const UnfinishedWork unfinished = EndCurrentSignIn(0ms);
     EXPECT_EQ(unfinished.interrupted, std::vector<std::string>{"删除项目"});
@@ -106,7 +105,7 @@ TEST_F(SignInConnections, AWriteHeldByALockIsStoppedWhenItsSignInEnds)
     EXPECT_FALSE(deleted.get());
 
     EXPECT_EQ(db->One("select count(*) from project"), "1");
-    EXPECT_EQ(db->Running(held), 0);
+    EXPECT_TRUE(WaitUntilGone(held));
 }
 
 // An end that comes while a write has been found open but has not yet sent
