@@ -37,6 +37,20 @@
 
 namespace {
 
+// Fills the new-user dialog as a user types: `login` with the password
+// Pw-1, the real name 孙悦, and the project of row `projectRow` ticked.
+void FillNewUser(CDlgAddUser& d, const char* login, int projectRow)
+{
+    PumpUntil([&] { return d.ProjectsLoaded(); });
+    d.EditBox(CDlgAddUser::kLoginName)->setText(QString::fromUtf8(login));
+    d.EditBox(CDlgAddUser::kPassword)->setText(QStringLiteral("Pw-1"));
+    d.EditBox(CDlgAddUser::kPasswordAgain)->setText(QStringLiteral("Pw-1"));
+    d.EditBox(CDlgAddUser::kRealName)->setText(QStringLiteral("孙悦"));
+    d.EditBox(CDlgAddUser::kMobile)->setText(QStringLiteral("139"));
+    d.EditBox(CDlgAddUser::kQq)->setText(QStringLiteral("1"));
+    d.ProjectList()->topLevelItem(projectRow)->setCheckState(0, Qt::Checked);
+}
+
 // Answers every modal dialog of type Dialog that opens while it lives:
 // `fill` types into it, then OK is clicked, once per dialog. A dialog that
 // told the user something after OK (it refused the texts, or its save
@@ -297,16 +311,7 @@ TEST_F(Accounts, UsersAreAddedEditedRekeyedAndDeletedFromTheFrame)
     EXPECT_EQ(LastBox(), L"请选择修改的账号！");
 
     {
-        ModalAnswer<CDlgAddUser> answer(boxes, [](CDlgAddUser& d) {
-            PumpUntil([&] { return d.ProjectsLoaded(); });
-            d.EditBox(CDlgAddUser::kLoginName)->setText(QStringLiteral("sunyue"));
-            d.EditBox(CDlgAddUser::kPassword)->setText(QStringLiteral("Pw-1"));
-            d.EditBox(CDlgAddUser::kPasswordAgain)->setText(QStringLiteral("Pw-1"));
-            d.EditBox(CDlgAddUser::kRealName)->setText(QStringLiteral("孙悦"));
-            d.EditBox(CDlgAddUser::kMobile)->setText(QStringLiteral("139"));
-            d.EditBox(CDlgAddUser::kQq)->setText(QStringLiteral("1"));
-            d.ProjectList()->topLevelItem(1)->setCheckState(0, Qt::Checked);
-        });
+        ModalAnswer<CDlgAddUser> answer(boxes, [](CDlgAddUser& d) { FillNewUser(d, "sunyue", 1); });
         frame->OnCommand(31313);
     }
     EXPECT_EQ(LastBox(), L"添加成功！");
@@ -509,16 +514,7 @@ TEST_F(Accounts, WritesUnderADepartmentDeletedMeanwhileAreRefusedByName)
     EXPECT_TRUE(BoxTells("保存部门失败，请稍后重试！", "部门“竞价组”已被删除"))
         << QString::fromStdWString(LastBox()).toStdString();
     {
-        ModalAnswer<CDlgAddUser> answer(boxes, [](CDlgAddUser& d) {
-            PumpUntil([&] { return d.ProjectsLoaded(); });
-            d.EditBox(CDlgAddUser::kLoginName)->setText(QStringLiteral("orphan1"));
-            d.EditBox(CDlgAddUser::kPassword)->setText(QStringLiteral("Pw-1"));
-            d.EditBox(CDlgAddUser::kPasswordAgain)->setText(QStringLiteral("Pw-1"));
-            d.EditBox(CDlgAddUser::kRealName)->setText(QStringLiteral("孙悦"));
-            d.EditBox(CDlgAddUser::kMobile)->setText(QStringLiteral("139"));
-            d.EditBox(CDlgAddUser::kQq)->setText(QStringLiteral("1"));
-            d.ProjectList()->topLevelItem(0)->setCheckState(0, Qt::Checked);
-        });
+        ModalAnswer<CDlgAddUser> answer(boxes, [](CDlgAddUser& d) { FillNewUser(d, "orphan1", 0); });
         frame->OnCommand(31313);
         EXPECT_EQ(answer.opened, 1);
     }

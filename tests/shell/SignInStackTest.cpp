@@ -679,13 +679,8 @@ class ProgramEnd : public SignInSwitch, public ::testing::WithParamInterface<int
 // signal takes the same road, then ends the event loops with its status.
 TEST_P(ProgramEnd, StopsAHeldDeleteAndNamesItInTheLogFile)
 {
-    Start({{"admin", "Demo-Admin-2014", "1", ""}});
-    ASSERT_TRUE(SignInAndLoad(0)) << codepage::WideToUtf8(LastBox());
+    ASSERT_NO_FATAL_FAILURE(HoldAProjectDeleteOfTheFirst());
     const std::string projects = db->One("select count(*) from project");
-    db->Exec("lock tables project write");
-    boxes.SetAnswer(IDYES);
-    PostMessage(frame->Handle(), WM_TREE_MENU_COMMAND, kDeleteProject);
-    ASSERT_TRUE(PumpUntil([&] { return db->Running(kProjectDeleteLock) > 0; }, kStackLimitMs));
 
     const int signal = GetParam();
     TerminationWatch watch([&](std::function<void()> ended) { frame->EndProgram(std::move(ended)); });
@@ -730,13 +725,8 @@ TEST_P(ProgramEnd, StopsAHeldDeleteAndNamesItInTheLogFile)
 // its lock wait ends. It does not commit once its client has gone.
 TEST_F(SignInSwitch, AnExitWithAStoppedTunnelSaysItsStatementMayStillWaitOnTheServer)
 {
-    Start({{"admin", "Demo-Admin-2014", "1", ""}});
-    ASSERT_TRUE(SignInAndLoad(0)) << codepage::WideToUtf8(LastBox());
+    ASSERT_NO_FATAL_FAILURE(HoldAProjectDeleteOfTheFirst());
     const std::string projects = db->One("select count(*) from project");
-    db->Exec("lock tables project write");
-    boxes.SetAnswer(IDYES);
-    PostMessage(frame->Handle(), WM_TREE_MENU_COMMAND, kDeleteProject);
-    ASSERT_TRUE(PumpUntil([&] { return db->Running(kProjectDeleteLock) > 0; }, kStackLimitMs));
     const pid_t plink = TunnelProcess().ProcessId();
     ASSERT_EQ(kill(plink, SIGSTOP), 0);
 
