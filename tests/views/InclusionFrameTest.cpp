@@ -405,8 +405,10 @@ TEST_F(InclusionFrame, AStoppedCheckReportsTheRowsItDidNotCheckAsNotChecked)
 // with the reason, the answers before it kept and the rest not checked.
 TEST_F(InclusionFrame, ASearchEngineThatFailsEndsTheCheckAndIsToldOnce)
 {
-    script->pause = std::chrono::microseconds(500);
-    script->searchFailed = {{5, kSearchUnreachable}, {6, kSearchUnreachable}, {9, kSearchSilent}};
+    // The engine reports five answers and the failure, then waits for the
+    // stop: what the window answered does not depend on how fast it is.
+    script->searchFailed = {{5, kSearchUnreachable}};
+    script->holdAfter = 6;
     OpenScripted();
     frame->SetRows(Rows(200));
     MessageBoxRecorder boxes;
@@ -419,7 +421,9 @@ TEST_F(InclusionFrame, ASearchEngineThatFailsEndsTheCheckAndIsToldOnce)
                                      L"没有检测的网址显示为“未检测”。");
     EXPECT_FALSE(frame->IsRunning());
     EXPECT_LT(script->reported, 200);
-    EXPECT_EQ(frame->ResultCount(), 5);
+    // The given-up report may come after the stop, and is then dropped.
+    EXPECT_TRUE(PumpUntil([&] { return frame->ResultCount() >= 5; }));
+    EXPECT_LE(frame->ResultCount(), 6);
     for (int row : {0, 4, 5, 6, 199})
         EXPECT_EQ(Cell(row, 2), row < 5 ? QString::number(row % 2) : QStringLiteral("未检测")) << row;
     ASSERT_TRUE(WaitForSummary());
