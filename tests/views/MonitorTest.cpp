@@ -488,8 +488,10 @@ TEST_F(ServedMonitor, AStopOrCloseMidwayKeepsEachKeywordsRecordWhole)
         } else {
             fixture->monitor->StopQuery();
             ASSERT_TRUE(fixture->WaitForReloadAfterRun());
-            EXPECT_TRUE(Contains(LogLines(fixture->log), "任务已停止：已查询 0 个，未查询 12 个------种植牙"));
         }
+        // A close tells the run's counts as a stop does.
+        EXPECT_TRUE(Contains(LogLines(fixture->log), "任务已停止：已查询 0 个，未查询 12 个------种植牙"))
+            << (close ? "closed" : "stopped");
         EXPECT_EQ(StoredResults(fixture->db), before) << (close ? "closed" : "stopped");
     }
 }

@@ -106,7 +106,8 @@ void CChildFrame::OnResultsStored(Message& message)
     if (int(message.wParam) != generation_)
         return;
     running_ = false;
-    Reload();
+    if (!IsShuttingDown())
+        Reload();
     if (const RunOutcome* outcome = message.Payload<RunOutcome>())
         TellOutcome(*outcome);
 }

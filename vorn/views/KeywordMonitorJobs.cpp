@@ -128,7 +128,8 @@ void KeywordMonitorJobs::ReportStored(int generation, RunOutcome::Ending ending,
 bool KeywordMonitorJobs::TakeOutcome(int generation, RunOutcome::Ending ending, const std::string& reason,
                                      RunOutcome& outcome)
 {
-    if (tally_.generation != generation || tally_.reported)
+    // Generation 0 is no run at all.
+    if (generation == 0 || tally_.generation != generation || tally_.reported)
         return false;
     tally_.reported = true;
     outcome.ending = ending;
@@ -404,6 +405,9 @@ void KeywordMonitorJobs::Close()
         engineControl_.Join(SerialWorker::kDropBacklog);
         if (engine_)
             engine_->Stop();
+        // A run the close cuts short ends as a stop: its counts reach the log
+        // while the window waits for these threads.
+        ReportStored(runGeneration_, RunOutcome::Ending::Stopped);
         QueueStore([this] {
             if (StoreWaiting())
                 return;
