@@ -2,6 +2,7 @@
 // their checks in order, the texts they refuse, what they store, and a
 // dialog that goes while its save still runs.
 #include "ChangePwd.h"
+#include "DBConnection.h"
 #include "DepartmentDialogs.h"
 #include "DlgAddUser.h"
 #include "FrameWrites.h"
@@ -217,10 +218,61 @@ TEST_F(AccountDialogs, EditShowsTheUsersProjectsAndLeavesTheOtherColumns)
     dialog.AdministratorButton()->click();
     ClickOk(dialog);
     ASSERT_EQ(dialog.result(), QDialog::Accepted) << LastBox();
+    // The projects were left as shown: their list keeps its stored order.
     EXPECT_EQ(db->Rows("select pwd, realname, isadmin, departmentid, usertype, groupid, telephone, postcode, disabled, "
                        "projectincharge, birthday from user")[0],
-              (std::vector<std::string>{"Secret-2", "张丽丽", "1", "1", "7", "8", "021-1", "200030", "1", "2;11",
+              (std::vector<std::string>{"Secret-2", "张丽丽", "1", "1", "7", "8", "021-1", "200030", "1", "11;2",
                                         "1988-07-21"}));
+}
+
+// Another administrator changes the user while the edit dialog is open. OK
+// saves the field typed and keeps that change, whether the dialog shows its
+// column or not; OK with nothing changed writes nothing.
+TEST_F(AccountDialogs, AnEditKeepsWhatAnotherAdministratorChangedMeanwhile)
+{
+    db->Exec("insert into department (ID, departmentname, parentid) values (2, '市场部', 1)");
+    db->Exec("insert into user (userid, departmentid, pwd, realname, mobile, qq, telephone, isadmin, projectincharge, "
+             "birthday) values ('admin2', 1, 'pw', '王五', '138', '27', '021-1', 1, '2', '1990-01-02')");
+    // Opens the dialog on the user as the account window lists it.
+    auto opened = [&] {
+        std::vector<UserRecord> listed;
+        EXPECT_TRUE(CDBConnection().getUsersByDeptID(1, listed));
+        EXPECT_EQ(listed.size(), 1u);
+        auto dialog = std::make_unique<CDlgAddUser>(nullptr, writes, CDlgAddUser::kEdit, listed.at(0));
+        PumpUntil([&] { return dialog->ProjectsLoaded(); });
+        dialog->show();
+        return dialog;
+    };
+    const struct {
+        const char* name;
+        const char* meanwhile;
+        const char* column;
+        const char* kept;
+    } changes[] = {
+        {"moved to another department", "update user set departmentid=2", "departmentid", "2"},
+        {"administrator flag revoked", "update user set isadmin=0", "isadmin", "0"},
+        {"telephone changed", "update user set telephone='021-2'", "telephone", "021-2"},
+        {"mobile changed", "update user set mobile='139'", "mobile", "139"},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.name);
+        db->Exec("update user set departmentid=1, isadmin=1, telephone='021-1', mobile='138', address=''");
+        auto dialog = opened();
+        db->Exec(change.meanwhile);
+        dialog->EditBox(CDlgAddUser::kAddress)->setText(QStringLiteral("上海市1"));
+        ClickOk(*dialog);
+        ASSERT_EQ(dialog->result(), QDialog::Accepted) << QString::fromStdWString(LastBox()).toStdString();
+        EXPECT_EQ(db->Rows(std::string("select ") + change.column + ", address from user")[0],
+                  (std::vector<std::string>{change.kept, "上海市1"}));
+    }
+
+    auto dialog = opened();
+    db->Exec("update user set departmentid=1, isadmin=0, telephone='021-3', mobile='137', qq='28'");
+    const auto before = db->Rows("checksum table user");
+    dialog->EditBox(CDlgAddUser::kNote)->setText(QStringLiteral("备注不保存"));
+    ClickOk(*dialog);
+    EXPECT_EQ(dialog->result(), QDialog::Accepted) << QString::fromStdWString(LastBox()).toStdString();
+    EXPECT_EQ(db->Rows("checksum table user"), before);
 }
 
 // The project list is headed by what it lists. The dialog is kept for

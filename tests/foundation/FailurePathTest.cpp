@@ -51,7 +51,7 @@ TEST_F(FailurePath, EveryOperationReportsARefusedLoginAsAMySqlError)
         {"getDomainRows", [&] { CDBConnection().getDomainRows("d", true, competitors); }},
         {"getUserByLogin", [&] { CDBConnection().getUserByLogin("u", "p", &record); }},
         {"insertUser", [&] { CDBConnection().insertUser(record); }},
-        {"updateUser", [&] { CDBConnection().updateUser(record); }},
+        {"updateUser", [&] { CDBConnection().updateUser(record, record); }},
         {"deleteUser", [&] { CDBConnection().deleteUser("u"); }},
         {"changeUserPassword", [&] { CDBConnection().changeUserPassword("u", "p", "q"); }},
         {"getUsersByDeptID", [&] { CDBConnection().getUsersByDeptID(1, users); }},
@@ -109,7 +109,15 @@ TEST_F(FailurePath, ASaveOfARecordThatIsGoneFails)
         const char* name;
         std::function<bool(int id)> save;  // false or a CMySQLError: failed
     } saves[] = {
-        {"updateUser", [&](int id) { CDBConnection().updateUser(id == 1 ? user : gone); return true; }},
+        {"updateUser", [&](int id) {
+             // The name edited back to what is stored: the update matches the
+             // row and changes none of its values.
+             const UserRecord& edited = id == 1 ? user : gone;
+             UserRecord shown = edited;
+             CopyToField(shown.realname, "y");
+             CDBConnection().updateUser(shown, edited);
+             return true;
+         }},
         {"renameDepartment", [](int id) { CDBSession().renameDepartment(id, "d"); return true; }},
         {"updateProject", [](int id) { return CDBConnection().updateProject(id, "p", "", "", "", ""); }},
         {"changeGroupUrl", [](int id) {

@@ -152,7 +152,9 @@ TEST_F(ParentLock, AWriteQueuedBehindTheDeleteOfItsParentIsRefused)
          [] {
              UserRecord moved = UserOfDepartment3("zhangli");
              moved.isadmin = 1;
-             CDBConnection().updateUser(moved);
+             UserRecord shown = moved;
+             shown.departmentid = 1;
+             CDBConnection().updateUser(shown, moved);
          },
          kLocksDepartment, L"部门已被删除"},
     };

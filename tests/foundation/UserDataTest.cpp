@@ -174,10 +174,11 @@ TEST_F(UserData, UpdateAndDeleteTouchOnlyTheirUser)
     // The password changed after the record was read: the profile edit
     // keeps the new one.
     ASSERT_TRUE(CDBConnection().changeUserPassword("zhangli", "pw1", "pw1-new"));
+    const UserRecord shown = NewUser("zhangli", "", 3);
     UserRecord changed = NewUser("zhangli", "", 5);
     std::strncpy(changed.realname, "it's", sizeof changed.realname - 1);
     changed.isadmin = 1;
-    CDBConnection().updateUser(changed);
+    CDBConnection().updateUser(shown, changed);
     EXPECT_EQ(db->Rows("select pwd, realname, departmentid, isadmin from user where userid='zhangli'")[0],
               (std::vector<std::string>{"pw1-new", "it's", "5", "1"}));
     EXPECT_EQ(db->One("select concat(pwd, departmentid, isadmin) from user where userid='liqiang'"), "pw240");
@@ -188,6 +189,56 @@ TEST_F(UserData, UpdateAndDeleteTouchOnlyTheirUser)
     EXPECT_TRUE(CDBConnection().deleteUser("liqiang"));
     EXPECT_FALSE(CDBConnection().deleteUser("liqiang"));
     EXPECT_EQ(db->One("select group_concat(userid) from user"), "zhangli");
+}
+
+// A profile edit writes the columns it changed and no other: what another
+// administrator changed meanwhile in another column stays, whether the edit
+// showed that column or not. An edit that changes nothing writes nothing,
+// and is refused when the user is gone.
+TEST_F(UserData, AnEditWritesOnlyTheColumnsItChanged)
+{
+    AddDepartments(5);
+    UserRecord stored = NewUser("zhangli", "pw", 3);
+    stored.isadmin = 1;
+    std::strncpy(stored.telephone, "021-1", sizeof stored.telephone - 1);
+    std::strncpy(stored.mobile, "138", sizeof stored.mobile - 1);
+    // As the account list reads it: without the password.
+    UserRecord shown = stored;
+    shown.pwd[0] = '\0';
+    UserRecord edited = shown;
+    std::strncpy(edited.address, Gbk(L"北京市海淀区").c_str(), sizeof edited.address - 1);
+    const struct {
+        const char* name;
+        const char* meanwhile;  // the other administrator's change
+        const char* column;
+        const char* kept;
+    } changes[] = {
+        {"moved to another department", "update user set departmentid=4", "departmentid", "4"},
+        {"administrator flag revoked", "update user set isadmin=0", "isadmin", "0"},
+        {"telephone changed", "update user set telephone='021-2'", "telephone", "021-2"},
+        {"mobile changed", "update user set mobile='139'", "mobile", "139"},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.name);
+        db->Exec("delete from user");
+        CDBConnection().insertUser(stored);
+        db->Exec(change.meanwhile);
+        CDBConnection().updateUser(shown, edited);
+        EXPECT_EQ(db->Rows(std::string("select ") + change.column + ", address, pwd from user")[0],
+                  (std::vector<std::string>{change.kept, "北京市海淀区", "pw"}));
+    }
+
+    db->Exec("update user set realname='x', departmentid=5, isadmin=1");
+    const auto before = db->Rows("checksum table user");
+    CDBConnection().updateUser(shown, shown);
+    EXPECT_EQ(db->Rows("checksum table user"), before);
+    db->Exec("delete from user");
+    try {
+        CDBConnection().updateUser(shown, shown);
+        ADD_FAILURE() << "an unchanged edit of a user that is gone went through";
+    } catch (const CMySQLError& e) {
+        EXPECT_EQ(e.message, Gbk(L"要修改的记录已不存在"));
+    }
 }
 
 TEST_F(UserData, PasswordChangeNeedsTheOldPassword)
@@ -284,11 +335,14 @@ TEST_F(UserData, TheLastAdministratorStays)
     AddDepartments(1);
     db->Exec("insert into user(userid, pwd, departmentid, isadmin) values"
              "('admin', 'pw', 1, 1), ('zhangli', 'pw', 1, 0)");
-    UserRecord demoted = NewUser("admin", "", 1);
+    UserRecord admin = NewUser("admin", "", 1);
+    admin.isadmin = 1;
+    UserRecord demoted = admin;
+    demoted.isadmin = 0;
     const std::pair<const char*, std::function<void()>> refused[] = {
         {"delete", [] { CDBConnection().deleteUser("admin"); }},
         {"delete in capitals", [] { CDBConnection().deleteUser("ADMIN"); }},
-        {"made an ordinary user", [&] { CDBConnection().updateUser(demoted); }},
+        {"made an ordinary user", [&] { CDBConnection().updateUser(admin, demoted); }},
     };
     for (const auto& [name, write] : refused) {
         try {
@@ -299,13 +353,13 @@ TEST_F(UserData, TheLastAdministratorStays)
         }
         EXPECT_EQ(db->One("select group_concat(userid, isadmin) from user where isadmin=1"), "admin1") << name;
     }
-    demoted.isadmin = 1;
-    CDBConnection().updateUser(demoted);  // an edit that keeps the flag
+    UserRecord renamed = admin;
+    std::strncpy(renamed.realname, "x", sizeof renamed.realname - 1);
+    CDBConnection().updateUser(admin, renamed);  // an edit that keeps the flag
     EXPECT_TRUE(CDBConnection().deleteUser("zhangli"));
 
     db->Exec("insert into user(userid, pwd, departmentid, isadmin) values('wangfang', 'pw', 1, 1)");
-    demoted.isadmin = 0;
-    CDBConnection().updateUser(demoted);
+    CDBConnection().updateUser(admin, demoted);
     EXPECT_EQ(db->One("select group_concat(userid) from user where isadmin=1"), "wangfang");
     EXPECT_TRUE(CDBConnection().deleteUser("admin"));
     EXPECT_THROW(CDBConnection().deleteUser("wangfang"), CMySQLError);

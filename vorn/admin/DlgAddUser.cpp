@@ -45,12 +45,12 @@ bool NamesProject(const std::string& projectIds, int projectId)
     return false;
 }
 
-UserRecord SaveUser(CDlgAddUser::Mode mode, const UserRecord& user)
+UserRecord SaveUser(CDlgAddUser::Mode mode, const UserRecord& shown, const UserRecord& user)
 {
     if (mode == CDlgAddUser::kAdd)
         CDBConnection().insertUser(user);
     else
-        CDBConnection().updateUser(user);
+        CDBConnection().updateUser(shown, user);
     return user;
 }
 
@@ -126,6 +126,7 @@ CDlgAddUser::CDlgAddUser(QWidget* parent, FrameWrites& writes, Mode mode, const 
     layout->addLayout(OkCancelRow(*this, ok_, cancel_));
 
     ShowRecord();
+    shown_ = TypedRecord();
     writes.Worker().Post([dialog = projectsPort_->Handle()] {
         std::vector<ProjectInfo> projects;
         try {
@@ -173,6 +174,8 @@ LRESULT CDlgAddUser::OnProjectsLoaded(Message& message)
                                    ? Qt::Checked
                                    : Qt::Unchecked);
     }
+    if (mode_ == kEdit)
+        StoreText(shown_.projectincharge, CheckedProjectIds());
     projectsLoaded_ = true;
     return 0;
 }
@@ -262,7 +265,9 @@ void CDlgAddUser::accept()
         return;
     }
     const UserRecord user = TypedRecord();
-    save_.Start(SaveName(mode_, user), [mode = mode_, user] { return SaveUser(mode, user); }, department_);
+    save_.Start(
+        SaveName(mode_, user), [mode = mode_, shown = shown_, user] { return SaveUser(mode, shown, user); },
+        department_);
 }
 
 void CDlgAddUser::reject()

@@ -47,9 +47,12 @@ public:
     };
 
     // Add mode reads the record's departmentid only; edit mode shows the
-    // record and keeps the fields the dialog does not edit. `department`
-    // names the record's department as the user knows it (部门“推广部”), for
-    // a save refused because it has been deleted meanwhile.
+    // record and saves only what the user changed in the dialog: a field
+    // the dialog does not edit, or one it shows and the user left as shown,
+    // keeps what the database holds, also when another administrator
+    // changed it meanwhile. `department` names the record's department as
+    // the user knows it (部门“推广部”), for a save refused because it has
+    // been deleted meanwhile.
     CDlgAddUser(QWidget* parent, FrameWrites& writes, Mode mode, const UserRecord& record,
                 std::wstring department = {});
 
@@ -79,6 +82,7 @@ private:
 
     const Mode mode_;
     UserRecord record_;
+    UserRecord shown_;  // the record as the form showed it, projects included
     const std::wstring department_;
     std::array<QLineEdit*, kEditCount> edits_{};
     QComboBox* gender_;

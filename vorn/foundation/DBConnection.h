@@ -98,12 +98,14 @@ public:
     // A user goes into a department that exists: one deleted meanwhile
     // refuses it (kRecordGoneError).
     void insertUser(const UserRecord& user);
-    // Writes every column but the login name and the password: a profile
-    // edit never undoes a password change made meanwhile. A user that is
-    // gone is an error, and so is a department that is gone. Taking the
-    // administrator flag from the organisation's last administrator is
-    // refused (kLastAdministrator).
-    void updateUser(const UserRecord& user);
+    // Writes the columns whose values `edited` changed from `shown` (the
+    // user as the edit began) and no other: a change made meanwhile by
+    // someone else to another column stays, and the login name and the
+    // password are never written. With no change nothing is written. A user
+    // that is gone is an error, and so is a department it is moved to that
+    // is gone. Taking the administrator flag from the organisation's last
+    // administrator is refused (kLastAdministrator).
+    void updateUser(const UserRecord& shown, const UserRecord& edited);
     // True when exactly one user had that login name and is gone. Deleting
     // the organisation's last administrator is refused (kLastAdministrator).
     bool deleteUser(const char* userid);

@@ -126,7 +126,7 @@ bool UpdateFound(IMySQL& db, const CSqlText& sql) { return db.Execute(sql.c_str(
 void RequireUpdateFound(IMySQL& db, const CSqlText& sql)
 {
     if (!UpdateFound(db, sql))
-        throw CMySQLError(L"要修改的记录已不存在", 0);
+        throw CMySQLError(kUpdatedRowGone, 0);
 }
 
 CSqlText& AppendIdList(CSqlText& sql, const std::vector<int>& ids)

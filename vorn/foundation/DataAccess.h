@@ -96,7 +96,9 @@ bool UpdateUnder(IMySQL& db, ParentRow parent, const CSqlText& sql);
 // Runs an update of a row that should exist; false when it matched none
 // (the row was deleted meanwhile, say).
 bool UpdateFound(IMySQL& db, const CSqlText& sql);
-// The same for operations without a failure value: a CMySQLError then.
+// The same for operations without a failure value: a CMySQLError then,
+// with this message.
+inline constexpr wchar_t kUpdatedRowGone[] = L"要修改的记录已不存在";
 void RequireUpdateFound(IMySQL& db, const CSqlText& sql);
 
 // Ids joined with ",", for an in-list.

@@ -43,6 +43,49 @@ QuotedText Field(const char (&field)[N])
     return {std::string_view(field, strnlen(field, N))};
 }
 
+int Field(int number) { return number; }
+
+// A column a profile edit may write: every one but the login name and the
+// password, each with "column = " and the writer of a record's value.
+struct ProfileColumn {
+    SqlPiece assignment;
+    void (*value)(CSqlText& sql, const UserRecord& user);
+};
+
+template <auto Member>
+void ValueOf(CSqlText& sql, const UserRecord& user)
+{
+    sql << Field(user.*Member);
+}
+
+constexpr ProfileColumn kProfileColumns[] = {
+    {"departmentid = ", ValueOf<&UserRecord::departmentid>},
+    {"usertype = ", ValueOf<&UserRecord::usertype>},
+    {"groupid = ", ValueOf<&UserRecord::groupid>},
+    {"realname = ", ValueOf<&UserRecord::realname>},
+    {"gender = ", ValueOf<&UserRecord::gender>},
+    {"mobile = ", ValueOf<&UserRecord::mobile>},
+    {"telephone = ", ValueOf<&UserRecord::telephone>},
+    {"qq = ", ValueOf<&UserRecord::qq>},
+    {"birthday = ", ValueOf<&UserRecord::birthday>},
+    {"email = ", ValueOf<&UserRecord::email>},
+    {"address = ", ValueOf<&UserRecord::address>},
+    {"postcode = ", ValueOf<&UserRecord::postcode>},
+    {"disabled = ", ValueOf<&UserRecord::disabled>},
+    {"isadmin = ", ValueOf<&UserRecord::isadmin>},
+    {"projectincharge = ", ValueOf<&UserRecord::projectincharge>},
+};
+
+// True when the two records would send other values for the column.
+bool Differs(IMySQL& db, const ProfileColumn& column, const UserRecord& a, const UserRecord& b)
+{
+    CSqlText first(db);
+    CSqlText second(db);
+    column.value(first, a);
+    column.value(second, b);
+    return std::strcmp(first.c_str(), second.c_str()) != 0;
+}
+
 bool Sendable(QuotedText pwd)
 {
     return codepage::IsWholeAnsi(pwd.ansi);
@@ -128,31 +171,35 @@ void CDBConnection::insertUser(const UserRecord& user)
         Throwing<bool>(L"插入新项未知异常"));
 }
 
-void CDBConnection::updateUser(const UserRecord& user)
+void CDBConnection::updateUser(const UserRecord& shown, const UserRecord& edited)
 {
     RunAndClose(
         [&](IMySQL& db) {
+            const QuotedText userid = Field(edited.userid);
             CSqlText sql(db);
-            sql << "update user set "
-                << "departmentid = " << user.departmentid << ","
-                << "usertype =" << user.usertype << ","
-                << "groupid =" << user.groupid << ","
-                << "realname = " << Field(user.realname) << ","
-                << "gender = '" << user.gender << "',"
-                << "mobile = " << Field(user.mobile) << ","
-                << "telephone = " << Field(user.telephone) << ","
-                << "qq = " << Field(user.qq) << ","
-                << "birthday = " << Field(user.birthday) << ","
-                << "email = " << Field(user.email) << ","
-                << "address = " << Field(user.address) << ","
-                << "postcode = " << Field(user.postcode) << ","
-                << "disabled = " << user.disabled << ","
-                << "isadmin = " << user.isadmin << ","
-                << "projectincharge = " << Field(user.projectincharge) << "where userid = " << Field(user.userid);
+            sql << "update user set ";
+            bool changes = false;
+            for (const ProfileColumn& column : kProfileColumns) {
+                if (!Differs(db, column, shown, edited))
+                    continue;
+                if (changes)
+                    sql << ",";
+                sql << column.assignment;
+                column.value(sql, edited);
+                changes = true;
+            }
+            if (!changes) {
+                // Nothing to write; the user is only looked for.
+                if (FirstNumber(db, CSqlText(db) << "select count(*) from user where userid = " << userid, 0) == 0)
+                    throw CMySQLError(kUpdatedRowGone, 0);
+                return true;
+            }
+            sql << " where userid = " << userid;
             CTransaction transaction(db);
-            LockParent(db, DepartmentRow(user.departmentid));
-            if (user.isadmin == 0)
-                KeepAnAdministrator(db, Field(user.userid));
+            if (edited.departmentid != shown.departmentid)
+                LockParent(db, DepartmentRow(edited.departmentid));
+            if (edited.isadmin == 0 && shown.isadmin != 0)
+                KeepAnAdministrator(db, userid);
             RequireUpdateFound(db, sql);
             transaction.Commit();
             return true;
