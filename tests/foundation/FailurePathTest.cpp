@@ -31,6 +31,7 @@ TEST_F(FailurePath, EveryOperationReportsARefusedLoginAsAMySqlError)
     std::vector<std::string> names;
     UserRecord record{};
     const int ids[] = {1};
+    std::vector<int> gone;
     int wordCounts[] = {0};
     StoredList overridden;
     StoredList stored;
@@ -43,7 +44,7 @@ TEST_F(FailurePath, EveryOperationReportsARefusedLoginAsAMySqlError)
         {"insertKeywords", [&] { CDBConnection().insertKeywords(1, {"k"}); }},
         {"changeCategoryKeywords", [&] { CDBConnection().changeCategoryKeywords(1, LineChange({}, {"k"}), overridden); }},
         {"deleteCategoryKeywords", [&] { CDBConnection().deleteCategoryKeywords(1); }},
-        {"deleteKeywords", [&] { CDBConnection().deleteKeywords(ids, 1); }},
+        {"deleteKeywords", [&] { CDBConnection().deleteKeywords(ids, 1, gone); }},
         {"setKeywordType", [&] { CDBConnection().setKeywordType(1, 2); }},
         {"updateKeywordResult", [&] { CDBConnection().updateKeywordResult(1, "", "", "", "", ""); }},
         {"saveKeywordUrls", [&] { CDBConnection().saveKeywordUrls(1, rows); }},

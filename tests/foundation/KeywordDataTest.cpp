@@ -155,8 +155,11 @@ TEST_F(KeywordData, DeletedKeywordsTakeTheirResultUrlsAlong)
     db->Exec("insert into word(wordid, categoryid, wordname) values(1, 1, 'a'), (2, 1, 'b'), (3, 2, 'c')");
     db->Exec("insert into urls(wordid, domain) values(1, 'a.example'), (2, 'b.example'), (3, 'c.example')");
     CDBConnection connection;
-    const int gone[] = {1};
-    ASSERT_TRUE(connection.deleteKeywords(gone, 1));
+    // 4 and 9 are not stored (another program deleted them, say).
+    const int deleted[] = {4, 1, 9};
+    std::vector<int> gone{7};
+    ASSERT_TRUE(connection.deleteKeywords(deleted, 3, gone));
+    EXPECT_EQ(gone, (std::vector<int>{4, 9}));
     EXPECT_EQ(db->One("select group_concat(wordid order by wordid) from word"), "2,3");
     EXPECT_EQ(db->One("select group_concat(domain order by domain) from urls"), "b.example,c.example");
     ASSERT_TRUE(connection.deleteCategoryKeywords(1));
@@ -169,8 +172,9 @@ TEST_F(KeywordData, NothingToDeleteIsRefusedBeforeConnecting)
     SetDbAccount("", "", "");
     CDBConnection connection;
     const int ids[] = {1};
-    EXPECT_FALSE(connection.deleteKeywords(nullptr, 1));
-    EXPECT_FALSE(connection.deleteKeywords(ids, 0));
+    std::vector<int> gone;
+    EXPECT_FALSE(connection.deleteKeywords(nullptr, 1, gone));
+    EXPECT_FALSE(connection.deleteKeywords(ids, 0, gone));
     EXPECT_FALSE(connection.saveKeywordUrls(1, nullptr));
 }
 

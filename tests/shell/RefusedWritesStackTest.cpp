@@ -217,18 +217,10 @@ public:
         Press(31499);
         EXPECT_EQ(dialog.opened, 1);
     }
-    // 种植牙价格 is deleted behind the program's back; its level changes.
-    void RaiseLevel()
-    {
-        CChildFrame* monitor = Monitor();
-        ASSERT_TRUE(monitor);
-        CSkinListCtrl* list = monitor->List();
-        for (int row = 0; row < monitor->Model().Count(); ++row)
-            if (monitor->Model().IdAt(row) == 2)
-                list->selectRow(row);
-        ASSERT_EQ(list->SelectedIds(), std::vector<int>{2});
-        PostMessage(monitor->Handle(), WM_LIST_SET_LEVEL_HIGH);
-    }
+    // 种植牙价格 is deleted behind the program's back; its level changes,
+    // or it is deleted.
+    void RaiseLevel() { CommandOnKeyword(2, WM_LIST_SET_LEVEL_HIGH); }
+    void DeleteKeyword() { CommandOnKeyword(2, WM_LIST_DELETE); }
 
 protected:
     void SetUp() override
@@ -281,6 +273,19 @@ protected:
         };
     }
     CChildFrame* Monitor() const { return dynamic_cast<CChildFrame*>(frame->MonitorOf(Item("种植牙"))); }
+
+    // The monitor's list command on the keyword `wordid` alone.
+    void CommandOnKeyword(int wordid, unsigned int command)
+    {
+        CChildFrame* monitor = Monitor();
+        ASSERT_TRUE(monitor);
+        CSkinListCtrl* list = monitor->List();
+        for (int row = 0; row < monitor->Model().Count(); ++row)
+            if (monitor->Model().IdAt(row) == wordid)
+                list->selectRow(row);
+        ASSERT_EQ(list->SelectedIds(), std::vector<int>{wordid});
+        PostMessage(monitor->Handle(), command);
+    }
 
     std::string ShownNow(Shown shown) const
     {
@@ -372,6 +377,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedWrite{"DeleteProject", "before delete on project", nullptr, &RefusedWrites::DeleteProject, L"删除项目“瑞禾口腔”",
                      L"refused", nullptr, Shown::kProjects, kProjects},
         RefusedWrite{"RaiseLevel", nullptr, "delete from word where wordid=2", &RefusedWrites::RaiseLevel, L"修改关键词重要级别",
+                     L"关键词已不存在", L"种植牙价格：关键词已不存在", Shown::kKeywords, "半口种植牙:0;北京种植牙:2"},
+        RefusedWrite{"DeleteKeyword", nullptr, "delete from word where wordid=2", &RefusedWrites::DeleteKeyword, L"删除关键词",
                      L"关键词已不存在", L"种植牙价格：关键词已不存在", Shown::kKeywords, "半口种植牙:0;北京种植牙:2"},
         RefusedWrite{"NewDepartment", "before insert on department", nullptr, &RefusedWrites::NewDepartment,
                      L"创建部门“媒体组”", L"refused", nullptr, Shown::kDepartments, kDepartments, kDepartmentNotSaved},

@@ -67,8 +67,10 @@ public:
     // user took out that were gone already (its text stays empty).
     bool changeCategoryKeywords(int categoryid, const LineChange& change, StoredList& outcome);
     // These delete the keywords' result URLs with them, in one transaction.
+    // deleteKeywords deletes those of the ids still stored; `gone` gets the
+    // others.
     bool deleteCategoryKeywords(int categoryid);
-    bool deleteKeywords(const int* wordIds, unsigned count);
+    bool deleteKeywords(const int* wordIds, unsigned count, std::vector<int>& gone);
     bool setKeywordType(int wordid, int wordtype);
     bool updateKeywordResult(int wordid, const char* infofingerprint, const char* infofingerprint360,
                              const char* naturalrank, const char* promrank, const char* findtime);

@@ -5,6 +5,7 @@
 #include "EnumPtr.h"
 #include "MediaLib.h"
 
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <unordered_map>
@@ -145,11 +146,12 @@ namespace {
 // server's packet limit however long the list is.
 constexpr size_t kStatementBytes = 256 * 1024;
 
-// `head`, the items comma-separated and `tail`, run as several statements
-// when the items would make one longer than kStatementBytes; `append`
-// writes one item.
-template <class Item, class AppendItem>
-void ExecuteInParts(IMySQL& db, SqlPiece head, const std::vector<Item>& items, SqlPiece tail, AppendItem append)
+// `head`, the items comma-separated and `tail`, as several statements when
+// the items would make one longer than kStatementBytes; `append` writes one
+// item, `run` sends one statement.
+template <class Item, class AppendItem, class RunStatement>
+void InParts(IMySQL& db, SqlPiece head, const std::vector<Item>& items, SqlPiece tail, AppendItem append,
+             RunStatement run)
 {
     for (size_t next = 0; next < items.size();) {
         CSqlText sql(db);
@@ -160,9 +162,17 @@ void ExecuteInParts(IMySQL& db, SqlPiece head, const std::vector<Item>& items, S
                 sql << ",";
             append(sql, items[next++]);
         } while (next < items.size() && sql.size() < kStatementBytes);
-        db.Execute((sql << tail).c_str());
+        run(sql << tail);
     }
 }
+
+template <class Item, class AppendItem>
+void ExecuteInParts(IMySQL& db, SqlPiece head, const std::vector<Item>& items, SqlPiece tail, AppendItem append)
+{
+    InParts(db, head, items, tail, append, [&](const CSqlText& sql) { db.Execute(sql.c_str()); });
+}
+
+void AppendId(CSqlText& sql, int id) { sql << id; }
 
 void InsertKeywordRows(IMySQL& db, int categoryid, const std::vector<std::string>& words)
 {
@@ -176,9 +186,20 @@ void InsertKeywordRows(IMySQL& db, int categoryid, const std::vector<std::string
 // whole table of result URLs would lock every keyword and every result.
 void DeleteKeywordRows(IMySQL& db, const std::vector<int>& ids)
 {
-    const auto appendId = [](CSqlText& sql, int id) { sql << id; };
-    ExecuteInParts(db, "delete from word where wordid in(", ids, ")", appendId);
-    ExecuteInParts(db, "delete from urls where wordid in(", ids, ")", appendId);
+    ExecuteInParts(db, "delete from word where wordid in(", ids, ")", AppendId);
+    ExecuteInParts(db, "delete from urls where wordid in(", ids, ")", AppendId);
+}
+
+// Those of `ids` that are stored, their rows locked.
+std::vector<int> LockStoredKeywords(IMySQL& db, const std::vector<int>& ids)
+{
+    std::vector<int> stored;
+    InParts(db, "select wordid from word where wordid in(", ids, ") for update", AppendId,
+            [&](const CSqlText& sql) {
+                const std::vector<int> part = IdColumn(db, sql);
+                stored.insert(stored.end(), part.begin(), part.end());
+            });
+    return stored;
 }
 
 } // namespace
@@ -247,15 +268,22 @@ bool CDBConnection::deleteCategoryKeywords(int categoryid)
         Returning(false));
 }
 
-bool CDBConnection::deleteKeywords(const int* wordIds, unsigned count)
+bool CDBConnection::deleteKeywords(const int* wordIds, unsigned count, std::vector<int>& gone)
 {
+    gone.clear();
     if (!wordIds || count == 0)
         return false;
     return Run(
         [&](IMySQL& db) {
             CTransaction transaction(db);
-            DeleteKeywordRows(db, std::vector<int>(wordIds, wordIds + count));
+            std::vector<int> stored = LockStoredKeywords(db, std::vector<int>(wordIds, wordIds + count));
+            DeleteKeywordRows(db, stored);
             transaction.Commit();
+            std::sort(stored.begin(), stored.end());
+            gone.clear();
+            for (const int* id = wordIds; id != wordIds + count; ++id)
+                if (!std::binary_search(stored.begin(), stored.end(), *id))
+                    gone.push_back(*id);
             return true;
         },
         Returning(false));

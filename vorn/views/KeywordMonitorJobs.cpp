@@ -8,6 +8,8 @@
 #include "MySql.h"
 #include "SheetExport.h"
 
+#include <algorithm>
+
 using MYSTRING_QV::CMyString;
 
 namespace {
@@ -18,6 +20,11 @@ constexpr int kStoreAttempts = 3;
 // A level connection dropped while idle fails once; the second attempt
 // connects again.
 constexpr int kLevelAttempts = 2;
+
+// What a write of the monitor's keywords says of one that is no longer
+// stored.
+constexpr wchar_t kKeywordGone[] = L"关键词已不存在";
+
 // While MySQL refuses results, new ones wait with the others this long
 // before the next try, and the run's end tries again this often...
 constexpr auto kRetrySpacing = std::chrono::seconds(2);
@@ -346,7 +353,7 @@ void KeywordMonitorJobs::StoreLevels(const std::vector<int>& wordids, int level,
             kLevelAttempts, [&] { changed = levelConnection_.setKeywordType(wordid, level); }, write.error,
             &write.errorCode);
         if (answered && !changed) {
-            write.error = Ansi(L"关键词已不存在");
+            write.error = Ansi(kKeywordGone);
             write.errorCode = 0;
         }
         (answered && changed ? write.written : write.unwritten).push_back(wordid);
@@ -358,6 +365,7 @@ void KeywordMonitorJobs::StoreLevels(const std::vector<int>& wordids, int level,
 }
 
 // All or none: the keywords and their result URLs go in one transaction.
+// Keywords someone else deleted meanwhile are told as not deleted.
 void KeywordMonitorJobs::Delete(std::vector<int> wordids)
 {
     const std::string name = Ansi(L"删除 " + std::to_wstring(wordids.size()) + L" 个关键词");
@@ -366,14 +374,22 @@ void KeywordMonitorJobs::Delete(std::vector<int> wordids)
             KeywordWrite write;
             bool deleted = false;
             try {
-                deleted = taskConnection_.deleteKeywords(wordids.data(), unsigned(wordids.size()));
+                deleted = taskConnection_.deleteKeywords(wordids.data(), unsigned(wordids.size()), write.unwritten);
             } catch (const CMySQLError& e) {
                 write.error = e.message;
                 write.errorCode = e.code;
             }
-            if (deleted)
-                RecordDoneIfEnding(log_, mainWindow_, name);
-            (deleted ? write.written : write.unwritten) = wordids;
+            if (!deleted) {
+                write.unwritten = wordids;
+                PostMessage(monitor_, WM_KEYWORDS_DELETED, 0, 0, MakePayload(std::move(write)));
+                return;
+            }
+            RecordDoneIfEnding(log_, mainWindow_, name);
+            for (int wordid : wordids)
+                if (std::find(write.unwritten.begin(), write.unwritten.end(), wordid) == write.unwritten.end())
+                    write.written.push_back(wordid);
+            if (!write.unwritten.empty())
+                write.error = Ansi(kKeywordGone);
             PostMessage(monitor_, WM_KEYWORDS_DELETED, 0, 0, MakePayload(std::move(write)));
         },
         name);
