@@ -40,6 +40,9 @@ TEST(Screenshot, MainWindowShowsItsChineseText)
     for (QChar character : QStringLiteral("分类列表推广分析关键词覆盖率"))
         EXPECT_TRUE(metrics.inFont(character)) << int(character.unicode());
 
+    // The chosen category opens its monitor, whose keywords cannot load
+    // without a database here: the box telling so is recorded, not shown.
+    MessageBoxRecorder boxes;
     CVornApp app;
     CMainFrame frame(app);
     ASSERT_TRUE(frame.OnCreate());

@@ -188,8 +188,9 @@ TEST_F(MonitorOutage, AFrozenTunnelLosesNothing)
 namespace {
 
 // With the database down: a delete and a level change are told and change
-// no row, a reload is logged and still answered, and the results of a run
-// that cannot be stored are named as lost when the monitor closes.
+// no row, the reload after each is logged, told and still answered, and the
+// results of a run that cannot be stored are named as lost when the monitor
+// closes.
 TEST_F(MonitorOutage, WithTheDatabaseDownWritesAreToldAndResultsLostAtCloseAreNamed)
 {
     stack->StopMariaDb();
@@ -197,13 +198,15 @@ TEST_F(MonitorOutage, WithTheDatabaseDownWritesAreToldAndResultsLostAtCloseAreNa
     const size_t loads = Loads();
     SelectIds({1, 2});
     fixture->monitor->DeleteSelected();
-    ASSERT_TRUE(PumpUntil([&] { return boxes.Calls().size() == 1 && Loads() > loads; }));
+    ASSERT_TRUE(PumpUntil([&] { return boxes.Calls().size() == 2 && Loads() > loads; }));
     EXPECT_EQ(boxes.Calls()[0].text.rfind(L"删除关键词失败：\n", 0), 0u);
+    EXPECT_EQ(boxes.Calls()[1].text.rfind(L"加载“种植牙”的关键词失败：\n", 0), 0u);
     EXPECT_EQ(fixture->monitor->Model().Count(), kKeywords);
     SelectIds({3});
     PostMessage(fixture->monitor->Handle(), WM_LIST_SET_LEVEL_LOW);
-    ASSERT_TRUE(PumpUntil([&] { return boxes.Calls().size() == 2; }));
-    EXPECT_EQ(boxes.Calls()[1].text.rfind(L"修改关键词重要级别失败：\n", 0), 0u);
+    ASSERT_TRUE(PumpUntil([&] { return boxes.Calls().size() == 4; }));
+    EXPECT_EQ(boxes.Calls()[2].text.rfind(L"修改关键词重要级别失败：\n", 0), 0u);
+    EXPECT_EQ(boxes.Calls()[3].text.rfind(L"加载“种植牙”的关键词失败：\n", 0), 0u);
     for (int row = 0; row < kKeywords; ++row) {
         if (fixture->monitor->Model().IdAt(row) == 3) {
             EXPECT_EQ(fixture->monitor->Model().At(row).wordtype, 2) << "the level MySQL holds";

@@ -3,6 +3,7 @@
 // fixture search server.
 #include "CodePage.h"
 #include "DemoScenario.h"
+#include "ErrorKinds.h"
 #include "ExportedKeywords.h"
 #include "FileDialog.h"
 #include "LogLineQueue.h"
@@ -268,6 +269,31 @@ TEST_F(Monitor, AFailedExportNamesItsFile)
     ASSERT_EQ(boxes.Calls().size(), 1u);
     const std::wstring expected = L"导出关键词失败：" + codepage::Utf8ToWide(failing) + L"\n";
     EXPECT_EQ(boxes.Calls()[0].text.substr(0, expected.size()), expected);
+}
+
+// The keyword table gone: a reload keeps the rows shown and tells why in a
+// box, the sentence of the error's kind above MySQL's own text; the log line
+// keeps MySQL's text.
+TEST_F(Monitor, AFailedLoadIsToldWithItsReason)
+{
+    Open(2);
+    MessageBoxRecorder boxes;
+    fixture->db.Exec("rename table word to word_gone");
+    PostMessage(fixture->monitor->Handle(), WM_RELOAD_KEYWORDS);
+    const bool told = PumpUntil([&] { return !boxes.Calls().empty(); });
+    fixture->db.Exec("rename table word_gone to word");
+    ASSERT_TRUE(told);
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    const std::wstring& text = boxes.Calls()[0].text;
+    const std::wstring expected = L"加载“种植牙”的关键词失败：\n" + ErrorKindSentence(1146) + L"\n";
+    EXPECT_EQ(text.substr(0, expected.size()), expected) << QString::fromStdWString(text).toStdString();
+    EXPECT_NE(text.find(L".word' doesn't exist"), std::wstring::npos) << QString::fromStdWString(text).toStdString();
+    EXPECT_EQ(boxes.Calls()[0].owner, fixture->monitor.data());
+    EXPECT_EQ(fixture->monitor->Model().Count(), 2) << "the rows shown stay";
+    bool logged = false;
+    for (std::string line = Utf8(fixture->log.Pop()); !line.empty(); line = Utf8(fixture->log.Pop()))
+        logged = logged || line.rfind("加载关键词失败------种植牙：Table ", 0) == 0;
+    EXPECT_TRUE(logged);
 }
 
 // A click on the real header sorts the natural ranks by number, cells

@@ -9,11 +9,14 @@
 #include "LogRecord.h"
 #include "MessageBox.h"
 #include "Messages.h"
+#include "MySql.h"
 #include "SkinListCtrl.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QPointer>
+
+#include <optional>
 
 namespace {
 
@@ -151,12 +154,13 @@ void CChildFrame::OnRowsUpdated(Message& message)
         refresh_.Schedule();
 }
 
-// A failed load keeps the rows shown and still ends the run: the log says
-// why they may be stale.
+// A failed load keeps the rows shown and still ends the run: the log and a
+// box say why they may be stale.
 void CChildFrame::OnKeywordsReloaded(Message& message)
 {
     if (int(message.lParam) != generation_)
         return;
+    std::optional<Failure> failed;
     if (message.wParam == 1) {
         auto* rows = message.Payload<std::vector<KeywordRow>>();
         if (!rows)
@@ -166,11 +170,16 @@ void CChildFrame::OnKeywordsReloaded(Message& message)
         refresh_.Now();
     } else if (!IsShuttingDown()) {
         // A closing monitor's list is seen by nobody: its failed load is no news.
-        const std::string* error = message.Payload<std::string>();
-        Log(codepage::WideToAnsi(L"加载关键词失败------" + title_ + L"：") + (error ? *error : std::string()));
+        const CMySQLError* error = message.Payload<CMySQLError>();
+        failed = Failure{L"加载“" + title_ + L"”的关键词", error ? error->message : std::string(),
+                         error ? error->code : 0};
+        Log(codepage::WideToAnsi(L"加载关键词失败------" + title_ + L"：") + failed->reason);
     }
     stopEnabled_ = true;
     PostMessage(MainFrame(), WM_KEYWORDS_LOADED, WPARAM(model_.Count()), LPARAM(Handle()));
+    // The box last: the monitor may be gone once it is answered.
+    if (failed)
+        TellFailure(this, *failed);
 }
 
 void CChildFrame::Log(const std::string& text)

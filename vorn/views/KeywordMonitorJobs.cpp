@@ -330,7 +330,7 @@ void KeywordMonitorJobs::Load(int categoryid, int generation)
         try {
             taskConnection_.getKeywords(categoryid, rows);
         } catch (const CMySQLError& e) {
-            PostMessage(monitor_, WM_KEYWORDS_RELOADED, 0, LPARAM(generation), MakePayload(e.message));
+            PostMessage(monitor_, WM_KEYWORDS_RELOADED, 0, LPARAM(generation), MakePayload(e));
             return;
         }
         PostMessage(monitor_, WM_KEYWORDS_RELOADED, 1, LPARAM(generation), MakePayload(std::move(rows)));

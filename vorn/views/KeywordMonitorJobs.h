@@ -83,7 +83,7 @@ public:
     // and WM_RESULTS_STORED follows.
     void StopRun();
     // WM_KEYWORDS_RELOADED, lParam the generation: wParam 1 and the rows
-    // as payload, or wParam 0 and MySQL's error (program code page).
+    // as payload, or wParam 0 and MySQL's error (a CMySQLError).
     void Load(int categoryid, int generation);
     // WM_LEVEL_SAVED (wParam the level, payload a KeywordWrite).
     void SaveLevel(std::vector<int> wordids, int level);
