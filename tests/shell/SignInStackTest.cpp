@@ -705,6 +705,15 @@ TEST_P(ProgramEnd, StopsAHeldDeleteAndNamesItInTheLogFile)
         EXPECT_EQ(watch.ExitStatus(), 128 + signal);
     }
     ASSERT_TRUE(PumpUntil([&] { return !frame->isVisible(); }, kStackLimitMs));
+    // The stopped delete's answer comes after its failure is logged: it
+    // reaches the window, and no box tells what the log names (a box would
+    // keep the program after its window has gone).
+    const std::string failed = codepage::WideToUtf8(L"失败------");
+    ASSERT_TRUE(PumpUntil([&] { return LogFiles(data.Path()).find(failed) != std::string::npos; }, kStackLimitMs));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    for (const MessageBoxCall& box : boxes.Calls())
+        EXPECT_EQ(box.text.find(L"失败"), std::wstring::npos) << codepage::WideToUtf8(box.text);
     frame.reset();
     app.ExitInstance();
 

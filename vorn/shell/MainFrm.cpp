@@ -558,8 +558,7 @@ void CMainFrame::OnLostWorkNamed()
 // member of it returns to its first value.
 void CMainFrame::OnLogoutReset()
 {
-    NewGeneration();
-    loads_->SetSignInGeneration(++session_.signInGeneration);
+    DropSessionAnswers();
     categories_->Reset();
     for (QPointer<CVornChildFrame>* window : {&accountWindow_, &competitorFrame_, &projectsWindow_}) {
         if (*window)
@@ -598,6 +597,12 @@ void CMainFrame::NewGeneration()
     loads_->SetGeneration(++session_.generation);
 }
 
+void CMainFrame::DropSessionAnswers()
+{
+    NewGeneration();
+    loads_->SetSignInGeneration(++session_.signInGeneration);
+}
+
 // The categories arrived: the tree shows them and the session is signed in.
 // A load that failed is told and takes the progress dialog down, as a failed
 // project list does; the tree stays empty, and at a session's start the
@@ -632,8 +637,7 @@ void CMainFrame::OnCategoriesLoaded(Message& message)
 // signs in.
 void CMainFrame::OnSessionLoadFailed(const Failure& failure)
 {
-    loads_->SetSignInGeneration(++session_.signInGeneration);
-    NewGeneration();
+    DropSessionAnswers();
     if (progress_)
         progress_->Finish();
     TellFailure(this, failure, L"无法加载数据，请重新登录。\n" + failure.what + L"失败：", kAppTitle);
@@ -858,6 +862,10 @@ void CMainFrame::EndProgram(std::function<void()> closed)
     if (ending_ != Ending::kNone)
         return;  // the end under way closes the window
     ending_ = Ending::kEndingSignIn;
+    // The session ends here: a write the end stops is named in the log, and
+    // its failure is not told in a box, which would hold the program after
+    // its window has gone.
+    DropSessionAnswers();
     // The program's own frame: its end is the program's exit.
     if (app_.MainFrame() == this)
         app_.BeginExit();

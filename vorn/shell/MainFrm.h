@@ -140,6 +140,9 @@ private:
     // Starts a new generation: what is still on its way for the old one is
     // dropped when it arrives.
     void NewGeneration();
+    // The session's loads and writes are no longer its: what they still
+    // answer is dropped, as at a new sign-in.
+    void DropSessionAnswers();
     void OnRibbonCategoryChanged(int index);
     void OnOutlookPageChanged(int page, bool chosenByUser);
     void OnChildFrameActive(HWND frame);
