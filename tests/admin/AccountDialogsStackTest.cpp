@@ -2,6 +2,7 @@
 // their checks in order, the texts they refuse, what they store, and a
 // dialog that goes while its save still runs.
 #include "ChangePwd.h"
+#include "ColleagueUserChanges.h"
 #include "DBConnection.h"
 #include "DepartmentDialogs.h"
 #include "DlgAddUser.h"
@@ -243,18 +244,7 @@ TEST_F(AccountDialogs, AnEditKeepsWhatAnotherAdministratorChangedMeanwhile)
         dialog->show();
         return dialog;
     };
-    const struct {
-        const char* name;
-        const char* meanwhile;
-        const char* column;
-        const char* kept;
-    } changes[] = {
-        {"moved to another department", "update user set departmentid=2", "departmentid", "2"},
-        {"administrator flag revoked", "update user set isadmin=0", "isadmin", "0"},
-        {"telephone changed", "update user set telephone='021-2'", "telephone", "021-2"},
-        {"mobile changed", "update user set mobile='139'", "mobile", "139"},
-    };
-    for (const auto& change : changes) {
+    for (const ColleagueUserChange& change : ColleagueUserChanges(2)) {
         SCOPED_TRACE(change.name);
         db->Exec("update user set departmentid=1, isadmin=1, telephone='021-1', mobile='138', address=''");
         auto dialog = opened();

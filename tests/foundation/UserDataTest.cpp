@@ -1,4 +1,5 @@
 // Users and departments (tables user and department).
+#include "ColleagueUserChanges.h"
 #include "DBConnection.h"
 #include "DBSession.h"
 #include "MySql.h"
@@ -207,18 +208,7 @@ TEST_F(UserData, AnEditWritesOnlyTheColumnsItChanged)
     shown.pwd[0] = '\0';
     UserRecord edited = shown;
     std::strncpy(edited.address, Gbk(L"北京市海淀区").c_str(), sizeof edited.address - 1);
-    const struct {
-        const char* name;
-        const char* meanwhile;  // the other administrator's change
-        const char* column;
-        const char* kept;
-    } changes[] = {
-        {"moved to another department", "update user set departmentid=4", "departmentid", "4"},
-        {"administrator flag revoked", "update user set isadmin=0", "isadmin", "0"},
-        {"telephone changed", "update user set telephone='021-2'", "telephone", "021-2"},
-        {"mobile changed", "update user set mobile='139'", "mobile", "139"},
-    };
-    for (const auto& change : changes) {
+    for (const ColleagueUserChange& change : ColleagueUserChanges(4)) {
         SCOPED_TRACE(change.name);
         db->Exec("delete from user");
         CDBConnection().insertUser(stored);
