@@ -115,6 +115,19 @@ protected:
         const std::wstring wanted = QString::fromUtf8(text).toStdWString();
         return PumpUntil([&] { return LastBox() == wanted; });
     }
+    // 修改资料 on the highlighted account: takes its administrator flag and
+    // fills what the form needs. How many edit dialogs opened.
+    int MakeTheHighlightedAnOrdinaryUser()
+    {
+        ModalAnswer<CDlgAddUser> answer(boxes, [](CDlgAddUser& d) {
+            PumpUntil([&] { return d.ProjectsLoaded(); });
+            d.NormalUserButton()->click();
+            d.EditBox(CDlgAddUser::kMobile)->setText(QStringLiteral("138"));
+            d.EditBox(CDlgAddUser::kQq)->setText(QStringLiteral("1"));
+        });
+        frame->OnCommand(31412);
+        return answer.opened;
+    }
     // A failure's box: its own text first, the reason under it.
     bool BoxTells(const char* headline, const char* reason = "")
     {
@@ -446,15 +459,7 @@ TEST_F(Accounts, LosingOnesOwnAdministratorFlagReloadsTheSession)
     ASSERT_TRUE(SignInAdministrator());
     ASSERT_TRUE(Choose("总经办", {"admin", "nobody", "staff"}));
     Click("admin");
-    {
-        ModalAnswer<CDlgAddUser> answer(boxes, [](CDlgAddUser& d) {
-            PumpUntil([&] { return d.ProjectsLoaded(); });
-            d.NormalUserButton()->click();
-            d.EditBox(CDlgAddUser::kMobile)->setText(QStringLiteral("138"));
-            d.EditBox(CDlgAddUser::kQq)->setText(QStringLiteral("1"));
-        });
-        frame->OnCommand(31412);
-    }
+    MakeTheHighlightedAnOrdinaryUser();
     EXPECT_EQ(db->One("select concat(isadmin, pwd) from user where userid='admin'"), "0x");
     ASSERT_TRUE(PumpUntil([&] { return frame->IsSignedIn() && !frame->Session().administrator; }));
     EXPECT_EQ(frame->DepartmentTree(), nullptr);
@@ -476,16 +481,7 @@ TEST_F(Accounts, TheOrganisationKeepsItsAdministrator)
     frame->OnCommand(31413);
     ASSERT_EQ(boxes.Calls().size(), before + 1) << "a question was asked";
     EXPECT_EQ(LastBox(), L"不能删除当前登录的账户！");
-    {
-        ModalAnswer<CDlgAddUser> answer(boxes, [](CDlgAddUser& d) {
-            PumpUntil([&] { return d.ProjectsLoaded(); });
-            d.NormalUserButton()->click();
-            d.EditBox(CDlgAddUser::kMobile)->setText(QStringLiteral("138"));
-            d.EditBox(CDlgAddUser::kQq)->setText(QStringLiteral("1"));
-        });
-        frame->OnCommand(31412);
-        EXPECT_EQ(answer.opened, 1);
-    }
+    EXPECT_EQ(MakeTheHighlightedAnOrdinaryUser(), 1);
     EXPECT_TRUE(BoxTells("保存账号失败（该账号可能已被删除），请检查后重试！",
                          QString::fromWCharArray(kLastAdministrator).toUtf8().constData()))
         << QString::fromStdWString(LastBox()).toStdString();
