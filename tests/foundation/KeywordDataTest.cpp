@@ -42,12 +42,7 @@ std::vector<std::string> Names(const std::vector<KeywordRow>& rows)
 // The keywords go under categories that exist.
 class KeywordData : public StackDataTest {
 protected:
-    void SetUp() override
-    {
-        StackDataTest::SetUp();
-        if (!IsSkipped() && !HasFatalFailure())
-            AddCategories(9);
-    }
+    void Fill() override { AddCategories(9); }
 };
 
 TEST_F(KeywordData, HostileNamesAreStoredByteForByteAndChangeNothingElse)

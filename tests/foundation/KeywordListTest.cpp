@@ -20,12 +20,7 @@ namespace {
 // The keywords go under categories that exist.
 class KeywordList : public StackDataTest {
 protected:
-    void SetUp() override
-    {
-        StackDataTest::SetUp();
-        if (!IsSkipped() && !HasFatalFailure())
-            AddCategories(120);
-    }
+    void Fill() override { AddCategories(120); }
 };
 
 // A category's keywords as (id, text), lowest id first.

@@ -29,13 +29,7 @@ LineChange Added(const std::string& line)
 // (3) below that; the user zhangli in 总经办.
 class ParentLock : public StackDataTest {
 protected:
-    void SetUp() override
-    {
-        StackDataTest::SetUp();
-        if (!IsSkipped() && !HasFatalFailure())
-            Fill();
-    }
-    void Fill()
+    void Fill() override
     {
         for (const char* table : {"urls", "word", "category", "project", "user", "department"})
             db->Exec(std::string("delete from ") + table);

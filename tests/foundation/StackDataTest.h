@@ -22,7 +22,11 @@ protected:
     {
         REQUIRE_STACK(env);
         db = std::make_unique<ScratchDatabase>(env);
+        if (!HasFatalFailure())
+            Fill();
     }
+    // The fixture's own rows, written into the fresh scratch database.
+    virtual void Fill() {}
 
     // Categories 1 to `last` of project 1, for keywords to go under.
     void AddCategories(int last)

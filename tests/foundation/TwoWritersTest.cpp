@@ -23,13 +23,7 @@ namespace {
 // category 4's fingerprint 1.
 class TwoWriters : public StackDataTest {
 protected:
-    void SetUp() override
-    {
-        StackDataTest::SetUp();
-        if (!IsSkipped() && !HasFatalFailure())
-            Fill();
-    }
-    void Fill()
+    void Fill() override
     {
         for (const char* table : {"urls", "word", "category", "project"})
             db->Exec(std::string("delete from ") + table);
