@@ -38,6 +38,7 @@ public:
         changed_.notify_all();
     }
     void OnSearchFailed(int, int) override {}
+    void OnUnreachable(int) override {}
     void WaitFor(int count)
     {
         std::unique_lock lock(mutex_);

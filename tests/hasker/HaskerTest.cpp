@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <set>
@@ -59,6 +60,12 @@ public:
         EXPECT_EQ(std::count(ids_.begin(), ids_.end(), urlId), 0) << "told before its URL is done";
         failures_.emplace_back(urlId, reason);
     }
+    void OnUnreachable(int reason) override
+    {
+        std::lock_guard lock(mutex_);
+        unreachable_.push_back(reason);
+        changed_.notify_all();
+    }
 
     // The ids reported once `count` have come (or after a generous bound, so
     // that a fault fails the test instead of hanging it).
@@ -81,11 +88,21 @@ public:
         return failures_;
     }
 
+    // The reasons the run was given up for, once one came (or after the
+    // bound).
+    std::vector<int> WaitForUnreachable(std::chrono::milliseconds limit = std::chrono::seconds(60))
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, limit, [&] { return !unreachable_.empty(); });
+        return unreachable_;
+    }
+
 private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<int> ids_;
     std::vector<std::pair<int, int>> failures_;  // id, reason
+    std::vector<int> unreachable_;                // reasons
 };
 
 class HaskerRun : public ::testing::Test {
@@ -134,6 +151,7 @@ TEST(HaskerContract, InterfacesKeepTheirSlotOrder)
     EXPECT_EQ(VirtualSlot(&IHasker::GetResult), 6);
     EXPECT_EQ(VirtualSlot(&IHaskerEvents::OnUrlDone), 0);
     EXPECT_EQ(VirtualSlot(&IHaskerEvents::OnSearchFailed), 1);
+    EXPECT_EQ(VirtualSlot(&IHaskerEvents::OnUnreachable), 2);
 }
 
 TEST_F(HaskerRun, IndexedUrlWithRankOnPageOne)
@@ -271,8 +289,9 @@ TEST_F(HaskerRun, InclusionPageThatFailsTwiceIsTriedAgain)
 
 // A search engine that stops answering holds a URL no longer than its
 // bound (a second here): the URL is given up at once, without another
-// attempt, reported as one the engine did not answer, and the run ends.
-TEST_F(HaskerRun, AStalledSearchEngineIsGivenUpOnPerUrl)
+// attempt, reported as one the engine did not answer, and the run ends as
+// unreachable for that reason without asking for the URLs left.
+TEST_F(HaskerRun, AStalledSearchEngineEndsTheRun)
 {
     Scenario scenario;
     scenario.AddIndexed(Target(3), {.title = "three"});
@@ -282,16 +301,109 @@ TEST_F(HaskerRun, AStalledSearchEngineIsGivenUpOnPerUrl)
     setenv("VORN_TIME_DIVISOR", "60", 1);
 
     Start({{1, Target(1), ""}, {2, Target(2), ""}, {3, Target(3), ""}});
-    auto ids = events_.WaitFor(3, std::chrono::seconds(20));
+    const auto unreachable = events_.WaitForUnreachable();
     unsetenv("VORN_TIME_DIVISOR");
-    std::sort(ids.begin(), ids.end());
-    ASSERT_EQ(ids, (std::vector<int>{1, 2, 3}));
-    auto failures = events_.Failures();
-    std::sort(failures.begin(), failures.end());
-    EXPECT_EQ(failures, (std::vector<std::pair<int, int>>{{1, kSearchSilent}, {2, kSearchSilent}}));
-    EXPECT_EQ(sim().Hits(sim().scenario().InclusionUrl(Target(1))), 1);
-    EXPECT_EQ(Result(1), (std::vector<std::string>{"1", "", "", "", Target(1), "", ""}));
-    EXPECT_EQ(Result(3)[TITLE], "three");
+    EXPECT_EQ(unreachable, std::vector<int>{kSearchSilent});
+    engine_->Stop();
+    const auto ids = events_.Ids();
+    ASSERT_EQ(ids.size(), 1u);  // the URL given up first; the other one is stopped with the run
+    EXPECT_TRUE(ids[0] == 1 || ids[0] == 2) << ids[0];
+    EXPECT_EQ(events_.Failures(), (std::vector<std::pair<int, int>>{{ids[0], kSearchSilent}}));
+    EXPECT_EQ(sim().Hits(sim().scenario().InclusionUrl(Target(ids[0]))), 1);
+    EXPECT_EQ(sim().Hits(sim().scenario().InclusionUrl(Target(3))), 0);
+    EXPECT_EQ(Result(ids[0]), (std::vector<std::string>{std::to_string(ids[0]), "", "", "", Target(ids[0]), "", ""}));
+}
+
+// A query that gets no result page fails its attempt, whichever query it is
+// and however it fails: after three attempts the URL is given up with the
+// reason and keeps no answer (not checked, never "not indexed"), and the
+// run goes on with the next URL.
+TEST(HaskerQueryFaults, AUrlWhoseQueryFailsIsNotCheckedAndTheRunGoesOn)
+{
+    const std::string failing = Target(1);
+    const std::string next = Target(2);
+    struct Case {
+        std::string name;
+        std::function<std::string(const Scenario&)> query;  // the request that fails
+        searchsim::Fault fault;
+        int reason;
+    };
+    const auto inclusion = [&](const Scenario& scenario) { return scenario.InclusionUrl(failing); };
+    const auto rankPage = [](const Scenario& scenario) { return scenario.RankedUrl("种植牙", 2); };
+    const std::vector<Case> cases = {
+        {"inclusion 500", inclusion, {.failure = Failure::ServerError, .status = 500}, kSearchUnreachable},
+        {"inclusion dropped", inclusion, {.failure = Failure::Drop}, kSearchUnreachable},
+        {"rank page 500", rankPage, {.failure = Failure::ServerError, .status = 500}, kSearchUnreachable},
+        {"rank page dropped", rankPage, {.failure = Failure::Drop}, kSearchUnreachable},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scenario scenario;
+        scenario.AddIndexed(failing, {.title = "indexed", .date = "2014-01-02"});
+        scenario.AddKeyword("种植牙", Ranked(30, failing, {13}));
+        scenario.AddIndexed(next, {.title = "next"});
+        ServedScenario served(std::move(scenario));
+        const std::string query = c.query(served.sim.scenario());
+        served.sim.SetFault(query, c.fault);
+        EventLog events;
+        Released<IHasker> engine(CreateHasker());
+        engine->Initialize();
+        engine->SetEventSink(&events);
+        engine->AddUrl(1, failing.c_str(), Ansi("种植牙").c_str());
+        engine->AddUrl(2, next.c_str(), "");
+        engine->Start();
+        auto ids = events.WaitFor(2);
+        std::sort(ids.begin(), ids.end());
+        ASSERT_EQ(ids, (std::vector<int>{1, 2}));
+        EXPECT_EQ(events.Failures(), (std::vector<std::pair<int, int>>{{1, c.reason}}));
+        EXPECT_EQ(served.sim.Hits(query), 3);
+        Released<IEnumPtr> given(engine->GetResult(1));
+        ASSERT_TRUE(given);
+        for (int column : {HAVEURL, TITLE, URLTIME, RANK})
+            EXPECT_STREQ(given->GetField(column), "") << column;
+        Released<IEnumPtr> checked(engine->GetResult(2));
+        ASSERT_TRUE(checked);
+        EXPECT_STREQ(checked->GetField(HAVEURL), "1");
+        engine->Stop();
+        EXPECT_TRUE(events.WaitForUnreachable(std::chrono::milliseconds(0)).empty());
+    }
+}
+
+// Ten URLs given up in a row end the run as unreachable: no URL is reported
+// after the tenth, and none further is asked for.
+TEST_F(HaskerRun, TenUrlsGivenUpInARowEndTheRun)
+{
+    Serve(Scenario());
+    sim().SetFault("*", {.failure = Failure::ServerError, .status = 500});
+    std::vector<std::tuple<int, std::string, std::string>> rows;
+    for (int id = 1; id <= 14; ++id)
+        rows.emplace_back(id, Target(id), "");
+    Start(rows);
+    EXPECT_EQ(events_.WaitForUnreachable(), std::vector<int>{kSearchUnreachable});
+    engine_->Stop();
+    EXPECT_EQ(events_.Ids().size(), 10u);
+    EXPECT_EQ(events_.Failures().size(), 10u);
+    EXPECT_EQ(sim().Hits(sim().scenario().InclusionUrl(Target(13))), 0);
+}
+
+// A URL checked between failing ones starts the count again: with eight
+// failing URLs on each side of one that answers, the run goes to its end.
+TEST_F(HaskerRun, AUrlCheckedStartsTheCountOfFailuresAgain)
+{
+    Scenario scenario;
+    scenario.AddIndexed(Target(9), {.title = "nine"});
+    Serve(std::move(scenario));
+    sim().SetFault("*", {.failure = Failure::ServerError, .status = 500});
+    sim().SetFault(sim().scenario().InclusionUrl(Target(9)), {});
+    std::vector<std::tuple<int, std::string, std::string>> rows;
+    for (int id = 1; id <= 17; ++id)
+        rows.emplace_back(id, Target(id), "");
+    Start(rows);
+    EXPECT_EQ(events_.WaitFor(17).size(), 17u);
+    engine_->Stop();
+    EXPECT_TRUE(events_.WaitForUnreachable(std::chrono::milliseconds(0)).empty());
+    EXPECT_EQ(Result(9)[TITLE], "nine");
+    EXPECT_EQ(events_.Failures().size(), 16u);
 }
 
 TEST_F(HaskerRun, LargeGzipChunkedPagesAreRead)

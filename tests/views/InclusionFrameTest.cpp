@@ -401,34 +401,59 @@ TEST_F(InclusionFrame, AStoppedCheckReportsTheRowsItDidNotCheckAsNotChecked)
     EXPECT_TRUE(frame->grab().save(QStringLiteral(VORN_ARTEFACT_DIR "/inclusion-not-checked.png")));
 }
 
-// A search engine the URL engine cannot reach ends the check: told once,
-// with the reason, the answers before it kept and the rest not checked.
-TEST_F(InclusionFrame, ASearchEngineThatFailsEndsTheCheckAndIsToldOnce)
+// A search engine the URL engine found unreachable ends the check: told
+// once, with the reason, the answers before it kept and the rest not
+// checked.
+TEST_F(InclusionFrame, AnUnreachableSearchEngineEndsTheCheckAndIsToldOnce)
 {
-    // The engine reports five answers and the failure, then waits for the
-    // stop: what the window answered does not depend on how fast it is.
-    script->searchFailed = {{5, kSearchUnreachable}};
-    script->holdAfter = 6;
+    const std::vector<std::pair<int, std::wstring>> reasons = {
+        {kSearchUnreachable, L"无法连接百度"},
+        {kSearchSilent, L"百度长时间没有应答"},
+        {kSearchNotResultPage, L"百度返回的不是结果页（可能需要安全验证）"},
+    };
     OpenScripted();
     frame->SetRows(Rows(200));
+    for (const auto& [reason, words] : reasons) {
+        SCOPED_TRACE(reason);
+        // The engine reports five answers and the failure that ends the run,
+        // then waits for the stop: what the window answered does not depend
+        // on how fast it is.
+        script->searchFailed = {{5, reason}};
+        script->unreachableAfter = 5;
+        seen.clear();
+        MessageBoxRecorder boxes;
+        frame->StartQuery();
+        ASSERT_TRUE(PumpUntil([&] { return !boxes.Calls().empty(); }));
+        QTest::qWait(30);
+        QCoreApplication::sendPostedEvents();
+        ASSERT_EQ(boxes.Calls().size(), 1u);
+        EXPECT_EQ(boxes.Calls()[0].text, L"收录检测已停止：" + words + L"。\n没有检测的网址显示为“未检测”。");
+        EXPECT_FALSE(frame->IsRunning());
+        EXPECT_EQ(frame->ResultCount(), 6);
+        for (int row : {0, 4, 5, 6, 199})
+            EXPECT_EQ(Cell(row, 2), row < 5 ? QString::number(row % 2) : QStringLiteral("未检测")) << row;
+        ASSERT_TRUE(WaitForSummary());
+        EXPECT_EQ(Summaries(), 1u);
+        EXPECT_NE(frame->Summary().find(Marked(L"␈未检测：␈195")), std::wstring::npos);
+    }
+}
+
+// A URL the search engine failed stays not checked, and the check goes on
+// to its end and its summary, with no box.
+TEST_F(InclusionFrame, AUrlTheSearchEngineFailedDoesNotEndTheCheck)
+{
+    script->searchFailed = {{2, kSearchNotResultPage}, {5, kSearchUnreachable}};
+    OpenScripted();
+    frame->SetRows(Rows(8));
     MessageBoxRecorder boxes;
     frame->StartQuery();
-    ASSERT_TRUE(PumpUntil([&] { return !boxes.Calls().empty(); }));
-    QTest::qWait(30);
-    QCoreApplication::sendPostedEvents();
-    ASSERT_EQ(boxes.Calls().size(), 1u);
-    EXPECT_EQ(boxes.Calls()[0].text, L"收录检测已停止：无法连接搜索引擎，或搜索引擎没有返回结果页。\n"
-                                     L"没有检测的网址显示为“未检测”。");
-    EXPECT_FALSE(frame->IsRunning());
-    EXPECT_LT(script->reported, 200);
-    // The given-up report may come after the stop, and is then dropped.
-    EXPECT_TRUE(PumpUntil([&] { return frame->ResultCount() >= 5; }));
-    EXPECT_LE(frame->ResultCount(), 6);
-    for (int row : {0, 4, 5, 6, 199})
-        EXPECT_EQ(Cell(row, 2), row < 5 ? QString::number(row % 2) : QStringLiteral("未检测")) << row;
     ASSERT_TRUE(WaitForSummary());
-    EXPECT_EQ(Summaries(), 1u);
-    EXPECT_NE(frame->Summary().find(Marked(L"␈未检测：␈195")), std::wstring::npos);
+    EXPECT_TRUE(boxes.Calls().empty());
+    EXPECT_EQ(script->reported, 8);
+    for (int row = 0; row < 8; ++row)
+        EXPECT_EQ(Cell(row, 2), row == 2 || row == 5 ? QStringLiteral("未检测") : QString::number(row % 2)) << row;
+    EXPECT_EQ(frame->Summary(), Marked(L"  ␈总：␈6            ␈首页：␈1    16.67%            ␈收录：␈3    50.00%"
+                                      L"            ␈未收录：␈3    50.00%            ␈未检测：␈2"));
 }
 
 // A report that cannot be written says so, naming its file, also when
@@ -506,8 +531,8 @@ TEST_F(InclusionFrame, ClosingWhileTheRealEngineWaitsForTheServer)
     EXPECT_EQ(Summaries(), 0u);
 }
 
-// The real engine with no search server to reach: the user is told why,
-// and every row stays not checked.
+// The real engine with no search server to reach: once ten URLs in a row
+// failed, the user is told why, and every row stays not checked.
 TEST_F(InclusionFrame, RealEngineWithoutASearchServer)
 {
     std::string resolve;
@@ -517,15 +542,15 @@ TEST_F(InclusionFrame, RealEngineWithoutASearchServer)
     }
     setenv("VORN_RESOLVE", resolve.c_str(), 1);
     Open(CreateHasker);
-    frame->SetRows(Rows(3));
+    frame->SetRows(Rows(14));
     MessageBoxRecorder boxes;
     frame->StartQuery();
     const bool told = PumpUntil([&] { return !boxes.Calls().empty(); });
     unsetenv("VORN_RESOLVE");
     ASSERT_TRUE(told);
-    EXPECT_EQ(boxes.Calls()[0].text.rfind(L"收录检测已停止：无法连接搜索引擎", 0), 0u);
+    EXPECT_EQ(boxes.Calls()[0].text, L"收录检测已停止：无法连接百度。\n没有检测的网址显示为“未检测”。");
     ASSERT_TRUE(WaitForSummary());
-    EXPECT_EQ(frame->Summary(), Marked(L"  ␈总：␈0            ␈未检测：␈3"));
+    EXPECT_EQ(frame->Summary(), Marked(L"  ␈总：␈0            ␈未检测：␈14"));
     QTest::qWait(30);
     EXPECT_EQ(boxes.Calls().size(), 1u);
 }
@@ -539,6 +564,50 @@ searchsim::KeywordResults Ranked(int count, const std::string& url, int place)
                                    .target = at == place ? url : "http://other.example.cn/" + std::to_string(at),
                                    .date = "2014-3-" + std::to_string(at % 28 + 1)});
     return results;
+}
+
+// The real URL engine with one URL whose inclusion query always answers
+// 500: that URL is not checked, and the check goes on to its summary
+// without a box.
+TEST_F(InclusionFrame, RealEngineGoesOnPastAUrlWhoseQueryFails)
+{
+    const std::string ranked = "http://news.example.cn/ranked.html";
+    const std::string absent = "http://news.example.cn/absent.html";
+    const std::string quoted = "http://news.example.cn/quoted.html";
+    const std::string failing = "http://news.example.cn/failing.html";
+    searchsim::Scenario scenario;
+    scenario.AddIndexed(ranked, {.title = "种植牙价格", .date = "2014-01-02"});
+    scenario.AddKeyword("种植牙", Ranked(30, ranked, 24));
+    scenario.AddPage(absent, {.title = "牙科中心"});
+    scenario.AddIndexed(quoted, {.title = "O'Brien's", .date = "2013-12-31"});
+    scenario.AddIndexed(failing, {.title = "never read"});
+    searchsim::SearchSim sim(std::move(scenario));
+    sim.SetFault(sim.scenario().InclusionUrl(failing), {.failure = searchsim::Failure::ServerError, .status = 500});
+    setenv("VORN_RESOLVE", sim.ResolveValue().c_str(), 1);
+
+    Open(CreateHasker);
+    frame->SetRows({{0, "", "", "", failing, Gbk("种植牙"), ""},
+                    {1, "", "", "", ranked, Gbk("种植牙"), ""},
+                    {2, "", "", "", absent, Gbk("种植牙"), ""},
+                    {3, "", "", "", quoted, "O'Brien", ""}});
+    MessageBoxRecorder boxes;
+    frame->StartQuery();
+    const bool finished = WaitForSummary();
+    unsetenv("VORN_RESOLVE");
+    ASSERT_TRUE(finished);
+    EXPECT_TRUE(boxes.Calls().empty());
+    EXPECT_EQ(sim.Hits(sim.scenario().InclusionUrl(failing)), 3);
+    const std::vector<QStringList> expected = {
+        {"1", "", "未检测", "", QString::fromStdString(failing), "种植牙", ""},
+        {"2", "种植牙价格", "1", "2014-01-02", QString::fromStdString(ranked), "种植牙", "24"},
+        {"3", "牙科中心", "0", "-", QString::fromStdString(absent), "种植牙", "-"},
+        {"4", "O'Brien's", "1", "2013-12-31", QString::fromStdString(quoted), "O'Brien", "-"},
+    };
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 7; ++column)
+            EXPECT_EQ(Cell(row, column), expected[size_t(row)][column]) << row << "," << column;
+    EXPECT_EQ(frame->Summary(), Marked(L"  ␈总：␈3            ␈收录：␈2    66.67%            ␈未收录：␈1    33.33%"
+                                      L"            ␈未检测：␈1"));
 }
 
 // The real URL engine against the fixture search server: an indexed URL

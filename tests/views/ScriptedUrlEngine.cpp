@@ -102,6 +102,11 @@ void ScriptedUrlEngine::Fire(std::vector<int> ids)
             sink_->OnSearchFailed(id, failure);
         if (sink_)
             sink_->OnUrlDone(id);
+        if (id == script_->unreachableAfter) {
+            if (sink_)
+                sink_->OnUnreachable(failure);
+            return;
+        }
     }
 }
 

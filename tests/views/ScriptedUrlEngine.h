@@ -18,8 +18,10 @@
 // it may (with `pause` between URLs). Each answer is the script's row for
 // the id when it has one, else one derived from the id; the ids in
 // `missing` are reported but have no result row, those in `searchFailed`
-// are reported as given up for that reason, with no row. With `holdAfter`
-// set, it answers that many URLs and then waits for its stop. What it was
+// are reported as given up for that reason, with no row. With
+// `unreachableAfter` set, the run ends as unreachable after that id, for the
+// reason it was given up. With `holdAfter` set, it answers that many URLs
+// and then waits for its stop. What it was
 // fed and how it ran stay readable after the window released it.
 class ScriptedUrlEngine final : public IHasker {
 public:
@@ -33,6 +35,7 @@ public:
         std::map<int, Answer> answers;
         std::set<int> missing;
         std::map<int, int> searchFailed;  // id, HaskerSearchFailure
+        int unreachableAfter = -1;        // an id of searchFailed
         int holdAfter = -1;
         std::vector<std::tuple<int, std::string, std::string>> added;  // of the last run
         std::atomic<int> runs{0};

@@ -76,12 +76,25 @@ void InclusionCheckJobs::OnUrlDone(int urlId)
         engineThread_.Post([this] { ReadFinished(); });
 }
 
-// Queued behind the reads of the URLs finished before it, so the window
-// has their answers first.
-void InclusionCheckJobs::OnSearchFailed(int, int reason)
+// Both queued behind the reads of the URLs finished before them, so the
+// window has their answers first.
+void InclusionCheckJobs::OnSearchFailed(int urlId, int reason)
+{
+    engineThread_.Post([this, urlId, reason, generation = runGeneration_.load()] {
+        std::string url;
+        if (IEnumPtr* row = engine_ ? engine_->GetResult(urlId) : nullptr) {
+            if (!row->IsEnd())
+                url = Field(*row, kUrl);
+            row->Release();
+        }
+        PostMessage(frame_, WM_URL_SEARCH_FAILED, WPARAM(reason), LPARAM(generation), MakePayload(std::move(url)));
+    });
+}
+
+void InclusionCheckJobs::OnUnreachable(int reason)
 {
     engineThread_.Post([frame = frame_, reason, generation = runGeneration_.load()] {
-        PostMessage(frame, WM_URL_SEARCH_FAILED, WPARAM(reason), LPARAM(generation));
+        PostMessage(frame, WM_URL_CHECK_UNREACHABLE, WPARAM(reason), LPARAM(generation));
     });
 }
 

@@ -21,9 +21,11 @@
 // finished while the last read ran come in one message, so a storm of
 // answers costs the UI thread a few messages, not one per URL. A URL the
 // search engine failed is posted as WM_URL_SEARCH_FAILED (wParam the
-// engine's HaskerSearchFailure, lParam the generation) after the answers
-// read before it. Runs are numbered by the window: an answer of an earlier
-// run that is still queued after a new start is not read.
+// engine's HaskerSearchFailure, lParam the generation, payload the URL), a
+// run the engine ended as unreachable as WM_URL_CHECK_UNREACHABLE (wParam
+// the reason, lParam the generation), each after the answers read before
+// it. Runs are numbered by the window: an answer of an earlier run that is
+// still queued after a new start is not read.
 class InclusionCheckJobs final : public IHaskerEvents {
 public:
     using EngineFactory = std::function<IHasker*()>;
@@ -54,6 +56,7 @@ public:
     // read.
     void OnUrlDone(int urlId) override;
     void OnSearchFailed(int urlId, int reason) override;
+    void OnUnreachable(int reason) override;
 
 private:
     void Feed(int generation, const Queries& queries);

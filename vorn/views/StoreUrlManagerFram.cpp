@@ -16,6 +16,16 @@ namespace {
 
 constexpr int kUrlColumn = 4;
 
+// Why the search engine failed a URL or the check (a HaskerSearchFailure).
+std::wstring SearchFailureWords(WPARAM reason)
+{
+    switch (reason) {
+    case kSearchSilent: return L"百度长时间没有应答";
+    case kSearchNotResultPage: return L"百度返回的不是结果页（可能需要安全验证）";
+    default: return L"无法连接百度";
+    }
+}
+
 } // namespace
 
 CStoreUrlManagerFram* CStoreUrlManagerFram::Create(HWND mainFrame, const EngineFactory& makeEngine)
@@ -109,16 +119,26 @@ void CStoreUrlManagerFram::EndRun()
     busy_ = false;
 }
 
-// Told once: the stop drops what the run still sends, this included.
+// The URL's row stays not checked; its answer, counted when it comes,
+// brings nothing.
 void CStoreUrlManagerFram::OnSearchFailed(Message& message)
+{
+    const std::string* url = message.Payload<std::string>();
+    if (!url || int(message.lParam) != generation_)
+        return;
+    WriteLogLine(__FILE__, __LINE__, L"收录检测：" + codepage::AnsiToWide(*url) + L" 未检测，" +
+                                         SearchFailureWords(message.wParam));
+}
+
+// Told once: the stop drops what the run still sends.
+void CStoreUrlManagerFram::OnUnreachable(Message& message)
 {
     if (int(message.lParam) != generation_ || !busy_)
         return;
-    const wchar_t* why = message.wParam == kSearchSilent ? L"搜索引擎长时间没有应答"
-                                                         : L"无法连接搜索引擎，或搜索引擎没有返回结果页";
-    WriteLog(__FILE__, __LINE__, "%s", codepage::WideToAnsi(std::wstring(L"收录检测已停止：") + why).c_str());
+    const std::wstring stopped = L"收录检测已停止：" + SearchFailureWords(message.wParam);
+    WriteLogLine(__FILE__, __LINE__, stopped);
     StopQuery();
-    ShowMessageBox(this, std::wstring(L"收录检测已停止：") + why + L"。\n没有检测的网址显示为“未检测”。", kAppTitle);
+    ShowMessageBox(this, stopped + L"。\n没有检测的网址显示为“未检测”。", kAppTitle);
 }
 
 // Every answer counts, also one that brought nothing: the check ends when
@@ -202,6 +222,7 @@ LRESULT CStoreUrlManagerFram::WindowProc(Message& message)
     case WM_JOBS_ENDED: closer_.OnJobsEnded(); break;
     case WM_URL_CHECKED: OnUrlChecked(message); break;
     case WM_URL_SEARCH_FAILED: OnSearchFailed(message); break;
+    case WM_URL_CHECK_UNREACHABLE: OnUnreachable(message); break;
     case WM_LIST_SORT: OnSort(int(message.wParam)); break;
     case WM_EXPORT_DONE: OnExportDone(message); break;
     default: break;

@@ -20,9 +20,11 @@ class CSkinListCtrl;
 // summary of the rows as they stand goes to the main frame as
 // WM_SHOW_CAPTION_TEXT (payload: the text as a std::wstring, bold parts
 // between U+0008 marks; CaptionBarHtml turns it into the bar's rich text).
-// A search engine that cannot be reached or stops answering ends the check:
-// the user is told once why (a box and the log file), and the rows not
-// answered stay "未检测".
+// A URL the search engine failed stays "未检测" and the check goes on; the
+// log file says why. A search engine the URL engine found unreachable (many
+// URLs in a row failed, or it stopped answering) ends the check: the user
+// is told once why (a box and the log file), and the rows not answered stay
+// "未检测".
 //
 //   auto* frame = CStoreUrlManagerFram::Create(mainFrame, CreateHasker);
 //   frame->SetTitle(L"收录");
@@ -76,6 +78,7 @@ private:
     void OnSort(int code);
     void OnUrlChecked(Message& message);
     void OnSearchFailed(Message& message);
+    void OnUnreachable(Message& message);
     void EndRun();
     void Finish();
     void OnExportDone(Message& message);

@@ -5,6 +5,7 @@
 #include "MyString.h"
 #include "Released.h"
 #include "ResultBlocks.h"
+#include "ResultPageCheck.h"
 
 #include <atomic>
 #include <vector>
@@ -23,6 +24,8 @@ public:
     // Empties the page and the natural list and lets pages be fetched again;
     // a rank resolver once stopped stays stopped.
     virtual void Reset() = 0;
+    // True when Baidu answered with its result page; LastOutcome says how
+    // the query ended.
     virtual bool Search(const char* keyword, int page) = 0;
     // True when the page has a right-hand promotion block.
     virtual bool Parse() = 0;
@@ -37,6 +40,9 @@ public:
     // when no natural link of this page leads to it, or when stopped.
     virtual int FindNaturalRank(const char* url) = 0;
     virtual int FindPromotionPosition(const char* pattern, int* group) = 0;
+    // How the last Search ended; NoAnswer before the first, and after a
+    // Search that was stopped.
+    virtual QueryOutcome LastOutcome() const = 0;
 
 protected:
     IBaiduSearch() = default;
@@ -68,6 +74,7 @@ public:
     int FindNaturalPosition(const char* pattern) override;
     int FindNaturalRank(const char* url) override;
     int FindPromotionPosition(const char* pattern, int* group) override;
+    QueryOutcome LastOutcome() const override { return outcome_; }
 
 private:
     ~CBaiduSearch() = default;
@@ -77,6 +84,7 @@ private:
     std::atomic<bool> stopped_{false};
     CResultBlocks blocks_{page_, stopped_};
     int pageNumber_ = 1;
+    QueryOutcome outcome_ = QueryOutcome::NoAnswer;
     Released<IFindNaturalRankPos> resolver_;
 };
 

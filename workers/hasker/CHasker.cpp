@@ -3,6 +3,7 @@
 #include "FetchPage.h"
 #include "PageText.h"
 #include "PerlRegex.h"
+#include "ResultPageCheck.h"
 #include "SearchHosts.h"
 #include "RuntimeTiming.h"
 #include "TickCount.h"
@@ -26,6 +27,11 @@ CMyString StrippedText(const CPerlRegex& pattern, std::string_view text)
     CMyString stripped(match ? std::string(match->Group(text, 1)) : std::string());
     stripped.StripHtml();
     return stripped;
+}
+
+int FailureOf(BAIDUSEARCH_QV::QueryOutcome outcome)
+{
+    return outcome == BAIDUSEARCH_QV::QueryOutcome::NotResultPage ? kSearchNotResultPage : kSearchUnreachable;
 }
 
 CMyString Trimmed(const char* text)
@@ -151,6 +157,7 @@ void CHasker::ClearRun()
     pending_.clear();
     finished_ = 0;
     total_ = 0;
+    givenUpInRow_ = 0;
 }
 
 void CHasker::RunController()
@@ -181,7 +188,7 @@ void CHasker::TakeNextUrl(int index)
 void CHasker::StartJob(int index)
 {
     JobSlot& slot = slots_[static_cast<std::size_t>(index)];
-    slot.fetchFailed = false;
+    slot.failure = 0;
     {
         CAutoLock guard(&lock_);
         slot.http.reset(CreateHttpComponent());
@@ -209,30 +216,53 @@ bool CHasker::OnJobDone(int index)
         return false;
     // A job stopped for running too long is not tried again: an engine
     // that does not answer would hold the URL for every attempt.
-    int failure = 0;
-    if (!slot.done) {
-        if (!slot.timedOut && ++slot.attempts < kAttempts) {
-            StartJob(index);
-            return true;
-        }
-        slot.done = true;  // given up
-        failure = slot.timedOut ? kSearchSilent : slot.fetchFailed ? kSearchUnreachable : 0;
+    if (!slot.done && !slot.timedOut && ++slot.attempts < kAttempts) {
+        StartJob(index);
+        return true;
     }
     ++finished_;
-    if (IHaskerEvents* sink = sink_) {
-        if (failure != 0)
-            sink->OnSearchFailed(slot.id, failure);
-        sink->OnUrlDone(slot.id);
+    bool goOn = true;
+    if (slot.done) {
+        givenUpInRow_ = 0;
+        if (IHaskerEvents* sink = sink_)
+            sink->OnUrlDone(slot.id);
+    } else {
+        goOn = OnGivenUp(slot);
     }
     slot.id = 0;
     slot.done = false;
     slot.attempts = 0;
     slot.timedOut = false;
-    if (finished_ == total_)
+    if (!goOn || finished_ == total_)
         return false;
     if (!pending_.empty())
         TakeNextUrl(index);
     return true;
+}
+
+// What the attempts wrote is dropped: the URL reads as not checked, never as
+// not indexed. The jobs still running when the run ends for an unreachable
+// Baidu are stopped, and their URLs not reported.
+bool CHasker::OnGivenUp(const JobSlot& slot)
+{
+    const int failure = slot.timedOut ? kSearchSilent : slot.failure;
+    {
+        CAutoLock guard(&lock_);
+        table_->ClearAnswer(slot.id);
+    }
+    IHaskerEvents* sink = sink_;
+    if (sink) {
+        if (failure != 0)
+            sink->OnSearchFailed(slot.id, failure);
+        sink->OnUrlDone(slot.id);
+    }
+    const bool unreachable = failure == kSearchSilent || ++givenUpInRow_ >= kUnreachableAfter;
+    if (!unreachable || finished_ == total_)
+        return true;
+    stop_ = true;
+    if (sink)
+        sink->OnUnreachable(failure != 0 ? failure : kSearchUnreachable);
+    return false;
 }
 
 // A job still running past its bound is asked to stop; its URL is then
@@ -269,16 +299,14 @@ bool CHasker::RunJob(JobSlot& slot)
     }
     const CMyString query = url.empty() ? CMyString() : BaiduQueryUrl(CMyString("inurl:") + url.c_str());
     CMyString page;
-    if (!FetchPage(*slot.http, query.c_str(), page)) {
-        slot.fetchFailed = true;
-        return false;
-    }
+    const auto outcome = BAIDUSEARCH_QV::FetchResultPage(*slot.http, query.c_str(), 1, page);
     if (stop_)
         return false;
-    if (!CheckInclusion(slot, PageAsAnsi(page)))
+    if (outcome != BAIDUSEARCH_QV::QueryOutcome::ResultPage) {
+        slot.failure = FailureOf(outcome);
         return false;
-    SearchRank(slot);
-    return true;
+    }
+    return CheckInclusion(slot, page) && SearchRank(slot);
 }
 
 bool CHasker::CheckInclusion(JobSlot& slot, const CMyString& page)
@@ -316,7 +344,7 @@ bool CHasker::CheckInclusion(JobSlot& slot, const CMyString& page)
     return true;
 }
 
-void CHasker::SearchRank(JobSlot& slot)
+bool CHasker::SearchRank(JobSlot& slot)
 {
     CMyString url;
     CMyString keyword;
@@ -336,12 +364,15 @@ void CHasker::SearchRank(JobSlot& slot)
             CAutoLock guard(&lock_);
             slot.reader.reset(CreateBaiduSearch());
             if (stop_)
-                return;
+                return false;
             reader = slot.reader.get();
         }
         if (!reader)
             continue;
-        reader->Search(keyword.c_str(), page);
+        if (!reader->Search(keyword.c_str(), page)) {
+            slot.failure = FailureOf(reader->LastOutcome());
+            return false;
+        }
         reader->Parse();
         if (const int place = reader->FindNaturalRank(url.c_str()); place > 0) {
             rank = std::to_string(place);
@@ -349,7 +380,8 @@ void CHasker::SearchRank(JobSlot& slot)
         }
     }
     if (stop_)  // RANK stays unwritten: the search did not run to its end
-        return;
+        return false;
     CAutoLock guard(&lock_);
     table_->SetRank(slot.id, rank);
+    return true;
 }

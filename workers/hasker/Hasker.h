@@ -9,10 +9,12 @@
 
 #define HASKER_API __attribute__((visibility("default")))
 
-// Why the search engine failed a URL (IHaskerEvents::OnSearchFailed).
+// Why the search engine failed a URL (IHaskerEvents::OnSearchFailed) or a
+// run (OnUnreachable).
 enum HaskerSearchFailure {
-    kSearchUnreachable = 1,  // no connection, or no result page, on every attempt
-    kSearchSilent = 2,       // it did not answer within the URL's time bound
+    kSearchUnreachable = 1,    // no answer: no connection, a cut answer or an error status
+    kSearchSilent = 2,         // it did not answer within the URL's time bound
+    kSearchNotResultPage = 3,  // it answered with a page that is not its result page
 };
 
 // Implemented by the main program; called on the engine's own thread, so an
@@ -22,9 +24,13 @@ public:
     // Once per URL, after its job has finished or given up; never after Stop.
     virtual void OnUrlDone(int urlId) = 0;
     // Just before the OnUrlDone of a URL given up because the search engine
-    // could not be reached or stopped answering (a HaskerSearchFailure); the
-    // URL's row keeps no answer. Never after Stop.
+    // failed its last attempt (a HaskerSearchFailure); the URL's row keeps
+    // no answer. Never after Stop.
     virtual void OnSearchFailed(int urlId, int reason) = 0;
+    // After so many URLs in a row were given up, or once the search engine
+    // stopped answering, the run has ended without the rest: no OnUrlDone
+    // follows. `reason` is that of the last URL given up. Never after Stop.
+    virtual void OnUnreachable(int reason) = 0;
 
 protected:
     IHaskerEvents() = default;

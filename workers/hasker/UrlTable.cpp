@@ -17,6 +17,7 @@ const char kSelectKeyword[] = "SELECT WORDNAME FROM URLS WHERE ID=?";
 const char kSetIndexed[] = "UPDATE URLS SET TITLE=?, HAVEURL=1, URLTIME=? WHERE ID=?";
 const char kSetNotIndexed[] = "UPDATE URLS SET TITLE=?, HAVEURL=0, URLTIME='' WHERE ID=?";
 const char kSetRank[] = "UPDATE URLS SET RANK=? WHERE ID=?";
+const char kClearAnswer[] = "UPDATE URLS SET TITLE=NULL, HAVEURL=NULL, URLTIME=NULL, RANK=NULL WHERE ID=?";
 const char kSelectResult[] = "SELECT ID, HAVEURL, TITLE, URLTIME, URL, WORDNAME, RANK FROM URLS WHERE ID=?";
 
 // A value for one "?" of a statement; texts are ANSI and go in as UTF-8.
@@ -106,6 +107,8 @@ bool CUrlTable::SetIndexed(int id, const CMyString& title, const CMyString& date
 bool CUrlTable::SetNotIndexed(int id, const CMyString& title) { return Exec(*db_, kSetNotIndexed, {title, id}); }
 
 bool CUrlTable::SetRank(int id, const CMyString& rank) { return Exec(*db_, kSetRank, {rank, id}); }
+
+bool CUrlTable::ClearAnswer(int id) { return Exec(*db_, kClearAnswer, {id}); }
 
 std::optional<std::vector<CMyString>> CUrlTable::Result(int id)
 {

@@ -30,6 +30,8 @@ public:
     bool SetIndexed(int id, const MYSTRING_QV::CMyString& title, const MYSTRING_QV::CMyString& date);
     bool SetNotIndexed(int id, const MYSTRING_QV::CMyString& title);
     bool SetRank(int id, const MYSTRING_QV::CMyString& rank);
+    // Back to no answer: title, inclusion, date and rank not written.
+    bool ClearAnswer(int id);
     // ID, HAVEURL, TITLE, URLTIME, URL, WORDNAME, RANK; a column not yet
     // written is an empty text. None when there is no such row.
     std::optional<std::vector<MYSTRING_QV::CMyString>> Result(int id);
