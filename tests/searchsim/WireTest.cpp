@@ -208,6 +208,54 @@ TEST(SearchSimWire, FaultsFollowTheScriptAndRequestsAreCounted)
     EXPECT_EQ(sim.TotalHits(), 10);
 }
 
+// Pages in place of a result page come with status 200 on every search of
+// both engines, while the links and media pages behind the results answer
+// as usual.
+TEST(SearchSimWire, SearchesAnswerTwoHundredWithoutAResultPage)
+{
+    Scenario scenario;
+    scenario.AddKeyword("种植牙", {.natural = {{.title = "种植牙", .target = kPageUrl}}});
+    scenario.Add360Keyword("种植牙", {{.title = "种植牙", .target = kPageUrl}});
+    scenario.AddPage(kPageUrl, Article());
+    SearchSim sim(std::move(scenario));
+    const Scenario& s = sim.scenario();
+    const std::string searches[] = {s.KeywordUrl("种植牙"), s.RankedUrl("种植牙", 2), s.InclusionUrl(kPageUrl),
+                                    s.So360Url("种植牙")};
+    const struct {
+        Failure failure;
+        std::vector<std::string> baidu; // what the answer holds on Baidu's host
+        std::vector<std::string> so360; // and on 360's
+    } modes[] = {
+        {Failure::VerificationPage, {"<title>百度安全验证</title>", "请完成下方验证后继续操作"}, {"请输入验证码后继续搜索"}},
+        {Failure::EmptyPage, {}, {}},
+        {Failure::ForeignPage, {"城市生活网"}, {"城市生活网"}},
+    };
+    for (const auto& mode : modes) {
+        sim.SetFault(s.BaiduSearches(), {.failure = mode.failure});
+        sim.SetFault(s.So360Searches(), {.failure = mode.failure});
+        for (const std::string& search : searches) {
+            const Fetched answer = Get(sim, search);
+            const bool so360 = search == s.So360Url("种植牙");
+            EXPECT_EQ(answer.status, 200) << search;
+            const std::vector<std::string>& marks = so360 ? mode.so360 : mode.baidu;
+            if (marks.empty()) {
+                EXPECT_EQ(answer.body, "") << search;
+            }
+            for (const std::string& mark : marks)
+                EXPECT_NE(answer.body.find(mark), std::string::npos) << search << mark;
+            for (const char* resultMark : {"content_left", "res-list", "很抱歉"})
+                EXPECT_EQ(answer.body.find(resultMark), std::string::npos) << search << resultMark;
+        }
+        const Fetched link = Get(sim, s.NaturalLink(kPageUrl));
+        EXPECT_EQ(link.status, 302);
+        EXPECT_EQ(HeaderValue(link.headers, "Location"), kPageUrl);
+        EXPECT_NE(Get(sim, kPageUrl).body.find("种植牙价格表"), std::string::npos);
+    }
+    sim.ClearFault(s.BaiduSearches());
+    sim.ClearFault(s.So360Searches());
+    EXPECT_NE(Get(sim, searches[0]).body.find("content_left"), std::string::npos);
+}
+
 TEST(SearchSimWire, StallHoldsTheConnectionUntilStop)
 {
     Scenario scenario;

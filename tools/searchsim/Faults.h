@@ -17,6 +17,11 @@ enum class Failure {
     Stall,       // read the request, then hold the connection without a byte
     ServerError, // answer with Fault::status
     Drop,        // close the connection without answering
+    // Answered 200, but with no result page, as search engines and proxies
+    // answer now and then in place of one:
+    VerificationPage, // the search engine's "prove you are no robot" page
+    EmptyPage,        // no body at all
+    ForeignPage,      // a page of another site
 };
 
 // Send the answer in pieces of `bytes`, waiting `every` before each one.

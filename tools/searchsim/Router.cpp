@@ -5,6 +5,7 @@
 #include "MediaPage.h"
 #include "Prng.h"
 #include "So360Page.h"
+#include "StandInPages.h"
 #include "Url.h"
 
 #include <charconv>
@@ -51,6 +52,17 @@ Response Router::Error(int status, const std::string& host) const
     response.status = status;
     response.headers.emplace_back("Server", ServerName(host));
     response.body = StatusPage(status, ServerName(host));
+    return response;
+}
+
+Response Router::StandIn(Failure failure, const std::string& host) const
+{
+    Response response;
+    response.headers.emplace_back("Server", ServerName(host));
+    if (failure == Failure::VerificationPage)
+        response.body = VerificationPage(host == scenario_.hosts().so360);
+    else if (failure == Failure::ForeignPage)
+        response.body = ForeignPage();
     return response;
 }
 

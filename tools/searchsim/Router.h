@@ -18,6 +18,10 @@ public:
     // The error page a host of this kind would send.
     Response Error(int status, const std::string& host) const;
 
+    // The 200 answer without a result page that `failure` names
+    // (VerificationPage, EmptyPage or ForeignPage).
+    Response StandIn(Failure failure, const std::string& host) const;
+
 private:
     Response Baidu(const Request& request) const;
     Response So360(const Request& request) const;

@@ -149,6 +149,16 @@ std::string Scenario::InclusionUrl(std::string_view url) const
     return KeywordUrl("inurl:" + std::string(url));
 }
 
+std::string Scenario::BaiduSearches() const
+{
+    return "http://" + hosts_.baidu + "/s?*";
+}
+
+std::string Scenario::So360Searches() const
+{
+    return "http://" + hosts_.so360 + "/s?*";
+}
+
 std::string Scenario::So360Url(std::string_view keyword) const
 {
     return "http://" + hosts_.so360 + "/s?ie=utf-8&q=" + PercentEncode(keyword);

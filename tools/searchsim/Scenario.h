@@ -146,6 +146,10 @@ public:
     std::string So360Url(std::string_view keyword) const;
     std::string NaturalLink(std::string_view target) const;
     std::string PromotionLink(std::string_view target) const;
+    // Fault patterns for every search of one engine: Baidu's "/s" (keyword,
+    // ranked and inclusion queries alike) and 360 Search's "/s".
+    std::string BaiduSearches() const;
+    std::string So360Searches() const;
 
 private:
     Hosts hosts_;

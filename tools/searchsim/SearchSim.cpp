@@ -69,10 +69,22 @@ Reply SearchSim::Handle(const Request& request)
     reply.failure = fault.failure;
     reply.delay = std::chrono::milliseconds(latencyMs_.load()) + fault.latency;
     reply.trickle = fault.trickle;
-    if (fault.failure == Failure::ServerError)
-        reply.response = router_.Error(fault.status, request.host);
-    else if (fault.failure == Failure::None)
+    switch (fault.failure) {
+    case Failure::None:
         reply.response = router_.Route(request);
+        break;
+    case Failure::ServerError:
+        reply.response = router_.Error(fault.status, request.host);
+        break;
+    case Failure::VerificationPage:
+    case Failure::EmptyPage:
+    case Failure::ForeignPage:
+        reply.response = router_.StandIn(fault.failure, request.host);
+        break;
+    case Failure::Stall:
+    case Failure::Drop:
+        break;
+    }
     return reply;
 }
 

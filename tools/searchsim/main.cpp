@@ -15,11 +15,14 @@
 namespace {
 
 const char kUsage[] =
-    "usage: searchsim [--listen ADDRESS:PORT] [--latency MS] [--fault drop|503|stall] [--describe]\n"
+    "usage: searchsim [--listen ADDRESS:PORT] [--latency MS] [--fault KIND] [--describe]\n"
     "  --listen    where to serve (default 127.0.0.1:18080; port 0 picks a free one)\n"
     "  --latency   wait this long before every answer (default 0)\n"
     "  --fault     answer no request: close each connection unanswered (drop), answer\n"
-    "              503 (503), or hold each connection without a byte (stall)\n"
+    "              503 (503), or hold each connection without a byte (stall);\n"
+    "              or answer every search of both engines with status 200 and no result\n"
+    "              page: the engine's verification page (verify), an empty body (empty),\n"
+    "              or a page of another site (foreign)\n"
     "  --describe  print the demo organisation, keywords and URL list, and exit\n";
 
 struct Options {
@@ -37,6 +40,12 @@ bool ParseFault(const std::string& text, searchsim::Failure& fault)
         fault = searchsim::Failure::ServerError;
     else if (text == "stall")
         fault = searchsim::Failure::Stall;
+    else if (text == "verify")
+        fault = searchsim::Failure::VerificationPage;
+    else if (text == "empty")
+        fault = searchsim::Failure::EmptyPage;
+    else if (text == "foreign")
+        fault = searchsim::Failure::ForeignPage;
     else
         return false;
     return true;
@@ -95,6 +104,27 @@ void Describe(const searchsim::DemoOrganisation& organisation)
         std::cout << check.url << "\t" << check.keyword << "\n";
 }
 
+// A server that does not answer fails every request; one that answers with
+// something else than a result page does so for the searches alone.
+void SetFault(searchsim::SearchSim& sim, searchsim::Failure failure)
+{
+    switch (failure) {
+    case searchsim::Failure::None:
+        return;
+    case searchsim::Failure::Stall:
+    case searchsim::Failure::ServerError:
+    case searchsim::Failure::Drop:
+        sim.SetFault("*", {.failure = failure});
+        return;
+    case searchsim::Failure::VerificationPage:
+    case searchsim::Failure::EmptyPage:
+    case searchsim::Failure::ForeignPage:
+        sim.SetFault(sim.scenario().BaiduSearches(), {.failure = failure});
+        sim.SetFault(sim.scenario().So360Searches(), {.failure = failure});
+        return;
+    }
+}
+
 std::chrono::sys_days LocalToday()
 {
     const auto now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
@@ -132,8 +162,7 @@ int main(int argc, char** argv)
         const size_t keywords = demo.organisation.keywords.size();
         searchsim::SearchSim sim(std::move(demo.scenario), options.listen);
         sim.SetLatency(std::chrono::milliseconds(options.latencyMs));
-        if (options.fault != searchsim::Failure::None)
-            sim.SetFault("*", {.failure = options.fault});
+        SetFault(sim, options.fault);
         std::cerr << "searchsim: serving " << keywords << " keywords of " << demo.organisation.name << " on "
                   << sim.address() << ":" << sim.port() << "; stop with Ctrl-C\n";
         std::cout << "VORN_BAIDU_HOST=" << baiduHost << "\n"
