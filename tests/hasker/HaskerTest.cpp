@@ -183,6 +183,7 @@ TEST_F(HaskerRun, NotIndexedUrlTakesItsOwnPageTitle)
     EXPECT_EQ(row[TITLE], Ansi("牙科 <b>中心</b>"));  // escaped in the page, so the tags are text
     EXPECT_EQ(row[URLTIME], "");
     EXPECT_EQ(row[RANK], "-1");
+    EXPECT_TRUE(events_.Failures().empty());  // Baidu's nothing-found pages are answers
 }
 
 // Two megabytes of blocks that close only at the end took minutes to strip,
@@ -335,6 +336,12 @@ TEST(HaskerQueryFaults, AUrlWhoseQueryFailsIsNotCheckedAndTheRunGoesOn)
         {"inclusion dropped", inclusion, {.failure = Failure::Drop}, kSearchUnreachable},
         {"rank page 500", rankPage, {.failure = Failure::ServerError, .status = 500}, kSearchUnreachable},
         {"rank page dropped", rankPage, {.failure = Failure::Drop}, kSearchUnreachable},
+        {"inclusion verification page", inclusion, {.failure = Failure::VerificationPage}, kSearchNotResultPage},
+        {"inclusion empty 200", inclusion, {.failure = Failure::EmptyPage}, kSearchNotResultPage},
+        {"inclusion another site's page", inclusion, {.failure = Failure::ForeignPage}, kSearchNotResultPage},
+        {"rank page verification page", rankPage, {.failure = Failure::VerificationPage}, kSearchNotResultPage},
+        {"rank page empty 200", rankPage, {.failure = Failure::EmptyPage}, kSearchNotResultPage},
+        {"rank page another site's page", rankPage, {.failure = Failure::ForeignPage}, kSearchNotResultPage},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

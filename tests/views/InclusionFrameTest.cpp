@@ -566,9 +566,9 @@ searchsim::KeywordResults Ranked(int count, const std::string& url, int place)
     return results;
 }
 
-// The real URL engine with one URL whose inclusion query always answers
-// 500: that URL is not checked, and the check goes on to its summary
-// without a box.
+// The real URL engine with one URL whose inclusion query always fails
+// (500, or Baidu's verification page): that URL is not checked, and the
+// check goes on to its summary without a box.
 TEST_F(InclusionFrame, RealEngineGoesOnPastAUrlWhoseQueryFails)
 {
     const std::string ranked = "http://news.example.cn/ranked.html";
@@ -582,7 +582,7 @@ TEST_F(InclusionFrame, RealEngineGoesOnPastAUrlWhoseQueryFails)
     scenario.AddIndexed(quoted, {.title = "O'Brien's", .date = "2013-12-31"});
     scenario.AddIndexed(failing, {.title = "never read"});
     searchsim::SearchSim sim(std::move(scenario));
-    sim.SetFault(sim.scenario().InclusionUrl(failing), {.failure = searchsim::Failure::ServerError, .status = 500});
+    const std::string failingQuery = sim.scenario().InclusionUrl(failing);
     setenv("VORN_RESOLVE", sim.ResolveValue().c_str(), 1);
 
     Open(CreateHasker);
@@ -590,24 +590,29 @@ TEST_F(InclusionFrame, RealEngineGoesOnPastAUrlWhoseQueryFails)
                     {1, "", "", "", ranked, Gbk("种植牙"), ""},
                     {2, "", "", "", absent, Gbk("种植牙"), ""},
                     {3, "", "", "", quoted, "O'Brien", ""}});
-    MessageBoxRecorder boxes;
-    frame->StartQuery();
-    const bool finished = WaitForSummary();
-    unsetenv("VORN_RESOLVE");
-    ASSERT_TRUE(finished);
-    EXPECT_TRUE(boxes.Calls().empty());
-    EXPECT_EQ(sim.Hits(sim.scenario().InclusionUrl(failing)), 3);
     const std::vector<QStringList> expected = {
         {"1", "", "未检测", "", QString::fromStdString(failing), "种植牙", ""},
         {"2", "种植牙价格", "1", "2014-01-02", QString::fromStdString(ranked), "种植牙", "24"},
         {"3", "牙科中心", "0", "-", QString::fromStdString(absent), "种植牙", "-"},
         {"4", "O'Brien's", "1", "2013-12-31", QString::fromStdString(quoted), "O'Brien", "-"},
     };
-    for (int row = 0; row < 4; ++row)
-        for (int column = 0; column < 7; ++column)
-            EXPECT_EQ(Cell(row, column), expected[size_t(row)][column]) << row << "," << column;
-    EXPECT_EQ(frame->Summary(), Marked(L"  ␈总：␈3            ␈收录：␈2    66.67%            ␈未收录：␈1    33.33%"
-                                      L"            ␈未检测：␈1"));
+    for (const searchsim::Failure failure : {searchsim::Failure::ServerError, searchsim::Failure::VerificationPage}) {
+        SCOPED_TRACE(int(failure));
+        sim.SetFault(failingQuery, {.failure = failure, .status = 500});
+        const int hitsBefore = sim.Hits(failingQuery);
+        seen.clear();
+        MessageBoxRecorder boxes;
+        frame->StartQuery();
+        ASSERT_TRUE(WaitForSummary());
+        EXPECT_TRUE(boxes.Calls().empty());
+        EXPECT_EQ(sim.Hits(failingQuery) - hitsBefore, 3);
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 7; ++column)
+                EXPECT_EQ(Cell(row, column), expected[size_t(row)][column]) << row << "," << column;
+        EXPECT_EQ(frame->Summary(), Marked(L"  ␈总：␈3            ␈收录：␈2    66.67%            ␈未收录：␈1    33.33%"
+                                          L"            ␈未检测：␈1"));
+    }
+    unsetenv("VORN_RESOLVE");
 }
 
 // The real URL engine against the fixture search server: an indexed URL
