@@ -622,16 +622,23 @@ bool HasNotice(const std::vector<Event>& events)
     return std::any_of(events.begin(), events.end(), [](const Event& e) { return e.kind == Event::Notice; });
 }
 
-// A server that holds every connection without a byte: once nothing has
-// answered for 60 s the run says so, once, and goes on trying; after 3 min
-// it ends as unreachable, before any keyword was given up for it.
+// Twelve keywords on four slots started against a server that holds every
+// connection without a byte.
+struct SilentServer : ServedEngine {
+    SilentServer() : ServedEngine(ScenarioOf(PlainKeywords(12)))
+    {
+        sim.SetFault("*", {.failure = searchsim::Failure::Stall});
+        Run(4, KeywordsOf(PlainKeywords(12)), {kFingerprint}, kOwnHost, false);
+    }
+};
+
+// Once nothing has answered for 60 s the run says so, once, and goes on
+// trying; after 3 min it ends as unreachable, before any keyword was given
+// up for it.
 TEST(Engine, SilentSearchEngineIsToldThenEndsTheRun)
 {
     const ScaledTime scaled;
-    const auto fixtures = PlainKeywords(12);
-    ServedEngine served(ScenarioOf(fixtures));
-    served.sim.SetFault("*", {.failure = searchsim::Failure::Stall});
-    served.Run(4, KeywordsOf(fixtures), {kFingerprint}, kOwnHost, false);
+    SilentServer served;
     ASSERT_TRUE(served.events.WaitForAllDone());
 
     const auto events = served.events.Events();
@@ -654,10 +661,7 @@ TEST(Engine, SilentSearchEngineIsToldThenEndsTheRun)
 TEST(Engine, StopDuringASilenceEndsTheRun)
 {
     const ScaledTime scaled;
-    const auto fixtures = PlainKeywords(12);
-    ServedEngine served(ScenarioOf(fixtures));
-    served.sim.SetFault("*", {.failure = searchsim::Failure::Stall});
-    served.Run(4, KeywordsOf(fixtures), {kFingerprint}, kOwnHost, false);
+    SilentServer served;
     ASSERT_TRUE(served.events.WaitFor(HasNotice));
     served.engine->Stop();
     const size_t seen = served.events.Events().size();
