@@ -283,6 +283,8 @@ TEST(SlotRunner, AnAnswerFromAnyThreadOfTheWorkerPutsTheProdOff)
     body.answer.Set();
     ASSERT_EQ(body.answered.Wait(10000), WAIT_OBJECT_0);
 
+    // A clock read before the answer came: no time without an answer.
+    EXPECT_FALSE(slot.ProdIfStale(started, kLimit));
     // Longer than the limit since the start, not since the answer.
     EXPECT_FALSE(slot.ProdIfStale(started + 2 + kLimit, kLimit));
     EXPECT_TRUE(slot.ProdIfStale(platform::GetTickCount() + kLimit + 1, kLimit));

@@ -2,6 +2,7 @@
 
 #include "TickCount.h"
 
+#include <cstdint>
 #include <utility>
 
 namespace {
@@ -20,6 +21,12 @@ void CProgressMark::Mark()
     const DWORD now = platform::GetTickCount();
     for (CProgressMark* mark = this; mark; mark = mark->parent_.get())
         mark->last_ = now;
+}
+
+DWORD CProgressMark::SilentFor(DWORD now) const
+{
+    const DWORD since = now - last_;
+    return static_cast<std::int32_t>(since) < 0 ? 0 : since;
 }
 
 std::shared_ptr<CProgressMark> CurrentProgress() { return currentMark; }

@@ -21,8 +21,9 @@ public:
     void Mark();
     // Starts this mark's clock again at `now`, leaving the chain alone.
     void Restart(DWORD now) { last_ = now; }
-    // Milliseconds since the last answer, or since the start.
-    DWORD SilentFor(DWORD now) const { return now - last_; }
+    // Milliseconds since the last answer, or since the start; 0 when an
+    // answer came after `now` was read.
+    DWORD SilentFor(DWORD now) const;
 
 private:
     const std::shared_ptr<CProgressMark> parent_;
