@@ -240,6 +240,9 @@ TEST(RunOutcome, TheRunsEndCountsWhatItCheckedAndWhy)
          "任务已停止：已查询 19 个，未能查询 1,981 个（无法连接百度：连接失败）"},
         {{RunOutcome::Ending::Unreachable, 0, twenty, 10, reason},
          "任务中止，无法连接百度：已查询 0 个，未能查询 20 个（无法连接百度：连接失败）"},
+        // Nothing answered for minutes before any keyword was given up.
+        {{RunOutcome::Ending::Unreachable, 0, twenty, 0, Gbk("百度已 3 分钟没有应答")},
+         "任务中止，无法连接百度：已查询 0 个，未能查询 20 个（百度已 3 分钟没有应答）"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Utf8(RunEndLine(c.outcome)), c.line);

@@ -13,7 +13,10 @@ std::wstring Counts(const RunOutcome& outcome)
     // reached, rather than could not be checked.
     const bool reached = outcome.ending != RunOutcome::Ending::Stopped || outcome.failed > 0;
     text += (reached ? L"，未能查询 " : L"，未查询 ") + GroupedCount(static_cast<long long>(outcome.unchecked.size())) + L" 个";
-    if (outcome.failed > 0 && !outcome.reason.empty())
+    // An unreachable engine has its reason even when no keyword had been
+    // given up yet (nothing answered for minutes).
+    const bool hasReason = outcome.failed > 0 || outcome.ending == RunOutcome::Ending::Unreachable;
+    if (hasReason && !outcome.reason.empty())
         text += L"（" + codepage::AnsiToWide(outcome.reason) + L"）";
     return text;
 }
