@@ -214,8 +214,8 @@ bool CHasker::OnJobDone(int index)
     // A job ended by a stop is neither retried nor followed by another.
     if (stop_)
         return false;
-    // A job stopped for running too long is not tried again: an engine
-    // that does not answer would hold the URL for every attempt.
+    // A job the watchdog stopped is not tried again: an engine that does
+    // not answer would hold the URL for every attempt.
     if (!slot.done && !slot.timedOut && ++slot.attempts < kAttempts) {
         StartJob(index);
         return true;
@@ -265,8 +265,8 @@ bool CHasker::OnGivenUp(const JobSlot& slot)
     return false;
 }
 
-// A job still running past its bound is asked to stop; its URL is then
-// given up.
+// A job without an answer for its bound is asked to stop; its URL is then
+// given up, and the run ended.
 void CHasker::OnWatchdog()
 {
     const DWORD now = platform::GetTickCount();
