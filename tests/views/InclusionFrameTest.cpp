@@ -4,6 +4,7 @@
 #include "CodePage.h"
 #include "FileDialog.h"
 #include "InclusionSummary.h"
+#include "Log.h"
 #include "MessageBox.h"
 #include "MessageSink.h"
 #include "Messages.h"
@@ -30,6 +31,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -42,6 +45,12 @@ std::wstring Marked(std::wstring text)
 {
     std::replace(text.begin(), text.end(), L'␈', L'\b');
     return text;
+}
+
+std::string FileText(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 std::vector<InclusionQueryRow> Rows(int count, bool keywords = true)
@@ -438,16 +447,25 @@ TEST_F(InclusionFrame, AnUnreachableSearchEngineEndsTheCheckAndIsToldOnce)
     }
 }
 
-// A URL the search engine failed stays not checked, and the check goes on
-// to its end and its summary, with no box.
+// A URL the search engine failed stays not checked, the log file says why,
+// and the check goes on to its end and its summary, with no box.
 TEST_F(InclusionFrame, AUrlTheSearchEngineFailedDoesNotEndTheCheck)
 {
+    const TempFolder data;
+    setenv("VORN_DATA_DIR", data.Path().c_str(), 1);
+    InitLog();
     script->searchFailed = {{2, kSearchNotResultPage}, {5, kSearchUnreachable}};
     OpenScripted();
     frame->SetRows(Rows(8));
     MessageBoxRecorder boxes;
     frame->StartQuery();
     ASSERT_TRUE(WaitForSummary());
+    const std::string log = FileText(GetLogPath());
+    CloseLog();
+    unsetenv("VORN_DATA_DIR");
+    EXPECT_NE(log.find("\t收录检测：http://site.example.cn/2.html 未检测，百度返回的不是结果页（可能需要安全验证）\r\n"),
+              std::string::npos) << log;
+    EXPECT_NE(log.find("\t收录检测：http://site.example.cn/5.html 未检测，无法连接百度\r\n"), std::string::npos);
     EXPECT_TRUE(boxes.Calls().empty());
     EXPECT_EQ(script->reported, 8);
     for (int row = 0; row < 8; ++row)

@@ -113,13 +113,15 @@ void ScriptedUrlEngine::Fire(std::vector<int> ids)
 IEnumPtr* ScriptedUrlEngine::GetResult(int id)
 {
     std::lock_guard guard(script_->lock);
-    if (script_->missing.count(id) || script_->searchFailed.count(id))
+    if (script_->missing.count(id))
         return nullptr;
     for (const auto& [added, url, keyword] : script_->added) {
         if (added != id)
             continue;
         const auto scripted = script_->answers.find(id);
-        const Answer answer = scripted != script_->answers.end() ? scripted->second : Derived(id);
+        const Answer answer = script_->searchFailed.count(id) ? Answer{}
+                              : scripted != script_->answers.end() ? scripted->second
+                                                                   : Derived(id);
         auto* rows = new CURLArray(7);
         rows->AddRow({std::to_string(id).c_str(), answer.included.c_str(), answer.title.c_str(),
                       answer.snapshotTime.c_str(), url.c_str(), keyword.c_str(), answer.rank.c_str()});

@@ -18,7 +18,8 @@
 // it may (with `pause` between URLs). Each answer is the script's row for
 // the id when it has one, else one derived from the id; the ids in
 // `missing` are reported but have no result row, those in `searchFailed`
-// are reported as given up for that reason, with no row. With
+// are reported as given up for that reason, with a row without answers, as
+// the real engine keeps it. With
 // `unreachableAfter` set, the run ends as unreachable after that id, for the
 // reason it was given up. With `holdAfter` set, it answers that many URLs
 // and then waits for its stop. What it was
