@@ -80,8 +80,16 @@ void ScriptedWordEngine::Fire()
         WaitWhileHeld();
         if (stop_)
             return;
-        events_->OnKeywordRanked(id, context_);
-        events_->OnKeywordDone(id, context_);
+        if (std::find(script_->givenUp.begin(), script_->givenUp.end(), id) != script_->givenUp.end()) {
+            events_->OnKeywordFailed(id, kGiveUpReason, context_);
+            if (script_->endUnreachable && id == script_->givenUp.back()) {
+                events_->OnUnreachable(kGiveUpReason, context_);
+                return;
+            }
+        } else {
+            events_->OnKeywordRanked(id, context_);
+            events_->OnKeywordDone(id, context_);
+        }
         events_->OnProgress(++script_->keywordsDone, int(ids.size()), context_);
         if (script_->pause.count() > 0)
             std::this_thread::sleep_for(script_->pause);

@@ -7,14 +7,13 @@ namespace {
 std::wstring Counts(const RunOutcome& outcome)
 {
     std::wstring text = L"已查询 " + GroupedCount(outcome.checked) + L" 个";
-    if (outcome.unchecked.empty())
-        return text;
-    // A stop leaves keywords that nothing went wrong with: they were not
-    // reached, rather than could not be checked.
-    const bool reached = outcome.ending != RunOutcome::Ending::Stopped || outcome.failed > 0;
-    text += (reached ? L"，未能查询 " : L"，未查询 ") + GroupedCount(static_cast<long long>(outcome.unchecked.size())) + L" 个";
-    if (outcome.failed > 0 && !outcome.reason.empty())
-        text += L"（" + codepage::AnsiToWide(outcome.reason) + L"）";
+    if (!outcome.failed.empty()) {
+        text += L"，未能检测 " + GroupedCount(static_cast<long long>(outcome.failed.size())) + L" 个";
+        if (!outcome.reason.empty())
+            text += L"（" + codepage::AnsiToWide(outcome.reason) + L"）";
+    }
+    if (!outcome.unreached.empty())
+        text += L"，未查询 " + GroupedCount(static_cast<long long>(outcome.unreached.size())) + L" 个";
     return text;
 }
 
@@ -36,7 +35,8 @@ std::string RunEndLine(const RunOutcome& outcome)
     return codepage::WideToAnsi(head + Counts(outcome));
 }
 
-std::wstring UnreachableNotice(const RunOutcome& outcome)
+std::wstring UnreachableNotice(const RunOutcome& outcome, const std::wstring& category)
 {
-    return L"无法连接百度，查询已停止。\n" + Counts(outcome) + L"。\n未能查询的关键词保留上次的结果。";
+    return L"查询“" + category + L"”已停止：无法连接百度。\n" + Counts(outcome) +
+           L"。\n本次未能检测和未查询的关键词保留上次的结果。";
 }
