@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBrush>
 #include <QClipboard>
 #include <QDir>
 #include <QFontMetrics>
@@ -202,9 +203,11 @@ bool Contains(const std::vector<std::string>& lines, const std::string& line)
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
+// The row's text is drawn in a grey lighter than the list's black.
 bool IsGrey(const CSkinListCtrl& list, int row)
 {
-    return list.model()->index(row, 2).data(Qt::ForegroundRole).isValid();
+    const QVariant foreground = list.model()->index(row, 2).data(Qt::ForegroundRole);
+    return foreground.isValid() && foreground.value<QBrush>().color().lightness() > QColor(Qt::black).lightness();
 }
 
 void SavePicture(QWidget& widget, const char* name)
