@@ -153,6 +153,7 @@ public:
     void OnMessage(const char*, int) override {}
     void OnKeywordFailed(int, const char*, int) override {}
     void OnUnreachable(const char*, int) override { OnAllDone(0); }
+    void OnNotice(const char*, int) override {}
     void OnAllDone(int) override
     {
         std::lock_guard lock(mutex_);

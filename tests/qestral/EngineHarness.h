@@ -20,7 +20,7 @@ std::string Utf8(const std::string& gbk);
 class WordEventLog : public IGetWordEvents {
 public:
     struct Event {
-        enum Kind { Ranked, Done, Progress, AllDone, Message, Failed, Unreachable } kind;
+        enum Kind { Ranked, Done, Progress, AllDone, Message, Failed, Unreachable, Notice } kind;
         int first = 0;  // keyword id, or done count
         int second = 0; // total count
         std::string text{};
@@ -43,6 +43,7 @@ public:
     {
         Add({Event::Unreachable, 0, 0, Utf8(reason), context});
     }
+    void OnNotice(const char* text, int context) override { Add({Event::Notice, 0, 0, Utf8(text), context}); }
 
     std::vector<Event> Events() const;
     std::vector<std::string> Messages() const;

@@ -560,26 +560,116 @@ TEST(Engine, WithoutFingerprintsEveryPageCountsAsWithout)
     EXPECT_EQ(std::count(messages.begin(), messages.end(), "没有输入信息指纹 !"), 1);
 }
 
-// With the watchdog's second at 10 ms, a keyword page that never comes is
-// given up after three prodded attempts.
+// Times below run a hundred times faster: the watchdog's second is 10 ms,
+// a job's bound without an answer 800 ms, the run's 60 s and 3 min 600 ms
+// and 1.8 s.
+class ScaledTime {
+public:
+    ScaledTime() { setenv("VORN_TIME_DIVISOR", "100", 1); }
+    ~ScaledTime() { unsetenv("VORN_TIME_DIVISOR"); }
+    ScaledTime(const ScaledTime&) = delete;
+    ScaledTime& operator=(const ScaledTime&) = delete;
+};
+
+// A promotion link that never answers holds its job, while the result page
+// of every attempt answers: each attempt is prodded, the keyword is given
+// up as answered too slowly, and the run goes on.
 TEST(Engine, WatchdogEndsAJobThatHangs)
 {
-    setenv("VORN_TIME_DIVISOR", "100", 1);
-    const auto fixtures = PlainKeywords(1);
-    {
+    const ScaledTime scaled;
+    const auto fixtures = PlainKeywords(2);
+    ServedEngine served(ScenarioOf(fixtures));
+    const std::string link = served.sim.scenario().PromotionLink(fixtures[0].Top(1));
+    served.sim.SetFault(link, {.failure = searchsim::Failure::Stall});
+    served.Run(1, KeywordsOf(fixtures), {kFingerprint}, kOwnHost, false);
+    ASSERT_TRUE(served.events.WaitForAllDone());
+
+    EXPECT_EQ(served.sim.Hits(link), 3);
+    EXPECT_EQ(served.events.Events().back().kind, Event::AllDone);
+    const auto failed = served.events.Of(Event::Failed);
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0].first, 1);
+    EXPECT_EQ(failed[0].text, "百度响应超时");
+    EXPECT_TRUE(served.Urls(1).empty());
+    EXPECT_EQ(served.Urls(2).size(), 13u);
+}
+
+// Each request of a keyword (its page, three promotion links, ten result
+// pages behind their links) answers late but within its bound: the keyword
+// takes longer than a job's bound, yet every keyword is checked.
+TEST(Engine, SlowAnswersThatKeepComingCheckEveryKeyword)
+{
+    const ScaledTime scaled;
+    constexpr int kKeywords = 16;
+    const auto fixtures = PlainKeywords(kKeywords);
+    for (const int latencyMs : {40, 80}) {
         ServedEngine served(ScenarioOf(fixtures));
-        const std::string page = served.sim.scenario().KeywordUrl(fixtures[0].keyword);
-        served.sim.SetFault(page, {.failure = searchsim::Failure::Stall});
-        served.Run(1, KeywordsOf(fixtures), {kFingerprint}, kOwnHost, false);
-        EXPECT_TRUE(served.events.WaitForAllDone());
-        EXPECT_EQ(served.sim.Hits(page), 3);
-        EXPECT_TRUE(served.events.Of(Event::Done).empty());
-        const auto failed = served.events.Of(Event::Failed);
-        ASSERT_EQ(failed.size(), 1u);
-        EXPECT_EQ(failed[0].text, "无法连接百度：超时无响应");
-        EXPECT_TRUE(served.Urls(1).empty());
+        served.sim.SetLatency(std::chrono::milliseconds(latencyMs));
+        served.Run(4, KeywordsOf(fixtures), {kFingerprint}, kOwnHost, false);
+        ASSERT_TRUE(served.events.WaitForAllDone()) << latencyMs;
+
+        EXPECT_EQ(served.events.Events().back().kind, Event::AllDone) << latencyMs;
+        EXPECT_TRUE(served.events.Of(Event::Failed).empty()) << latencyMs;
+        EXPECT_TRUE(served.events.Of(Event::Notice).empty()) << latencyMs;
+        EXPECT_EQ(served.events.Of(Event::Done).size(), size_t(kKeywords)) << latencyMs;
+        for (int id = 1; id <= kKeywords; ++id)
+            EXPECT_EQ(served.Urls(id).size(), 13u) << latencyMs << " keyword " << id;
     }
-    unsetenv("VORN_TIME_DIVISOR");
+}
+
+bool HasNotice(const std::vector<Event>& events)
+{
+    return std::any_of(events.begin(), events.end(), [](const Event& e) { return e.kind == Event::Notice; });
+}
+
+// Twelve keywords on four slots started against a server that holds every
+// connection without a byte.
+struct SilentServer : ServedEngine {
+    SilentServer() : ServedEngine(ScenarioOf(PlainKeywords(12)))
+    {
+        sim.SetFault("*", {.failure = searchsim::Failure::Stall});
+        Run(4, KeywordsOf(PlainKeywords(12)), {kFingerprint}, kOwnHost, false);
+    }
+};
+
+// Once nothing has answered for 60 s the run says so, once, and goes on
+// trying; after 3 min it ends as unreachable, before any keyword was given
+// up for it.
+TEST(Engine, SilentSearchEngineIsToldThenEndsTheRun)
+{
+    const ScaledTime scaled;
+    SilentServer served;
+    ASSERT_TRUE(served.events.WaitForAllDone());
+
+    const auto events = served.events.Events();
+    const auto notice = std::find_if(events.begin(), events.end(), [](const Event& e) { return e.kind == Event::Notice; });
+    ASSERT_NE(notice, events.end());
+    EXPECT_EQ(notice->text, "百度已 60 秒没有应答，仍在重试……");
+    EXPECT_EQ(served.events.Of(Event::Notice).size(), 1u);
+    const auto retried = std::find_if(notice, events.end(), [](const Event& e) { return IsStep(e.text, "次处理失败，重新处理"); });
+    EXPECT_NE(retried, events.end()) << "the jobs go on trying after the notice";
+    EXPECT_EQ(events.back().kind, Event::Unreachable);
+    EXPECT_EQ(events.back().text, "百度已 3 分钟没有应答");
+    EXPECT_EQ(served.events.Of(Event::Unreachable).size(), 1u);
+    EXPECT_TRUE(served.events.Of(Event::Failed).empty());
+    EXPECT_TRUE(served.events.Of(Event::Done).empty());
+    EXPECT_TRUE(served.events.Of(Event::AllDone).empty());
+}
+
+// Stop during the silence ends the run at once: nothing follows it, and the
+// run is not reported as unreachable.
+TEST(Engine, StopDuringASilenceEndsTheRun)
+{
+    const ScaledTime scaled;
+    SilentServer served;
+    ASSERT_TRUE(served.events.WaitFor(HasNotice));
+    served.engine->Stop();
+    const size_t seen = served.events.Events().size();
+
+    EXPECT_FALSE(served.events.WaitFor([&](const auto& events) { return events.size() > seen; },
+                                       std::chrono::seconds(3)));
+    EXPECT_TRUE(served.events.Of(Event::Unreachable).empty());
+    EXPECT_TRUE(served.events.Of(Event::Failed).empty());
 }
 
 TEST(Engine, SearchHostsAreSettings)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <atomic>
 #include <cstdlib>
 #include <deque>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -237,6 +239,58 @@ TEST(SlotRunner, ProdsOnlyAfterTheLimit)
     body.release.Set();
     slot.JoinAndRelease();
     EXPECT_FALSE(slot.HasRunner());
+}
+
+// The watchdog bounds the time without an answer, not the time run: an
+// answer got by a thread the worker started counts for the worker, and
+// starts its clock again.
+TEST(SlotRunner, AnAnswerFromAnyThreadOfTheWorkerPutsTheProdOff)
+{
+    struct Answerer : IRunable {
+        int Run(int, int, int) override
+        {
+            MarkProgress();
+            return 0;
+        }
+        void Stop(int) override {}
+        void OnFinished(int) override {}
+    };
+    struct Body : IRunable {
+        std::atomic<int> stops{0};
+        Event answer{Event::Mode::ManualReset};
+        Event answered{Event::Mode::ManualReset};
+        Event release{Event::Mode::ManualReset};
+        int Run(int, int, int) override
+        {
+            answer.Wait(INFINITE);
+            Answerer answerer;
+            CSlotRunner fetch; // as a page check starts its fetches
+            fetch.Start(&answerer, 0);
+            fetch.JoinAndRelease();
+            answered.Set();
+            return static_cast<int>(release.Wait(INFINITE));
+        }
+        void Stop(int) override { ++stops; }
+        void OnFinished(int) override {}
+    } body;
+    constexpr DWORD kLimit = 80000;
+    CSlotRunner slot;
+    ASSERT_TRUE(slot.Start(&body, 0));
+    const DWORD started = platform::GetTickCount(); // not before the slot's clock
+    for (int i = 0; i < 1000 && platform::GetTickCount() - started < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GE(platform::GetTickCount() - started, 2u);
+    body.answer.Set();
+    ASSERT_EQ(body.answered.Wait(10000), WAIT_OBJECT_0);
+
+    // A clock read before the answer came: no time without an answer.
+    EXPECT_FALSE(slot.ProdIfStale(started, kLimit));
+    // Longer than the limit since the start, not since the answer.
+    EXPECT_FALSE(slot.ProdIfStale(started + 2 + kLimit, kLimit));
+    EXPECT_TRUE(slot.ProdIfStale(platform::GetTickCount() + kLimit + 1, kLimit));
+    EXPECT_EQ(body.stops, 1);
+    body.release.Set();
+    slot.JoinAndRelease();
 }
 
 // A controller is joined by one thread while others may still post to it or

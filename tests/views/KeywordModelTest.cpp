@@ -261,6 +261,9 @@ TEST(RunOutcome, TheRunsEndCountsWhatItCheckedGaveUpAndDidNotReach)
          "任务已停止：已查询 19 个，未能检测 3 个（无法连接百度：连接失败），未查询 1,978 个"},
         {{Ending::Unreachable, 0, ten, reason, ten},
          "任务中止，无法连接百度：已查询 0 个，未能检测 10 个（无法连接百度：连接失败），未查询 10 个"},
+        // Nothing answered for minutes before any keyword was given up.
+        {{Ending::Unreachable, 0, {}, Gbk("百度已 3 分钟没有应答"), twenty},
+         "任务中止，无法连接百度：已查询 0 个，未查询 20 个（百度已 3 分钟没有应答）"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Utf8(RunEndLine(c.outcome)), c.line);

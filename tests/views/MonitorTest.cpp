@@ -6,6 +6,7 @@
 #include "ErrorKinds.h"
 #include "ExportedKeywords.h"
 #include "FileDialog.h"
+#include "Log.h"
 #include "LogLineQueue.h"
 #include "MessageBox.h"
 #include "Messages.h"
@@ -33,6 +34,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 
 #include <signal.h>
 
@@ -601,13 +603,24 @@ protected:
     std::string domains;
 };
 
+std::string FileText(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
 // A run against a search server that fails, however it fails, stores
 // nothing: every keyword keeps its word and urls rows byte for byte. The run
 // stops once the server counts as unreachable, says so in one box, and the
-// list marks each keyword as not checked this time.
+// list marks each keyword as not checked this time. A server that does not
+// answer at all is told in the pane and the log file while the run goes on.
 TEST_F(ServedMonitor, ARunAgainstAFailingSearchServerKeepsWhatWasStored)
 {
+    const TempFolder data;
+    setenv("VORN_DATA_DIR", data.Path().c_str(), 1);
+    InitLog();
     const auto before = StoredResults(fixture->db);
+    const std::string silence = "百度已 60 秒没有应答，仍在重试……";
     const struct {
         const char* what;
         searchsim::Failure failure;  // None: the server is killed
@@ -617,7 +630,7 @@ TEST_F(ServedMonitor, ARunAgainstAFailingSearchServerKeepsWhatWasStored)
         {"dropped connections", searchsim::Failure::Drop, "*", "无法连接百度：百度没有返回结果页"},
         {"503 answers", searchsim::Failure::ServerError, "*", "无法连接百度：百度没有返回结果页"},
         {"result links answer 503", searchsim::Failure::ServerError, BaiduLinks(), "无法连接百度：结果链接无法打开"},
-        {"stalled", searchsim::Failure::Stall, "*", "无法连接百度：超时无响应"},
+        {"stalled", searchsim::Failure::Stall, "*", "百度已 3 分钟没有应答"},
         {"killed", searchsim::Failure::None, "", "无法连接百度：连接失败"},
     };
     MessageBoxRecorder boxes;
@@ -644,10 +657,20 @@ TEST_F(ServedMonitor, ARunAgainstAFailingSearchServerKeepsWhatWasStored)
             EXPECT_NE(monitor.List()->GetItemText(i, 2).toStdString(), "") << fault.what;
         }
         EXPECT_EQ(givenUp + notReached, kWords) << fault.what;
-        EXPECT_GE(givenUp, 10) << fault.what << ": ten in a row end the run";
-        const std::string counts = "已查询 0 个，未能检测 " + std::to_string(givenUp) + " 个（" + fault.reason + "）" +
-                                   (notReached ? "，未查询 " + std::to_string(notReached) + " 个" : "");
-        EXPECT_TRUE(Contains(LogLines(fixture->log), "任务中止，无法连接百度：" + counts + "------种植牙")) << fault.what;
+        // The reason goes with the keywords given up, or, when none was
+        // (nothing answered for minutes), with those not reached.
+        const std::string reason = std::string("（") + fault.reason + "）";
+        std::string counts = "已查询 0 个";
+        if (givenUp)
+            counts += "，未能检测 " + std::to_string(givenUp) + " 个" + reason;
+        if (notReached)
+            counts += "，未查询 " + std::to_string(notReached) + " 个" + (givenUp ? "" : reason);
+        const std::vector<std::string> pane = LogLines(fixture->log);
+        EXPECT_TRUE(Contains(pane, "任务中止，无法连接百度：" + counts + "------种植牙")) << fault.what;
+        if (fault.failure == searchsim::Failure::Stall) {
+            EXPECT_TRUE(Contains(pane, silence));
+            EXPECT_NE(FileText(GetLogPath()).find("\t" + silence + "\r\n"), std::string::npos);
+        }
         ASSERT_EQ(boxes.Calls().size(), boxesBefore + 1) << fault.what;
         EXPECT_EQ(codepage::WideToUtf8(boxes.Calls().back().text),
                   "查询“种植牙”已停止：无法连接百度。\n" + counts + "。\n本次未能检测和未查询的关键词保留上次的结果。")
@@ -656,6 +679,8 @@ TEST_F(ServedMonitor, ARunAgainstAFailingSearchServerKeepsWhatWasStored)
         if (fault.failure != searchsim::Failure::None)
             sim.ClearFault(fault.pattern);
     }
+    CloseLog();
+    unsetenv("VORN_DATA_DIR");
 }
 
 // Stopped or closed while every keyword in progress has its ranks but not

@@ -211,14 +211,22 @@ void KeywordMonitorJobs::OnUnreachable(const char* reason, int /*context*/)
     ReportStored(runGeneration_, RunOutcome::Ending::Unreachable, reason ? reason : "");
 }
 
+// The engine's lines belong to the monitor's sign-in: the next one's log
+// pane does not show them.
+bool KeywordMonitorJobs::EngineLinesShown() const { return signIn_ == kNoSignIn || IsSignInOpen(signIn_); }
+
 void KeywordMonitorJobs::OnMessage(const char* text, int /*context*/)
 {
-    // The engine's lines belong to the monitor's sign-in: the next one's
-    // log pane does not show them.
-    if (signIn_ != kNoSignIn && !IsSignInOpen(signIn_))
+    if (!EngineLinesShown())
         return;
     log_.Push(CMyString(text ? text : ""));
     PostMessage(mainWindow_, WM_LOG_TEXT_QUEUED, 0, LPARAM(monitor_));
+}
+
+void KeywordMonitorJobs::OnNotice(const char* text, int /*context*/)
+{
+    if (EngineLinesShown())
+        Log(text ? text : "");
 }
 
 // The result as the engine has it now; false once a newer run has reset

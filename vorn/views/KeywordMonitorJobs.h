@@ -118,6 +118,7 @@ public:
     void OnMessage(const char* text, int context) override;
     void OnKeywordFailed(int keywordId, const char* reason, int context) override;
     void OnUnreachable(const char* reason, int context) override;
+    void OnNotice(const char* text, int context) override;
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -149,6 +150,7 @@ private:
     // Queues a result store for the monitor's sign-in, from any thread.
     void QueueStore(std::function<void()> task);
     void Log(const std::string& text);
+    bool EngineLinesShown() const;
 
     // Before the connections, which are made for it.
     const SignInId signIn_;

@@ -7,13 +7,16 @@ namespace {
 std::wstring Counts(const RunOutcome& outcome)
 {
     std::wstring text = L"已查询 " + GroupedCount(outcome.checked) + L" 个";
-    if (!outcome.failed.empty()) {
-        text += L"，未能检测 " + GroupedCount(static_cast<long long>(outcome.failed.size())) + L" 个";
-        if (!outcome.reason.empty())
-            text += L"（" + codepage::AnsiToWide(outcome.reason) + L"）";
-    }
+    // The reason goes with the keywords given up; an unreachable engine has
+    // it even when none was given up yet (nothing answered for minutes).
+    const std::wstring reason =
+        outcome.reason.empty() ? std::wstring() : L"（" + codepage::AnsiToWide(outcome.reason) + L"）";
+    const bool unreachable = outcome.ending == RunOutcome::Ending::Unreachable;
+    if (!outcome.failed.empty())
+        text += L"，未能检测 " + GroupedCount(static_cast<long long>(outcome.failed.size())) + L" 个" + reason;
     if (!outcome.unreached.empty())
-        text += L"，未查询 " + GroupedCount(static_cast<long long>(outcome.unreached.size())) + L" 个";
+        text += L"，未查询 " + GroupedCount(static_cast<long long>(outcome.unreached.size())) + L" 个" +
+                (unreachable && outcome.failed.empty() ? reason : std::wstring());
     return text;
 }
 

@@ -32,11 +32,16 @@ public:
     // findings in this run. `reason` says why its last attempt failed. Not
     // once the run was stopped.
     virtual void OnKeywordFailed(int keywordId, const char* reason, int context) = 0;
-    // So many keywords in a row were given up that the search engine cannot
-    // be reached: the run has ended without trying the rest, and no
-    // OnAllDone follows. `reason` is that of the last keyword given up. Not
-    // once the run was stopped.
+    // So many keywords in a row were given up, or nothing has answered for
+    // so long, that the search engine cannot be reached: the run has ended
+    // without trying the rest, and no OnAllDone follows. `reason` is that of
+    // the last keyword given up, or the silence. Not once the run was
+    // stopped.
     virtual void OnUnreachable(const char* reason, int context) = 0;
+    // A line about the whole run that the log file keeps as well as the
+    // pane, e.g. that the search engine has not answered for a while. Not
+    // once the run was stopped.
+    virtual void OnNotice(const char* text, int context) = 0;
 
 protected:
     IGetWordEvents() = default;

@@ -43,6 +43,7 @@ bool CGetWordInfo::Initialize(int threads)
     stopFlag_ = 0;
     stoppedByCaller_ = false;
     givenUpInRow_ = 0;
+    silenceTold_ = false;
     unreachable_.clear();
     fingerprints_.clear();
     domains_.clear();
@@ -217,7 +218,7 @@ void CGetWordInfo::RunController()
         if (msg.message == WM_WORDINFO_WORKER_DONE)
             return OnWorkerDone(static_cast<int>(msg.wParam));
         if (msg.message == WM_WORDINFO_WATCHDOG)
-            OnWatchdog();
+            return OnWatchdog();
         return true;
     });
     controller_.EndLoop();
@@ -304,12 +305,11 @@ bool CGetWordInfo::OnWorkerDone(int index)
 }
 
 // The slot stays not done: the keyword has no findings of this run. An
-// attempt the watchdog had to stop did not get an answer in time, whatever
-// it failed on then. The keywords still running when the run ends for an
-// unreachable search engine are stopped like the rest.
+// attempt the watchdog had to stop got no answer in time, whatever it
+// failed on then: the engine answered too slowly, it was reached.
 bool CGetWordInfo::OnGivenUp(const WorkerSlot& slot)
 {
-    CMyString reason = slot.prodded          ? AnsiText("无法连接百度：超时无响应")
+    CMyString reason = slot.prodded          ? AnsiText("百度响应超时")
                        : slot.failure.empty() ? AnsiText("处理失败")
                                               : slot.failure;
     if (!stopFlag_) {
@@ -318,18 +318,48 @@ bool CGetWordInfo::OnGivenUp(const WorkerSlot& slot)
     }
     if (++givenUpInRow_ < kUnreachableAfter || doneCount_ == totalCount_ || stopFlag_)
         return true;
-    unreachable_ = std::move(reason);
-    stopFlag_ = 1;
+    EndUnreachable(std::move(reason));
     return false;
 }
 
-void CGetWordInfo::OnWatchdog()
+// The keywords still running are stopped like the rest once the loop ends.
+void CGetWordInfo::EndUnreachable(CMyString reason)
+{
+    unreachable_ = std::move(reason);
+    stopFlag_ = 1;
+}
+
+bool CGetWordInfo::OnWatchdog()
 {
     const DWORD now = platform::GetTickCount();
     for (WorkerSlot& slot : slots_) {
         if (!slot.done && slot.runner.ProdIfStale(now, ScaledMs(WORDINFO_STALE_MS)))
             slot.prodded = true;
     }
+    return CheckSilence(now);
+}
+
+// Any answer of any server to any job of the run counts: the jobs report
+// their answers through the controller's progress mark. A silence is told
+// once, and again only after an answer has broken it.
+bool CGetWordInfo::CheckSilence(DWORD now)
+{
+    const DWORD silent = controller_.SilentFor(now);
+    if (silent <= ScaledMs(kSilenceNoticeMs)) {
+        silenceTold_ = false;
+        return true;
+    }
+    if (stopFlag_)
+        return true;
+    if (silent > ScaledMs(kSilenceEndsRunMs)) {
+        EndUnreachable(AnsiText("百度已 3 分钟没有应答"));
+        return false;
+    }
+    if (!silenceTold_) {
+        silenceTold_ = true;
+        events_.Notice(AnsiText("百度已 60 秒没有应答，仍在重试……"));
+    }
+    return true;
 }
 
 void CGetWordInfo::RunJob(int index)

@@ -25,11 +25,13 @@ namespace GETWORDINFO_QV {
 
 // The keyword engine: one keyword job per keyword on up to 20 worker slots
 // under one controller thread, each keyword tried up to three times, a
-// watchdog that stops a job that runs too long, and the findings in the
-// tables of CWordInfoStore, readable through the getters at any time. A
-// keyword given up is reported as failed, with the reason of its last
-// attempt; once kUnreachableAfter keywords in a row have been given up, the
-// search engine counts as unreachable and the run ends without the rest.
+// watchdog that stops a job that got no answer for too long, and the
+// findings in the tables of CWordInfoStore, readable through the getters at
+// any time. A keyword given up is reported as failed, with the reason of its
+// last attempt. The search engine counts as unreachable, and the run ends
+// without the rest, once kUnreachableAfter keywords in a row have been given
+// up, or once nothing has answered for kSilenceEndsRunMs; a silence of
+// kSilenceNoticeMs is told while the jobs go on trying.
 class CGetWordInfo final : public IGetWordInfo,
                            public IFindWordURLCallBack,
                            public IRunable,
@@ -65,6 +67,9 @@ public:
 
     static constexpr int kMaxWorkers = 20;
     static constexpr int kUnreachableAfter = 10;
+    // Before ScaledMs.
+    static constexpr DWORD kSilenceNoticeMs = 60000;
+    static constexpr DWORD kSilenceEndsRunMs = 180000;
 
 private:
     // Everything but the runner belongs to the slot's current attempt.
@@ -92,7 +97,11 @@ private:
     void StartAttempt(int slot);
     void EndAttempt(WorkerSlot& slot);
     bool OnWorkerDone(int slot);
-    void OnWatchdog();
+    // False when the run is to end, nothing having answered for too long.
+    bool OnWatchdog();
+    bool CheckSilence(DWORD now);
+    // Ends the run as unreachable for `reason` (a stop of the caller's wins).
+    void EndUnreachable(MYSTRING_QV::CMyString reason);
     void RunJob(int slot);
     // After a keyword was given up: false when the run is to end, the
     // search engine being unreachable.
@@ -107,6 +116,7 @@ private:
     std::atomic<int> stopFlag_{0};
     std::atomic<bool> stoppedByCaller_{false};
     int givenUpInRow_ = 0;
+    bool silenceTold_ = false; // since the last answer
     MYSTRING_QV::CMyString unreachable_; // the reason, once the run ended for it
     int doneCount_ = 0;
     int totalCount_ = 0;

@@ -47,6 +47,11 @@ public:
         if (IGetWordEvents* sink = sink_)
             sink->OnUnreachable(reason.c_str(), context_);
     }
+    void Notice(const MYSTRING_QV::CMyString& text) const
+    {
+        if (IGetWordEvents* sink = sink_)
+            sink->OnNotice(text.c_str(), context_);
+    }
     void Message(const MYSTRING_QV::CMyString& text) const
     {
         if (IGetWordEvents* sink = sink_)

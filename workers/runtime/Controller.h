@@ -31,6 +31,9 @@ public:
     bool Post(UINT message, WPARAM wParam = 0);
     // The body's Stop(-1), on the calling thread.
     void RequestStop();
+    // Milliseconds since the controller, or any thread it started, last got
+    // an answer from a server; since the start when none came yet.
+    DWORD SilentFor(DWORD now) const { return runner_.SilentFor(now); }
     // Waits without limit for the thread to end. The runner stays held, so
     // a late RequestStop or Post from another thread is still safe.
     void Join();

@@ -4,6 +4,7 @@
 #include "Gunzip.h"
 #include "HostResolver.h"
 #include "HttpResponseHeader.h"
+#include "Progress.h"
 #include "UrlSplit.h"
 
 #include <algorithm>
@@ -155,7 +156,10 @@ IByteBlock* CHttpConponenet::ReadBlock()
     if (aborted_)
         return nullptr;
     std::string piece;
-    if (NextPiece(piece, kBlockBytes) != Piece::Data)
+    const Piece next = NextPiece(piece, kBlockBytes);
+    if (next == Piece::End)
+        MarkProgress();
+    if (next != Piece::Data)
         return nullptr;
     return new (std::nothrow) CDataBlock(std::move(piece));
 }
@@ -215,6 +219,7 @@ std::optional<CHttpResponseHeader> CHttpConponenet::Exchange()
     if (aborted_ || !connection_.SendAll(request_.data(), request_.size(), idleTimeoutMs_) ||
         !receive_.ReadHeader(text, kMaxHeaderBytes))
         return std::nullopt;
+    MarkProgress(); // the server answered, whatever it said
     CHttpResponseHeader header(std::move(text));
     gzip_ = header.FieldHasToken("Content-Encoding", "gzip") || header.FieldHasToken("Transfer-Encoding", "gzip");
     return header;
@@ -299,6 +304,7 @@ bool CHttpConponenet::ReadBody(std::string& body)
         case Piece::Data:
             break;
         case Piece::End:
+            MarkProgress(); // a whole answer, however slowly it came
             return true;
         case Piece::Failed:
             return false;

@@ -13,7 +13,8 @@
 class CHttpResponseHeader;
 
 // IHttpComponent over one TCP connection. The URL engine also constructs it
-// directly.
+// directly. Each answer, its header and its whole body, counts as progress
+// for the calling thread's progress mark (Progress.h).
 class CHttpConponenet final : public IHttpComponent {
 public:
     // What a peer cannot make us read or hold.

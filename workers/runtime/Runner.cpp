@@ -1,5 +1,7 @@
 #include "Runner.h"
 
+#include "Progress.h"
+
 #include <new>
 
 namespace {
@@ -33,7 +35,8 @@ void CRunner::Start(IRunable* body, int index, int param1, int param2)
     index_ = index;
     result_ = std::make_shared<std::atomic<int>>(0);
     auto result = result_;
-    thread_.Start([body, index, param1, param2, result] {
+    thread_.Start([body, index, param1, param2, result, progress = CurrentProgress()] {
+        const CProgressScope scope(progress);
         if (body)
             RunBody(body, index, param1, param2, *result);
     });

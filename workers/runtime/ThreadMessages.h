@@ -21,8 +21,8 @@ inline constexpr int IDT_WORDINFO_WATCHDOG = 0x1254;
 inline constexpr int IDT_FETCH_WATCHDOG = 0x1144;
 inline constexpr int IDT_URLJOB_WATCHDOG = 0x1145;
 
-// How long a worker may run before its watchdog asks it to stop, before
-// ScaledMs.
+// How long a worker may go without any answer from a server before its
+// watchdog asks it to stop, before ScaledMs.
 inline constexpr DWORD WORDINFO_STALE_MS = 80000;  // a keyword job
 inline constexpr DWORD SEARCH360_STALE_MS = 30000;  // a 360 result-page fetch
 inline constexpr DWORD FINDWORDS_STALE_MS = 15000;  // a fingerprint page fetch

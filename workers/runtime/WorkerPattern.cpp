@@ -1,7 +1,5 @@
 #include "WorkerPattern.h"
 
-#include "TickCount.h"
-
 namespace {
 
 constexpr UINT kWatchdogTickMs = 1000;
@@ -26,7 +24,8 @@ bool CSlotRunner::Start(IRunable* body, int index)
     runner_ = CreateRunner();
     if (!runner_)
         return false;
-    startTick_ = platform::GetTickCount();
+    progress_ = std::make_shared<CProgressMark>(CurrentProgress());
+    const CProgressScope scope(progress_); // the new thread reports to it
     runner_->Start(body, index, 0, 0);
     return true;
 }
@@ -55,15 +54,14 @@ void CSlotRunner::JoinAndRelease()
     runner_->Join(INFINITE);
     runner_->Release();
     runner_ = nullptr;
-    startTick_ = 0;
 }
 
 bool CSlotRunner::ProdIfStale(DWORD now, DWORD limitMs)
 {
-    if (!runner_ || now - startTick_ <= limitMs)
+    if (!runner_ || progress_->SilentFor(now) <= limitMs)
         return false;
     runner_->RequestStop();
-    startTick_ = now;
+    progress_->Restart(now);
     return true;
 }
 

@@ -2,20 +2,23 @@
 
 #include "IThread.h"
 #include "MMTimer.h"
+#include "Progress.h"
 #include "ThreadQueue.h"
 
 #include <functional>
 
 // The pieces of the pattern every engine follows: a controller thread that
 // runs a thread-message loop, worker slots whose runners report their end by
-// a message, and a watchdog that asks a worker that ran too long to stop.
+// a message, and a watchdog that asks a worker that got no answer for too
+// long to stop.
 
 // The controller's loop: takes thread messages until WM_QUIT, or until
 // `handle` answers false.
 void RunMessageLoop(const std::function<bool(const platform::ThreadMessage&)>& handle);
 
-// The runner of one worker slot (or of a controller) and the tick count of
-// when it was started or last prodded.
+// The runner of one worker slot (or of a controller) and its progress mark:
+// its thread, and every runner started from it, reports there each answer
+// it gets from a server.
 class CSlotRunner {
 public:
     CSlotRunner() = default;
@@ -38,14 +41,19 @@ public:
     // Waits without limit for the thread, then frees the runner.
     void JoinAndRelease();
 
-    // The watchdog's test: when more than limitMs have passed since the start
-    // or the last prod, asks the body to stop and restarts the clock. True
-    // when it prodded.
+    // The watchdog's test: when more than limitMs have passed without an
+    // answer since the start or the last prod, asks the body to stop and
+    // restarts the clock. A slow worker whose answers keep coming is left
+    // alone however long it runs. True when it prodded.
     bool ProdIfStale(DWORD now, DWORD limitMs);
+    // Milliseconds without an answer since the last start; 0 before the
+    // first start.
+    DWORD SilentFor(DWORD now) const { return progress_ ? progress_->SilentFor(now) : 0; }
 
 private:
     IThread* runner_ = nullptr;
-    DWORD startTick_ = 0;
+    // Kept after the runner is released: a late reader finds a mark.
+    std::shared_ptr<CProgressMark> progress_;
 };
 
 // An owner's watchdog entry: one OnTimer(entryId) every three ticks of a
