@@ -226,7 +226,7 @@ TEST_F(Monitor, MidRunTheListAndTheExportKeepTheStoredResults)
 {
     constexpr int kWords = 8;
     const std::string kept = "2026-12-16 01:51:48";
-    Open(kWords, std::chrono::milliseconds(5));
+    Open(kWords);
     fixture->db.Exec("update word set infofingerprint='4,7', infofingerprint360='2', naturalrank='第5', "
                      "promrank='顶部第1', findtime='" + kept + "'");
     PostMessage(fixture->monitor->Handle(), WM_RELOAD_KEYWORDS);
@@ -234,12 +234,11 @@ TEST_F(Monitor, MidRunTheListAndTheExportKeepTheStoredResults)
     CSkinListCtrl* list = fixture->monitor->List();
     EXPECT_FALSE(IsGrey(*list, 0)) << "no run yet";
 
+    script->holdAfter = 3;
     fixture->Start("ruihekq.com", {"400"});
-    ASSERT_TRUE(PumpUntil([&] { return script->keywordsDone >= 3; }));
-    script->Hold();
     ASSERT_TRUE(PumpUntil([&] { return script->waiting.load(); }));
     const int done = script->keywordsDone;
-    ASSERT_LT(done, kWords);
+    ASSERT_EQ(done, 3);
     ASSERT_TRUE(PumpUntil([&] { return !IsGrey(*list, done - 1); }));
     // The engine is fed in display order.
     auto idAt = [&](int row) { return fixture->monitor->Model().IdAt(row); };
@@ -268,8 +267,10 @@ TEST_F(Monitor, MidRunTheListAndTheExportKeepTheStoredResults)
         EXPECT_EQ(sheet[size_t(row)], expected) << row;
     }
 
+    const int stops = script->stops;
     fixture->monitor->StopQuery();
-    script->Free();
+    ASSERT_TRUE(PumpUntil([&] { return script->stops > stops; }));
+    script->Free();  // the held run ends before its next keyword
     ASSERT_TRUE(fixture->WaitForReloadAfterRun());
     const QString notReached = QString::fromStdString("本次未查询（上次 " + kept + "）");
     int greyRows = 0;
@@ -279,7 +280,7 @@ TEST_F(Monitor, MidRunTheListAndTheExportKeepTheStoredResults)
         EXPECT_EQ(list->GetItemText(row, 7), grey ? notReached : QString::fromStdString(ScriptedWordEngine::SearchTime(0)))
             << row;
     }
-    EXPECT_GE(greyRows, kWords - done - 1) << "stopped at most one keyword later";
+    EXPECT_EQ(greyRows, kWords - done);
     EXPECT_FALSE(IsGrey(*list, 0));
     // Drawn whole: the text and the cell's margins fit the column.
     EXPECT_LE(QFontMetrics(list->font()).horizontalAdvance(notReached) + 10, list->Header()->sectionSize(7));
@@ -334,15 +335,12 @@ TEST_F(Monitor, TheUnreachableBoxNamesItsCategoryOverItsOwnMonitor)
 // not: one deleted after its result was stored, one before its turn.
 TEST_F(Monitor, AKeywordDeletedDuringTheRunCountsNeitherWay)
 {
-    Open(6, std::chrono::milliseconds(300));
+    Open(6);
+    script->holdAfter = 1;
     fixture->Start("ruihekq.com", {"400"});
-    ASSERT_TRUE(PumpUntil([&] { return script->keywordsDone >= 1; }));
-    script->Hold();  // while the engine pauses after the first keyword
     ASSERT_TRUE(PumpUntil([&] { return script->waiting.load(); }));
     ASSERT_TRUE(PumpUntil([&] { return fixture->db.One("select count(*) from urls where wordid=1") == "3"; }));
-    const int next = script->keywordsDone + 1;
-    ASSERT_LE(next, 6);
-    SelectIds({1, next});
+    SelectIds({1, 2});  // checked and stored, and the next one
     fixture->monitor->DeleteSelected();
     ASSERT_TRUE(PumpUntil([&] { return fixture->monitor->Model().Count() == 4; }));
     script->Free();

@@ -61,8 +61,8 @@ bool ScriptedWordEngine::Start()
 
 void ScriptedWordEngine::Stop()
 {
+    stop_ = true;  // before it is counted: a run freed after the count ends at once
     ++script_->stops;
-    stop_ = true;
     if (runner_.joinable()) {
         runner_.join();
         ++script_->joinedRuns;
@@ -77,6 +77,8 @@ void ScriptedWordEngine::Fire()
         ids = ids_;
     }
     for (int id : ids) {
+        if (script_->keywordsDone == script_->holdAfter)
+            script_->Hold();
         WaitWhileHeld();
         if (stop_)
             return;

@@ -45,6 +45,8 @@ public:
         // for holdLimit at most. `waiting` tells that the run has stopped.
         void Hold();
         void Free();
+        // The run holds itself once this many keywords are done.
+        std::atomic<int> holdAfter{-1};
         std::chrono::seconds holdLimit{30};
         std::atomic<bool> waiting{false};
         bool held = false;
