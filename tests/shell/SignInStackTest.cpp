@@ -761,6 +761,38 @@ TEST_F(SignInSwitch, AnExitWithAStoppedTunnelSaysItsStatementMayStillWaitOnTheSe
     EXPECT_EQ(db->One("select count(*) from project"), projects) << "the delete committed after the exit";
 }
 
+// An exit while two monitors query a search server that does not answer
+// ends each run as a stop does: the log file has each run's end line,
+// naming its category.
+TEST_F(SignInSwitch, AnExitDuringQueriesLogsTheEndOfEveryRunItCut)
+{
+    sim->SetFault("*", {.failure = searchsim::Failure::Stall});
+    Start({{"zhaomin", "Demo-Staff-2014", "1", ""}});
+    ASSERT_TRUE(SignInAndLoad(0)) << codepage::WideToUtf8(LastBox());
+    const struct {
+        const char* category;
+        int keywords;
+    } runs[] = {{"种植牙", 6 + kMoreKeywords}, {"牙齿矫正", 4}};
+    for (const auto& run : runs) {
+        const QPointer<CChildFrame> monitor = OpenMonitor(*frame, run.category);
+        ASSERT_TRUE(monitor) << run.category;
+        ASSERT_EQ(monitor->Model().Count(), run.keywords) << run.category;
+        frame->OnCommand(kStartQuery);
+        ASSERT_TRUE(monitor->IsRunning()) << run.category << codepage::WideToUtf8(LastBox());
+    }
+    ASSERT_TRUE(PumpUntil([&] { return sim->Hits("*") >= 2; }, kStackLimitMs));
+
+    frame->close();
+    ASSERT_TRUE(PumpUntil([&] { return !frame->isVisible(); }, kStackLimitMs));
+    frame.reset();
+    app.ExitInstance();
+    const std::string log = LogFiles(data.Path());
+    for (const auto& run : runs)
+        EXPECT_NE(log.find("任务已停止：已查询 0 个，未查询 " + std::to_string(run.keywords) + " 个------" + run.category),
+                  std::string::npos)
+            << log;
+}
+
 std::string ProgramEndName(const ::testing::TestParamInfo<int>& info)
 {
     return info.param == 0 ? "WindowClose" : sigabbrev_np(info.param);

@@ -132,28 +132,33 @@ TEST(KeywordModel, CellTextsHideUncheckedResultsAndNameTheLevel)
         EXPECT_EQ(model.CellText(c.position, c.column), c.text) << c.position << "," << c.column;
 }
 
-TEST(KeywordModel, ResultsResetAndApplyByIdAcrossSorts)
+// During a run a keyword shows its stored result, greyed, until the run's
+// own replaces it; the result goes by id whatever the sort.
+TEST(KeywordModel, ARunKeepsTheStoredResultsUntilItsOwnArrive)
 {
     KeywordModel model;
     model.SetRows(Sample());
     model.Sort(11);
-    model.ResetResults();
-    for (int column = 2; column <= 7; ++column)
-        EXPECT_EQ(model.CellText(0, column), "") << column;
-    EXPECT_STREQ(model.At(0).promrank, "-1");
+    model.BeginRun();
+    for (int position = 0; position < model.Count(); ++position)
+        EXPECT_TRUE(model.ShowsEarlierResult(position)) << position;
+    EXPECT_EQ(model.CellText(0, 2), "b");  // 词典's stored results
+    EXPECT_EQ(model.CellText(0, 7), "2014-05-06");
 
-    EXPECT_TRUE(model.ApplySummary({3, "p1", "p2", Gbk("第3"), "1", "2014-05-07 10:00:00", std::string(5000, 'u')}));
+    EXPECT_TRUE(model.ApplySummary({4, "p1", "p2", Gbk("第1"), "1", "2014-05-07 10:00:00", std::string(5000, 'u')}));
     EXPECT_FALSE(model.ApplySummary({99, "x", "", "", "", "", ""}));
-    const KeywordRow& row = model.At(1);  // 保险 under code 11
-    ASSERT_EQ(row.wordid, 3);
+    const KeywordRow& row = model.At(3);  // abc under code 11
+    ASSERT_EQ(row.wordid, 4);
+    EXPECT_FALSE(model.ShowsEarlierResult(3));
+    EXPECT_TRUE(model.ShowsEarlierResult(0));
     EXPECT_STREQ(row.infofingerprint, "p1");
-    EXPECT_EQ(row.naturalrank, Gbk("第3"));
+    EXPECT_EQ(row.naturalrank, Gbk("第1"));
+    EXPECT_EQ(model.CellText(3, 7), "2014-05-07 10:00:00");
     EXPECT_EQ(std::strlen(row.newmedia), sizeof row.newmedia - 1);  // cut to the field
-    EXPECT_STREQ(row.recommendmedia, "-1");                          // until the next load
+    EXPECT_STREQ(row.recommendmedia, "");                            // until the next load
 
-    model.Sort(4);  // 第3 above the others' "-1": the update moved the row
-    model.Resort();
-    EXPECT_EQ(model.IdAt(0), 3);
+    model.Sort(4);  // from "-", last, to 第1: the update moved the row
+    EXPECT_EQ(model.IdAt(0), 4);
 }
 
 TEST(KeywordModel, LevelsAndDeletesGoByIdAndKeepTheSortOrder)
@@ -183,9 +188,10 @@ TEST(KeywordModel, ExportRowsAreTheTitlesThenTheRowsInDisplayOrder)
     ASSERT_EQ(sheet.size(), 6u);
     EXPECT_EQ(sheet[0], (std::vector<std::string>{"编号", "关键词", "信息指纹（百度搜索）", "信息指纹（360搜索）",
                                                    "自然排名", "推广排名", "检测时间", "关键词重要级别"}));
-    EXPECT_EQ(sheet[1], (std::vector<std::string>{"1", "ab", "-1", "w", "第2", "-1", "-1", "普通关键词"}));
+    // A stored "-1" is no result: the cell is empty, as in the list.
+    EXPECT_EQ(sheet[1], (std::vector<std::string>{"1", "ab", "", "w", "第2", "", "", "普通关键词"}));
     EXPECT_EQ(sheet[2][7], "");  // level 3
-    EXPECT_EQ(sheet[5], (std::vector<std::string>{"5", "词典", "b", "z", "第9", "-1", "2014-05-06", "重点关键词"}));
+    EXPECT_EQ(sheet[5], (std::vector<std::string>{"5", "词典", "b", "z", "第9", "", "2014-05-06", "重点关键词"}));
 }
 
 } // namespace
@@ -194,61 +200,76 @@ namespace {
 
 std::string Utf8(const std::string& gbk) { return codepage::WideToUtf8(codepage::AnsiToWide(gbk)); }
 
-// A keyword the last run could not check keeps its stored result, and its
-// time cell says it was not checked this time, across reloads, until the
-// next start; the export says the same.
-TEST(KeywordModel, KeywordsTheRunCouldNotCheckAreMarkedUntilTheNextStart)
+// A keyword the last run did not check keeps its stored result, greyed, and
+// its time cell says whether the run did not reach it or gave it up, across
+// reloads, until the next start; the export says the same.
+TEST(KeywordModel, KeywordsTheRunDidNotCheckAreMarkedUntilTheNextStart)
 {
     KeywordModel model;
     model.SetRows(Sample());
-    model.MarkUnchecked({1, 4});
-    model.SetRows(Sample());  // the reload after the run
-    auto timeOf = [&](int id) {
-        for (int i = 0; i < model.Count(); ++i)
-            if (model.IdAt(i) == id)
-                return Utf8(model.CellText(i, 7));
-        return std::string("<none>");
-    };
-    EXPECT_EQ(timeOf(1), "本次未能检测（上次 2014-05-06）");
-    EXPECT_EQ(timeOf(4), "本次未能检测");  // never checked before either
-    EXPECT_EQ(timeOf(2), "2014-05-04");
+    model.BeginRun();
+    model.ApplySummary({2, "a", "y", Gbk("第10"), "-1", "2014-05-08", ""});
+    model.MarkGivenUp(3);
+    model.EndRun({1, 4}, {3, 5});  // the end's word wins over the running marks
+    model.SetRows(Sample());       // the reload after the run
     const auto sheet = model.ExportRows();
-    const auto exported = std::find_if(sheet.begin(), sheet.end(), [](const auto& row) { return row[1] == "词典"; });
-    ASSERT_NE(exported, sheet.end());
-    EXPECT_EQ((*exported)[6], "本次未能检测（上次 2014-05-06）");
-    EXPECT_EQ((*exported)[2], "b");  // the kept result
+    const struct {
+        int id;
+        const char* time;
+        bool grey;
+    } cases[] = {
+        {1, "本次未能检测（上次 2014-05-06）", true},
+        {4, "本次未能检测", true},  // never checked before either
+        {3, "本次未查询（上次 2014-05-05）", true},
+        {5, "本次未查询", true},
+        {2, "2014-05-04", false},  // checked: the reload shows what is stored
+    };
+    for (const auto& c : cases) {
+        int at = 0;
+        while (at < model.Count() && model.IdAt(at) != c.id)
+            ++at;
+        ASSERT_LT(at, model.Count()) << c.id;
+        EXPECT_EQ(Utf8(model.CellText(at, 7)), c.time) << c.id;
+        EXPECT_EQ(Utf8(model.TimeTextOf(c.id)), c.time) << c.id;
+        EXPECT_EQ(model.ShowsEarlierResult(at), c.grey) << c.id;
+        EXPECT_EQ(sheet[size_t(at) + 1][6], c.time) << c.id;
+        EXPECT_EQ(sheet[size_t(at) + 1][2], Utf8(model.CellText(at, 2))) << c.id << ": the kept result";
+    }
 
-    model.ResetResults();
-    EXPECT_FALSE(model.IsUnchecked(1));
-    EXPECT_EQ(timeOf(1), "");
+    model.BeginRun();
+    EXPECT_EQ(model.MarkOf(1), KeywordModel::RunMark::Pending);
+    EXPECT_EQ(Utf8(model.TimeTextOf(1)), "2014-05-06");
+    model.MarkGivenUp(1);
+    model.MarkGivenUp(42);  // not shown: nothing to mark
+    EXPECT_EQ(Utf8(model.TimeTextOf(1)), "本次未能检测（上次 2014-05-06）");
+    EXPECT_FALSE(model.MarkOf(42));
 }
 
-TEST(RunOutcome, TheRunsEndCountsWhatItCheckedAndWhy)
+TEST(RunOutcome, TheRunsEndCountsWhatItCheckedGaveUpAndDidNotReach)
 {
     const std::string reason = Gbk("无法连接百度：连接失败");
-    std::vector<int> twenty(20, 0);
-    std::vector<int> many(1981, 0);
+    const std::vector<int> three(3, 0), ten(10, 0), twenty(20, 0), many(1978, 0);
+    using Ending = RunOutcome::Ending;
     const struct {
         RunOutcome outcome;
         const char* line;
     } cases[] = {
-        {{RunOutcome::Ending::Finished, 2000, {}, 0, {}}, "任务完成：已查询 2,000 个"},
-        {{RunOutcome::Ending::Finished, 1980, twenty, 20, reason},
-         "任务完成：已查询 1,980 个，未能查询 20 个（无法连接百度：连接失败）"},
-        {{RunOutcome::Ending::Stopped, 19, many, 0, {}}, "任务已停止：已查询 19 个，未查询 1,981 个"},
-        {{RunOutcome::Ending::Stopped, 19, many, 3, reason},
-         "任务已停止：已查询 19 个，未能查询 1,981 个（无法连接百度：连接失败）"},
-        {{RunOutcome::Ending::Unreachable, 0, twenty, 10, reason},
-         "任务中止，无法连接百度：已查询 0 个，未能查询 20 个（无法连接百度：连接失败）"},
+        {{Ending::Finished, 2000, {}, {}, {}}, "任务完成：已查询 2,000 个"},
+        {{Ending::Finished, 1980, twenty, reason, {}}, "任务完成：已查询 1,980 个，未能检测 20 个（无法连接百度：连接失败）"},
+        {{Ending::Stopped, 19, {}, {}, many}, "任务已停止：已查询 19 个，未查询 1,978 个"},
+        {{Ending::Stopped, 19, three, reason, many},
+         "任务已停止：已查询 19 个，未能检测 3 个（无法连接百度：连接失败），未查询 1,978 个"},
+        {{Ending::Unreachable, 0, ten, reason, ten},
+         "任务中止，无法连接百度：已查询 0 个，未能检测 10 个（无法连接百度：连接失败），未查询 10 个"},
         // Nothing answered for minutes before any keyword was given up.
-        {{RunOutcome::Ending::Unreachable, 0, twenty, 0, Gbk("百度已 3 分钟没有应答")},
-         "任务中止，无法连接百度：已查询 0 个，未能查询 20 个（百度已 3 分钟没有应答）"},
+        {{Ending::Unreachable, 0, {}, Gbk("百度已 3 分钟没有应答"), twenty},
+         "任务中止，无法连接百度：已查询 0 个，未查询 20 个（百度已 3 分钟没有应答）"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Utf8(RunEndLine(c.outcome)), c.line);
-    EXPECT_EQ(codepage::WideToUtf8(UnreachableNotice(cases[4].outcome)),
-              "无法连接百度，查询已停止。\n已查询 0 个，未能查询 20 个（无法连接百度：连接失败）。\n"
-              "未能查询的关键词保留上次的结果。");
+    EXPECT_EQ(codepage::WideToUtf8(UnreachableNotice(cases[4].outcome, L"乙类M")),
+              "查询“乙类M”已停止：无法连接百度。\n已查询 0 个，未能检测 10 个（无法连接百度：连接失败），未查询 10 个。\n"
+              "本次未能检测和未查询的关键词保留上次的结果。");
     EXPECT_EQ(GroupedCount(0), L"0");
     EXPECT_EQ(GroupedCount(999), L"999");
     EXPECT_EQ(GroupedCount(1234567), L"1,234,567");

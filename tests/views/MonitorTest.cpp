@@ -22,9 +22,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBrush>
 #include <QClipboard>
 #include <QDir>
+#include <QFontMetrics>
 #include <QImage>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPixmap>
 #include <QTest>
 
@@ -176,7 +180,7 @@ TEST_F(Monitor, StopStoresWhatCameAndReloads)
     for (int i = 0; i < fixture->monitor->Model().Count(); ++i) {
         const QString time = fixture->monitor->List()->GetItemText(i, 7);
         shown += time == QString::fromStdString(ScriptedWordEngine::SearchTime(0));
-        unchecked += time == QStringLiteral("本次未能检测");
+        unchecked += time == QStringLiteral("本次未查询");
     }
     EXPECT_EQ(shown, fired);
     EXPECT_EQ(unchecked, 200 - fired);
@@ -186,6 +190,163 @@ TEST_F(Monitor, StopStoresWhatCameAndReloads)
     EXPECT_EQ(Utf8(fixture->log.Pop()),
               "任务已停止：已查询 " + std::to_string(fired) + " 个，未查询 " + std::to_string(200 - fired) +
                   " 个------种植牙");
+}
+
+std::vector<std::string> LogLines(LogLineQueue& log)
+{
+    std::vector<std::string> lines;
+    for (MYSTRING_QV::CMyString line = log.Pop(); !line.empty(); line = log.Pop())
+        lines.push_back(Utf8(line));
+    return lines;
+}
+
+bool Contains(const std::vector<std::string>& lines, const std::string& line)
+{
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// The row's text is drawn in a grey lighter than the list's black.
+bool IsGrey(const CSkinListCtrl& list, int row)
+{
+    const QVariant foreground = list.model()->index(row, 2).data(Qt::ForegroundRole);
+    return foreground.isValid() && foreground.value<QBrush>().color().lightness() > QColor(Qt::black).lightness();
+}
+
+void SavePicture(QWidget& widget, const char* name)
+{
+    QDir().mkpath(QStringLiteral(VORN_ARTEFACT_DIR));
+    EXPECT_TRUE(widget.grab().save(QStringLiteral(VORN_ARTEFACT_DIR "/") + QLatin1String(name)));
+}
+
+// Mid-run the keywords not reached yet show their stored results, greyed,
+// and an export writes them (never the internal "-1"); after a stop they
+// say that this run did not reach them, with the kept time whole in its
+// column.
+TEST_F(Monitor, MidRunTheListAndTheExportKeepTheStoredResults)
+{
+    constexpr int kWords = 8;
+    const std::string kept = "2026-12-16 01:51:48";
+    Open(kWords);
+    fixture->db.Exec("update word set infofingerprint='4,7', infofingerprint360='2', naturalrank='第5', "
+                     "promrank='顶部第1', findtime='" + kept + "'");
+    PostMessage(fixture->monitor->Handle(), WM_RELOAD_KEYWORDS);
+    ASSERT_TRUE(PumpUntil([&] { return fixture->monitor->Model().CellText(0, 7) == kept; }));
+    CSkinListCtrl* list = fixture->monitor->List();
+    EXPECT_FALSE(IsGrey(*list, 0)) << "no run yet";
+
+    script->holdAfter = 3;
+    fixture->Start("ruihekq.com", {"400"});
+    ASSERT_TRUE(PumpUntil([&] { return script->waiting.load(); }));
+    const int done = script->keywordsDone;
+    ASSERT_EQ(done, 3);
+    ASSERT_TRUE(PumpUntil([&] { return !IsGrey(*list, done - 1); }));
+    // The engine is fed in display order.
+    auto idAt = [&](int row) { return fixture->monitor->Model().IdAt(row); };
+    for (int row = 0; row < kWords; ++row) {
+        const bool reached = row < done;
+        EXPECT_EQ(IsGrey(*list, row), !reached) << row;
+        EXPECT_EQ(list->GetItemText(row, 2).toStdString(), reached ? ScriptedWordEngine::InfoTrace(idAt(row)) : "4,7");
+        EXPECT_EQ(list->GetItemText(row, 7).toStdString(), reached ? ScriptedWordEngine::SearchTime(idAt(row)) : kept);
+    }
+    SavePicture(*fixture->monitor, "keyword-monitor-mid-run.png");
+
+    TempFolder folder;
+    const std::string path = folder / "mid-run.xlsx";
+    FileDialogRecorder dialogs(QString::fromStdString(path));
+    fixture->monitor->ExportKeywords();
+    ASSERT_TRUE(PumpUntil([&] { return QFile::exists(QString::fromStdString(path)); }));
+    const auto sheet = ReadExportedColumns(path, {"信息指纹（百度搜索）", "信息指纹（360搜索）", "自然排名", "推广排名", "检测时间"});
+    ASSERT_EQ(sheet.size(), size_t(kWords));
+    for (int row = 0; row < kWords; ++row) {
+        const int id = idAt(row);
+        const std::vector<std::string> expected =
+            row < done ? std::vector<std::string>{ScriptedWordEngine::InfoTrace(id), ScriptedWordEngine::InfoTrace360(id),
+                                                  ScriptedWordEngine::NaturalRank(id), ScriptedWordEngine::ContestRank(id),
+                                                  ScriptedWordEngine::SearchTime(id)}
+                       : std::vector<std::string>{"4,7", "2", "第5", "顶部第1", kept};
+        EXPECT_EQ(sheet[size_t(row)], expected) << row;
+    }
+
+    const int stops = script->stops;
+    fixture->monitor->StopQuery();
+    ASSERT_TRUE(PumpUntil([&] { return script->stops > stops; }));
+    script->Free();  // the held run ends before its next keyword
+    ASSERT_TRUE(fixture->WaitForReloadAfterRun());
+    const QString notReached = QString::fromStdString("本次未查询（上次 " + kept + "）");
+    int greyRows = 0;
+    for (int row = 0; row < kWords; ++row) {
+        const bool grey = IsGrey(*list, row);
+        greyRows += grey;
+        EXPECT_EQ(list->GetItemText(row, 7), grey ? notReached : QString::fromStdString(ScriptedWordEngine::SearchTime(0)))
+            << row;
+    }
+    EXPECT_EQ(greyRows, kWords - done);
+    EXPECT_FALSE(IsGrey(*list, 0));
+    // Drawn whole: the text and the cell's margins fit the column.
+    EXPECT_LE(QFontMetrics(list->font()).horizontalAdvance(notReached) + 10, list->Header()->sectionSize(7));
+    fixture->monitor->resize(1600, 420);  // every column in the picture
+    SavePicture(*fixture->monitor, "keyword-monitor-after-stop.png");
+}
+
+// The box of a run that found the search engine unreachable names its
+// category and waits, while another window is in front, until its own
+// monitor comes forward; the list and the log tell the keywords given up
+// from those not reached.
+TEST_F(Monitor, TheUnreachableBoxNamesItsCategoryOverItsOwnMonitor)
+{
+    script->givenUp = {2, 3};
+    script->endUnreachable = true;
+    Open(12);
+    QMdiArea area;
+    area.setViewMode(QMdiArea::TabbedView);
+    area.addSubWindow(fixture->monitor);
+    QMdiSubWindow* other = area.addSubWindow(new QWidget);
+    area.resize(1200, 500);
+    area.show();
+    area.setActiveSubWindow(other);
+    ASSERT_EQ(area.currentSubWindow(), other);
+
+    MessageBoxRecorder boxes;
+    fixture->Start("ruihekq.com", {"400"});
+    ASSERT_TRUE(fixture->WaitForReloadAfterRun());
+    const std::string counts = "已查询 1 个，未能检测 2 个（connection refused），未查询 9 个";
+    EXPECT_TRUE(Contains(LogLines(fixture->log), "任务中止，无法连接百度：" + counts + "------种植牙"));
+    QTest::qWait(100);
+    EXPECT_TRUE(boxes.Calls().empty()) << "shown over another window";
+    const CSkinListCtrl& list = *fixture->monitor->List();
+    for (int id = 1; id <= 12; ++id) {
+        const int row = PositionOf(*fixture->monitor, id);
+        EXPECT_EQ(list.GetItemText(row, 7).toStdString(), id == 1 ? ScriptedWordEngine::SearchTime(id)
+                                                          : id <= 3 ? "本次未能检测"
+                                                                    : "本次未查询")
+            << id;
+    }
+
+    area.setActiveSubWindow(fixture->monitor);
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.Calls().empty(); }));
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(codepage::WideToUtf8(boxes.Calls()[0].text),
+              "查询“种植牙”已停止：无法连接百度。\n" + counts + "。\n本次未能检测和未查询的关键词保留上次的结果。");
+    EXPECT_EQ(boxes.Calls()[0].owner, fixture->monitor.data());
+    ASSERT_TRUE(fixture->CloseMonitor());
+}
+
+// A keyword deleted while the run goes on counts as neither checked nor
+// not: one deleted after its result was stored, one before its turn.
+TEST_F(Monitor, AKeywordDeletedDuringTheRunCountsNeitherWay)
+{
+    Open(6);
+    script->holdAfter = 1;
+    fixture->Start("ruihekq.com", {"400"});
+    ASSERT_TRUE(PumpUntil([&] { return script->waiting.load(); }));
+    ASSERT_TRUE(PumpUntil([&] { return fixture->db.One("select count(*) from urls where wordid=1") == "3"; }));
+    SelectIds({1, 2});  // checked and stored, and the next one
+    fixture->monitor->DeleteSelected();
+    ASSERT_TRUE(PumpUntil([&] { return fixture->monitor->Model().Count() == 4; }));
+    script->Free();
+    ASSERT_TRUE(fixture->WaitForReloadAfterRun());
+    EXPECT_TRUE(Contains(LogLines(fixture->log), "任务完成：已查询 4 个------种植牙"));
+    EXPECT_EQ(fixture->db.One("select count(*) from word"), "4");
 }
 
 // The level command carries the ids: a re-sort before its answer does not
@@ -395,19 +556,6 @@ std::vector<std::vector<std::string>> StoredResults(ScratchDatabase& db)
     return rows;
 }
 
-std::vector<std::string> LogLines(LogLineQueue& log)
-{
-    std::vector<std::string> lines;
-    for (MYSTRING_QV::CMyString line = log.Pop(); !line.empty(); line = log.Pop())
-        lines.push_back(Utf8(line));
-    return lines;
-}
-
-bool Contains(const std::vector<std::string>& lines, const std::string& line)
-{
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
 // A monitor with the real keyword engine on the first keywords of the demo
 // served by the fixture search server, after a first run that stored every
 // result.
@@ -493,7 +641,28 @@ TEST_F(ServedMonitor, ARunAgainstAFailingSearchServerKeepsWhatWasStored)
         Run();
         EXPECT_EQ(StoredResults(fixture->db), before) << fault.what;
 
-        const std::string counts = std::string("已查询 0 个，未能查询 12 个（") + fault.reason + "）";
+        // The list, the log and the box tell the keywords given up from
+        // those the run did not reach, alike.
+        const CChildFrame& monitor = *fixture->monitor;
+        int givenUp = 0, notReached = 0;
+        for (int i = 0; i < monitor.Model().Count(); ++i) {
+            const KeywordRow& row = monitor.Model().At(i);
+            const std::string time = monitor.List()->GetItemText(i, 7).toStdString();
+            const std::string kept = "（上次 " + std::string(row.findtime) + "）";
+            givenUp += time == "本次未能检测" + kept;
+            notReached += time == "本次未查询" + kept;
+            EXPECT_TRUE(IsGrey(*monitor.List(), i)) << fault.what;
+            EXPECT_NE(monitor.List()->GetItemText(i, 2).toStdString(), "") << fault.what;
+        }
+        EXPECT_EQ(givenUp + notReached, kWords) << fault.what;
+        // The reason goes with the keywords given up, or, when none was
+        // (nothing answered for minutes), with those not reached.
+        const std::string reason = std::string("（") + fault.reason + "）";
+        std::string counts = "已查询 0 个";
+        if (givenUp)
+            counts += "，未能检测 " + std::to_string(givenUp) + " 个" + reason;
+        if (notReached)
+            counts += "，未查询 " + std::to_string(notReached) + " 个" + (givenUp ? "" : reason);
         const std::vector<std::string> pane = LogLines(fixture->log);
         EXPECT_TRUE(Contains(pane, "任务中止，无法连接百度：" + counts + "------种植牙")) << fault.what;
         if (fault.failure == searchsim::Failure::Stall) {
@@ -502,15 +671,9 @@ TEST_F(ServedMonitor, ARunAgainstAFailingSearchServerKeepsWhatWasStored)
         }
         ASSERT_EQ(boxes.Calls().size(), boxesBefore + 1) << fault.what;
         EXPECT_EQ(codepage::WideToUtf8(boxes.Calls().back().text),
-                  "无法连接百度，查询已停止。\n" + counts + "。\n未能查询的关键词保留上次的结果。")
+                  "查询“种植牙”已停止：无法连接百度。\n" + counts + "。\n本次未能检测和未查询的关键词保留上次的结果。")
             << fault.what;
-        const CChildFrame& monitor = *fixture->monitor;
-        for (int i = 0; i < monitor.Model().Count(); ++i) {
-            const KeywordRow& row = monitor.Model().At(i);
-            EXPECT_EQ(monitor.List()->GetItemText(i, 7).toStdString(),
-                      "本次未能检测（上次 " + std::string(row.findtime) + "）") << fault.what;
-            EXPECT_NE(monitor.List()->GetItemText(i, 2).toStdString(), "") << fault.what;
-        }
+        EXPECT_EQ(boxes.Calls().back().owner, fixture->monitor.data()) << fault.what;
         if (fault.failure != searchsim::Failure::None)
             sim.ClearFault(fault.pattern);
     }

@@ -61,8 +61,8 @@ bool ScriptedWordEngine::Start()
 
 void ScriptedWordEngine::Stop()
 {
+    stop_ = true;  // before it is counted: a run freed after the count ends at once
     ++script_->stops;
-    stop_ = true;
     if (runner_.joinable()) {
         runner_.join();
         ++script_->joinedRuns;
@@ -77,11 +77,21 @@ void ScriptedWordEngine::Fire()
         ids = ids_;
     }
     for (int id : ids) {
+        if (script_->keywordsDone == script_->holdAfter)
+            script_->Hold();
         WaitWhileHeld();
         if (stop_)
             return;
-        events_->OnKeywordRanked(id, context_);
-        events_->OnKeywordDone(id, context_);
+        if (std::find(script_->givenUp.begin(), script_->givenUp.end(), id) != script_->givenUp.end()) {
+            events_->OnKeywordFailed(id, kGiveUpReason, context_);
+            if (script_->endUnreachable && id == script_->givenUp.back()) {
+                events_->OnUnreachable(kGiveUpReason, context_);
+                return;
+            }
+        } else {
+            events_->OnKeywordRanked(id, context_);
+            events_->OnKeywordDone(id, context_);
+        }
         events_->OnProgress(++script_->keywordsDone, int(ids.size()), context_);
         if (script_->pause.count() > 0)
             std::this_thread::sleep_for(script_->pause);

@@ -14,13 +14,19 @@
 // A keyword engine that finds, for every keyword added, texts derived from
 // its id, and fires both events for each keyword in the order they were
 // added, as fast as it may (with `pause` between keywords), then OnAllDone;
-// or it blocks when told to.
+// or it blocks when told to. It gives up the keywords it is told to, and
+// may end the run as unreachable there.
 // What it was fed and how many events it fired stay readable after the
 // monitor released it.
 class ScriptedWordEngine final : public IGetWordInfo {
 public:
     struct Script {
         std::chrono::microseconds pause{0};
+        // Given up instead of checked, with kGiveUpReason; with
+        // endUnreachable the run ends as unreachable right after the last
+        // of them, without trying the rest.
+        std::vector<int> givenUp;
+        bool endUnreachable = false;
         int urlsPerKeyword = 3;
         std::atomic<int> keywordsDone{0};
         std::atomic<int> runs{0};
@@ -39,11 +45,15 @@ public:
         // for holdLimit at most. `waiting` tells that the run has stopped.
         void Hold();
         void Free();
+        // The run holds itself once this many keywords are done.
+        std::atomic<int> holdAfter{-1};
         std::chrono::seconds holdLimit{30};
         std::atomic<bool> waiting{false};
         bool held = false;
         std::condition_variable gate;
     };
+
+    static constexpr const char* kGiveUpReason = "connection refused";
 
     static std::string InfoTrace(int id) { return id % 3 == 0 ? "-" : "1,3"; }
     static std::string InfoTrace360(int id) { return id % 2 ? "2" : ""; }

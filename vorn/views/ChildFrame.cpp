@@ -14,13 +14,17 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMdiArea>
 #include <QPointer>
+#include <QTimer>
 
 #include <optional>
+#include <utility>
 
 namespace {
 
 constexpr wchar_t kNotice[] = L"提示";
+constexpr int kTimeColumn = 7;
 
 } // namespace
 
@@ -43,10 +47,15 @@ CChildFrame::CChildFrame(HWND mainFrame, LogLineQueue& log, const EngineFactory&
                           {"自然排名", 120}, {"本周新上线媒体", 200}, {"推荐发送媒体", 200}, {"检测时间", 150},
                           {"关键词重要级别", 150}});
     list_->ShowModel(model_);
+    list_->SetGreyRowSource([this](int row) { return row < model_.Count() && model_.ShowsEarlierResult(row); });
     list_->SetCellTipSource([this](int row, int column) {
         return row < model_.Count() ? BuildMediaTips(model_.At(row), column) : std::wstring();
     });
     jobs_ = std::make_unique<KeywordMonitorJobs>(makeEngine, Handle(), MainFrame(), log_);
+    connect(this, &QMdiSubWindow::aboutToActivate, this, [this] {
+        if (heldNotice_)
+            QTimer::singleShot(0, this, [this] { ShowHeldNotice(); });
+    });
 }
 
 CChildFrame::~CChildFrame() = default;
@@ -54,6 +63,7 @@ CChildFrame::~CChildFrame() = default;
 void CChildFrame::SetCategoryName(const std::wstring& name)
 {
     title_ = name;
+    jobs_->SetCategoryName(codepage::WideToAnsi(name));
     SetFrameTitle(QString::fromStdWString(name));
 }
 
@@ -81,12 +91,13 @@ bool CChildFrame::PassesStartChecks()
 }
 
 // Results of an earlier run that come in after this start are dropped: the
-// generation tells them apart.
+// generation tells them apart. Until its new result comes, a keyword shows
+// its stored one, greyed.
 void CChildFrame::StartQuery()
 {
     if (!PassesStartChecks())
         return;
-    model_.ResetResults();
+    model_.BeginRun();
     ++generation_;
     refresh_.Now();
     jobs_->StartRun({generation_, model_.Keywords(), fingerprints_, groupUrls_, use360_});
@@ -97,13 +108,14 @@ void CChildFrame::StopQuery()
     if (!stopEnabled_)
         return;
     stopEnabled_ = false;
-    jobs_->StopRun();
+    // Before the run's end line, which the stop brings.
     Log(codepage::WideToAnsi(L"停止任务------" + title_));
+    jobs_->StopRun();
     running_ = false;
 }
 
-// The reload shows what is stored; the keywords the run could not check
-// keep their last result, marked as not checked this time.
+// The reload shows what is stored; the keywords the run did not check keep
+// their last result, marked as such.
 void CChildFrame::OnResultsStored(Message& message)
 {
     if (int(message.wParam) != generation_)
@@ -115,14 +127,49 @@ void CChildFrame::OnResultsStored(Message& message)
         TellOutcome(*outcome);
 }
 
-// The box last: the monitor may be gone once it is answered.
+// The result store has logged the run's end line.
 void CChildFrame::TellOutcome(const RunOutcome& outcome)
 {
-    model_.MarkUnchecked(outcome.unchecked);
+    model_.EndRun(outcome.failed, outcome.unreached);
     refresh_.Now();
-    Log(RunEndLine(outcome) + codepage::WideToAnsi(L"------" + title_));
+    FitTimeColumn();
     if (outcome.ending == RunOutcome::Ending::Unreachable && !IsShuttingDown())
-        ShowMessageBox(this, UnreachableNotice(outcome), kAppTitle);
+        TellInFront(UnreachableNotice(outcome, title_));
+}
+
+// A box of this monitor's own belongs over it: while another window is in
+// front, it waits until the user brings this one forward.
+void CChildFrame::TellInFront(std::wstring text)
+{
+    const QMdiArea* area = mdiArea();
+    if (area && area->currentSubWindow() != this) {
+        heldNotice_ = std::move(text);
+        return;
+    }
+    ShowMessageBox(this, text, kAppTitle);
+}
+
+void CChildFrame::ShowHeldNotice()
+{
+    if (!heldNotice_ || IsShuttingDown())
+        return;
+    // The box last: the monitor may be gone once it is answered.
+    ShowMessageBox(this, *std::exchange(heldNotice_, std::nullopt), kAppTitle);
+}
+
+// The time a marked keyword keeps is read whole: the column widens to the
+// longest such text.
+void CChildFrame::FitTimeColumn()
+{
+    std::string widest;
+    for (int at = 0; at < model_.Count(); ++at) {
+        if (!model_.ShowsEarlierResult(at))
+            continue;
+        std::string text = model_.CellText(at, kTimeColumn);
+        if (text.size() > widest.size())
+            widest = std::move(text);
+    }
+    list_->WidenColumnFor(kTimeColumn, CSkinListCtrl::FromAnsi(widest));
 }
 
 void CChildFrame::Reload()
@@ -147,11 +194,16 @@ void CChildFrame::OnSort(int code)
 
 void CChildFrame::OnRowsUpdated(Message& message)
 {
-    const KeywordSummary* summary = message.Payload<KeywordSummary>();
-    if (!summary || int(message.wParam) != generation_)
+    if (int(message.wParam) != generation_)
         return;
-    if (model_.ApplySummary(*summary))
+    if (const KeywordSummary* summary = message.Payload<KeywordSummary>()) {
+        if (model_.ApplySummary(*summary))
+            refresh_.Schedule();
+    } else if (const KeywordGivenUp* givenUp = message.Payload<KeywordGivenUp>()) {
+        model_.MarkGivenUp(givenUp->wordid);
         refresh_.Schedule();
+        list_->WidenColumnFor(kTimeColumn, CSkinListCtrl::FromAnsi(model_.TimeTextOf(givenUp->wordid)));
+    }
 }
 
 // A failed load keeps the rows shown and still ends the run: the log and a

@@ -7,6 +7,7 @@
 #include "ResultListFrame.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,9 @@ private:
     void OnLevelSaved(Message& message);
     void OnResultsStored(Message& message);
     void TellOutcome(const RunOutcome& outcome);
+    void TellInFront(std::wstring text);
+    void ShowHeldNotice();
+    void FitTimeColumn();
     void OnExportDone(Message& message);
     void SetLevel(int level);
     void ReportUnwritten(const KeywordWrite& write, const wchar_t* what);
@@ -95,6 +99,8 @@ private:
     bool stopEnabled_ = true;
     int deletesPending_ = 0;
     int generation_ = 0;
+    // A run's end box waiting for this monitor to come to the front.
+    std::optional<std::wstring> heldNotice_;
 
     FrameCloser closer_;
 };

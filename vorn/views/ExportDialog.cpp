@@ -14,15 +14,11 @@
 
 std::string ChooseExportPath(QWidget* owner, const std::wstring& title)
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    const QString defaultName = QString::fromStdWString(title) +
-                                QStringLiteral("_%1-%2-%3 %4：%5：%6.xlsx")
-                                    .arg(now.date().year())
-                                    .arg(now.date().month())
-                                    .arg(now.date().day())
-                                    .arg(now.time().hour())
-                                    .arg(now.time().minute())
-                                    .arg(now.time().second());
+    // Zero-padded, and without the colons and spaces file systems and
+    // shells stumble over.
+    const QString defaultName = QString::fromStdWString(title) + u'_' +
+                                QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh-mm-ss")) +
+                                QStringLiteral(".xlsx");
     const QPointer<QWidget> stillThere(owner);
     const QString chosen = GetSaveFileName(owner, {}, defaultName,
                                            QStringLiteral("Microsoft Excel(*.xls *.xlsx);;ALL Files(*)"));

@@ -10,7 +10,8 @@
 
 namespace {
 
-constexpr const char kNotChecked[] = "-1";
+// What a result field holds where no result was ever made.
+constexpr const char kNoResult[] = "-1";
 constexpr int kNaturalRankColumn = 4;
 constexpr int kLevelColumn = 8;
 
@@ -32,10 +33,14 @@ const char* SortText(const KeywordRow& row, int column)
     }
 }
 
+const char* Shown(const char* field)
+{
+    return std::strcmp(field, kNoResult) == 0 ? "" : field;
+}
+
 const char* ResultText(const KeywordRow& row, int column)
 {
-    const char* text = SortText(row, column);
-    return std::strcmp(text, kNotChecked) == 0 ? "" : text;
+    return Shown(SortText(row, column));
 }
 
 } // namespace
@@ -53,7 +58,7 @@ std::vector<KeywordRow> KeywordModel::SetRows(std::vector<KeywordRow> rows)
 void KeywordModel::Clear()
 {
     SetRows({});
-    unchecked_.clear();
+    marks_.clear();
 }
 
 void KeywordModel::Reindex()
@@ -87,13 +92,22 @@ std::string KeywordModel::CellText(int position, int column) const
     return {};
 }
 
+std::string KeywordModel::TimeTextOf(int wordid) const
+{
+    const auto found = index_.find(wordid);
+    return found == index_.end() ? std::string() : FindtimeText(rows_[found->second]);
+}
+
 std::string KeywordModel::FindtimeText(const KeywordRow& row) const
 {
     const std::string findtime = ResultText(row, 7);
-    if (!IsUnchecked(row.wordid))
+    const std::optional<RunMark> mark = MarkOf(row.wordid);
+    if (!mark || *mark == RunMark::Pending)
         return findtime;
-    static const std::string kUnchecked = Gbk("本次未能检测");
-    return findtime.empty() ? kUnchecked : kUnchecked + Gbk("（上次 ") + findtime + Gbk("）");
+    static const std::string kNotReached = Gbk("本次未查询");
+    static const std::string kGivenUp = Gbk("本次未能检测");
+    const std::string& said = *mark == RunMark::GivenUp ? kGivenUp : kNotReached;
+    return findtime.empty() ? said : said + Gbk("（上次 ") + findtime + Gbk("）");
 }
 
 // Texts compare by unsigned bytes, a prefix first (strcmp): the code page's
@@ -124,21 +138,32 @@ void KeywordModel::Sort(int code)
     }
 }
 
-void KeywordModel::MarkUnchecked(const std::vector<int>& wordids)
+void KeywordModel::BeginRun()
 {
-    unchecked_.insert(wordids.begin(), wordids.end());
+    marks_.clear();
+    for (const KeywordRow& row : rows_)
+        marks_[row.wordid] = RunMark::Pending;
 }
 
-void KeywordModel::ResetResults()
+void KeywordModel::MarkGivenUp(int wordid)
 {
-    unchecked_.clear();
-    for (KeywordRow& row : rows_) {
-        for (char* field : {row.infofingerprint, row.infofingerprint360, row.naturalrank, row.promrank,
-                            row.findtime})
-            std::strcpy(field, kNotChecked);
-        CopyToField(row.newmedia, kNotChecked);
-        CopyToField(row.recommendmedia, kNotChecked);
-    }
+    if (Contains(wordid))
+        marks_[wordid] = RunMark::GivenUp;
+}
+
+void KeywordModel::EndRun(const std::vector<int>& givenUp, const std::vector<int>& notReached)
+{
+    marks_.clear();
+    for (int wordid : notReached)
+        marks_[wordid] = RunMark::NotReached;
+    for (int wordid : givenUp)
+        marks_[wordid] = RunMark::GivenUp;
+}
+
+std::optional<KeywordModel::RunMark> KeywordModel::MarkOf(int wordid) const
+{
+    const auto found = marks_.find(wordid);
+    return found == marks_.end() ? std::nullopt : std::optional<RunMark>(found->second);
 }
 
 bool KeywordModel::ApplySummary(const KeywordSummary& summary)
@@ -153,6 +178,7 @@ bool KeywordModel::ApplySummary(const KeywordSummary& summary)
     CopyToField(row.promrank, summary.promrank);
     CopyToField(row.findtime, summary.findtime);
     CopyToField(row.newmedia, summary.newmedia);
+    marks_.erase(summary.wordid);
     return true;
 }
 
@@ -214,11 +240,9 @@ std::vector<std::vector<std::string>> KeywordModel::ExportRows() const
                      "检测时间", "关键词重要级别"});
     auto utf8 = [](const std::string& gbk) { return codepage::WideToUtf8(codepage::AnsiToWide(gbk)); };
     for (int position = 0; position < Count(); ++position) {
-        const KeywordRow& row = At(position);
-        sheet.push_back({std::to_string(position + 1), utf8(row.wordname), utf8(row.infofingerprint),
-                         utf8(row.infofingerprint360), utf8(row.naturalrank), utf8(row.promrank),
-                         utf8(IsUnchecked(row.wordid) ? FindtimeText(row) : std::string(row.findtime)),
-                         utf8(LevelText(row.wordtype))});
+        auto cell = [&](int column) { return utf8(CellText(position, column)); };
+        sheet.push_back({cell(0), cell(1), cell(2), cell(3), cell(4), utf8(Shown(At(position).promrank)), cell(7),
+                         cell(8)});
     }
     return sheet;
 }

@@ -2,9 +2,9 @@
 
 #include "DataRecords.h"
 
+#include <optional>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 // The keyword findings of one keyword as the summary store hands them on.
@@ -39,12 +39,16 @@ public:
     int IdAt(int position) const { return At(position).wordid; }
     bool Contains(int wordid) const { return index_.count(wordid) != 0; }
 
-    // The text of a cell: column 0 the position + 1, a result not made
-    // since the last start ("-1") empty, column 8 the level's name. A
-    // keyword the last run could not check says so in column 7, with the
-    // time of the result it keeps.
+    // The text of a cell: column 0 the position + 1, a stored "-1" (no
+    // result) empty, column 8 the level's name. A keyword the last run did
+    // not check says so in column 7, with the time of the result it keeps.
     std::string CellText(int position, int column) const;
     static std::string LevelText(int wordtype);
+    // Column 7's text of a keyword, wherever it is shown; empty for none.
+    std::string TimeTextOf(int wordid) const;
+    // The row shows a result of an earlier run: one the running query has
+    // not checked yet, or the last one did not check.
+    bool ShowsEarlierResult(int position) const { return marks_.count(IdAt(position)) != 0; }
 
     // Codes 1-8 sort ascending by that column, 11-18 descending; any other
     // code keeps the order. The code is remembered either way. Natural
@@ -55,12 +59,20 @@ public:
     void Resort() { Sort(sortCode_); }
     int SortCode() const { return sortCode_; }
 
-    // A start: every result field reads "-1", and no keyword is marked.
-    void ResetResults();
-    // The keywords the last run did not check; they keep their marks across
-    // reloads until the next start.
-    void MarkUnchecked(const std::vector<int>& wordids);
-    bool IsUnchecked(int wordid) const { return unchecked_.count(wordid) != 0; }
+    // What a run has not checked yet keeps its stored result until the
+    // run's own replaces it, across reloads, until the next start.
+    enum class RunMark {
+        Pending,     // the running query has not reached it yet
+        NotReached,  // the last run ended before it
+        GivenUp      // the last run tried it and could not check it
+    };
+    // A start: every keyword is pending.
+    void BeginRun();
+    // The running query gave the keyword up.
+    void MarkGivenUp(int wordid);
+    // The run's end: the keywords it gave up on and those it did not reach.
+    void EndRun(const std::vector<int>& givenUp, const std::vector<int>& notReached);
+    std::optional<RunMark> MarkOf(int wordid) const;
     // The findings of one keyword; false when no row has its id.
     bool ApplySummary(const KeywordSummary& summary);
     void SetLevel(const std::vector<int>& wordids, int level);
@@ -73,7 +85,7 @@ public:
     // The records in load order.
     const std::vector<KeywordRow>& Rows() const { return rows_; }
     // The export sheet: the titles, then one row per keyword in display
-    // order (UTF-8).
+    // order (UTF-8), each cell as the list shows it.
     std::vector<std::vector<std::string>> ExportRows() const;
 
 private:
@@ -84,5 +96,5 @@ private:
     std::vector<size_t> order_;
     std::unordered_map<int, size_t> index_;
     int sortCode_ = kNoSort;
-    std::unordered_set<int> unchecked_;
+    std::unordered_map<int, RunMark> marks_;
 };

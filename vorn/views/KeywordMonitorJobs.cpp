@@ -73,6 +73,12 @@ KeywordMonitorJobs::~KeywordMonitorJobs()
     Close();
 }
 
+void KeywordMonitorJobs::SetCategoryName(std::string name)
+{
+    std::lock_guard guard(nameLock_);
+    categoryName_ = std::move(name);
+}
+
 // The feed waits for the engine's last run to end before it resets it, and
 // only then does the new generation count as the engine's.
 void KeywordMonitorJobs::StartRun(Run run)
@@ -99,7 +105,7 @@ void KeywordMonitorJobs::Feed(const Run& run)
     }
     // Before the engine starts: its events count against this tally.
     QueueStore([this, generation = run.generation, ids = std::move(ids)]() mutable {
-        tally_ = {generation, std::move(ids), {}, 0, {}, false};
+        tally_ = {generation, std::move(ids), {}, {}, {}, {}, false};
     });
     for (const std::string& fingerprint : run.fingerprints)
         if (!fingerprint.empty())
@@ -125,10 +131,17 @@ void KeywordMonitorJobs::ReportStored(int generation, RunOutcome::Ending ending,
     QueueStore([this, generation, ending, reason = std::move(reason)] {
         StoreBeforeReload();
         RunOutcome outcome;
-        if (TakeOutcome(generation, ending, reason, outcome))
-            PostMessage(monitor_, WM_RESULTS_STORED, WPARAM(generation), 0, MakePayload(std::move(outcome)));
-        else
+        if (!TakeOutcome(generation, ending, reason, outcome)) {
             PostMessage(monitor_, WM_RESULTS_STORED, WPARAM(generation));
+            return;
+        }
+        std::string category;
+        {
+            std::lock_guard guard(nameLock_);
+            category = categoryName_;
+        }
+        Log(RunEndLine(outcome) + Ansi(L"------") + category);
+        PostMessage(monitor_, WM_RESULTS_STORED, WPARAM(generation), 0, MakePayload(std::move(outcome)));
     });
 }
 
@@ -140,11 +153,14 @@ bool KeywordMonitorJobs::TakeOutcome(int generation, RunOutcome::Ending ending, 
         return false;
     tally_.reported = true;
     outcome.ending = ending;
-    outcome.checked = int(tally_.checked.size());
-    for (int id : tally_.ids)
-        if (!tally_.checked.count(id))
-            outcome.unchecked.push_back(id);
-    outcome.failed = tally_.failed;
+    for (int id : tally_.ids) {
+        if (tally_.deleted.count(id))
+            continue;
+        if (tally_.checked.count(id))
+            ++outcome.checked;
+        else
+            (tally_.failed.count(id) ? outcome.failed : outcome.unreached).push_back(id);
+    }
     outcome.reason = reason.empty() ? tally_.reason : reason;
     return true;
 }
@@ -164,20 +180,23 @@ void KeywordMonitorJobs::OnKeywordDone(int keywordId, int /*context*/)
     QueueStore([this, keywordId, generation] { StoreResult(keywordId, generation); });
 }
 
-void KeywordMonitorJobs::OnKeywordFailed(int /*keywordId*/, const char* reason, int /*context*/)
+void KeywordMonitorJobs::OnKeywordFailed(int keywordId, const char* reason, int /*context*/)
 {
     const int generation = runGeneration_;
-    QueueStore([this, generation, reason = std::string(reason ? reason : "")]() mutable {
-        CountFailure(generation, std::move(reason));
+    QueueStore([this, generation, keywordId, reason = std::string(reason ? reason : "")]() mutable {
+        CountFailure(generation, keywordId, std::move(reason));
     });
 }
 
-void KeywordMonitorJobs::CountFailure(int generation, std::string reason)
+// In line with the stored results, so the list marks the keyword given up
+// in the order the engine told it.
+void KeywordMonitorJobs::CountFailure(int generation, int wordid, std::string reason)
 {
     if (tally_.generation != generation)
         return;
-    ++tally_.failed;
+    tally_.failed.insert(wordid);
     tally_.reason = std::move(reason);
+    PostMessage(monitor_, WM_ROWS_UPDATED, WPARAM(generation), 0, MakePayload(KeywordGivenUp{wordid}));
 }
 
 void KeywordMonitorJobs::OnProgress(int /*doneCount*/, int /*totalCount*/, int /*context*/) {}
@@ -283,6 +302,8 @@ bool KeywordMonitorJobs::StoreWaiting()
         }
         if (errorCode == kRecordGoneError) {
             Log(Ansi(L"保存关键词结果失败------") + next.name + Ansi(L"：") + error);
+            if (tally_.generation == next.generation)
+                tally_.deleted.insert(next.wordid);
             unstored_.PopFront();
             continue;
         }
@@ -396,6 +417,7 @@ void KeywordMonitorJobs::Delete(std::vector<int> wordids)
             for (int wordid : wordids)
                 if (std::find(write.unwritten.begin(), write.unwritten.end(), wordid) == write.unwritten.end())
                     write.written.push_back(wordid);
+            QueueStore([this, deleted = write.written] { tally_.deleted.insert(deleted.begin(), deleted.end()); });
             if (!write.unwritten.empty())
                 write.error = Ansi(kKeywordGone);
             PostMessage(monitor_, WM_KEYWORDS_DELETED, 0, 0, MakePayload(std::move(write)));

@@ -32,6 +32,11 @@ struct KeywordWrite {
     int errorCode = 0;
 };
 
+// A keyword the running query gave up on (WM_ROWS_UPDATED's other payload).
+struct KeywordGivenUp {
+    int wordid = 0;
+};
+
 // The background work of one keyword monitor: its keyword engine and the
 // threads that feed it, store what it finds in MySQL, load, re-level,
 // delete and export keywords. Every task gets its inputs as values and
@@ -46,7 +51,10 @@ struct KeywordWrite {
 // in one transaction. A keyword the engine gave up on, or did not finish,
 // keeps what was stored before. WM_RESULTS_STORED follows the last stored
 // result of a run that ended or was stopped, so the reload that follows
-// shows it; the first one of a run carries its RunOutcome.
+// shows it; the first one of a run carries its RunOutcome, whose line the
+// result store writes to the log itself, so that a run cut by the
+// program's exit, whose monitor handles no message any more, is told too.
+// A keyword deleted during the run counts as neither checked nor not.
 //
 // A result MySQL does not take is logged and kept, and stored again with
 // the next result and before the run's final reload; what a close finds
@@ -77,6 +85,8 @@ public:
     KeywordMonitorJobs& operator=(const KeywordMonitorJobs&) = delete;
 
     bool HasEngine() const { return engine_ != nullptr; }
+    // The name the run's end line gives (program code page); any thread.
+    void SetCategoryName(std::string name);
 
     void StartRun(Run run);
     // The engine stops; once it has, the results it handed over are stored
@@ -118,7 +128,8 @@ private:
         int generation = 0;
         std::vector<int> ids;  // the run's keywords
         std::unordered_set<int> checked;
-        int failed = 0;
+        std::unordered_set<int> failed;
+        std::unordered_set<int> deleted;
         std::string reason;
         bool reported = false;
     };
@@ -126,7 +137,7 @@ private:
     void Feed(const Run& run);
     void StoreResult(int wordid, int generation);
     bool ReadResult(int wordid, int generation, UnstoredResult& result);
-    void CountFailure(int generation, std::string reason);
+    void CountFailure(int generation, int wordid, std::string reason);
     bool StoreWaiting();
     bool StoreOne(const UnstoredResult& result, std::string& error, int& errorCode);
     void StoreBeforeReload();
@@ -154,6 +165,8 @@ private:
     std::atomic<int> runGeneration_{0};
     std::unordered_map<int, std::string> runNames_;  // the run's keywords by id
     std::once_flag closed_;
+    std::mutex nameLock_;
+    std::string categoryName_;
 
     // Set by Close; wakes a store waiting to try again.
     std::mutex closeLock_;

@@ -7,17 +7,16 @@ namespace {
 std::wstring Counts(const RunOutcome& outcome)
 {
     std::wstring text = L"已查询 " + GroupedCount(outcome.checked) + L" 个";
-    if (outcome.unchecked.empty())
-        return text;
-    // A stop leaves keywords that nothing went wrong with: they were not
-    // reached, rather than could not be checked.
-    const bool reached = outcome.ending != RunOutcome::Ending::Stopped || outcome.failed > 0;
-    text += (reached ? L"，未能查询 " : L"，未查询 ") + GroupedCount(static_cast<long long>(outcome.unchecked.size())) + L" 个";
-    // An unreachable engine has its reason even when no keyword had been
-    // given up yet (nothing answered for minutes).
-    const bool hasReason = outcome.failed > 0 || outcome.ending == RunOutcome::Ending::Unreachable;
-    if (hasReason && !outcome.reason.empty())
-        text += L"（" + codepage::AnsiToWide(outcome.reason) + L"）";
+    // The reason goes with the keywords given up; an unreachable engine has
+    // it even when none was given up yet (nothing answered for minutes).
+    const std::wstring reason =
+        outcome.reason.empty() ? std::wstring() : L"（" + codepage::AnsiToWide(outcome.reason) + L"）";
+    const bool unreachable = outcome.ending == RunOutcome::Ending::Unreachable;
+    if (!outcome.failed.empty())
+        text += L"，未能检测 " + GroupedCount(static_cast<long long>(outcome.failed.size())) + L" 个" + reason;
+    if (!outcome.unreached.empty())
+        text += L"，未查询 " + GroupedCount(static_cast<long long>(outcome.unreached.size())) + L" 个" +
+                (unreachable && outcome.failed.empty() ? reason : std::wstring());
     return text;
 }
 
@@ -39,7 +38,8 @@ std::string RunEndLine(const RunOutcome& outcome)
     return codepage::WideToAnsi(head + Counts(outcome));
 }
 
-std::wstring UnreachableNotice(const RunOutcome& outcome)
+std::wstring UnreachableNotice(const RunOutcome& outcome, const std::wstring& category)
 {
-    return L"无法连接百度，查询已停止。\n" + Counts(outcome) + L"。\n未能查询的关键词保留上次的结果。";
+    return L"查询“" + category + L"”已停止：无法连接百度。\n" + Counts(outcome) +
+           L"。\n本次未能检测和未查询的关键词保留上次的结果。";
 }

@@ -12,11 +12,21 @@
 
 #include <QAbstractTableModel>
 #include <QApplication>
+#include <QBrush>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QStyledItemDelegate>
+
+namespace {
+
+const QColor kGreyText(128, 128, 128);
+// Room left and right of a cell's text.
+constexpr int kCellMargin = 5;
+
+} // namespace
 
 // The rows as the owner answers them; the model keeps only their count.
 class OwnerDataModel final : public QAbstractTableModel {
@@ -37,6 +47,8 @@ public:
             return {};
         if (role == Qt::CheckStateRole && HasCheckBox(index))
             return checkBoxes_.isChecked(index.row()) ? Qt::Checked : Qt::Unchecked;
+        if (role == Qt::ForegroundRole && greyRows_ && index.row() < rows_ && greyRows_(index.row()))
+            return QBrush(kGreyText);
         if (role != Qt::DisplayRole)
             return {};
         return CellText(index.row(), index.column());
@@ -72,6 +84,7 @@ public:
         return source_(row, column);
     }
     void SetSource(CSkinListCtrl::CellTextSource source) { source_ = std::move(source); }
+    void SetGreyRows(std::function<bool(int row)> greyRows) { greyRows_ = std::move(greyRows); }
     // The rows' check boxes, in column 0: where their states are kept.
     struct CheckBoxes {
         std::function<bool(int row)> isChecked;
@@ -108,6 +121,7 @@ private:
     std::vector<std::pair<QString, Qt::Alignment>> titles_;
     int rows_ = 0;
     CSkinListCtrl::CellTextSource source_;
+    std::function<bool(int row)> greyRows_;
     CheckBoxes checkBoxes_;
 };
 
@@ -201,6 +215,19 @@ void CSkinListCtrl::SetCellTextSource(CellTextSource source)
 {
     model_->SetSource(std::move(source));
     viewport()->update();
+}
+
+void CSkinListCtrl::SetGreyRowSource(std::function<bool(int row)> source)
+{
+    model_->SetGreyRows(std::move(source));
+    viewport()->update();
+}
+
+void CSkinListCtrl::WidenColumnFor(int column, const QString& text)
+{
+    const int needed = QFontMetrics(SongFont()).horizontalAdvance(text) + 2 * kCellMargin + 2;
+    if (header_->sectionSize(column) < needed)
+        header_->resizeSection(column, needed);
 }
 
 void CSkinListCtrl::SetCellTipSource(CellTipSource source)
@@ -383,7 +410,7 @@ void CSkinListCtrl::DrawCell(QPainter& painter, int row, int column, QRect rect,
         painter.fillRect(rect, QColor(203, 223, 239));
     if (const QVariant check = model_->index(row, column).data(Qt::CheckStateRole); check.isValid())
         rect.setLeft(DrawCheckBox(painter, rect, text, check.value<Qt::CheckState>()).right() + 1);
-    rect.adjust(5, 0, -5, 0);
+    rect.adjust(kCellMargin, 0, -kCellMargin, 0);
     // The inclusion list's answer as a picture; any other text (a row not
     // checked) as text.
     if (controlId_ == kInclusionList && column == 2 && (text == QLatin1String("1") || text == QLatin1String("0"))) {
@@ -392,7 +419,8 @@ void CSkinListCtrl::DrawCell(QPainter& painter, int row, int column, QRect rect,
         return;
     }
     painter.setFont(SongFont());
-    painter.setPen(Qt::black);
+    const QVariant foreground = model_->index(row, column).data(Qt::ForegroundRole);
+    painter.setPen(foreground.isValid() ? foreground.value<QBrush>().color() : QColor(Qt::black));
     const QString shown = painter.fontMetrics().elidedText(text, Qt::ElideRight, rect.width());
     painter.drawText(rect, CellAlignment(column) | Qt::AlignVCenter | Qt::TextSingleLine, shown);
 }

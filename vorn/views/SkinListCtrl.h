@@ -63,6 +63,11 @@ public:
         SetRowIdSource([&model](int row) { return model.IdAt(row); });
     }
     static QString FromAnsi(const std::string& text);
+    // Rows the source names are drawn in grey (Qt::ForegroundRole): they
+    // show what an earlier run found.
+    void SetGreyRowSource(std::function<bool(int row)> source);
+    // The column widens, never narrows, so that `text` shows whole in it.
+    void WidenColumnFor(int column, const QString& text);
     void SetCellTipSource(CellTipSource source);
     void InsertColumn(int column, const QString& title, int width,
                       Qt::Alignment titleAlignment = Qt::AlignLeft);
