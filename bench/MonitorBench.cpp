@@ -2,18 +2,23 @@
 // both events for every keyword at full speed, on the local stack: how late
 // a 10 ms timer on the UI thread fires meanwhile (worst, 99th percentile),
 // the time until every result is stored, the final reload and the peak
-// memory. Then a run of 2,000 keywords through the real keyword engine
-// whose every fetch fails at once (its search hosts mapped to a loopback
-// port where nothing listens), its lines shown in a log pane: the same
-// timer's lateness, and what took the UI thread's time. Then the load of a
+// memory. Then two runs through the real keyword engine, their lines shown
+// in a log pane, each with the same timer's lateness and what took the UI
+// thread's time: 2,000 keywords whose every fetch fails at once (their
+// search hosts mapped to a loopback port where nothing listens), a run that
+// stops early; and 1,200 keywords on the fixture search server whose searches
+// answer 503 unless the keyword's number is a multiple of 3, so that
+// failures and results alternate to the run's end. Then the load of a
 // category of 10,000 keywords with 20 result URLs each. Needs
 // VORN_STACK_ENV.
 #include "DBConnection.h"
+#include "DemoScenario.h"
 #include "GetWordInfo.h"
 #include "MessageBox.h"
 #include "Messages.h"
 #include "MonitorFixture.h"
 #include "OutputWnd.h"
+#include "SearchSim.h"
 #include "StackBench.h"
 #include "StallMeter.h"
 
@@ -40,6 +45,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kKeywords = 10000;
 constexpr int kFailingKeywords = 2000;
+constexpr int kAlternatingKeywords = 1200;
 constexpr int kUrlsPerKeyword = 20;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
@@ -232,14 +238,12 @@ private:
     int lines_ = 0;
 };
 
-void FailingRunFigures(const StackEnv& env, TimedApplication& app)
+// A run of `keywords` through the real keyword engine to its end, its lines
+// shown in a log pane as the main frame shows them.
+void EngineRunFigures(const StackEnv& env, TimedApplication& app, const std::vector<std::string>& keywords,
+                      const char* what)
 {
-    RefusingPort refusing;
-    const std::string to = "=127.0.0.1:" + std::to_string(refusing.Port());
-    setenv("VORN_BAIDU_HOST", "www.baidu.example", 1);
-    setenv("VORN_SO360_HOST", "www.so.example", 1);
-    setenv("VORN_RESOLVE", ("www.baidu.example" + to + ",www.so.example" + to).c_str(), 1);
-    MonitorFixture fixture(env, Keywords(kFailingKeywords), [] { return CreateGetWordInfo(); });
+    MonitorFixture fixture(env, keywords, [] { return CreateGetWordInfo(); });
     LogPane pane(fixture.log);
     MessageBoxRecorder boxes;  // a box at the run's end is answered at once
     fixture.main.onMessage = [&](const Message& message) {
@@ -247,17 +251,44 @@ void FailingRunFigures(const StackEnv& env, TimedApplication& app)
             pane.OnLineQueued();
     };
     MeasuredRun run(fixture, app);
-    if (!fixture.WaitForReloadAfterRun())
-        throw std::runtime_error("the failing run did not end");
+    if (!PumpUntil([&] { return !fixture.monitor->IsRunning(); }, std::chrono::minutes(10)) ||
+        !fixture.WaitForReloadAfterRun())
+        throw std::runtime_error(std::string("the run did not end: ") + what);
     const auto ended = Clock::now();
     PumpUntil([] { return false; }, std::chrono::milliseconds(2 * CoalescedRefresh::kIntervalMs));  // the last lines
 
-    std::printf("monitor, %d keywords through the keyword engine, every fetch refused:\n", kFailingKeywords);
-    std::printf("  run over and reloaded after %.0f ms, %d log lines shown\n", Ms(ended - run.Start()),
+    std::printf("monitor, %zu keywords through the keyword engine, %s:\n", keywords.size(), what);
+    std::printf("  run over and reloaded after %.0f ms, %s keywords stored, %d log lines shown\n",
+                Ms(ended - run.Start()), fixture.db.One("select count(*) from word where findtime <> ''").c_str(),
                 pane.Lines());
     run.Print();
+}
+
+void FailingRunFigures(const StackEnv& env, TimedApplication& app)
+{
+    RefusingPort refusing;
+    const std::string to = "=127.0.0.1:" + std::to_string(refusing.Port());
+    setenv("VORN_BAIDU_HOST", "www.baidu.example", 1);
+    setenv("VORN_SO360_HOST", "www.so.example", 1);
+    setenv("VORN_RESOLVE", ("www.baidu.example" + to + ",www.so.example" + to).c_str(), 1);
+    EngineRunFigures(env, app, Keywords(kFailingKeywords), "every fetch refused");
     for (const char* name : {"VORN_BAIDU_HOST", "VORN_SO360_HOST", "VORN_RESOLVE"})
         unsetenv(name);
+}
+
+// Never ten failures in a row, so the run is not given up: it goes through
+// every keyword.
+void AlternatingRunFigures(const StackEnv& env, TimedApplication& app)
+{
+    searchsim::Demo demo = searchsim::MakeDemo(std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()));
+    const std::vector<std::string> keywords = searchsim::AddKeywordCopies(demo, kAlternatingKeywords);
+    searchsim::SearchSim sim(std::move(demo.scenario));
+    for (size_t i = 0; i < keywords.size(); ++i)
+        if ((i + 1) % 3 != 0)
+            sim.SetFault(sim.scenario().KeywordUrl(keywords[i]), {.failure = searchsim::Failure::ServerError});
+    setenv("VORN_RESOLVE", sim.ResolveValue().c_str(), 1);
+    EngineRunFigures(env, app, keywords, "searches answering 503 unless the keyword's number is a multiple of 3");
+    unsetenv("VORN_RESOLVE");
 }
 
 void LoadFigures(const StackEnv& env)
@@ -292,6 +323,7 @@ int main(int argc, char** argv)
     return RunWithStack([&](const StackEnv& env) {
         StormFigures(env, app);
         FailingRunFigures(env, app);
+        AlternatingRunFigures(env, app);
         LoadFigures(env);
     });
 }
