@@ -226,6 +226,7 @@ TEST(KeywordModel, KeywordsTheRunCouldNotCheckAreMarkedUntilTheNextStart)
 TEST(RunOutcome, TheRunsEndCountsWhatItCheckedAndWhy)
 {
     const std::string reason = Gbk("无法连接百度：连接失败");
+    const std::string reason360 = Gbk("无法连接360搜索：360搜索没有返回结果页");
     std::vector<int> twenty(20, 0);
     std::vector<int> many(1981, 0);
     const struct {
@@ -240,11 +241,16 @@ TEST(RunOutcome, TheRunsEndCountsWhatItCheckedAndWhy)
          "任务已停止：已查询 19 个，未能查询 1,981 个（无法连接百度：连接失败）"},
         {{RunOutcome::Ending::Unreachable, 0, twenty, 10, reason},
          "任务中止，无法连接百度：已查询 0 个，未能查询 20 个（无法连接百度：连接失败）"},
+        {{RunOutcome::Ending::Unreachable, 5, twenty, 10, reason360},
+         "任务中止，无法连接360搜索：已查询 5 个，未能查询 20 个（无法连接360搜索：360搜索没有返回结果页）"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Utf8(RunEndLine(c.outcome)), c.line);
     EXPECT_EQ(codepage::WideToUtf8(UnreachableNotice(cases[4].outcome)),
               "无法连接百度，查询已停止。\n已查询 0 个，未能查询 20 个（无法连接百度：连接失败）。\n"
+              "未能查询的关键词保留上次的结果。");
+    EXPECT_EQ(codepage::WideToUtf8(UnreachableNotice(cases[5].outcome)),
+              "无法连接360搜索，查询已停止。\n已查询 5 个，未能查询 20 个（无法连接360搜索：360搜索没有返回结果页）。\n"
               "未能查询的关键词保留上次的结果。");
     EXPECT_EQ(GroupedCount(0), L"0");
     EXPECT_EQ(GroupedCount(999), L"999");

@@ -452,23 +452,37 @@ protected:
 };
 
 // A run against a search server that fails, however it fails, stores
-// nothing: every keyword keeps its word and urls rows byte for byte. The run
-// stops once the server counts as unreachable, says so in one box, and the
-// list marks each keyword as not checked this time.
+// nothing: every keyword keeps its word and urls rows byte for byte (its 360
+// fingerprints too when 360 Search alone fails). The run stops once the
+// server counts as unreachable, says so in one box naming the engine, and
+// the list marks each keyword as not checked this time.
 TEST_F(ServedMonitor, ARunAgainstAFailingSearchServerKeepsWhatWasStored)
 {
     const auto before = StoredResults(fixture->db);
+    ASSERT_NE(fixture->db.One("select count(*) from word where infofingerprint360 not in ('', '-')"), "0");
+    const std::string baiduSearches = sim.scenario().BaiduSearches();
+    const std::string so360Searches = sim.scenario().So360Searches();
+    const char kNotResultPage[] = "百度返回的不是结果页（可能需要安全验证）";
     const struct {
         const char* what;
         searchsim::Failure failure;  // None: the server is killed
         std::string pattern;
         const char* reason;
+        const char* engine;
     } faults[] = {
-        {"dropped connections", searchsim::Failure::Drop, "*", "无法连接百度：百度没有返回结果页"},
-        {"503 answers", searchsim::Failure::ServerError, "*", "无法连接百度：百度没有返回结果页"},
-        {"result links answer 503", searchsim::Failure::ServerError, BaiduLinks(), "无法连接百度：结果链接无法打开"},
-        {"stalled", searchsim::Failure::Stall, "*", "无法连接百度：超时无响应"},
-        {"killed", searchsim::Failure::None, "", "无法连接百度：连接失败"},
+        {"dropped connections", searchsim::Failure::Drop, "*", "无法连接百度：百度没有返回结果页", "百度"},
+        {"503 answers", searchsim::Failure::ServerError, "*", "无法连接百度：百度没有返回结果页", "百度"},
+        {"result links answer 503", searchsim::Failure::ServerError, BaiduLinks(), "无法连接百度：结果链接无法打开", "百度"},
+        {"verification pages", searchsim::Failure::VerificationPage, baiduSearches, kNotResultPage, "百度"},
+        {"empty pages", searchsim::Failure::EmptyPage, baiduSearches, kNotResultPage, "百度"},
+        {"another site's pages", searchsim::Failure::ForeignPage, baiduSearches, kNotResultPage, "百度"},
+        {"360 answers 503", searchsim::Failure::ServerError, so360Searches, "无法连接360搜索：360搜索没有返回结果页",
+         "360搜索"},
+        {"360 drops", searchsim::Failure::Drop, so360Searches, "无法连接360搜索：360搜索没有返回结果页", "360搜索"},
+        {"360 verification pages", searchsim::Failure::VerificationPage, so360Searches,
+         "360搜索返回的不是结果页（可能需要安全验证）", "360搜索"},
+        {"stalled", searchsim::Failure::Stall, "*", "无法连接百度：超时无响应", "百度"},
+        {"killed", searchsim::Failure::None, "", "无法连接百度：连接失败", "百度"},
     };
     MessageBoxRecorder boxes;
     for (const auto& fault : faults) {
@@ -481,10 +495,12 @@ TEST_F(ServedMonitor, ARunAgainstAFailingSearchServerKeepsWhatWasStored)
         EXPECT_EQ(StoredResults(fixture->db), before) << fault.what;
 
         const std::string counts = std::string("已查询 0 个，未能查询 12 个（") + fault.reason + "）";
-        EXPECT_TRUE(Contains(LogLines(fixture->log), "任务中止，无法连接百度：" + counts + "------种植牙")) << fault.what;
+        EXPECT_TRUE(Contains(LogLines(fixture->log), std::string("任务中止，无法连接") + fault.engine + "：" + counts +
+                                                         "------种植牙"))
+            << fault.what;
         ASSERT_EQ(boxes.Calls().size(), boxesBefore + 1) << fault.what;
         EXPECT_EQ(codepage::WideToUtf8(boxes.Calls().back().text),
-                  "无法连接百度，查询已停止。\n" + counts + "。\n未能查询的关键词保留上次的结果。")
+                  std::string("无法连接") + fault.engine + "，查询已停止。\n" + counts + "。\n未能查询的关键词保留上次的结果。")
             << fault.what;
         const CChildFrame& monitor = *fixture->monitor;
         for (int i = 0; i < monitor.Model().Count(); ++i) {

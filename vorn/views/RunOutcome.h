@@ -24,7 +24,7 @@ struct RunOutcome {
 // The line for the log pane and file, e.g. "任务完成：已查询 1,980 个，未能查询 20
 // 个（无法连接百度：连接失败）".
 std::string RunEndLine(const RunOutcome& outcome);
-// The box that tells an unreachable search engine.
+// The box that tells an unreachable search engine, named after the reason.
 std::wstring UnreachableNotice(const RunOutcome& outcome);
 // 1980 as "1,980", whatever the locale.
 std::wstring GroupedCount(long long count);
