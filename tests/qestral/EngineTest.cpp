@@ -300,38 +300,56 @@ TEST(Engine, KeywordThatFailsThreeTimesIsGivenUp)
     EXPECT_EQ(served.Urls(2).size(), 13u);
 }
 
-// A result link whose redirect the search engine does not answer leaves the
-// engine's own address in place of where it leads: the attempt fails, and
-// once the link answers again, the keyword is checked from scratch.
-TEST(Engine, ResultLinksThatCannotBeFollowedFailTheAttempt)
+// An attempt fails when anything the keyword needs got no answer: a result
+// link whose redirect the search engine does not answer, or, with 360 on,
+// 360's result page. Once it answers again, the keyword is checked from
+// scratch, its stored findings all from the attempt that had everything.
+TEST(Engine, AnythingWithoutAnAnswerFailsTheAttempt)
 {
-    const auto fixtures = PlainKeywords(2);
-    ServedEngine served(ScenarioOf(fixtures));
-    const searchsim::Scenario& scenario = served.sim.scenario();
-    const std::string deadLink = scenario.NaturalLink(fixtures[0].Natural(3));
-    served.sim.SetFault(deadLink, {.failure = searchsim::Failure::ServerError});
-    // The second keyword's link fails for its first attempt only (two fetches).
-    const std::string flakyLink = scenario.PromotionLink(fixtures[1].Top(1));
-    served.sim.SetFault(flakyLink, {.failure = searchsim::Failure::ServerError, .times = 1});
-    served.Run(2, KeywordsOf(fixtures), {kFingerprint}, kOwnHost, false);
-    ASSERT_TRUE(served.events.WaitForAllDone());
+    std::vector<KeywordFixture> fixtures = PlainKeywords(2);
+    fixtures[1].fingerprinted360 = {3, 7};
+    const searchsim::Scenario scenario = ScenarioOf(fixtures);
+    const struct {
+        const char* what;
+        bool use360;
+        std::string failing;  // fails every request, for the first keyword
+        std::string flaky;    // fails the first request, for the second
+        searchsim::Failure flakyFailure;
+        const char* reason;
+        const char* step;
+        const char* trace360; // of the second keyword
+    } cases[] = {
+        {"result link", false, scenario.NaturalLink(fixtures[0].Natural(3)), scenario.PromotionLink(fixtures[1].Top(1)),
+         searchsim::Failure::ServerError, "无法连接百度：结果链接无法打开", "[关键词1] 结果链接无法打开1个，跳过", ""},
+        {"360 result page", true, scenario.So360Url(fixtures[0].keyword), scenario.So360Url(fixtures[1].keyword),
+         searchsim::Failure::Drop, "无法连接360搜索：360搜索没有返回结果页", "[关键词1] 360搜索结果页无法读取，跳过", "3,7"},
+    };
+    for (const auto& c : cases) {
+        ServedEngine served(ScenarioOf(fixtures));
+        served.sim.SetFault(c.failing, {.failure = searchsim::Failure::ServerError});
+        served.sim.SetFault(c.flaky, {.failure = c.flakyFailure, .times = 1});
+        served.Run(1, KeywordsOf(fixtures), {kFingerprint}, kOwnHost, c.use360);
+        ASSERT_TRUE(served.events.WaitForAllDone()) << c.what;
 
-    const auto failed = served.events.Of(Event::Failed);
-    ASSERT_EQ(failed.size(), 1u);
-    EXPECT_EQ(failed[0].first, 1);
-    EXPECT_EQ(failed[0].text, "无法连接百度：结果链接无法打开");
-    EXPECT_TRUE(served.Urls(1).empty());
-    const auto messages = served.events.Messages();
-    EXPECT_EQ(std::count(messages.begin(), messages.end(), "[关键词1] 结果链接无法打开1个，跳过"), 3);
+        const auto failed = served.events.Of(Event::Failed);
+        ASSERT_EQ(failed.size(), 1u) << c.what;
+        EXPECT_EQ(failed[0].first, 1) << c.what;
+        EXPECT_EQ(failed[0].text, c.reason) << c.what;
+        EXPECT_TRUE(served.Urls(1).empty()) << c.what;
+        const auto messages = served.events.Messages();
+        EXPECT_EQ(std::count(messages.begin(), messages.end(), c.step), 3) << c.what;
 
-    const auto done = served.events.Of(Event::Done);
-    ASSERT_EQ(done.size(), 1u);
-    EXPECT_EQ(done[0].first, 2);
-    EXPECT_EQ(served.sim.Hits(flakyLink), 2);
-    const Rows rows = served.Urls(2);
-    EXPECT_EQ(rows.size(), 13u); // the second attempt's rows alone
-    for (const auto& row : rows)
-        EXPECT_NE(row[5], "www.baidu.com") << row[3];
+        const auto done = served.events.Of(Event::Done);
+        ASSERT_EQ(done.size(), 1u) << c.what;
+        EXPECT_EQ(done[0].first, 2) << c.what;
+        EXPECT_EQ(served.sim.Hits(c.flaky), 2) << c.what;
+        EXPECT_EQ(served.sim.Hits(scenario.KeywordUrl(fixtures[1].keyword)), 2) << c.what;
+        EXPECT_EQ(served.Text(&IGetWordInfo::GetInfoTrace360, 2), c.trace360) << c.what;
+        const Rows rows = served.Urls(2);
+        EXPECT_EQ(rows.size(), 13u) << c.what; // the second attempt's rows alone
+        for (const auto& row : rows)
+            EXPECT_NE(row[5], "www.baidu.com") << c.what << row[3];
+    }
 }
 
 // A result link counts as followed once it got any answer that is no
@@ -443,34 +461,6 @@ TEST(Engine, SearchesThatGiveNoResultPageFailTheirKeywords)
                         &IGetWordInfo::GetInfoTrace360})
         EXPECT_EQ(served.Text(getter, 1), "-");
     EXPECT_TRUE(served.Urls(1).empty());
-}
-
-// With 360 on, a keyword is checked only once both engines gave a result
-// page: a 360 search that fails costs the keyword its attempt, and what is
-// stored comes whole from an attempt that had both.
-TEST(Engine, KeywordIsCheckedOnlyWithBothEnginesResultPages)
-{
-    std::vector<KeywordFixture> fixtures = PlainKeywords(2);
-    fixtures[1].fingerprinted360 = {3, 7};
-    ServedEngine served(ScenarioOf(fixtures));
-    const searchsim::Scenario& scenario = served.sim.scenario();
-    served.sim.SetFault(scenario.So360Url(fixtures[0].keyword), {.failure = searchsim::Failure::ServerError});
-    served.sim.SetFault(scenario.So360Url(fixtures[1].keyword), {.failure = searchsim::Failure::Drop, .times = 1});
-    served.Run(1, KeywordsOf(fixtures), {kFingerprint}, kOwnHost, true);
-    ASSERT_TRUE(served.events.WaitForAllDone());
-
-    const auto failed = served.events.Of(Event::Failed);
-    ASSERT_EQ(failed.size(), 1u);
-    EXPECT_EQ(failed[0].first, 1);
-    EXPECT_EQ(failed[0].text, "无法连接360搜索：360搜索没有返回结果页");
-    EXPECT_TRUE(served.Urls(1).empty());
-    const auto done = served.events.Of(Event::Done);
-    ASSERT_EQ(done.size(), 1u);
-    EXPECT_EQ(done[0].first, 2);
-    EXPECT_EQ(served.sim.Hits(scenario.KeywordUrl(fixtures[1].keyword)), 2);
-    EXPECT_EQ(served.sim.Hits(scenario.So360Url(fixtures[1].keyword)), 2);
-    EXPECT_EQ(served.Text(&IGetWordInfo::GetInfoTrace360, 2), "3,7");
-    EXPECT_EQ(served.Urls(2).size(), 13u);
 }
 
 // Every attempt of keyword after keyword fails: the run ends as unreachable
