@@ -77,6 +77,8 @@ private:
     MYSTRING_QV::CMyString failure_;
     // What the fingerprint search found, one entry per natural link.
     std::vector<char> found_;
+    // Whether each natural link got an answer, and how many promotion links
+    // did not: a link without an answer could not be followed.
     std::vector<char> answered_;
     int unansweredPromotions_ = 0;
     std::vector<MYSTRING_QV::CMyString> targets_;
