@@ -1,7 +1,9 @@
 #include "BaiduPages.h"
 #include "BaiduResultPage.h"
+#include "HttpServer.h"
 #include "Repeated.h"
 #include "Scenario.h"
+#include "StandInPages.h"
 
 #include <gtest/gtest.h>
 
@@ -215,6 +217,40 @@ TEST(BaiduResultPage, ReadsTheFixtureServersKeywordPage)
     EXPECT_EQ(side, 1);
     EXPECT_EQ(page.FindPromotionPosition("r1.example.cn", &side), 2);
     EXPECT_EQ(side, 2);
+}
+
+// A result page is known by Baidu's own marks, not by what the reader
+// finds: another site's page may hold titled links, a result page may hold
+// none.
+TEST(BaiduResultPage, ResultPagesAreKnownByBaidusOwnMarks)
+{
+    searchsim::Scenario scenario;
+    scenario.AddKeyword("kw", {.natural = {{.title = "n", .target = "http://n.example.cn/"}}});
+    const struct {
+        const char* what;
+        std::string page;
+        bool resultPage;
+    } cases[] = {
+        {"keyword page", searchsim::KeywordPage(scenario, "kw"), true},
+        {"nothing found", searchsim::KeywordPage(scenario, "none"), true},
+        {"ranked page", searchsim::RankedPage(scenario, "kw", 0), true},
+        {"not indexed", searchsim::InclusionPage(scenario, "http://n.example.cn/x"), true},
+        {"result block alone", Natural("1", "http://l/1", "a.com"), true},
+        {"verification page", searchsim::VerificationPage(false), false},
+        {"another site's page", searchsim::ForeignPage(), false},
+        {"error page", searchsim::StatusPage(502, "nginx"), false},
+        {"empty body", "", false},
+        {"block without a number", "<div class=\"result\" id=\"top\"><p>x</p></div>", false},
+        {"nested beyond any result page", Repeated("<a>", 140000) + Natural("1", "http://l/1", "a.com"), false},
+    };
+    for (const auto& c : cases) {
+        CBaiduResultPage page;
+        page.Parse(CMyString::Utf8ToAnsi(c.page.c_str()));
+        EXPECT_EQ(page.IsResultPage(), c.resultPage) << c.what;
+    }
+    CBaiduResultPage portal;
+    portal.Parse(CMyString::Utf8ToAnsi(searchsim::ForeignPage().c_str()));
+    EXPECT_FALSE(portal.NaturalLinks().empty()); // what would have been stored as results
 }
 
 TEST(BaiduResultPage, ReadsTheFixtureServersPpimPromotions)

@@ -24,6 +24,7 @@ constexpr size_t kUnreachableAfter = 10;
 
 const char kOwnHost[] = "www.own-clinic.cn";
 const char kFingerprint[] = "400-800-1234";
+const char kNotResultPage[] = "百度返回的不是结果页（可能需要安全验证）";
 
 std::string Today()
 {
@@ -299,38 +300,167 @@ TEST(Engine, KeywordThatFailsThreeTimesIsGivenUp)
     EXPECT_EQ(served.Urls(2).size(), 13u);
 }
 
-// A result link whose redirect the search engine does not answer leaves the
-// engine's own address in place of where it leads: the attempt fails, and
-// once the link answers again, the keyword is checked from scratch.
-TEST(Engine, ResultLinksThatCannotBeFollowedFailTheAttempt)
+// An attempt fails when anything the keyword needs got no answer: a result
+// link whose redirect the search engine does not answer, or, with 360 on,
+// 360's result page. Once it answers again, the keyword is checked from
+// scratch, its stored findings all from the attempt that had everything.
+TEST(Engine, AnythingWithoutAnAnswerFailsTheAttempt)
 {
-    const auto fixtures = PlainKeywords(2);
-    ServedEngine served(ScenarioOf(fixtures));
-    const searchsim::Scenario& scenario = served.sim.scenario();
-    const std::string deadLink = scenario.NaturalLink(fixtures[0].Natural(3));
-    served.sim.SetFault(deadLink, {.failure = searchsim::Failure::ServerError});
-    // The second keyword's link fails for its first attempt only (two fetches).
-    const std::string flakyLink = scenario.PromotionLink(fixtures[1].Top(1));
-    served.sim.SetFault(flakyLink, {.failure = searchsim::Failure::ServerError, .times = 1});
-    served.Run(2, KeywordsOf(fixtures), {kFingerprint}, kOwnHost, false);
+    std::vector<KeywordFixture> fixtures = PlainKeywords(2);
+    fixtures[1].fingerprinted360 = {3, 7};
+    const searchsim::Scenario scenario = ScenarioOf(fixtures);
+    const struct {
+        const char* what;
+        bool use360;
+        std::string failing;  // fails every request, for the first keyword
+        std::string flaky;    // fails the first request, for the second
+        searchsim::Failure flakyFailure;
+        const char* reason;
+        const char* step;
+        const char* trace360; // of the second keyword
+    } cases[] = {
+        {"result link", false, scenario.NaturalLink(fixtures[0].Natural(3)), scenario.PromotionLink(fixtures[1].Top(1)),
+         searchsim::Failure::ServerError, "无法连接百度：结果链接无法打开", "[关键词1] 结果链接无法打开1个，跳过", ""},
+        {"360 result page", true, scenario.So360Url(fixtures[0].keyword), scenario.So360Url(fixtures[1].keyword),
+         searchsim::Failure::Drop, "无法连接360搜索：360搜索没有返回结果页", "[关键词1] 360搜索结果页无法读取，跳过", "3,7"},
+    };
+    for (const auto& c : cases) {
+        ServedEngine served(ScenarioOf(fixtures));
+        served.sim.SetFault(c.failing, {.failure = searchsim::Failure::ServerError});
+        served.sim.SetFault(c.flaky, {.failure = c.flakyFailure, .times = 1});
+        served.Run(1, KeywordsOf(fixtures), {kFingerprint}, kOwnHost, c.use360);
+        ASSERT_TRUE(served.events.WaitForAllDone()) << c.what;
+
+        const auto failed = served.events.Of(Event::Failed);
+        ASSERT_EQ(failed.size(), 1u) << c.what;
+        EXPECT_EQ(failed[0].first, 1) << c.what;
+        EXPECT_EQ(failed[0].text, c.reason) << c.what;
+        EXPECT_TRUE(served.Urls(1).empty()) << c.what;
+        const auto messages = served.events.Messages();
+        EXPECT_EQ(std::count(messages.begin(), messages.end(), c.step), 3) << c.what;
+
+        const auto done = served.events.Of(Event::Done);
+        ASSERT_EQ(done.size(), 1u) << c.what;
+        EXPECT_EQ(done[0].first, 2) << c.what;
+        EXPECT_EQ(served.sim.Hits(c.flaky), 2) << c.what;
+        EXPECT_EQ(served.sim.Hits(scenario.KeywordUrl(fixtures[1].keyword)), 2) << c.what;
+        EXPECT_EQ(served.Text(&IGetWordInfo::GetInfoTrace360, 2), c.trace360) << c.what;
+        const Rows rows = served.Urls(2);
+        EXPECT_EQ(rows.size(), 13u) << c.what; // the second attempt's rows alone
+        for (const auto& row : rows)
+            EXPECT_NE(row[5], "www.baidu.com") << c.what << row[3];
+    }
+}
+
+// A result link counts as followed once it got any answer that is no
+// server error: with a redirect it leads to the target, without one to
+// itself. The keyword is checked whole, promotion and natural links alike.
+TEST(Engine, ResultLinksThatAnswerWithoutARedirectAreFollowed)
+{
+    const KeywordFixture fixture{.keyword = "北京种植牙", .tag = 1, .fingerprinted = {2, 5}, .ownNatural = 4, .ownTop = 1};
+    const struct {
+        const char* what;
+        bool page; // 200 with a page holding the fingerprint; else 404
+    } answers[] = {{"200 without Location", true}, {"404", false}};
+    for (const auto& answer : answers) {
+        searchsim::Scenario scenario = ScenarioOf({fixture});
+        const std::string naturalLink = scenario.NaturalLink(fixture.Natural(5));
+        const std::string promotionLink = scenario.PromotionLink(fixture.Top(2));
+        if (answer.page) {
+            scenario.AddPage(naturalLink, Page("跳转页", true, 1));
+            scenario.AddPage(promotionLink, Page("跳转页", false, 2));
+        }
+        ServedEngine served(std::move(scenario));
+        if (!answer.page) {
+            for (const std::string& link : {naturalLink, promotionLink})
+                served.sim.SetFault(link, {.failure = searchsim::Failure::ServerError, .status = 404});
+        }
+        served.Run(4, {fixture.keyword}, {kFingerprint}, kOwnHost, false);
+        ASSERT_TRUE(served.events.WaitForAllDone()) << answer.what;
+
+        EXPECT_TRUE(served.events.Of(Event::Failed).empty()) << answer.what;
+        EXPECT_EQ(served.events.Of(Event::Done).size(), 1u) << answer.what;
+        EXPECT_EQ(served.sim.Hits(promotionLink), 1) << answer.what; // one attempt: it answered
+        EXPECT_EQ(served.Text(&IGetWordInfo::GetContestRank, 1), "顶部第1") << answer.what;
+        EXPECT_EQ(served.Text(&IGetWordInfo::GetNaturalRank, 1), "第4") << answer.what;
+        EXPECT_EQ(served.Text(&IGetWordInfo::GetInfoTrace, 1), answer.page ? "2,5" : "2") << answer.what;
+        const Rows rows = served.Urls(1);
+        ASSERT_EQ(rows.size(), 13u) << answer.what;
+        for (const auto& row : rows) {
+            const bool toItself = (row[1] == "0" && row[2] == "5") || (row[1] == "1" && row[2] == "2");
+            if (toItself) {
+                EXPECT_EQ(row[4], row[3]) << answer.what; // RAWURL is the link
+                EXPECT_EQ(row[5], served.sim.scenario().hosts().baidu) << answer.what;
+            } else {
+                EXPECT_NE(row[4], row[3]) << answer.what << row[3];
+            }
+        }
+    }
+}
+
+// A search answered with status 200 but no result page (a robot check, an
+// empty body, another site's page) is a failed attempt, never "nothing
+// found": it is tried again, stores nothing, and ten keywords in a row end
+// the run as unreachable. The same holds for 360 Search, also when it does
+// not answer at all. Baidu's and 360's own "nothing found" pages make a
+// checked keyword with nothing found.
+TEST(Engine, SearchesThatGiveNoResultPageFailTheirKeywords)
+{
+    using searchsim::Failure;
+    const auto fixtures = PlainKeywords(12);
+    const char k360NotResultPage[] = "360搜索返回的不是结果页（可能需要安全验证）";
+    const char k360NoAnswer[] = "无法连接360搜索：360搜索没有返回结果页";
+    const char kBaiduStep[] = " 百度返回的不是结果页，跳过";
+    const char k360Step[] = " 360搜索结果页无法读取，跳过";
+    const struct {
+        const char* what;
+        bool on360; // the fault is on 360's searches, else on Baidu's
+        Failure failure;
+        const char* reason;
+        const char* step;
+    } faults[] = {
+        {"verification page", false, Failure::VerificationPage, kNotResultPage, kBaiduStep},
+        {"empty page", false, Failure::EmptyPage, kNotResultPage, kBaiduStep},
+        {"another site's page", false, Failure::ForeignPage, kNotResultPage, kBaiduStep},
+        {"360 verification page", true, Failure::VerificationPage, k360NotResultPage, k360Step},
+        {"360 empty page", true, Failure::EmptyPage, k360NotResultPage, k360Step},
+        {"360 answers 503", true, Failure::ServerError, k360NoAnswer, k360Step},
+        {"360 drops", true, Failure::Drop, k360NoAnswer, k360Step},
+    };
+    for (const auto& fault : faults) {
+        ServedEngine served(ScenarioOf(fixtures));
+        const searchsim::Scenario& scenario = served.sim.scenario();
+        served.sim.SetFault(fault.on360 ? scenario.So360Searches() : scenario.BaiduSearches(), {.failure = fault.failure});
+        served.Run(4, KeywordsOf(fixtures), {kFingerprint}, kOwnHost, true);
+        ASSERT_TRUE(served.events.WaitForAllDone()) << fault.what;
+
+        const auto events = served.events.Events();
+        EXPECT_EQ(events.back().kind, Event::Unreachable) << fault.what;
+        EXPECT_EQ(events.back().text, fault.reason) << fault.what;
+        EXPECT_TRUE(served.events.Of(Event::Done).empty()) << fault.what;
+        const auto failed = served.events.Of(Event::Failed);
+        ASSERT_EQ(failed.size(), kUnreachableAfter) << fault.what;
+        const auto messages = served.events.Messages();
+        for (const Event& event : failed) {
+            const std::string& keyword = fixtures[size_t(event.first - 1)].keyword;
+            EXPECT_EQ(event.text, fault.reason) << fault.what;
+            EXPECT_EQ(served.sim.Hits(fault.on360 ? scenario.So360Url(keyword) : scenario.KeywordUrl(keyword)), 3)
+                << fault.what;
+            EXPECT_EQ(std::count(messages.begin(), messages.end(), "[" + keyword + "]" + fault.step), 3) << fault.what;
+            EXPECT_TRUE(served.Urls(event.first).empty()) << fault.what;
+            EXPECT_EQ(served.Text(&IGetWordInfo::GetInfoTrace360, event.first), "") << fault.what;
+        }
+    }
+
+    ServedEngine served(searchsim::Scenario{});
+    served.Run(4, {"无人搜索的词"}, {kFingerprint}, kOwnHost, true);
     ASSERT_TRUE(served.events.WaitForAllDone());
-
-    const auto failed = served.events.Of(Event::Failed);
-    ASSERT_EQ(failed.size(), 1u);
-    EXPECT_EQ(failed[0].first, 1);
-    EXPECT_EQ(failed[0].text, "无法连接百度：结果链接无法打开");
+    EXPECT_EQ(served.events.Of(Event::Done).size(), 1u);
+    EXPECT_TRUE(served.events.Of(Event::Failed).empty());
+    for (auto getter : {&IGetWordInfo::GetNaturalRank, &IGetWordInfo::GetContestRank, &IGetWordInfo::GetInfoTrace,
+                        &IGetWordInfo::GetInfoTrace360})
+        EXPECT_EQ(served.Text(getter, 1), "-");
     EXPECT_TRUE(served.Urls(1).empty());
-    const auto messages = served.events.Messages();
-    EXPECT_EQ(std::count(messages.begin(), messages.end(), "[关键词1] 结果链接无法打开1个，跳过"), 3);
-
-    const auto done = served.events.Of(Event::Done);
-    ASSERT_EQ(done.size(), 1u);
-    EXPECT_EQ(done[0].first, 2);
-    EXPECT_EQ(served.sim.Hits(flakyLink), 2);
-    const Rows rows = served.Urls(2);
-    EXPECT_EQ(rows.size(), 13u); // the second attempt's rows alone
-    for (const auto& row : rows)
-        EXPECT_NE(row[5], "www.baidu.com") << row[3];
 }
 
 // Every attempt of keyword after keyword fails: the run ends as unreachable
@@ -690,8 +820,9 @@ TEST(Engine, SearchHostsAreSettings)
     unsetenv("VORN_SO360_HOST");
 }
 
-// Result pages nested hundreds of thousands deep read as pages without
-// results: each job ends at once with no rank, and a run can be stopped.
+// Pages nested hundreds of thousands deep cannot be read as result pages:
+// each attempt ends at once, the keyword is given up with nothing stored,
+// and a run can be stopped.
 TEST(Engine, DeeplyNestedResultPagesEndTheirJobs)
 {
     RawHttpServer baidu;
@@ -704,15 +835,19 @@ TEST(Engine, DeeplyNestedResultPagesEndTheirJobs)
     served.Run(2, {"deep1", "deep2"}, {kFingerprint}, kOwnHost, false);
     ASSERT_TRUE(served.events.WaitForAllDone());
     for (int id : {1, 2}) {
-        EXPECT_EQ(served.Text(&IGetWordInfo::GetNaturalRank, id), "-");
-        EXPECT_EQ(served.Text(&IGetWordInfo::GetContestRank, id), "-");
+        EXPECT_EQ(served.Text(&IGetWordInfo::GetNaturalRank, id), "");
+        EXPECT_EQ(served.Text(&IGetWordInfo::GetContestRank, id), "");
         EXPECT_TRUE(served.Urls(id).empty());
     }
-    EXPECT_EQ(served.events.Of(Event::Done).size(), 2u);
+    EXPECT_TRUE(served.events.Of(Event::Done).empty());
+    const auto failed = served.events.Of(Event::Failed);
+    ASSERT_EQ(failed.size(), 2u);
+    EXPECT_EQ(failed[0].text, kNotResultPage);
+    EXPECT_EQ(baidu.Hits("/s?wd=deep1"), 3);
 
     served.Run(2, {"deep1", "deep2"}, {kFingerprint}, kOwnHost, false);
     served.engine->Stop(); // returns once the controller and its jobs have ended
-    EXPECT_GE(baidu.Hits("/s?wd=deep1"), 1);
+    EXPECT_GE(baidu.Hits("/s?wd=deep1"), 3);
 }
 
 // Release without Stop during a run ends the run first, at once: no thread

@@ -1,4 +1,7 @@
+#include "Scenario.h"
+#include "So360Page.h"
 #include "So360ResultList.h"
+#include "StandInPages.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +61,28 @@ TEST(So360ResultList, NoResultsWithoutBothMarkedItems)
     EXPECT_EQ(Read360ResultList(So360Page({So360Item("first", So360Link("http://a.cn/")),
                                            "<li id=\"last\" class=\"res-list\">" + So360Link("http://b.cn/")})),
               (std::vector<CMyString>{"http://a.cn/"}));
+}
+
+// A result page is known by 360's own marks: its result list, or its
+// notice that nothing was found.
+TEST(So360ResultList, ResultPagesAreKnownBy360sOwnMarks)
+{
+    searchsim::Scenario scenario;
+    scenario.Add360Keyword("kw", {{.title = "t", .target = "http://a.example.cn/"}});
+    const struct {
+        const char* what;
+        std::string page;
+        bool resultPage;
+    } cases[] = {
+        {"one result", searchsim::So360Page(scenario, "kw"), true},
+        {"nothing found", searchsim::So360Page(scenario, "none"), true},
+        {"result list", So360Page({So360Item("first", So360Link("http://a.cn/"))}), true},
+        {"verification page", searchsim::VerificationPage(true), false},
+        {"another site's page", searchsim::ForeignPage(), false},
+        {"empty body", "", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Is360ResultPage(c.page), c.resultPage) << c.what;
 }
 
 } // namespace

@@ -49,12 +49,16 @@ TEST_F(FetchPageTest, AFailedFetchLeavesNoPageAndTheClientReady)
 }
 
 // A failed fetch names the step that failed, and a redirect is heard even
-// when its target cannot be fetched: the link was followed.
+// when its target cannot be fetched: the link was followed. Whether the
+// server answered at all is told apart from the step: an error status below
+// 500 and a redirect are answers; no connection, a 5xx, a dropped or cut
+// answer are none.
 TEST_F(FetchPageTest, AFailedFetchNamesItsStep)
 {
     std::uint16_t closedPort = 0;
     ::close(ListenOnLoopback(1, closedPort));  // nothing listens there any more
     server_.Serve("/unavailable", "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n\r\n");
+    server_.Serve("/gone", "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
     server_.Serve("/dropped", std::string());
     server_.Serve("/cut", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n<p>");
     server_.Serve("/link", Redirect("/unavailable"));
@@ -63,13 +67,15 @@ TEST_F(FetchPageTest, AFailedFetchNamesItsStep)
         std::string url;
         FetchFailure failure;
         std::string heard;
+        bool answered;
     } cases[] = {
-        {"http://127.0.0.1:" + std::to_string(closedPort) + "/", FetchFailure::Connect, ""},
-        {server_.Url("/unavailable"), FetchFailure::Answer, ""},
-        {server_.Url("/dropped"), FetchFailure::Answer, ""},
-        {server_.Url("/cut"), FetchFailure::Body, ""},
-        {server_.Url("/link"), FetchFailure::Answer, server_.Url("/unavailable")},
-        {server_.Url("/page"), FetchFailure::None, ""},
+        {"http://127.0.0.1:" + std::to_string(closedPort) + "/", FetchFailure::Connect, "", false},
+        {server_.Url("/unavailable"), FetchFailure::Answer, "", false},
+        {server_.Url("/gone"), FetchFailure::Answer, "", true},
+        {server_.Url("/dropped"), FetchFailure::Answer, "", false},
+        {server_.Url("/cut"), FetchFailure::Body, "", false},
+        {server_.Url("/link"), FetchFailure::Answer, server_.Url("/unavailable"), true},
+        {server_.Url("/page"), FetchFailure::None, "", true},
     };
     for (const auto& c : cases) {
         CMyString page;
@@ -80,6 +86,11 @@ TEST_F(FetchPageTest, AFailedFetchNamesItsStep)
         EXPECT_EQ(fetched, c.failure == FetchFailure::None) << c.url;
         EXPECT_EQ(failure, c.failure) << c.url;
         EXPECT_EQ(heard, c.heard) << c.url;
+        EXPECT_EQ(GotAnswer(*http_, failure), c.answered) << c.url;
+
+        bool answered = !c.answered;
+        RedirectTarget(*http_, c.url.c_str(), &answered);
+        EXPECT_EQ(answered, c.answered || c.failure == FetchFailure::Body) << c.url; // the body is not read
     }
 }
 

@@ -248,6 +248,7 @@ TEST(KeywordModel, KeywordsTheRunDidNotCheckAreMarkedUntilTheNextStart)
 TEST(RunOutcome, TheRunsEndCountsWhatItCheckedGaveUpAndDidNotReach)
 {
     const std::string reason = Gbk("无法连接百度：连接失败");
+    const std::string reason360 = Gbk("无法连接360搜索：360搜索没有返回结果页");
     const std::vector<int> three(3, 0), ten(10, 0), twenty(20, 0), many(1978, 0);
     using Ending = RunOutcome::Ending;
     const struct {
@@ -264,12 +265,17 @@ TEST(RunOutcome, TheRunsEndCountsWhatItCheckedGaveUpAndDidNotReach)
         // Nothing answered for minutes before any keyword was given up.
         {{Ending::Unreachable, 0, {}, Gbk("百度已 3 分钟没有应答"), twenty},
          "任务中止，无法连接百度：已查询 0 个，未查询 20 个（百度已 3 分钟没有应答）"},
+        {{Ending::Unreachable, 5, ten, reason360, ten},
+         "任务中止，无法连接360搜索：已查询 5 个，未能检测 10 个（无法连接360搜索：360搜索没有返回结果页），未查询 10 个"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Utf8(RunEndLine(c.outcome)), c.line);
     EXPECT_EQ(codepage::WideToUtf8(UnreachableNotice(cases[4].outcome, L"乙类M")),
               "查询“乙类M”已停止：无法连接百度。\n已查询 0 个，未能检测 10 个（无法连接百度：连接失败），未查询 10 个。\n"
               "本次未能检测和未查询的关键词保留上次的结果。");
+    EXPECT_EQ(codepage::WideToUtf8(UnreachableNotice(cases[6].outcome, L"乙类M")),
+              "查询“乙类M”已停止：无法连接360搜索。\n已查询 5 个，未能检测 10 个（无法连接360搜索：360搜索没有返回结果页），"
+              "未查询 10 个。\n本次未能检测和未查询的关键词保留上次的结果。");
     EXPECT_EQ(GroupedCount(0), L"0");
     EXPECT_EQ(GroupedCount(999), L"999");
     EXPECT_EQ(GroupedCount(1234567), L"1,234,567");

@@ -608,10 +608,12 @@ std::string FileText(const std::string& path)
 }
 
 // A run against a search server that fails, however it fails, stores
-// nothing: every keyword keeps its word and urls rows byte for byte. The run
-// stops once the server counts as unreachable, says so in one box, and the
-// list marks each keyword as not checked this time. A server that does not
-// answer at all is told in the pane and the log file while the run goes on.
+// nothing: every keyword keeps its word and urls rows byte for byte (its 360
+// fingerprints too when 360 Search alone fails). The run stops once the
+// server counts as unreachable, says so in one box naming the category and
+// the engine, and the list marks each keyword as not checked this time. A
+// server that does not answer at all is told in the pane and the log file
+// while the run goes on.
 TEST_F(ServedMonitor, ARunAgainstAFailingSearchServerKeepsWhatWasStored)
 {
     const TempFolder data;
@@ -619,17 +621,30 @@ TEST_F(ServedMonitor, ARunAgainstAFailingSearchServerKeepsWhatWasStored)
     InitLog();
     const auto before = StoredResults(fixture->db);
     const std::string silence = "百度已 60 秒没有应答，仍在重试……";
+    ASSERT_NE(fixture->db.One("select count(*) from word where infofingerprint360 not in ('', '-')"), "0");
+    const std::string baiduSearches = sim.scenario().BaiduSearches();
+    const std::string so360Searches = sim.scenario().So360Searches();
+    const char kNotResultPage[] = "百度返回的不是结果页（可能需要安全验证）";
     const struct {
         const char* what;
         searchsim::Failure failure;  // None: the server is killed
         std::string pattern;
         const char* reason;
+        const char* engine;
     } faults[] = {
-        {"dropped connections", searchsim::Failure::Drop, "*", "无法连接百度：百度没有返回结果页"},
-        {"503 answers", searchsim::Failure::ServerError, "*", "无法连接百度：百度没有返回结果页"},
-        {"result links answer 503", searchsim::Failure::ServerError, BaiduLinks(), "无法连接百度：结果链接无法打开"},
-        {"stalled", searchsim::Failure::Stall, "*", "百度已 3 分钟没有应答"},
-        {"killed", searchsim::Failure::None, "", "无法连接百度：连接失败"},
+        {"dropped connections", searchsim::Failure::Drop, "*", "无法连接百度：百度没有返回结果页", "百度"},
+        {"503 answers", searchsim::Failure::ServerError, "*", "无法连接百度：百度没有返回结果页", "百度"},
+        {"result links answer 503", searchsim::Failure::ServerError, BaiduLinks(), "无法连接百度：结果链接无法打开", "百度"},
+        {"verification pages", searchsim::Failure::VerificationPage, baiduSearches, kNotResultPage, "百度"},
+        {"empty pages", searchsim::Failure::EmptyPage, baiduSearches, kNotResultPage, "百度"},
+        {"another site's pages", searchsim::Failure::ForeignPage, baiduSearches, kNotResultPage, "百度"},
+        {"360 answers 503", searchsim::Failure::ServerError, so360Searches, "无法连接360搜索：360搜索没有返回结果页",
+         "360搜索"},
+        {"360 drops", searchsim::Failure::Drop, so360Searches, "无法连接360搜索：360搜索没有返回结果页", "360搜索"},
+        {"360 verification pages", searchsim::Failure::VerificationPage, so360Searches,
+         "360搜索返回的不是结果页（可能需要安全验证）", "360搜索"},
+        {"stalled", searchsim::Failure::Stall, "*", "百度已 3 分钟没有应答", "百度"},
+        {"killed", searchsim::Failure::None, "", "无法连接百度：连接失败", "百度"},
     };
     MessageBoxRecorder boxes;
     for (const auto& fault : faults) {
@@ -664,14 +679,15 @@ TEST_F(ServedMonitor, ARunAgainstAFailingSearchServerKeepsWhatWasStored)
         if (notReached)
             counts += "，未查询 " + std::to_string(notReached) + " 个" + (givenUp ? "" : reason);
         const std::vector<std::string> pane = LogLines(fixture->log);
-        EXPECT_TRUE(Contains(pane, "任务中止，无法连接百度：" + counts + "------种植牙")) << fault.what;
+        EXPECT_TRUE(Contains(pane, std::string("任务中止，无法连接") + fault.engine + "：" + counts + "------种植牙")) << fault.what;
         if (fault.failure == searchsim::Failure::Stall) {
             EXPECT_TRUE(Contains(pane, silence));
             EXPECT_NE(FileText(GetLogPath()).find("\t" + silence + "\r\n"), std::string::npos);
         }
         ASSERT_EQ(boxes.Calls().size(), boxesBefore + 1) << fault.what;
         EXPECT_EQ(codepage::WideToUtf8(boxes.Calls().back().text),
-                  "查询“种植牙”已停止：无法连接百度。\n" + counts + "。\n本次未能检测和未查询的关键词保留上次的结果。")
+                  std::string("查询“种植牙”已停止：无法连接") + fault.engine + "。\n" + counts +
+                      "。\n本次未能检测和未查询的关键词保留上次的结果。")
             << fault.what;
         EXPECT_EQ(boxes.Calls().back().owner, fixture->monitor.data()) << fault.what;
         if (fault.failure != searchsim::Failure::None)

@@ -20,6 +20,13 @@ std::wstring Counts(const RunOutcome& outcome)
     return text;
 }
 
+// The search engine a reason names: 360 Search's reasons name it, every
+// other one is Baidu's.
+std::wstring EngineOf(const RunOutcome& outcome)
+{
+    return codepage::AnsiToWide(outcome.reason).find(L"360搜索") != std::wstring::npos ? L"360搜索" : L"百度";
+}
+
 } // namespace
 
 std::wstring GroupedCount(long long count)
@@ -32,14 +39,14 @@ std::wstring GroupedCount(long long count)
 
 std::string RunEndLine(const RunOutcome& outcome)
 {
-    const wchar_t* head = outcome.ending == RunOutcome::Ending::Finished  ? L"任务完成："
-                          : outcome.ending == RunOutcome::Ending::Stopped ? L"任务已停止："
-                                                                          : L"任务中止，无法连接百度：";
+    const std::wstring head = outcome.ending == RunOutcome::Ending::Finished  ? L"任务完成："
+                              : outcome.ending == RunOutcome::Ending::Stopped ? L"任务已停止："
+                                                                              : L"任务中止，无法连接" + EngineOf(outcome) + L"：";
     return codepage::WideToAnsi(head + Counts(outcome));
 }
 
 std::wstring UnreachableNotice(const RunOutcome& outcome, const std::wstring& category)
 {
-    return L"查询“" + category + L"”已停止：无法连接百度。\n" + Counts(outcome) +
+    return L"查询“" + category + L"”已停止：无法连接" + EngineOf(outcome) + L"。\n" + Counts(outcome) +
            L"。\n本次未能检测和未查询的关键词保留上次的结果。";
 }

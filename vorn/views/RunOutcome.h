@@ -29,7 +29,7 @@ struct RunOutcome {
 // 20 个（无法连接百度：连接失败）".
 std::string RunEndLine(const RunOutcome& outcome);
 // The box that tells that the search engine could not be reached, naming
-// the category whose query stopped.
+// the category whose query stopped and the engine, after the reason.
 std::wstring UnreachableNotice(const RunOutcome& outcome, const std::wstring& category);
 // 1980 as "1,980", whatever the locale.
 std::wstring GroupedCount(long long count);

@@ -31,6 +31,10 @@ const char kTopTitleClass[] = "t ec_nowrap EC_PP";
 const char kTopFirstBlockClass[] = "EC_result ec_pp_f ec_pp_top ec_first";
 const char kTopPpimBlockClass[] = "EC_mr15 EC_ppim_top ec_pp_f EC_result";
 const char kTopPpimTitleClass[] = "EC_title";
+// Baidu's own marks of a result page.
+const char kResultContainerId[] = "content_left";
+const char kResultBlockClass[] = "result";
+const char kNothingFoundClass[] = "nors";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
 
@@ -137,6 +141,27 @@ void Store(Map& map, std::string key, std::string value)
     map.emplace(std::move(key), std::move(value));
 }
 
+bool IsNumber(const std::string& text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Whether a blank-separated class list names `name`.
+bool HasClassToken(const std::string& classes, std::string_view name)
+{
+    for (std::size_t at = 0; at < classes.size();) {
+        while (at < classes.size() && IsBlank(classes[at]))
+            ++at;
+        std::size_t end = at;
+        while (end < classes.size() && !IsBlank(classes[end]))
+            ++end;
+        if (std::string_view(classes).substr(at, end - at) == name)
+            return true;
+        at = end;
+    }
+    return false;
+}
+
 template <class Map>
 std::vector<CMyString> Values(const Map& map)
 {
@@ -177,6 +202,8 @@ public:
 private:
     void Apply(const Element& element)
     {
+        if (IsResultPageMark(element))
+            page_.resultPage_ = true;
         const std::string& tag = element.node->data.tagName();
         if (SameLetters(tag, "span") || SameLetters(tag, "div")) {
             if (element.HasClass(kShowUrlClass) || element.HasClass(kClassicShowUrlClass))
@@ -199,6 +226,20 @@ private:
             if (element.HasClass(kTopPpimTitleClass))
                 StoreIfKeyed(page_.promotionLinks2_, DataClickKey(kTopPpimBlockClass), OwnAttribute(element, "href"));
         }
+    }
+
+    // The result container, a numbered result block, or the notice that
+    // nothing was found.
+    static bool IsResultPageMark(const Element& element)
+    {
+        const std::string* id = element.Attribute("id");
+        const std::string* classes = element.Attribute("class");
+        if (id && *id == kResultContainerId)
+            return true;
+        if (!classes)
+            return false;
+        return HasClassToken(*classes, kNothingFoundClass) ||
+               (id && IsNumber(*id) && HasClassToken(*classes, kResultBlockClass));
     }
 
     // The element's first child as text: the tag name of a child element,

@@ -18,6 +18,11 @@ public:
     // elements, or one whose tree would cost more than any result page
     // (HtmlTreeCost), leaves every list empty.
     void Parse(const std::string& page);
+    // Whether the page read was a result page by Baidu's own marks: the
+    // result container, a result block, or the notice that nothing was
+    // found. Anything else (a verification page, an error page, another
+    // site's page, an empty body) is none, with or without results.
+    bool IsResultPage() const { return resultPage_; }
 
     std::vector<MYSTRING_QV::CMyString> NaturalLinks() const;
     std::vector<MYSTRING_QV::CMyString> PromotionLinks1() const; // top blocks with an h3 title
@@ -47,6 +52,7 @@ public:
 private:
     class Reader;
 
+    bool resultPage_ = false;
     NaturalMap naturalTexts_;
     NaturalMap naturalLinks_;
     PromotionMap topTexts_;

@@ -43,10 +43,12 @@ bool CBaiduSearch::Search(const char* keyword)
     return true;
 }
 
-void CBaiduSearch::Parse()
+bool CBaiduSearch::Parse()
 {
-    if (!stopped_)
-        results_.Parse(page_);
+    if (stopped_)
+        return false;
+    results_.Parse(page_);
+    return results_.IsResultPage();
 }
 
 bool CBaiduSearch::Hand(std::vector<CMyString>* out, std::vector<CMyString> values) const

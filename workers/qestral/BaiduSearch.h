@@ -20,7 +20,8 @@ public:
     virtual void Stop() = 0;
     // Keyword in the program's code page.
     virtual bool Search(const char* keyword) = 0;
-    virtual void Parse() = 0;
+    // Reads the page; false when it is no result page (or when stopped).
+    virtual bool Parse() = 0;
     virtual bool GetNaturalLinks(std::vector<MYSTRING_QV::CMyString>* out) = 0;
     virtual bool GetPromotionLinks1(std::vector<MYSTRING_QV::CMyString>* out) = 0;
     virtual bool GetPromotionLinks2(std::vector<MYSTRING_QV::CMyString>* out) = 0;
@@ -47,7 +48,7 @@ public:
     void Release() override;
     void Stop() override;
     bool Search(const char* keyword) override;
-    void Parse() override;
+    bool Parse() override;
     bool GetNaturalLinks(std::vector<MYSTRING_QV::CMyString>* out) override;
     bool GetPromotionLinks1(std::vector<MYSTRING_QV::CMyString>* out) override;
     bool GetPromotionLinks2(std::vector<MYSTRING_QV::CMyString>* out) override;

@@ -45,6 +45,12 @@ void CFindWordsInPage::SetUrls(const std::vector<CMyString>* urls)
     fetches_.Reset(urls_.size());
 }
 
+void CFindWordsInPage::GetAnsweredFlags(std::vector<char>* out)
+{
+    if (out)
+        *out = fetches_.AnsweredFlags();
+}
+
 void CFindWordsInPage::SetCallback(int context, IFindWordURLCallBack* callback)
 {
     context_ = context;

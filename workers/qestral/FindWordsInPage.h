@@ -34,6 +34,9 @@ public:
     virtual void SetCallback(int context, IFindWordURLCallBack* callback) = 0;
     // The URLs, each replaced by its redirect target when one was seen.
     virtual void GetUrls(std::vector<MYSTRING_QV::CMyString>* out) = 0;
+    // One flag per URL: 1 when one of its fetches got an answer, so that it
+    // was followed; 0 when none did (no connection, time-out, cut, 5xx).
+    virtual void GetAnsweredFlags(std::vector<char>* out) = 0;
 
 protected:
     IFindWordsInPage() = default;
@@ -57,6 +60,7 @@ public:
     void GetFoundFlags(std::vector<char>* out) override;
     void SetCallback(int context, IFindWordURLCallBack* callback) override;
     void GetUrls(std::vector<MYSTRING_QV::CMyString>* out) override;
+    void GetAnsweredFlags(std::vector<char>* out) override;
 
     using CPageCheck::Stop;
 

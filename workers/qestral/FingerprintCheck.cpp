@@ -14,7 +14,11 @@ void CFingerprintCheck::SearchPage(int index, const char* url, const std::functi
     if (Stopped())
         return;
     MYSTRING_QV::CMyString page;
-    if (!FetchPage(*record.http, url, page, onRedirect) || Stopped())
+    FetchFailure failure = FetchFailure::None;
+    const bool fetched = FetchPage(*record.http, url, page, onRedirect, &failure);
+    if (GotAnswer(*record.http, failure))
+        record.answered = 1;
+    if (!fetched || Stopped())
         return;
     const std::string utf8Page = PageAsUtf8(page);
     if (Stopped())

@@ -19,7 +19,8 @@ protected:
     // False when the check was started before or stopped for good.
     bool StartCheck(const std::vector<MYSTRING_QV::CMyString>& fingerprints);
     // Reads the page of fetch `index` and searches it; a page not read
-    // leaves the fetch not done, which counts as a failure.
+    // leaves the fetch not done, which counts as a failure. A fetch that got
+    // an answer, whatever it was, marks the page answered.
     void SearchPage(int index, const char* url, const std::function<void(const char* location)>& onRedirect = {});
 
 private:

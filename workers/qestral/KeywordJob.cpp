@@ -4,7 +4,6 @@
 #include "FetchPage.h"
 #include "LocalTime.h"
 #include "PageFetchPool.h"
-#include "SearchHosts.h"
 
 #include <algorithm>
 #include <cctype>
@@ -39,16 +38,22 @@ bool IsSchemeChar(char c)
     return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
 }
 
-// Why the result page could not be had, by the step that failed.
-const char* SearchFailureText(FetchFailure failure)
+const char kBaidu[] = "百度";
+const char k360[] = "360搜索";
+
+// Why a search engine's result page could not be had: the step of its fetch
+// that failed, or None when what came was no result page.
+CMyString SearchFailureText(const char* engineUtf8, FetchFailure failure)
 {
+    const std::string engine(engineUtf8);
+    const std::string unreachable = "无法连接" + engine + "：";
     switch (failure) {
-    case FetchFailure::Connect: return "无法连接百度：连接失败";
-    case FetchFailure::Answer: return "无法连接百度：百度没有返回结果页";
-    case FetchFailure::Body: return "无法连接百度：结果页未能收完";
+    case FetchFailure::Connect: return AnsiText((unreachable + "连接失败").c_str());
+    case FetchFailure::Answer: return AnsiText((unreachable + engine + "没有返回结果页").c_str());
+    case FetchFailure::Body: return AnsiText((unreachable + "结果页未能收完").c_str());
     case FetchFailure::None: break;
     }
-    return "无法连接百度";
+    return AnsiText((engine + "返回的不是结果页（可能需要安全验证）").c_str());
 }
 
 } // namespace
@@ -77,10 +82,12 @@ void CKeywordJob::Say(const char* stepUtf8) const
 }
 
 // A stopped attempt names no reason: the stop says it all.
-bool CKeywordJob::Fail(const char* reasonUtf8)
+bool CKeywordJob::Fail(const char* reasonUtf8) { return Fail(AnsiText(reasonUtf8)); }
+
+bool CKeywordJob::Fail(const CMyString& reason)
 {
     if (!Stopped())
-        failure_ = AnsiText(reasonUtf8);
+        failure_ = reason;
     return false;
 }
 
@@ -94,12 +101,15 @@ bool CKeywordJob::Execute()
     if (!tools_.searcher->Search(name_.c_str())) {
         if (!Stopped())
             Say(" 抓网页失败跳过");
-        return Fail(SearchFailureText(tools_.searcher->GetSearchFailure()));
+        return Fail(SearchFailureText(kBaidu, tools_.searcher->GetSearchFailure()));
+    }
+    if (!tools_.searcher->Parse()) {
+        if (Stopped())
+            return false;
+        Say(" 百度返回的不是结果页，跳过");
+        return Fail(SearchFailureText(kBaidu, FetchFailure::None));
     }
     run_.store.SetColumn(id_, CWordInfoStore::Column::SearchTime, LocalTimeText());
-    tools_.searcher->Parse();
-    if (Stopped())
-        return false;
 
     Say(" 正在获取排名1");
     run_.store.SetColumn(id_, CWordInfoStore::Column::ContestRank, ContestRank());
@@ -127,7 +137,7 @@ bool CKeywordJob::Execute()
         run_.events.Message(AnsiText("没有输入信息指纹 !"));
     if (Stopped() || !SearchFingerprints(natural))
         return Fail("采集信息指纹未能完成");
-    if (const int unfollowed = UnfollowedLinks(natural, promotionTargets)) {
+    if (const int unfollowed = UnfollowedLinks()) {
         if (!Stopped()) {
             CMyString text = AnsiText(" 结果链接无法打开");
             text << unfollowed << AnsiText("个，跳过");
@@ -136,6 +146,8 @@ bool CKeywordJob::Execute()
         StopCheck360();
         return Fail("无法连接百度：结果链接无法打开");
     }
+    if (run_.use360 && !Got360ResultPage())
+        return false;
 
     for (int group = 0; group < 3; ++group)
         StorePromotionRows(group + 1, promotion[group], promotionTargets[group]);
@@ -147,19 +159,11 @@ bool CKeywordJob::Execute()
     return true;
 }
 
-int CKeywordJob::UnfollowedLinks(const std::vector<CMyString>& natural,
-                                 const std::vector<CMyString> (&promotionTargets)[3]) const
+// Promotion links the resolver got no answer for, and natural links none
+// of whose fetches got one.
+int CKeywordJob::UnfollowedLinks() const
 {
-    const std::string searchHost = BaiduHost();
-    const auto unfollowed = [&](const CMyString& target) {
-        return std::string(HostOfUrl(target.c_str())) == searchHost;
-    };
-    int count = 0;
-    for (size_t i = 0; i < natural.size(); ++i)
-        count += unfollowed(i < targets_.size() ? targets_[i] : natural[i]);
-    for (const std::vector<CMyString>& targets : promotionTargets)
-        count += int(std::count_if(targets.begin(), targets.end(), unfollowed));
-    return count;
+    return unansweredPromotions_ + static_cast<int>(std::count(answered_.begin(), answered_.end(), 0));
 }
 
 CMyString CKeywordJob::ContestRank() const
@@ -192,9 +196,10 @@ CMyString CKeywordJob::NaturalRank() const
 }
 
 // Where each link leads, one after the other on the one resolver; a link
-// whose redirect target is missing or a single character leads to itself.
-// Once the run is stopped the rest is not fetched.
-std::vector<CMyString> CKeywordJob::Resolve(const std::vector<CMyString>& links) const
+// that answered without a redirect target (or with one of a single
+// character) leads to itself. Once the run is stopped the rest is not
+// fetched.
+std::vector<CMyString> CKeywordJob::Resolve(const std::vector<CMyString>& links)
 {
     std::vector<CMyString> targets;
     targets.reserve(links.size());
@@ -203,7 +208,9 @@ std::vector<CMyString> CKeywordJob::Resolve(const std::vector<CMyString>& links)
             targets.push_back(link);
             continue;
         }
-        const CMyString location = RedirectTarget(*tools_.resolver, link.c_str());
+        bool answered = false;
+        const CMyString location = RedirectTarget(*tools_.resolver, link.c_str(), &answered);
+        unansweredPromotions_ += answered ? 0 : 1;
         targets.push_back(location.size() >= 2 ? location : link);
     }
     return targets;
@@ -229,6 +236,7 @@ bool CKeywordJob::SearchFingerprints(const std::vector<CMyString>& naturalLinks)
         return false;
     }
     tools_.finder->GetFoundFlags(&found_);
+    tools_.finder->GetAnsweredFlags(&answered_);
     tools_.finder->GetUrls(&targets_);
     tools_.searcher->GetNaturalDates(&dates_);
     run_.store.SetColumn(id_, CWordInfoStore::Column::InfoTrace, OrNone(JoinFoundPlaces(found_)));
@@ -275,10 +283,20 @@ void CKeywordJob::StoreNaturalRows(const std::vector<CMyString>& links) const
     run_.store.AddUrlRows(id_, rows);
 }
 
-// A stopped check still gives what it found.
-void CKeywordJob::Store360Result() const
+// Waits for the 360 check: the keyword is checked only when both engines
+// gave a result page.
+bool CKeywordJob::Got360ResultPage()
 {
     tools_.check360->Wait();
+    if (tools_.check360->GotResultPage())
+        return true;
+    if (!Stopped())
+        Say(" 360搜索结果页无法读取，跳过");
+    return Fail(SearchFailureText(k360, tools_.check360->GetSearchFailure()));
+}
+
+void CKeywordJob::Store360Result() const
+{
     CMyString result;
     tools_.check360->GetResult(&result);
     run_.store.SetColumn(id_, CWordInfoStore::Column::InfoTrace360, OrNone(result));

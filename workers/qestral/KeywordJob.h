@@ -41,8 +41,9 @@ class CKeywordJob {
 public:
     CKeywordJob(const KeywordRun& run, int keywordId, const KeywordTools& tools);
 
-    // True when the attempt reached its end; false when a page could not be
-    // read, a result link could not be followed, or the attempt was stopped.
+    // True when the attempt reached its end; false when a result page could
+    // not be had (of Baidu, or of 360 Search when it is on), a result link
+    // got no answer, or the attempt was stopped.
     // The keyword's findings and links of an earlier attempt go first, so
     // that what the tables hold after a true comes from this one attempt.
     bool Execute();
@@ -55,15 +56,15 @@ private:
     void Say(const char* stepUtf8) const;
     MYSTRING_QV::CMyString ContestRank() const;
     MYSTRING_QV::CMyString NaturalRank() const;
-    std::vector<MYSTRING_QV::CMyString> Resolve(const std::vector<MYSTRING_QV::CMyString>& links) const;
+    std::vector<MYSTRING_QV::CMyString> Resolve(const std::vector<MYSTRING_QV::CMyString>& links);
     bool SearchFingerprints(const std::vector<MYSTRING_QV::CMyString>& naturalLinks);
     bool Fail(const char* reasonUtf8);
+    bool Fail(const MYSTRING_QV::CMyString& reason);
     // A 360 check that was started ends before the attempt does.
     void StopCheck360() const;
-    // Result links still leading to the search engine's own redirect: they
-    // could not be followed.
-    int UnfollowedLinks(const std::vector<MYSTRING_QV::CMyString>& natural,
-                        const std::vector<MYSTRING_QV::CMyString> (&promotionTargets)[3]) const;
+    // Result links that got no answer: they could not be followed.
+    int UnfollowedLinks() const;
+    bool Got360ResultPage();
     void StorePromotionRows(int group, const std::vector<MYSTRING_QV::CMyString>& links,
                             const std::vector<MYSTRING_QV::CMyString>& targets) const;
     void StoreNaturalRows(const std::vector<MYSTRING_QV::CMyString>& links) const;
@@ -76,6 +77,10 @@ private:
     MYSTRING_QV::CMyString failure_;
     // What the fingerprint search found, one entry per natural link.
     std::vector<char> found_;
+    // Whether each natural link got an answer, and how many promotion links
+    // did not: a link without an answer could not be followed.
+    std::vector<char> answered_;
+    int unansweredPromotions_ = 0;
     std::vector<MYSTRING_QV::CMyString> targets_;
     std::vector<MYSTRING_QV::CMyString> dates_;
 };

@@ -58,3 +58,10 @@ std::vector<CMyString> Read360ResultList(std::string_view page)
         AppendLink(page.substr(item->begin, item->end - item->begin), links);
     return links;
 }
+
+bool Is360ResultPage(std::string_view page)
+{
+    static const CPerlRegex marks("<ul[^<>]*class=\"result\"|<li[^<>]*class=\"res-list\"|<div[^<>]*id=\"no-result\"",
+                                  kFlags);
+    return marks.Search(page).has_value();
+}

@@ -70,8 +70,12 @@ int C360GetURL::Run(int, int, int)
 {
     const CMyString url = "http://" + So360Host() + "/s?ie=utf-8&q=" + keyword_.ToUtf8().UrlEncode();
     CMyString page;
-    FetchPage(*http_, url.c_str(), page); // whatever arrived is read, also after a failure
-    urls_ = Read360ResultList(PageAsAnsi(page));
+    FetchPage(*http_, url.c_str(), page, {}, &failure_);
+    page = PageAsAnsi(page);
+    // Only a result page lists results: anything else leads nowhere.
+    resultPage_ = failure_ == FetchFailure::None && Is360ResultPage(page);
+    if (resultPage_)
+        urls_ = Read360ResultList(page);
     return 0;
 }
 
@@ -157,6 +161,8 @@ bool C360Search::OnUrlListReady()
     if (listFetcher_) {
         listFetcher_->Stop();
         listFetcher_->GetUrls(&urls_);
+        failure_ = listFetcher_->GetSearchFailure();
+        resultPage_ = listFetcher_->GotResultPage();
     }
     EndListFetcher();
     fetches_.Reset(urls_.size()); // every result gets a fetch, also past the thirtieth

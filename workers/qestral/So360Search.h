@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FetchPage.h"
 #include "FingerprintCheck.h"
 #include "HttpComponent.h"
 #include "IRunable.h"
@@ -36,6 +37,10 @@ public:
     // Aborts the fetch and waits for the thread to end.
     virtual void Stop() = 0;
     virtual void GetUrls(std::vector<MYSTRING_QV::CMyString>* out) = 0;
+    // Which step of the fetch failed; None once the page arrived.
+    virtual FetchFailure GetSearchFailure() = 0;
+    // Whether the page that arrived was a 360 Search result page.
+    virtual bool GotResultPage() = 0;
 
 protected:
     I360GetURL() = default;
@@ -56,6 +61,8 @@ public:
     bool Start() override;
     void Stop() override;
     void GetUrls(std::vector<MYSTRING_QV::CMyString>* out) override;
+    FetchFailure GetSearchFailure() override { return failure_; }
+    bool GotResultPage() override { return resultPage_; }
 
     int Run(int index, int param1, int param2) override;
     void Stop(int index) override;
@@ -69,6 +76,8 @@ private:
     IHttpComponent* http_ = nullptr;
     IThread* runner_ = nullptr;
     std::vector<MYSTRING_QV::CMyString> urls_;
+    FetchFailure failure_ = FetchFailure::Connect;
+    bool resultPage_ = false;
 };
 
 // The fingerprint check on 360 Search for one keyword: its result page is
@@ -89,6 +98,11 @@ public:
     // The 1-based places of the results whose pages hold a fingerprint,
     // joined by ","; empty when none did. Always true.
     virtual bool GetResult(IString* out) = 0;
+    // After Wait: whether the keyword's result page was read, and when it
+    // was not, which step of its fetch failed (None: the page that came
+    // was no result page).
+    virtual bool GotResultPage() = 0;
+    virtual FetchFailure GetSearchFailure() = 0;
 
 protected:
     I360Search() = default;
@@ -110,6 +124,8 @@ public:
     void Stop() override;
     bool Wait() override;
     bool GetResult(IString* out) override;
+    bool GotResultPage() override { return resultPage_; }
+    FetchFailure GetSearchFailure() override { return failure_; }
 
     using CPageCheck::Stop;
     void OnGetUrlFinished() override;
@@ -128,6 +144,9 @@ private:
     std::vector<MYSTRING_QV::CMyString> fingerprints_;
     // Filled on the controller thread before any fetch starts; fixed after.
     std::vector<MYSTRING_QV::CMyString> urls_;
+    // Written on the controller thread, read after Wait.
+    FetchFailure failure_ = FetchFailure::Connect;
+    bool resultPage_ = false;
 };
 
 // Null when allocation fails.

@@ -24,12 +24,23 @@ bool FetchPage(IHttpComponent& http, const char* url, CMyString& page,
     return failed == FetchFailure::None;
 }
 
-CMyString RedirectTarget(IHttpComponent& http, const char* link)
+CMyString RedirectTarget(IHttpComponent& http, const char* link, bool* answered)
 {
     if (http.Open(link, "GET", 0))
         http.Send(0, 0);
     const char* location = http.GetLocation();
     CMyString target(location ? location : "");
+    if (answered)
+        *answered = GotAnswer(http);
     http.Close();
     return target;
+}
+
+bool GotAnswer(IHttpComponent& http, FetchFailure failure)
+{
+    const char* location = http.GetLocation();
+    if (location && *location)
+        return true;
+    const int status = http.GetStatus();
+    return status > 0 && status < 500 && failure != FetchFailure::Body;
 }

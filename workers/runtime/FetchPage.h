@@ -21,5 +21,12 @@ bool FetchPage(IHttpComponent& http, const char* url, MYSTRING_QV::CMyString& pa
 // Where `link` leads: the last target of its redirects, read from the answer
 // headers alone, also when that target cannot be fetched itself; empty when
 // the link does not redirect or cannot be reached. The body is never read;
-// the client is closed afterwards.
-MYSTRING_QV::CMyString RedirectTarget(IHttpComponent& http, const char* link);
+// the client is closed afterwards. `answered`, when given, tells whether the
+// link got an answer (GotAnswer).
+MYSTRING_QV::CMyString RedirectTarget(IHttpComponent& http, const char* link, bool* answered = nullptr);
+
+// Whether the server answered the last request of `http`: it redirected, or
+// its status was no server error. No connection, a time-out, a 5xx and an
+// answer cut short are no answer; `failure` is how a fetch of the whole page
+// ended, so that a body cut short counts as none.
+bool GotAnswer(IHttpComponent& http, FetchFailure failure = FetchFailure::None);

@@ -50,6 +50,9 @@ public:
     virtual IByteBlock* ReadAll() = 0;
     // The whole body, unpacked when gzip, put into `out`.
     virtual bool ReadText(IString* out) = 0;
+    // The status of the last answer header read (after redirects), 0 when
+    // none came. Like GetLocation, it holds until the next Open or Reset.
+    virtual int GetStatus() = 0;
 
 protected:
     IHttpComponent() = default;

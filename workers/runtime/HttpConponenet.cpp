@@ -125,6 +125,7 @@ bool CHttpConponenet::Send(int, int)
         if (!header)
             return false;
         const int status = header->Status();
+        status_ = status;
         if (status >= 200 && status <= 299) {
             DecideFraming(*header);
             return true;
@@ -146,6 +147,8 @@ bool CHttpConponenet::Send(int, int)
 }
 
 const char* CHttpConponenet::GetLocation() { return location_.c_str(); }
+
+int CHttpConponenet::GetStatus() { return status_; }
 
 std::uint64_t CHttpConponenet::GetContentLength() { return contentLength_; }
 
@@ -204,6 +207,7 @@ void CHttpConponenet::ClearRequestState()
     method_.clear();
     request_.clear();
     location_.clear();
+    status_ = 0;
     urlPort_ = 0;
     port_ = 0;
     contentLength_ = 0;

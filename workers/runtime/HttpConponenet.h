@@ -48,6 +48,7 @@ public:
     IByteBlock* ReadBlock() override;
     IByteBlock* ReadAll() override;
     bool ReadText(IString* out) override;
+    int GetStatus() override;
 
 private:
     enum class Framing { None, Chunked, ByLength, ToClose };
@@ -79,6 +80,7 @@ private:
     std::string method_;
     std::string request_;
     std::string location_;
+    int status_ = 0;
     std::uint64_t contentLength_ = 0;
     std::uint64_t received_ = 0;
     Framing framing_ = Framing::None;

@@ -92,11 +92,11 @@ std::string JoinFoundPlaces(const std::vector<char>& flags)
     return places;
 }
 
-std::vector<char> CPageFetchPool::FoundFlags() const
+std::vector<char> CPageFetchPool::Flags(std::atomic<int> Record::*flag) const
 {
     std::vector<char> flags;
     for (const auto& record : records_)
-        flags.push_back(static_cast<char>(record->found.load()));
+        flags.push_back(static_cast<char>(((*record).*flag).load()));
     return flags;
 }
 
