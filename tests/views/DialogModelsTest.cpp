@@ -92,37 +92,58 @@ TEST(LineListImport, EveryLineEndsInALineFeed)
     EXPECT_EQ(JoinLines({CMyString("\xD6\xD6\xD6\xB2\xD1\xC0")}), L"种植牙\n");
 }
 
-// What OK in the keyword dialog stores of a typed or imported list.
+// What OK in the keyword dialog stores of a typed or imported list: only
+// the lines added or changed against those shown are checked.
 TEST(LineListImport, TypedKeywordsAreTrimmedLinesInGbkWithinTheirColumn)
 {
     const std::wstring fits(kKeywordMaxChars, L'词');
     const std::wstring tooLong = std::wstring(kKeywordMaxChars, L'a') + L"b";
+    const std::wstring tabRefused = L"“制表\t符”中的第3个字符（U+0009）是控制字符，不能保存，请修改！";
     const struct {
         const char* what;
+        std::wstring shown;
         std::wstring typed;
         std::vector<std::wstring> keywords;
         std::optional<std::wstring> refusal;
     } cases[] = {
-        {"trimmed, blank lines dropped", L"  种植牙 \n\n \t\n\t表格词三\r\n", {L"种植牙", L"表格词三"}, std::nullopt},
-        {"nothing", L"\n  \n", {}, std::nullopt},
-        {"as long as the column", fits + L"\n短词", {fits, L"短词"}, std::nullopt},
-        {"longer than the column", L"短词\n" + tooLong, {},
+        {"trimmed, blank lines dropped", L"", L"  种植牙 \n\n \t\n\t表格词三\r\n", {L"种植牙", L"表格词三"}, std::nullopt},
+        {"nothing", L"", L"\n  \n", {}, std::nullopt},
+        {"as long as the column", L"", fits + L"\n短词", {fits, L"短词"}, std::nullopt},
+        {"longer than the column", L"", L"短词\n" + tooLong, {},
          L"关键词“aaaaaaaaaaaaaaaaaaaa…”过长（最多500个字），请修改！"},
-        {"outside GBK", L"种植牙\n 表情😀词", {}, L"“表情😀词”中的字符“😀”无法保存（系统不支持该字符），请修改！"},
-        {"full-width blanks trimmed, a line of them dropped", L"\u3000全角空格\u3000\n\u3000\u3000\n\u00A0词\u2003",
+        {"outside GBK", L"", L"种植牙\n 表情😀词", {}, L"“表情😀词”中的字符“😀”无法保存（系统不支持该字符），请修改！"},
+        {"full-width blanks trimmed, a line of them dropped", L"", L"\u3000全角空格\u3000\n\u3000\u3000\n\u00A0词\u2003",
          {L"全角空格", L"词"}, std::nullopt},
-        {"a tab inside", L"种植牙\n 制表\t符 ", {}, L"“制表\t符”中的第3个字符（U+0009）是控制字符，不能保存，请修改！"},
-        {"a character no one sees, outside GBK", L"零\u200B宽", {},
+        {"a tab inside", L"", L"种植牙\n 制表\t符 ", {}, tabRefused},
+        {"a character no one sees, outside GBK", L"", L"零\u200B宽", {},
          L"“零\u200B宽”中的第2个字符（U+200B）无法保存（系统不支持该字符），请修改！"},
+        // A colleague's tool stored these: shown and left, they pass.
+        {"a stored tab left as it was", L"种植牙\n制表\t符", L"种植牙\n制表\t符", {L"种植牙", L"制表\t符"}, std::nullopt},
+        {"a stored tab left, blanks around it and a line added", L"制表\t符\n种植牙", L" 制表\t符\u3000\n种植牙\n新词",
+         {L"制表\t符", L"种植牙", L"新词"}, std::nullopt},
+        {"a stored over-long keyword left", tooLong, tooLong + L"\n新词", {tooLong, L"新词"}, std::nullopt},
+        {"a second copy of a stored tab is added", L"制表\t符", L"制表\t符\n制表\t符", {}, tabRefused},
+        {"a stored tab changed", L"制表\t符", L"制表\t符号", {},
+         L"“制表\t符号”中的第3个字符（U+0009）是控制字符，不能保存，请修改！"},
     };
     for (const auto& c : cases) {
-        const TypedKeywordList list = TypedKeywords(c.typed);
+        const TypedKeywordList list = TypedKeywords(c.typed, c.shown);
         std::vector<std::wstring> keywords;
         for (const MYSTRING_QV::CMyString& keyword : list.keywords)
             keywords.push_back(codepage::AnsiToWide(keyword));
         EXPECT_EQ(keywords, c.keywords) << c.what;
         EXPECT_EQ(list.refusal, c.refusal) << c.what;
     }
+}
+
+// The group URLs: a line GBK cannot hold is refused only when the user
+// added or changed it.
+TEST(LineListImport, TypedLinesAreCheckedWhereTheUserChangedThem)
+{
+    const std::wstring refused = L"“表情😀.example”中的字符“😀”无法保存（系统不支持该字符），请修改！";
+    EXPECT_EQ(TypedLinesRefusal(L"a.example\n表情😀.example\n", L"a.example"), refused);
+    EXPECT_EQ(TypedLinesRefusal(L"a.example\n 表情😀.example \nb.example", L"表情😀.example\na.example"), std::nullopt);
+    EXPECT_EQ(TypedLinesRefusal(L"", L"a.example"), std::nullopt);
 }
 
 } // namespace
