@@ -41,13 +41,32 @@ TEST(FingerprintSelection, SavedTextJoinsCheckedPositionsWithoutBlanks)
         {{false, true}, "2"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(SelectionText(c.checked), c.text);
+        EXPECT_EQ(ChosenSelection("", c.checked), c.text);
+}
+
+// What a colleague's tool stored and the dialog could not show, or showed
+// in its own way, stays as it is where the user left its row alone.
+TEST(FingerprintSelection, SavedTextKeepsTheStoredPartsOfRowsLeftAlone)
+{
+    const struct {
+        std::string shown;
+        std::vector<bool> checked;
+        std::string text;
+    } cases[] = {
+        {"2,5", {true, false, true, false, false}, "1,3"},
+        {" 02 ,9,x", {false, true, false}, "x,02,9"},      // nothing changed
+        {" 02 ,9,x", {true, false, false}, "x,1,9"},       // row 2 unchecked, row 1 checked
+        {"2,2", {false, true}, "2,2"},
+        {"3", {false, false}, "3"},                        // past the last row
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ChosenSelection(c.shown, c.checked), c.text) << '"' << c.shown << '"';
 }
 
 TEST(FingerprintSelection, LongSelectionIsCutBetweenNumbersNeverInsideOne)
 {
     const std::vector<bool> all(200, true);
-    const std::string text = SelectionText(all);
+    const std::string text = ChosenSelection("", all);
     ASSERT_LE(text.size(), kMaxSelectionBytes);
     // Every position that is there is whole, in order, and the first ones are kept.
     const std::vector<bool> back = CheckedRows(text, all.size());
@@ -56,7 +75,7 @@ TEST(FingerprintSelection, LongSelectionIsCutBetweenNumbersNeverInsideOne)
         ++kept;
     for (std::size_t row = kept; row < back.size(); ++row)
         EXPECT_FALSE(back[row]) << row;
-    EXPECT_EQ(text, SelectionText(std::vector<bool>(kept, true)));
+    EXPECT_EQ(text, ChosenSelection("", std::vector<bool>(kept, true)));
     EXPECT_GT(kept, 60u);
     EXPECT_GT(text.size() + 1 + std::to_string(kept + 1).size(), kMaxSelectionBytes);
 }
