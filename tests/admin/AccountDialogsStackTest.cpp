@@ -97,7 +97,7 @@ TEST_F(AccountDialogs, AddUserChecksInTheirOrder)
              for (int row = 0; row < d.ProjectList()->topLevelItemCount(); ++row)
                  d.ProjectList()->topLevelItem(row)->setCheckState(0, Qt::Unchecked);
          },
-         "请选择负责的部门！"},
+         "请选择负责的项目！"},
     };
     for (const auto& [change, message] : cases) {
         auto dialog = FilledAddDialog(writes, "sunyue");

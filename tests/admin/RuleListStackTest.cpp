@@ -1,6 +1,7 @@
 // The rule list against a scratch database through the real tunnel: load,
 // add, change, delete, view, and who may change rules.
 #include "ArrivalCount.h"
+#include "BoxPicture.h"
 #include "FrameWrites.h"
 #include "LogLineQueue.h"
 #include "MessageBox.h"
@@ -17,8 +18,10 @@
 #include "TunnelFaults.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 
@@ -151,11 +154,37 @@ TEST_F(RuleList, AnAdministratorAddsChangesAndDeletesRules)
     EXPECT_EQ(db->One("select concat(rulename, '=', rulecontent) from rule where ruleid=1"),
               "月度考核（新）=55*5*1*5|30*3*1*3|20*2*0*2|");
 
+    // A delete asks first, naming the rule; No keeps it.
+    {
+        MessageBoxRecorder no(IDNO);
+        PickRule(*dialog, 2);
+        dialog->OnDelete();
+        ASSERT_EQ(no.Calls().size(), 1u);
+        EXPECT_EQ(no.Calls()[0].text, L"是否要删除规则“季度考核”？");
+        EXPECT_EQ(no.Calls()[0].type, MB_YESNO);
+    }
+    // The question as the user meets it, over the list (build folder:
+    // artefacts/rule-delete-question.png); closed, it answers No.
+    const QImage box = BoxPicture([&] { dialog->OnDelete(); });
+    ASSERT_FALSE(box.isNull());
+    QImage shot(dialog->width() + box.width() + 10, std::max(dialog->height(), box.height()), QImage::Format_ARGB32);
+    shot.fill(Qt::white);
+    QPainter painter(&shot);
+    painter.drawPixmap(0, 0, dialog->grab());
+    painter.drawImage(dialog->width() + 10, 0, box);
+    painter.end();
+    QDir().mkpath(QStringLiteral(VORN_ARTEFACT_DIR));
+    EXPECT_TRUE(shot.save(QStringLiteral(VORN_ARTEFACT_DIR "/rule-delete-question.png")));
+    EXPECT_EQ(db->One("select count(*) from rule"), "3");
+
     // Two deletes in quick succession remove exactly those two rules.
+    MessageBoxRecorder yes(IDYES);
     PickRule(*dialog, 2);
     dialog->OnDelete();
     PickRule(*dialog, 0);
     dialog->OnDelete();
+    ASSERT_EQ(yes.Calls().size(), 2u);
+    EXPECT_EQ(yes.Calls()[1].text, L"是否要删除规则“月度考核（新）”？");
     ASSERT_TRUE(PumpUntil([&] { return dialog->List()->topLevelItemCount() == 1; }, kLimit));
     EXPECT_EQ(Column(*dialog, 0), QStringList({"2"}));
     EXPECT_EQ(db->One("select group_concat(ruleid) from rule"), "2");

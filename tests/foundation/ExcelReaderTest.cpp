@@ -121,7 +121,9 @@ TEST_P(SheetReader, TitlesAreTheFirstRowHoldingAValue)
 {
     ADORecordSetPtr records = Query({MakeSheet("Sheet1", {TextColumn(2, {"", "", "关键词", "k1"})})}, Select(L"关键词"));
     ASSERT_TRUE(records);
+    EXPECT_EQ(records->GetRow(), 4u);  // the row the workbook application shows
     EXPECT_EQ(Texts(*records, L"关键词"), std::vector<std::string>{"k1"});
+    EXPECT_EQ(records->GetRow(), 0u);
 }
 
 TEST_P(SheetReader, NumbersReadAsShortestFifteenDigitText)

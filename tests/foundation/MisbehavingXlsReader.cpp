@@ -23,7 +23,7 @@ namespace {
 
 void Answer(const std::vector<CellValue>& cells)
 {
-    const std::string bytes = EncodeColumn(cells);
+    const std::string bytes = EncodeColumn({1, cells});
     if (write(kReaderAnswerFd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
         std::exit(1);
 }
@@ -73,7 +73,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (mode == "half") {
-        const std::string bytes = EncodeColumn({std::wstring(L"one"), std::wstring(L"two")});
+        const std::string bytes = EncodeColumn({1, {std::wstring(L"one"), std::wstring(L"two")}});
         if (write(kReaderAnswerFd, bytes.data(), bytes.size() / 2) < 0)
             return 1;
         std::abort();

@@ -106,6 +106,28 @@ TEST_F(OpenXmlPackage, WorkbookWithoutSharedStringsReadsInlineText)
     EXPECT_EQ(Column(*connection, L"关键词"), std::vector<std::wstring>{L"inline only"});
 }
 
+// A tool other than the workbook application may store a formula without
+// its result: the cell is no empty one, and the records keep their rows.
+TEST_F(OpenXmlPackage, FormulaWithoutItsResultIsToldApart)
+{
+    auto parts = Package();
+    parts["xl/worksheets/first.xml"] =
+        std::string(R"(<worksheet xmlns=")") + kMain + R"("><sheetData><row r="2"><c r="A2" t="s"><v>1</v></c></row>)"
+        R"(<row r="3"><c r="A3"><f>3+4</f><v>7</v></c></row><row r="4"><c r="A4"><f>3+4</f></c></row>)"
+        R"(<row r="5"><c r="A5" t="str"><f t="shared" si="0"/></c></row><row r="6"><c r="A6"><v>8</v></c></row>)"
+        R"(</sheetData></worksheet>)";
+    ADOConnectionPtr connection = Open(parts);
+    ASSERT_TRUE(connection);
+    ADORecordSetPtr records(connection->OpenRecordset(codepage::WideToAnsi(L"SELECT 关键词 FROM [Sheet1$]").c_str()));
+    ASSERT_TRUE(records);
+
+    std::vector<std::pair<unsigned int, CellValue>> read;
+    for (; !records->IsEOF(); records->MoveNext())
+        read.emplace_back(records->GetRow(), records->GetCollect(0L));
+    EXPECT_EQ(read, (std::vector<std::pair<unsigned int, CellValue>>{
+                        {3, 7.0}, {4, UncomputedFormula{}}, {5, UncomputedFormula{}}, {6, 8.0}}));
+}
+
 struct Damage {
     const char* name;
     const char* part;

@@ -85,13 +85,15 @@ TEST(SheetCells, ReadAsATable)
     cells.Put(8, 5, std::wstring(L"far away"));
     cells.Put(9, 1, CellValue{});  // empty: leaves nothing behind
 
-    const auto urls = cells.Column(L"网址");
-    ASSERT_TRUE(urls);
-    ASSERT_EQ(urls->size(), 6u);  // rows 4 to 9
-    EXPECT_EQ(CellText((*urls)[0]), L"u1");
-    EXPECT_EQ(CellText((*urls)[3]), L"u2");
+    const auto column = cells.Column(L"网址");
+    ASSERT_TRUE(column);
+    EXPECT_EQ(column->titleRow, 3u);
+    const std::vector<CellValue>& urls = column->records;
+    ASSERT_EQ(urls.size(), 6u);  // rows 4 to 9
+    EXPECT_EQ(CellText(urls[0]), L"u1");
+    EXPECT_EQ(CellText(urls[3]), L"u2");
     for (size_t empty : {1, 2, 4, 5})
-        EXPECT_EQ(CellText((*urls)[empty]), std::nullopt) << empty;
+        EXPECT_EQ(CellText(urls[empty]), std::nullopt) << empty;
 
     EXPECT_TRUE(cells.Column(L"7"));
     EXPECT_FALSE(cells.Column(L"u1"));  // not in the title row

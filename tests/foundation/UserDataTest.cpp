@@ -303,6 +303,14 @@ TEST_F(UserData, DepartmentsAreAddedRenamedAndDeletedWithTheirSubtree)
     ASSERT_EQ(departments.size(), 1u);
     EXPECT_EQ(departments[0].ID, other);
     EXPECT_EQ(db->One("select count(*) from user"), "2");
+
+    // One another administrator deleted meanwhile is told, not taken as done.
+    try {
+        session.deleteDepartment(top);
+        ADD_FAILURE() << "a department already gone was deleted";
+    } catch (const CMySQLError& e) {
+        EXPECT_EQ(e.code, kRecordGoneError);
+    }
 }
 
 // Before sign-in a department change is an error, not an answer: a delete

@@ -20,32 +20,40 @@ using namespace std::chrono_literals;
 
 TEST(ColumnWire, CarriesEveryKindOfValueWhole)
 {
-    const std::vector<CellValue> cells = {
-        std::wstring(L"关键词"), std::wstring(L"line one\nline two\r\n"), std::wstring(std::wstring(L"a\0b", 3)),
-        std::wstring(), CellValue{}, 0.1, -2.5e300, 12345678901.0, true, false};
-    EXPECT_EQ(DecodeColumn(EncodeColumn(cells)), cells);
-    EXPECT_EQ(DecodeColumn(EncodeColumn({})), std::vector<CellValue>{});
+    const SheetColumn column = {
+        3,
+        {std::wstring(L"关键词"), std::wstring(L"line one\nline two\r\n"), std::wstring(std::wstring(L"a\0b", 3)),
+         std::wstring(), CellValue{}, 0.1, -2.5e300, 12345678901.0, true, false, DateCell{L"2025-12-15", 9},
+         UncomputedFormula{}}};
+    EXPECT_EQ(DecodeColumn(EncodeColumn(column)), column);
+    EXPECT_EQ(DecodeColumn(EncodeColumn({})), SheetColumn{});
 }
 
 TEST(ColumnWire, RefusesAnythingButOneWholeColumn)
 {
-    const std::string whole = EncodeColumn({std::wstring(L"one"), 2.0});
-    const std::string count = whole.substr(0, 4);
+    const std::string whole = EncodeColumn({1, {std::wstring(L"one"), 2.0}});
+    const std::string titleRow = whole.substr(0, 4);
+    const std::string count = whole.substr(0, 8);
+    const std::string oneCell = titleRow + std::string("\x01\0\0\0", 4);
     const struct {
         const char* name;
         std::string bytes;
     } broken[] = {
         {"empty", ""},
-        {"count cut short", whole.substr(0, 3)},
+        {"title row cut short", whole.substr(0, 3)},
+        {"count cut short", whole.substr(0, 7)},
         {"cells cut short", whole.substr(0, whole.size() - 1)},
         {"bytes after the column", whole + "x"},
-        {"more cells than a sheet holds", std::string("\xFF\xFF\x00\x00", 4)},
+        {"title in row 0", std::string(4, '\0') + whole.substr(4)},
+        {"title below the sheet's last row", std::string("\x01\x00\x01\x00", 4) + whole.substr(4)},
+        {"more cells than a sheet holds", titleRow + std::string("\xFF\xFF\x00\x00", 4)},
         {"a length beyond the end", count + "T" + std::string("\xFF\xFF\xFF\x7F", 4) + "abc"},
-        {"an unknown kind", std::string("\x01\0\0\0" "X\0\0\0\0", 9)},
-        {"an empty cell with a value", std::string("\x01\0\0\0" "E\x01\0\0\0" "x", 10)},
-        {"a number that is no number", std::string("\x01\0\0\0" "N\x02\0\0\0" "1x", 11)},
-        {"a number without digits", std::string("\x01\0\0\0" "N\0\0\0\0", 9)},
-        {"a boolean that is neither", std::string("\x01\0\0\0" "B\x01\0\0\0" "2", 10)},
+        {"an unknown kind", oneCell + std::string("X\0\0\0\0", 5)},
+        {"an empty cell with a value", oneCell + std::string("E\x01\0\0\0" "x", 6)},
+        {"a formula with a value", oneCell + std::string("F\x01\0\0\0" "7", 6)},
+        {"a number that is no number", oneCell + std::string("N\x02\0\0\0" "1x", 7)},
+        {"a number without digits", oneCell + std::string("N\0\0\0\0", 5)},
+        {"a boolean that is neither", oneCell + std::string("B\x01\0\0\0" "2", 6)},
     };
     for (const auto& [name, bytes] : broken)
         EXPECT_FALSE(DecodeColumn(bytes)) << name;
@@ -78,8 +86,9 @@ TEST_F(ReaderProcess, GetsItsOperandsVerbatimAsAnArgumentVector)
     const std::unique_ptr<Workbook> workbook = Open(path);
     ASSERT_TRUE(workbook);
     EXPECT_EQ(workbook->ReadColumn(L"Sheet 1", L"关键词\n2"),
-              (std::vector<CellValue>{std::wstring(L"-echo; rm -rf 'x' $(true).xls"), std::wstring(L"Sheet 1"),
-                                      std::wstring(L"关键词\n2")}));
+              (SheetColumn{1,
+                           {std::wstring(L"-echo; rm -rf 'x' $(true).xls"), std::wstring(L"Sheet 1"),
+                            std::wstring(L"关键词\n2")}}));
     ExpectNoChildLeft();
 }
 
@@ -89,7 +98,7 @@ TEST_F(ReaderProcess, InheritsNoDescriptorButItsPipe)
     ASSERT_GE(leaked, 0);
     const std::unique_ptr<Workbook> workbook = Open("fds");
     ASSERT_TRUE(workbook);
-    EXPECT_EQ(workbook->ReadColumn(L"Sheet1", L"t"), (std::vector<CellValue>{0.0, 1.0, 2.0, 3.0}));
+    EXPECT_EQ(workbook->ReadColumn(L"Sheet1", L"t"), (SheetColumn{1, {0.0, 1.0, 2.0, 3.0}}));
     close(leaked);
 }
 

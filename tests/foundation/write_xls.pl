@@ -22,7 +22,8 @@ while (my $line = <$in>) {
     if ($kind eq 'sheet') {
         $sheet = $workbook->add_worksheet($fields[0]);
     } elsif ($kind eq 'text') {
-        $sheet->write_string(@fields[0 .. 2]);
+        # The text is the rest of the line, tabs included.
+        $sheet->write_string(@fields[0 .. 1], join("\t", @fields[2 .. $#fields]));
     } elsif ($kind eq 'number') {
         $sheet->write_number(@fields[0 .. 2]);
     } elsif ($kind eq 'formatted') {

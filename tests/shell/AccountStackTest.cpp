@@ -30,6 +30,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -129,6 +130,13 @@ protected:
         return answer.opened;
     }
     // A failure's box: its own text first, the reason under it.
+    // Whether a Yes/No question with this text was asked.
+    bool Asked(const std::wstring& question) const
+    {
+        return std::any_of(boxes.Calls().begin(), boxes.Calls().end(), [&](const MessageBoxCall& call) {
+            return call.text == question && call.type == MB_YESNO;
+        });
+    }
     bool BoxTells(const char* headline, const char* reason = "")
     {
         const std::wstring wanted = QString::fromUtf8(headline).toStdWString() + L"\n";
@@ -191,6 +199,7 @@ TEST_F(Accounts, DepartmentsAreCreatedRenamedAndDeletedUnlessUsersRemain)
 
     boxes.SetAnswer(IDYES);
     frame->OnCommand(31399);
+    EXPECT_TRUE(Asked(L"是否要删除部门“竞价组”？"));
     ASSERT_TRUE(PumpUntil([&] { return DepartmentTexts().size() == 2; }));
     EXPECT_EQ(db->One("select count(*) from department"), "2");
     EXPECT_FALSE(frame->Snapshot().departmentItemIsRoot);
@@ -360,6 +369,7 @@ TEST_F(Accounts, UsersAreAddedEditedRekeyedAndDeletedFromTheFrame)
 
     boxes.SetAnswer(IDYES);
     frame->OnCommand(31413);
+    EXPECT_TRUE(Asked(L"是否要删除账户“sunyue”？"));
     EXPECT_TRUE(BoxSays("删除账号成功！"));
     EXPECT_EQ(Logins(), (std::vector<std::string>{"nobody", "staff"}));
     EXPECT_EQ(db->One("select count(*) from user where userid='sunyue'"), "0");
@@ -519,6 +529,26 @@ TEST_F(Accounts, WritesUnderADepartmentDeletedMeanwhileAreRefusedByName)
     EXPECT_EQ(db->One("select count(*) from department where parentid=3"), "0");
     EXPECT_EQ(db->One("select count(*) from user where userid='orphan1'"), "0");
     EXPECT_EQ(db->Orphans(), 0);
+}
+
+// A department another administrator deleted, still shown in a stale tree:
+// the delete says so, and the tree is loaded anew, with what the colleague
+// added meanwhile.
+TEST_F(Accounts, DeletingADepartmentDeletedMeanwhileSaysSoAndRefreshesTheTree)
+{
+    db->Exec("insert into department (ID, departmentname, parentid) values (3, '竞价组', 2)");
+    ASSERT_TRUE(SignInAdministrator());
+    ASSERT_TRUE(Choose("推广部", {"nobody", "staff"}));
+    ASSERT_TRUE(Choose("竞价组", {}));
+    db->Exec("delete from department where ID=3");
+    db->Exec("insert into department (ID, departmentname, parentid) values (4, '媒体组', 1)");
+    boxes.SetAnswer(IDYES);
+    frame->OnCommand(31399);
+    EXPECT_TRUE(Asked(L"是否要删除部门“竞价组”？"));
+    EXPECT_TRUE(PumpUntil([&] { return LastBox().find(L"部门“竞价组”已被删除") != std::wstring::npos; }))
+        << QString::fromStdWString(LastBox()).toStdString();
+    EXPECT_TRUE(PumpUntil([&] { return DepartmentTexts() == std::vector<std::string>{"总经办", "  推广部", "  媒体组"}; }));
+    EXPECT_EQ(db->One("select count(*) from department"), "3");
 }
 
 TEST_F(Accounts, AnOrdinaryUserReachesNoneOfIt)

@@ -303,6 +303,61 @@ TEST_F(ListChanges, AKeywordAsLongAsItsColumnIsWholeEverywhere)
     EXPECT_TRUE(boxes.Calls().empty());
 }
 
+// A colleague's tool stored a keyword holding a tab. The dialog shows it
+// and lets it be: OK with nothing changed, and with a line added, goes
+// through and leaves the colleague's row as it was. A line the user adds
+// with a tab is still refused, and nothing is written.
+TEST_F(ListChanges, AStoredKeywordWithATabBlocksNoEditOfItsCategory)
+{
+    QPointer<CChildFrame> monitor = OpenMonitor("种植牙");
+    ASSERT_TRUE(monitor);
+    db->Exec("insert into word(categoryid, wordname, wordtype, naturalrank) values (2, '中间\t制表', 2, '第3')");
+    db->Exec("insert into urls(wordid, rankposition, grade, rawurl, domain, havefingerprint) "
+             "values (last_insert_id(), 0, 3, 'http://a.example/', 'a.example', 1)");
+    PostMessage(monitor->Handle(), WM_RELOAD_KEYWORDS);
+    ASSERT_TRUE(PumpUntil([&] { return monitor && monitor->Model().Count() == 4; }, kPatience));
+    const auto colleagues = [&] {
+        return db->Rows("select w.wordid, w.wordname, w.wordtype, w.naturalrank, u.urlid, u.rawurl from word w "
+                        "join urls u on u.wordid=w.wordid where w.categoryid=2 and w.wordname like '中间%'");
+    };
+    const auto before = colleagues();
+    ASSERT_EQ(before.size(), 1u);
+
+    // Adds the text to what the dialog offers and clicks OK once; a dialog
+    // still up after that (OK refused) is cancelled.
+    const auto addAndOk = [&](const QString& added) {
+        bool clicked = false;
+        ModalAnswer<CGroupUrlEditDlg> dialog([&](CGroupUrlEditDlg& shown) {
+            if (clicked) {
+                shown.CancelButton()->click();
+                return;
+            }
+            clicked = true;
+            offered = shown.Edit()->toPlainText();
+            shown.Edit()->setPlainText(offered + added);
+            shown.OkButton()->click();
+        });
+        Press(31115);
+        EXPECT_EQ(dialog.opened, 1);
+    };
+    const std::string stored = "北京种植牙,种植牙价格,半口种植牙,中间\t制表";
+    addAndOk(QString());
+    EXPECT_TRUE(offered.contains(QStringLiteral("中间\t制表"))) << offered.toStdString();
+    addAndOk(QStringLiteral("新词\n"));
+    EXPECT_TRUE(PumpUntil([&] { return Words() == stored + ",新词"; }, kPatience)) << Words();
+    EXPECT_TRUE(boxes.Calls().empty());
+    EXPECT_EQ(colleagues(), before);
+
+    addAndOk(QStringLiteral("我的\t词\n"));
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, L"“我的\t词”中的第3个字符（U+0009）是控制字符，不能保存，请修改！");
+    // A write after it, the group URLs, has run: the refused one was never sent.
+    EditList(34111, [](const QString& shown) { return shown + "\nprobe.example"; });
+    ASSERT_TRUE(PumpUntil([&] { return GroupUrls().find("probe.example") != std::string::npos; }, kPatience));
+    EXPECT_EQ(Words(), stored + ",新词");
+    EXPECT_EQ(colleagues(), before);
+}
+
 // The user takes out a keyword that a colleague deleted while the dialog
 // was up: the write says so, in a box and in the log.
 TEST_F(ListChanges, ARemovalThatFindsTheLineGoneSaysSo)

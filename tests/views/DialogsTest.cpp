@@ -166,6 +166,22 @@ TEST_F(Dialogs, FingerprintPresetChecksItsRowsAndSaveGivesTheCheckedPositions)
     EXPECT_EQ(again->GetFingerprintIds(), "");
 }
 
+// A colleague's tool stored positions the dialog cannot show (past the
+// last name, no number): saving a change of other rows leaves them stored.
+TEST_F(Dialogs, FingerprintSaveLeavesThePositionsItCouldNotShow)
+{
+    db->Exec("update category set arrfingerprint='2, 9,x' where categoryid=2");
+    auto dialog = LoadedFingerprints("2, 9,x");
+    EXPECT_EQ(Checked(*dialog), (std::vector<bool>{false, true, false, false, false, false, false}));
+    Check(*dialog, {0, 1});
+    dialog->SaveButton()->click();
+
+    StoredList saved;
+    ASSERT_TRUE(CDBSession().changeCategoryFingerprints(kCategory, dialog->GetChange(), saved));
+    EXPECT_EQ(db->One("select arrfingerprint from category where categoryid=2"), "x,1,2,9");
+    EXPECT_TRUE(saved.unmatched.empty());
+}
+
 // As the main frame runs them: preset, exec(), read back.
 TEST_F(Dialogs, ExecRunsTheDialogModally)
 {

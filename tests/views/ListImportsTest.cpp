@@ -94,6 +94,25 @@ TEST(TextImportFile, TextOutsideGbkRefusesTheFile)
     }
 }
 
+// A control character inside a line refuses the file by the line's number,
+// blank lines counted, whatever the file's code.
+TEST(TextImportFile, AControlCharacterRefusesTheFileByItsLine)
+{
+    TempFolder dir;
+    MessageBoxRecorder boxes;
+    const std::string path = dir / "list.txt";
+    Lines lines = kUntouched;
+    for (const std::string& bytes : {Gbk(L"词一\r\n\r\n 中间\t制表 \r\n词四\n"), codepage::WideToUtf8(L"词一\n\n中间\t制表\n")}) {
+        WriteFile(path, bytes);
+        EXPECT_FALSE(ImportTextLines(path.c_str(), &lines));
+    }
+
+    EXPECT_EQ(lines, kUntouched);
+    ASSERT_EQ(boxes.Calls().size(), 2u);
+    for (const MessageBoxCall& box : boxes.Calls())
+        EXPECT_EQ(box.text, L"第3行“中间\t制表”中的第3个字符（U+0009）是控制字符，无法导入，请修改文件后重新导入！");
+}
+
 TEST(TextImportFile, UnreadableLeavesTheListAsItWas)
 {
     TempFolder dir;
@@ -186,7 +205,6 @@ TEST_P(ExcelImport, KeywordsReadTheirColumn)
 // keywords: trimmed, without the blank ones (an empty cell among them).
 TEST_P(ExcelImport, KeywordsAreTheLinesATextFileGives)
 {
-    // No tab: the binary writer takes tabs as field separators.
     const std::vector<std::string> cells = {"one", "", "  ", " 表格词三 ", "  词四  ", "five"};
     std::vector<std::string> column = {"关键词"};
     column.insert(column.end(), cells.begin(), cells.end());
@@ -318,6 +336,32 @@ TEST_P(ExcelImport, ADateCellRefusesTheWorkbookByItsRow)
     EXPECT_EQ(boxes_.Calls()[0].text, L"第3行的单元格是日期“2025-12-15”，无法导入，请在Excel中将该列设为文本格式后重新导入！");
 }
 
+// A cell holding a control character refuses the workbook by its row, in
+// every import: among the lines of the edit it could not be found.
+TEST_P(ExcelImport, AControlCharacterRefusesTheWorkbookByItsRow)
+{
+    const std::wstring kTold = L"第4行的单元格“中间\t制表”中的第3个字符（U+0009）是控制字符，无法导入，请在Excel中修改后重新导入！";
+    const FixtureWorkbook book = {MakeSheet(
+        "Sheet1", {TextColumn(0, {"", "网址", "a.example", "中间\t制表", "b.example"}),
+                   TextColumn(1, {"", "关键词", "词一", " 中间\t制表\t", "词四"})})};
+    const std::string path = Write(book);
+    Lines keywords = kUntouched;
+    Lines urls = kUntouched;
+    Lines rankedUrls = kUntouched;
+    Lines rankedKeywords = kUntouched;
+
+    EXPECT_FALSE(ImportExcelKeywords(path.c_str(), &keywords));
+    EXPECT_FALSE(ImportExcelUrls(path.c_str(), &urls));
+    ImportExcelKeywordUrls(path.c_str(), &rankedUrls, &rankedKeywords);
+
+    for (const Lines* list : {&keywords, &urls, &rankedUrls, &rankedKeywords})
+        EXPECT_EQ(*list, kUntouched);
+    std::vector<std::wstring> told;
+    for (const MessageBoxCall& box : boxes_.Calls())
+        told.push_back(box.text);
+    EXPECT_EQ(told, std::vector<std::wstring>(3, kTold));
+}
+
 // Blanks no one means around a cell's text, no-break and full-width ones
 // too, go before the text is checked and stored.
 TEST_P(ExcelImport, EveryUnicodeBlankAroundACellIsTrimmed)
@@ -332,6 +376,45 @@ TEST_P(ExcelImport, EveryUnicodeBlankAroundACellIsTrimmed)
 
 INSTANTIATE_TEST_SUITE_P(Formats, ExcelImport, ::testing::Values(Format::Xls, Format::Xlsx),
                          [](const auto& test) { return test.param == Format::Xls ? "Xls" : "Xlsx"; });
+
+// A workbook written by a tool other than the workbook application, with a
+// formula whose result it did not store: the cell is refused by its row,
+// not dropped from between its neighbours.
+TEST(ExcelImportFile, AFormulaWithoutItsResultRefusesTheWorkbookByItsRow)
+{
+    const auto cell = [](int row, const char* text) {
+        return "<row r=\"" + std::to_string(row) + "\"><c r=\"A" + std::to_string(row) +
+               "\" t=\"inlineStr\"><is><t>" + text + "</t></is></c></row>";
+    };
+    const std::string sheet = R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)" +
+                              cell(1, "关键词") + cell(5, "词五") + R"(<row r="6"><c r="A6"><f>3+4</f></c></row>)" +
+                              cell(7, "词七") + "</sheetData></worksheet>";
+    TempFolder dir;
+    MessageBoxRecorder boxes;
+    const std::string path = dir / "list.xlsx";
+    WriteZip(path,
+             {{"_rels/.rels",
+               R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+               R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/>)"
+               R"(</Relationships>)"},
+              {"xl/workbook.xml",
+               R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+               R"(<sheets><sheet name="Sheet1" sheetId="1" r:id="rId1"/></sheets></workbook>)"},
+              {"xl/_rels/workbook.xml.rels",
+               R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+               R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)"
+               R"(</Relationships>)"},
+              {"xl/worksheets/sheet1.xml", sheet}});
+    Lines keywords = kUntouched;
+
+    EXPECT_FALSE(ImportExcelKeywords(path.c_str(), &keywords));
+
+    EXPECT_EQ(keywords, kUntouched);
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text,
+              L"第6行的单元格是没有计算结果的公式，无法导入，请在Excel中打开并保存该文件后重新导入！");
+    EXPECT_EQ(boxes.Calls()[0].caption, L"Vorn");
+}
 
 TEST(ExcelImportFile, FilesThatAreNoWorkbookAreReported)
 {

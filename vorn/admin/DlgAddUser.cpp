@@ -207,7 +207,7 @@ std::optional<std::wstring> CDlgAddUser::Refusal() const
         {empty(kQq), L"请填写QQ！"},
         {typesPassword && edits_[kPassword]->text() != edits_[kPasswordAgain]->text(), L"密码不一致！"},
         {!administrator_->isChecked() && !normalUser_->isChecked(), L"请选择权限！"},
-        {CheckedProjectIds().empty(), L"请选择负责的部门！"},
+        {CheckedProjectIds().empty(), L"请选择负责的项目！"},
     };
     for (const auto& [fails, message] : checks)
         if (fails)

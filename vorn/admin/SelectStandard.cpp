@@ -1,8 +1,10 @@
 #include "SelectStandard.h"
 
+#include "AppTitle.h"
 #include "CodePage.h"
 #include "DialogButtons.h"
 #include "FailureNotice.h"
+#include "FrameWrites.h"
 #include "MessageBox.h"
 #include "Messages.h"
 #include "MyListCtrl.h"
@@ -203,8 +205,14 @@ void CSelectStandard::OnDelete()
 {
     if (!administrator_)
         return;
-    if (const RuleRecord* rule = PickedRule(L"请选择需要删除的规则！", nullptr))
-        jobs_.Delete(port_->Handle(), *rule);
+    const RuleRecord* rule = PickedRule(L"请选择需要删除的规则！", nullptr);
+    if (!rule)
+        return;
+    // The question lets queued messages run: the rule is copied before it.
+    const RuleRecord picked = *rule;
+    if (ShowMessageBox(this, L"是否要删除规则" + Quoted(codepage::AnsiToWide(picked.rulename)) + L"？", kAppTitle,
+                       MB_YESNO) == IDYES)
+        jobs_.Delete(port_->Handle(), picked);
 }
 
 void CSelectStandard::OnModify()

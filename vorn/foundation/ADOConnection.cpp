@@ -49,13 +49,10 @@ std::unique_ptr<Workbook> OpenWorkbook(const std::string& path, WorkbookFormat f
 // One column's values, walked record by record.
 class CRecordSet final : public IADORecordSet {
 public:
-    CRecordSet(std::wstring field, std::vector<CellValue> values)
-        : field_(std::move(field)), values_(std::move(values))
-    {
-    }
+    CRecordSet(std::wstring field, SheetColumn column) : field_(std::move(field)), column_(std::move(column)) {}
 
     void Release() override { delete this; }
-    bool IsEOF() override { return position_ >= values_.size(); }
+    bool IsEOF() override { return position_ >= column_.records.size(); }
 
     void MoveNext() override
     {
@@ -77,6 +74,11 @@ public:
 
     CellValue GetCollect(const FieldIndex& index) override { return Current(index); }
 
+    unsigned int GetRow() override
+    {
+        return IsEOF() ? 0 : column_.titleRow + 1 + static_cast<unsigned int>(position_);
+    }
+
 private:
     bool Names(const FieldIndex& index) const
     {
@@ -89,13 +91,13 @@ private:
     {
         if (!Names(index))
             throw CADOError("no such field");
-        if (position_ >= values_.size())
+        if (position_ >= column_.records.size())
             throw CADOError("no current record");
-        return values_[position_];
+        return column_.records[position_];
     }
 
     std::wstring field_;
-    std::vector<CellValue> values_;
+    SheetColumn column_;
     size_t position_ = 0;
 };
 
@@ -128,10 +130,10 @@ public:
             const std::optional<ColumnQuery> query = ParseColumnQuery(codepage::AnsiToWide(sql));
             if (!query)
                 return nullptr;
-            std::optional<std::vector<CellValue>> values = workbook_->ReadColumn(query->sheet, query->column);
-            if (!values)
+            std::optional<SheetColumn> column = workbook_->ReadColumn(query->sheet, query->column);
+            if (!column)
                 return nullptr;
-            return new CRecordSet(query->column, std::move(*values));
+            return new CRecordSet(query->column, std::move(*column));
         } catch (const std::exception&) {
             return nullptr;
         }

@@ -42,6 +42,9 @@ public:
     // std::monostate. Throws CADOError as GetFieldValue does, except for
     // an empty cell.
     virtual CellValue GetCollect(const FieldIndex& index) = 0;
+    // The current record's row, as the workbook application numbers rows
+    // (from 1); 0 past the last record.
+    virtual unsigned int GetRow() = 0;
 
 protected:
     ~IADORecordSet() = default;

@@ -9,7 +9,7 @@ namespace {
 
 static_assert(platform::ChildProcess::kPassedFd == kReaderAnswerFd);
 
-std::optional<std::vector<CellValue>> Ask(const BinaryReaderHelper& helper, std::vector<std::string> operands)
+std::optional<SheetColumn> Ask(const BinaryReaderHelper& helper, std::vector<std::string> operands)
 {
     operands.insert(operands.begin(), helper.program);
     const std::optional<std::string> answer = RunHelper(helper.program, operands, helper.limits);
@@ -23,7 +23,7 @@ public:
     {
     }
 
-    std::optional<std::vector<CellValue>> ReadColumn(std::wstring_view sheet, std::wstring_view title) override
+    std::optional<SheetColumn> ReadColumn(std::wstring_view sheet, std::wstring_view title) override
     {
         return Ask(helper_, {path_, codepage::WideToUtf8(sheet), codepage::WideToUtf8(title)});
     }
@@ -49,8 +49,8 @@ std::unique_ptr<Workbook> OpenBinaryWorkbook(const std::string& path, const Bina
 {
     // Asked once at opening too, so that a damaged file fails to open as
     // with any other reader.
-    const std::optional<std::vector<CellValue>> opened = Ask(helper, {path});
-    if (!opened || !opened->empty())
+    const std::optional<SheetColumn> opened = Ask(helper, {path});
+    if (!opened || !opened->records.empty())
         return nullptr;
     return std::make_unique<HelperBinaryWorkbook>(path, helper);
 }

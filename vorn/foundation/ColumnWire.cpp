@@ -35,6 +35,7 @@ struct CellEncoder {
     {
         Put('D', std::to_string(date.row) + " " + codepage::WideToUtf8(date.text));
     }
+    void operator()(UncomputedFormula) const { Put('F', {}); }
 };
 
 // Reads the wire front to back; every read fails once the bytes run out.
@@ -73,6 +74,8 @@ std::optional<CellValue> DecodeCell(char kind, std::string_view bytes)
     switch (kind) {
     case 'E':
         return bytes.empty() ? std::optional<CellValue>(CellValue{}) : std::nullopt;
+    case 'F':
+        return bytes.empty() ? std::optional<CellValue>(UncomputedFormula{}) : std::nullopt;
     case 'T':
         return CellValue(codepage::Utf8ToWide(bytes));
     case 'N': {
@@ -100,20 +103,22 @@ std::optional<CellValue> DecodeCell(char kind, std::string_view bytes)
 
 } // namespace
 
-std::string EncodeColumn(const std::vector<CellValue>& cells)
+std::string EncodeColumn(const SheetColumn& column)
 {
     std::string out;
-    PutLength(out, static_cast<uint32_t>(cells.size()));
-    for (const CellValue& cell : cells)
+    PutLength(out, column.titleRow);
+    PutLength(out, static_cast<uint32_t>(column.records.size()));
+    for (const CellValue& cell : column.records)
         std::visit(CellEncoder{out}, cell);
     return out;
 }
 
-std::optional<std::vector<CellValue>> DecodeColumn(std::string_view bytes)
+std::optional<SheetColumn> DecodeColumn(std::string_view bytes)
 {
     WireReader wire(bytes);
-    const std::optional<uint32_t> count = wire.Length();
-    if (!count || *count > kMaxWireCells)
+    const std::optional<uint32_t> titleRow = wire.Length();
+    const std::optional<uint32_t> count = titleRow ? wire.Length() : std::nullopt;
+    if (!count || *titleRow == 0 || *titleRow > kMaxWireCells + 1 || *count > kMaxWireCells)
         return std::nullopt;
     std::vector<CellValue> cells;
     cells.reserve(*count);
@@ -128,5 +133,5 @@ std::optional<std::vector<CellValue>> DecodeColumn(std::string_view bytes)
     }
     if (!wire.AtEnd())
         return std::nullopt;
-    return cells;
+    return SheetColumn{*titleRow, std::move(cells)};
 }

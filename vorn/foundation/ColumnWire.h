@@ -9,11 +9,12 @@
 
 // One column of cell values as the .xls reader process hands it back over
 // its pipe. Cells may hold any bytes, line feeds included, so every value
-// travels with its length: a 4-byte count of cells, then per cell a kind
+// travels with its length: the 4-byte row of the column's title, a 4-byte
+// count of cells, then per cell a kind
 // byte ('E' empty, 'T' UTF-8 text, 'N' number in shortest round-trip text,
 // 'B' boolean "0" or "1", 'D' a date: its row in decimal, a blank and its
-// UTF-8 text), a 4-byte length and the value's bytes. Numbers are
-// little-endian.
+// UTF-8 text, 'F' a formula without its result, no bytes), a 4-byte length
+// and the value's bytes. Numbers are little-endian.
 
 // The descriptor the reader process writes its answer to.
 inline constexpr int kReaderAnswerFd = 3;
@@ -22,7 +23,7 @@ inline constexpr int kReaderAnswerFd = 3;
 // at 65,536 rows, and the first of them holds the titles.
 inline constexpr unsigned int kMaxWireCells = 65535;
 
-std::string EncodeColumn(const std::vector<CellValue>& cells);
+std::string EncodeColumn(const SheetColumn& column);
 
 // Nullopt for anything but one whole, well-formed column.
-std::optional<std::vector<CellValue>> DecodeColumn(std::string_view bytes);
+std::optional<SheetColumn> DecodeColumn(std::string_view bytes);

@@ -74,7 +74,7 @@ private:
 // The sheet read as SheetCells::Column reads a table, keeping only the
 // wanted column: the first row holding a value gives the titles, and the
 // records run down to the last row holding a value in any column.
-std::optional<std::vector<CellValue>> ColumnOf(const ActiveSheet& sheet, std::wstring_view title)
+std::optional<SheetColumn> ColumnOf(const ActiveSheet& sheet, std::wstring_view title)
 {
     unsigned int titles = 0;
     while (titles < sheet.Rows() && !sheet.HoldsValue(titles))
@@ -91,7 +91,7 @@ std::optional<std::vector<CellValue>> ColumnOf(const ActiveSheet& sheet, std::ws
         values.reserve(last - titles);
         for (unsigned int row = titles + 1; row <= last; ++row)
             values.push_back(sheet.At(row, column));
-        return values;
+        return SheetColumn{titles + 1, std::move(values)};
     }
     return std::nullopt;
 }
@@ -103,7 +103,7 @@ public:
     FreeXlWorkbook(const FreeXlWorkbook&) = delete;
     FreeXlWorkbook& operator=(const FreeXlWorkbook&) = delete;
 
-    std::optional<std::vector<CellValue>> ReadColumn(std::wstring_view sheet, std::wstring_view title) override
+    std::optional<SheetColumn> ReadColumn(std::wstring_view sheet, std::wstring_view title) override
     {
         const std::optional<unsigned short> index = FindSheet(sheet);
         unsigned int rows = 0;

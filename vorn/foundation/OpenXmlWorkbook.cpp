@@ -276,7 +276,7 @@ std::optional<CellValue> ValueOf(const pugi::xml_node& cell, unsigned int row,
     }
     const pugi::xml_node valueNode = FirstChild(cell, "v");
     if (!valueNode)
-        return CellValue();
+        return FirstChild(cell, "f") ? CellValue(UncomputedFormula{}) : CellValue();
     const std::string_view value = valueNode.child_value();
     if (type == "s") {
         const auto index = ParseNumber<size_t>(value);
@@ -371,7 +371,7 @@ public:
         dates_.from1904 = from1904;
     }
 
-    std::optional<std::vector<CellValue>> ReadColumn(std::wstring_view sheet, std::wstring_view title) override
+    std::optional<SheetColumn> ReadColumn(std::wstring_view sheet, std::wstring_view title) override
     {
         const std::optional<SheetCells> cells = ReadSheet(sheet);
         return cells ? cells->Column(title) : std::nullopt;

@@ -25,6 +25,7 @@ struct TextOf {
         return std::wstring(flag ? L"TRUE" : L"FALSE");
     }
     std::optional<std::wstring> operator()(const DateCell& date) const { return date.text; }
+    std::optional<std::wstring> operator()(UncomputedFormula) const { return std::nullopt; }
 };
 
 } // namespace
@@ -54,7 +55,7 @@ const CellValue* SheetCells::Find(unsigned int row, unsigned int column) const
     return cell == cells->second.end() ? nullptr : &cell->second;
 }
 
-std::optional<std::vector<CellValue>> SheetCells::Column(std::wstring_view title) const
+std::optional<SheetColumn> SheetCells::Column(std::wstring_view title) const
 {
     if (rows_.empty())
         return std::nullopt;
@@ -69,7 +70,7 @@ std::optional<std::vector<CellValue>> SheetCells::Column(std::wstring_view title
             const CellValue* cell = Find(titleRow + offset, column);
             values.push_back(cell ? *cell : CellValue{});
         }
-        return values;
+        return SheetColumn{titleRow + 1, std::move(values)};
     }
     return std::nullopt;
 }

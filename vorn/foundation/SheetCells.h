@@ -18,11 +18,27 @@ struct DateCell {
     bool operator==(const DateCell&) const = default;
 };
 
+// A cell holding a formula whose result the workbook did not store (a tool
+// other than the workbook application wrote it): what it shows is known
+// only once the formula is computed, so the imports refuse it by its row.
+struct UncomputedFormula {
+    bool operator==(const UncomputedFormula&) const = default;
+};
+
 // One cell's value as a workbook holds it; std::monostate is an empty cell.
-using CellValue = std::variant<std::monostate, std::wstring, double, bool, DateCell>;
+using CellValue = std::variant<std::monostate, std::wstring, double, bool, DateCell, UncomputedFormula>;
+
+// The records of one column and the row of its title, as the workbook
+// application numbers rows (from 1): record i stands in row titleRow + 1 + i.
+struct SheetColumn {
+    unsigned int titleRow = 1;
+    std::vector<CellValue> records;
+    bool operator==(const SheetColumn&) const = default;
+};
 
 // A value as text, the way the imports take it: numbers as "%.15g", booleans
-// as "TRUE" / "FALSE", dates as their text; nullopt for an empty cell.
+// as "TRUE" / "FALSE", dates as their text; nullopt for an empty cell and
+// a formula without its result.
 std::optional<std::wstring> CellText(const CellValue& value);
 
 // Sheet names compare as the workbook application compares them, with
@@ -39,7 +55,7 @@ public:
 
     // Every record's value in the first column titled `title`, empty cells
     // included; nullopt when no column has that title.
-    std::optional<std::vector<CellValue>> Column(std::wstring_view title) const;
+    std::optional<SheetColumn> Column(std::wstring_view title) const;
 
 private:
     const CellValue* Find(unsigned int row, unsigned int column) const;

@@ -334,7 +334,7 @@ bool CDBSession::deleteDepartment(int id)
             // The users are counted with a locking read too, so that a user
             // stored by another program without that lock is waited for, and
             // none can come into the departments until the delete is through.
-            LockRows(db, CSqlText(db) << "select ID from department where ID=" << id << " for update");
+            LockParent(db, DepartmentRow(id));
             std::vector<int> subtree;
             WalkTree(
                 id,

@@ -17,7 +17,7 @@ public:
     // The records of the first column titled `title` on the sheet named
     // `sheet` (see SheetCells::Column and SameSheetName); nullopt when the
     // workbook has no such sheet or column, or the sheet cannot be read.
-    virtual std::optional<std::vector<CellValue>> ReadColumn(std::wstring_view sheet,
+    virtual std::optional<SheetColumn> ReadColumn(std::wstring_view sheet,
                                                              std::wstring_view title) = 0;
 };
 

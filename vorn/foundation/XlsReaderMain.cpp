@@ -40,8 +40,8 @@ int main(int argc, char** argv)
     const std::unique_ptr<Workbook> workbook = OpenFreeXlWorkbook(argv[1]);
     if (!workbook)
         return 1;
-    const std::optional<std::vector<CellValue>> column =
-        argc == 2 ? std::vector<CellValue>{}
+    const std::optional<SheetColumn> column =
+        argc == 2 ? SheetColumn{}
                   : workbook->ReadColumn(codepage::Utf8ToWide(argv[2]), codepage::Utf8ToWide(argv[3]));
     if (!column)
         return 1;

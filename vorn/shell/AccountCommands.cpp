@@ -155,19 +155,25 @@ void AccountCommands::DeleteDepartment()
     }
     // The tree may change while the question waits.
     const int id = department->ID;
-    const std::wstring name = L"删除部门" + Quoted(codepage::AnsiToWide(department->departmentname));
-    if (ShowMessageBox(host_.owner, L"是否要删除选中部门信息？", kAppTitle, MB_YESNO) != IDYES)
+    const std::wstring quoted = Quoted(codepage::AnsiToWide(department->departmentname));
+    if (ShowMessageBox(host_.owner, L"是否要删除部门" + quoted + L"？", kAppTitle, MB_YESNO) != IDYES)
         return;
-    host_.writes.Run(name, {WM_DEPARTMENT_DELETED, WPARAM(id), host_.session.signInGeneration}, [id] {
-        FrameWrites::Require(CDBSession().deleteDepartment(id), L"该部门或其下级部门中还有用户，不能删除");
-        return std::unique_ptr<MessagePayload>();
-    });
+    host_.writes.Run(
+        L"删除部门" + quoted, {WM_DEPARTMENT_DELETED, WPARAM(id), host_.session.signInGeneration},
+        [id] {
+            FrameWrites::Require(CDBSession().deleteDepartment(id), L"该部门或其下级部门中还有用户，不能删除");
+            return std::unique_ptr<MessagePayload>();
+        },
+        L"部门" + quoted);
 }
 
 void AccountCommands::OnDepartmentDeleted(Message& message)
 {
     if (const Failure* failure = message.Payload<Failure>()) {
         TellFailure(host_.owner, *failure, L"删除部门失败！", kNotice);
+        // Another administrator deleted it: the tree shown is stale.
+        if (failure->code == kRecordGoneError)
+            host_.reloadDepartments();
         return;
     }
     host_.departments.Remove(int(message.wParam));
@@ -326,7 +332,8 @@ void AccountCommands::DeleteUser()
     }
     // The rows may change while the question waits.
     const std::string userid = current->userid;
-    if (ShowMessageBox(host_.owner, L"是否要删除所选账户信息？", kAppTitle, MB_YESNO) != IDYES)
+    if (ShowMessageBox(host_.owner, L"是否要删除账户" + Quoted(codepage::AnsiToWide(userid)) + L"？", kAppTitle,
+                       MB_YESNO) != IDYES)
         return;
     host_.writes.Run(L"删除账户" + Quoted(codepage::AnsiToWide(userid)),
                      {WM_ACCOUNT_DELETED, 0, host_.session.signInGeneration}, [userid] {

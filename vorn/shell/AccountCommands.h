@@ -38,7 +38,8 @@ public:
     // session, the frame's writes, the department tree page, the frame's
     // chosen department item and its "department chosen" flag, its account window and how to open it, and
     // what follows an edit of the signed-in user's own record (the session
-    // reloads when the administrator flag changed, else the projects).
+    // reloads when the administrator flag changed, else the projects), and
+    // how the department tree is loaded anew.
     struct Host {
         QWidget* owner;
         HWND frame;
@@ -51,6 +52,7 @@ public:
         QPointer<CVornChildFrame>& accountWindow;
         std::function<CVornChildFrame*()> openAccountWindow;
         std::function<void(bool administratorChanged)> ownUserEdited;
+        std::function<void()> reloadDepartments;
     };
 
     // Starts the users loader, which lives until this goes; as it may wait

@@ -131,7 +131,8 @@ bool CMainFrame::OnCreate()
                 OnReloadSession();
             else
                 loads_->LoadProjects(session_.signInGeneration);
-        }});
+        },
+        [this] { loads_->LoadDepartments(session_.signInGeneration); }});
     UpdateCommandUI();
     return true;
 }

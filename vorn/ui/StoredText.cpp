@@ -81,13 +81,21 @@ StoredAnsi ToStoredAnsi(std::wstring_view text)
     return {{}, ShortQuoted(place.line) + L"中的" + CharacterNamed(place) + L"无法保存（系统不支持该字符），请修改！"};
 }
 
-std::optional<std::wstring> ControlCharacterRefusal(std::wstring_view line)
+std::optional<std::wstring> ControlCharacterNamed(std::wstring_view line)
 {
     const auto control = std::find_if(line.begin(), line.end(), IsControl);
     if (control == line.end())
         return std::nullopt;
     const LinePlace place{line, std::size_t(control - line.begin())};
-    return ShortQuoted(line) + L"中的" + CharacterNamed(place) + L"是控制字符，不能保存，请修改！";
+    return ShortQuoted(line) + L"中的" + CharacterNamed(place);
+}
+
+std::optional<std::wstring> ControlCharacterRefusal(std::wstring_view line)
+{
+    const std::optional<std::wstring> named = ControlCharacterNamed(line);
+    if (!named)
+        return std::nullopt;
+    return *named + L"是控制字符，不能保存，请修改！";
 }
 
 StoredAnsi ToStoredName(std::wstring_view text)

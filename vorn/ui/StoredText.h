@@ -27,6 +27,10 @@ StoredAnsi ToStoredAnsi(std::wstring_view text);
 // character (a tab, a line break), named as above. Nothing when it has none.
 std::optional<std::wstring> ControlCharacterRefusal(std::wstring_view line);
 
+// The line's first control character as the refusal names it, after the
+// line itself ("“a	b”中的第2个字符（U+0009）"); nothing when it has none.
+std::optional<std::wstring> ControlCharacterNamed(std::wstring_view line);
+
 // A name as it is stored: trimmed of white space (WhiteSpace.h), in GBK;
 // refused for a control character or one GBK lacks. Empty, and not
 // refused, when it was blank: the caller asks for a name then.

@@ -168,7 +168,7 @@ void CFingerPrtManager::OnSave()
     // Without the names there is no selection to save: the category keeps its own.
     if (!loaded_)
         return;
-    fingerprintIds_ = SelectionText(CheckedRows());
+    fingerprintIds_ = ChosenSelection(shownIds_, CheckedRows());
     use360_ = use360Box_->isChecked() ? 1 : 0;
     done(kSaved);
 }

@@ -39,7 +39,8 @@ public:
     // Texts in the program's code page.
     void SetFingerprintIds(const std::string& ids) { fingerprintIds_ = shownIds_ = ids; }
     std::string GetFingerprintIds() const { return fingerprintIds_; }
-    // After "保存": the positions checked and unchecked against the preset.
+    // After "保存": the positions checked and unchecked against the preset;
+    // the preset's parts of rows left alone, and those naming no row, stay.
     LineChange GetChange() const;
     void SetUse360(int use360) { use360_ = use360; }
     int GetUse360() const { return use360_; }

@@ -41,11 +41,21 @@ std::vector<std::string> SelectedNames(const std::string& selection, const std::
     return chosen;
 }
 
-std::string SelectionText(const std::vector<bool>& checked)
+std::string ChosenSelection(const std::string& shown, const std::vector<bool>& checked)
 {
-    std::vector<std::string> positions;
+    std::vector<bool> named(checked.size(), false);
+    std::vector<std::string> parts;
+    for (std::string& part : SelectionParts(shown)) {
+        const std::vector<std::size_t> position = SelectedPositions(part, checked.size());
+        if (!position.empty()) {
+            named[position.front() - 1] = true;
+            if (!checked[position.front() - 1])
+                continue;
+        }
+        parts.push_back(std::move(part));
+    }
     for (std::size_t row = 0; row < checked.size(); ++row)
-        if (checked[row])
-            positions.push_back(std::to_string(row + 1));
-    return SelectionOfParts(std::move(positions));
+        if (checked[row] && !named[row])
+            parts.push_back(std::to_string(row + 1));
+    return SelectionOfParts(std::move(parts));
 }

@@ -22,7 +22,10 @@ std::vector<bool> CheckedRows(const std::string& selection, std::size_t rowCount
 // searches the result pages for.
 std::vector<std::string> SelectedNames(const std::string& selection, const std::vector<std::string>& names);
 
-// The positions of the checked rows in row order, joined by "," without
-// blanks; empty when none is checked. Positions that would take the text
-// past kMaxSelectionBytes are left out whole.
-std::string SelectionText(const std::vector<bool>& checked);
+// The selection after the user checked and unchecked rows against the
+// selection `shown`: its parts as they stand where the user left their row
+// as it was (parts naming no row too: the user could not see them),
+// without those of the rows unchecked, and the rows newly checked added;
+// joined by "," without blanks, in the order of their numbers. Positions
+// that would take the text past kMaxSelectionBytes are left out whole.
+std::string ChosenSelection(const std::string& shown, const std::vector<bool>& checked);

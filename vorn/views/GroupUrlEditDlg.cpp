@@ -7,7 +7,7 @@
 #include "MessageBox.h"
 #include "Messages.h"
 #include "Session.h"
-#include "StoredText.h"
+#include "WhiteSpace.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -153,7 +153,8 @@ void CGroupUrlEditDlg::ImportFile(const std::string& path)
         edit_->setPlainText(QString::fromStdWString(EditText(*lines)));
 }
 
-// The text is stored in GBK; keywords as TypedKeywords gives them.
+// The text is stored in GBK; keywords as TypedKeywords gives them. Only the
+// lines the user added or changed are checked.
 void CGroupUrlEditDlg::accept()
 {
     if (!loaded_ || loadFailed_)
@@ -161,11 +162,13 @@ void CGroupUrlEditDlg::accept()
     std::wstring text = edit_->toPlainText().toStdWString();
     std::optional<std::wstring> refusal;
     if (title_ == kKeywordTitle) {
-        TypedKeywordList list = TypedKeywords(text);
+        TypedKeywordList list = TypedKeywords(text, shown_);
         refusal = std::move(list.refusal);
         text = EditText(list.keywords);
     } else {
-        refusal = ToStoredAnsi(text).refusal;
+        refusal = TypedLinesRefusal(text, shown_);
+        // Blanks around a line are no part of it, nor, outside GBK, storable.
+        text = TrimEachLine(text);
     }
     if (refusal) {
         ShowMessageBox(this, *refusal, kAppTitle);

@@ -22,9 +22,11 @@ class QPushButton;
 //   if (dialog.exec() == QDialog::Accepted)
 //       dialog.GetChange();                       // the lines added and removed
 //
-// OK refuses a text GBK cannot hold, naming its line; in the keyword mode
-// the text it hands over is the keywords, one per line, trimmed, without
-// blank lines, and a keyword too long for its column refuses it too.
+// OK refuses a line the user added or changed that GBK cannot hold, naming
+// it; in the keyword mode the text it hands over is the keywords, one per
+// line, trimmed, without blank lines, and an added keyword holding a
+// control character or too long for its column refuses it too. Lines shown
+// as stored and left as they were are never refused.
 // While the group URLs load, OK, Cancel and the close box are refused.
 // When the load failed, Cancel and the close box work and OK stays refused,
 // so an empty text never replaces the project's real group URLs.

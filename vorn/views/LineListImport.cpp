@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <set>
 
 using MYSTRING_QV::CMyString;
 
@@ -73,19 +74,51 @@ std::wstring JoinLines(const std::vector<CMyString>& lines)
     return codepage::AnsiToWide(text);
 }
 
-TypedKeywordList TypedKeywords(const std::wstring& text)
+std::vector<std::wstring> ChangedLines(std::wstring_view shown, std::wstring_view edited)
 {
-    StoredAnsi stored = ToStoredAnsi(TrimEachLine(text));
-    if (stored.refusal)
-        return {{}, std::move(stored.refusal)};
-    TypedKeywordList list{MeantLines(CMyString(std::move(stored.ansi)).Split('\n')), std::nullopt};
-    for (const CMyString& keyword : list.keywords) {
-        const std::wstring wide = codepage::AnsiToWide(keyword);
-        if (std::optional<std::wstring> refusal = ControlCharacterRefusal(wide))
+    const auto meant = [](std::wstring_view text) {
+        std::vector<std::wstring> lines;
+        for (std::size_t begin = 0; begin <= text.size();) {
+            const std::size_t end = std::min(text.find(L'\n', begin), text.size());
+            if (const std::wstring_view line = TrimWhiteSpace(text.substr(begin, end - begin)); !line.empty())
+                lines.emplace_back(line);
+            begin = end + 1;
+        }
+        return lines;
+    };
+    std::multiset<std::wstring> unmatched;
+    for (std::wstring& line : meant(shown))
+        unmatched.insert(std::move(line));
+    std::vector<std::wstring> changed;
+    for (std::wstring& line : meant(edited)) {
+        if (const auto match = unmatched.find(line); match != unmatched.end())
+            unmatched.erase(match);
+        else
+            changed.push_back(std::move(line));
+    }
+    return changed;
+}
+
+TypedKeywordList TypedKeywords(const std::wstring& text, const std::wstring& shown)
+{
+    for (const std::wstring& keyword : ChangedLines(shown, text)) {
+        if (std::optional<std::wstring> refusal = ToStoredAnsi(keyword).refusal)
             return {{}, std::move(refusal)};
-        if (wide.size() > kKeywordMaxChars)
-            return {{}, L"关键词" + ShortQuoted(wide) + L"过长（最多" + std::to_wstring(kKeywordMaxChars) +
+        if (std::optional<std::wstring> refusal = ControlCharacterRefusal(keyword))
+            return {{}, std::move(refusal)};
+        if (keyword.size() > kKeywordMaxChars)
+            return {{}, L"关键词" + ShortQuoted(keyword) + L"过长（最多" + std::to_wstring(kKeywordMaxChars) +
                             L"个字），请修改！"};
     }
-    return list;
+    // Every line converts whole: the changed ones were checked, and the
+    // others came from the database in GBK.
+    return {MeantLines(CMyString(codepage::WideToAnsi(TrimEachLine(text))).Split('\n')), std::nullopt};
+}
+
+std::optional<std::wstring> TypedLinesRefusal(const std::wstring& text, const std::wstring& shown)
+{
+    for (const std::wstring& line : ChangedLines(shown, text))
+        if (std::optional<std::wstring> refusal = ToStoredAnsi(line).refusal)
+            return refusal;
+    return std::nullopt;
 }

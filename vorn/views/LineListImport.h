@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // How the group-URL and keyword dialog and the inclusion query sheet read a
@@ -39,12 +40,24 @@ void ReadUrlKeywordLists(const std::string& path, std::vector<MYSTRING_QV::CMySt
 // Every line followed by "\n", as wide text.
 std::wstring JoinLines(const std::vector<MYSTRING_QV::CMyString>& lines);
 
+// The lines of `edited` that the user added or changed against the list
+// `shown`: both trimmed of white space, blank lines left out, and a line
+// that matches one shown (copies counted) left out too. Only these are
+// checked before they are stored: a stored line the user left as it was
+// goes back as it came, whatever a colleague's tool put in it.
+std::vector<std::wstring> ChangedLines(std::wstring_view shown, std::wstring_view edited);
+
 // The keywords of a list the user typed or imported, as they are stored:
 // its lines in GBK as MeantLines gives them. Or the message refusing the
-// list: a line GBK cannot hold, a keyword holding a control character (a
-// tab), or one longer than its column, named.
+// list: a line the user added or changed against `shown` that GBK cannot
+// hold, that holds a control character (a tab), or that is longer than its
+// column, named.
 struct TypedKeywordList {
     std::vector<MYSTRING_QV::CMyString> keywords;
     std::optional<std::wstring> refusal;
 };
-TypedKeywordList TypedKeywords(const std::wstring& text);
+TypedKeywordList TypedKeywords(const std::wstring& text, const std::wstring& shown);
+
+// Why a list of lines (group URLs) the user typed or imported cannot be
+// stored: a line added or changed against `shown` that GBK cannot hold.
+std::optional<std::wstring> TypedLinesRefusal(const std::wstring& text, const std::wstring& shown);

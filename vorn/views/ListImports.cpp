@@ -44,19 +44,40 @@ struct SheetFailure {
     std::optional<std::wstring> refusal;
 };
 
+std::wstring RowNamed(unsigned int row) { return L"第" + std::to_wstring(row) + L"行"; }
+
+// A line holding a control character (a tab) is refused at once, by its
+// row: later, among all the lines, the user could not find it.
+std::optional<std::wstring> ControlCharacterAtRow(unsigned int row, const wchar_t* what, std::wstring_view line,
+                                                  const wchar_t* remedy)
+{
+    const std::optional<std::wstring> named = ControlCharacterNamed(line);
+    if (!named)
+        return std::nullopt;
+    return RowNamed(row) + what + *named + L"是控制字符，无法导入，" + remedy;
+}
+
 // The current record's value of the field; nothing for an empty cell that
-// fails the import. A date cell, and a text GBK cannot hold, throw their
-// SheetFailure.
+// fails the import. A date cell, a formula without its result, and a text
+// GBK cannot hold or holding a control character, throw their SheetFailure.
 std::optional<CMyString> ValueOf(IADORecordSet& records, const CMyString& field, EmptyCells emptyCells)
 {
     const CellValue value = records.GetCollect(field);
     if (const DateCell* date = std::get_if<DateCell>(&value))
-        throw SheetFailure{L"第" + std::to_wstring(date->row) + L"行的单元格是日期“" + date->text +
+        throw SheetFailure{RowNamed(date->row) + L"的单元格是日期“" + date->text +
                            L"”，无法导入，请在Excel中将该列设为文本格式后重新导入！"};
+    if (std::holds_alternative<UncomputedFormula>(value))
+        throw SheetFailure{RowNamed(records.GetRow()) +
+                           L"的单元格是没有计算结果的公式，无法导入，请在Excel中打开并保存该文件后重新导入！"};
     const std::optional<std::wstring> text = CellText(value);
     if (!text && emptyCells == EmptyCells::Fail)
         return std::nullopt;
-    StoredAnsi stored = ToStoredAnsi(TrimWhiteSpace(text.value_or(L"")));
+    const std::wstring whole = text.value_or(L"");
+    const std::wstring_view trimmed = TrimWhiteSpace(whole);
+    if (std::optional<std::wstring> refusal =
+            ControlCharacterAtRow(records.GetRow(), L"的单元格", trimmed, L"请在Excel中修改后重新导入！"))
+        throw SheetFailure{std::move(refusal)};
+    StoredAnsi stored = ToStoredAnsi(trimmed);
     if (stored.refusal)
         throw SheetFailure{std::move(stored.refusal)};
     return CMyString(std::move(stored.ansi));
@@ -183,6 +204,14 @@ bool ImportTextLines(const char* path, Lines* out)
             lines.emplace_back();
         else if (c != '\r')
             lines.back().push_back(c);
+    }
+    for (std::size_t line = 0; line < lines.size(); ++line) {
+        const std::wstring wide = codepage::AnsiToWide(TrimAnsiWhiteSpace(lines[line]));
+        if (const std::optional<std::wstring> refusal = ControlCharacterAtRow(
+                static_cast<unsigned int>(line + 1), L"", wide, L"请修改文件后重新导入！")) {
+            ReportRefusal(*refusal);
+            return false;
+        }
     }
     *out = MeantLines(std::move(lines));
     return true;

@@ -7,8 +7,10 @@
 // Lists of keywords and URLs read from a file the user picked. Paths and
 // the texts read are narrow, in the program's code page. The lists change
 // only when the file was read; the single-list readers say whether it was.
-// A workbook that cannot be read, and a text GBK cannot hold, which refuses
-// the whole file, are reported to the user in a message box.
+// A workbook that cannot be read, and what refuses the whole file (a text
+// GBK cannot hold; by its row, a line holding a control character, a date
+// cell, a formula without its result) are reported to the user in a
+// message box.
 
 // The non-empty lines of a text file, as MeantLines gives them; carriage
 // returns are dropped. A file with a UTF-8 byte-order mark, or valid UTF-8
