@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <mutex>
 
@@ -12,10 +13,13 @@ namespace {
 
 constexpr int kTerminationSignals[] = {SIGTERM, SIGHUP, SIGINT};
 
-// Read by the handler: written before the handlers are armed, or atomic.
+// Read by the handler: written before the handlers are armed, or atomic
+// (lock-free, so safe in a handler: two threads may each take one of two
+// signals that come at once).
 int g_firstWriteEnd = -1;
-volatile sig_atomic_t g_repeatWriteEnd = -1;
-volatile sig_atomic_t g_seen[NSIG] = {};
+std::atomic<int> g_repeatWriteEnd{-1};
+std::atomic<bool> g_seen[NSIG] = {};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
 
 // A pipe of signal numbers: its read end, and its write end in `writeEnd`.
 int MakePipe(int& writeEnd)
@@ -31,11 +35,10 @@ void OnTerminationSignal(int sig)
 {
     const int saved = errno;
     const unsigned char number = static_cast<unsigned char>(sig);
-    if (!g_seen[sig]) {
-        g_seen[sig] = 1;
+    if (!g_seen[sig].exchange(true)) {
         (void)!write(g_firstWriteEnd, &number, 1);  // a full pipe already holds a request to end
-    } else if (g_repeatWriteEnd >= 0) {
-        (void)!write(g_repeatWriteEnd, &number, 1);
+    } else if (const int repeats = g_repeatWriteEnd; repeats >= 0) {
+        (void)!write(repeats, &number, 1);
     } else {
         signal(sig, SIG_DFL);
         raise(sig);
@@ -56,10 +59,8 @@ int CatchTerminationSignals()
     action.sa_handler = OnTerminationSignal;
     action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
-    for (int sig : kTerminationSignals)
-        sigaddset(&action.sa_mask, sig);  // one handler at a time: the first of two at once is the first
     for (int sig : kTerminationSignals) {
-        g_seen[sig] = 0;
+        g_seen[sig] = false;
         sigaction(sig, &action, nullptr);
     }
     return readEnd;
