@@ -196,6 +196,24 @@ private:
 
 ChildProcess::~ChildProcess() { Terminate(); }
 
+pid_t ChildProcess::Pid() const
+{
+    std::lock_guard guard(lock_);
+    return pid_;
+}
+
+void ChildProcess::ReapWhenEnded(pid_t pid)
+{
+    siginfo_t info{};
+    // WNOWAIT: only the holder's lock decides who reaps, so that the holder
+    // never signals an id the system has given to another process.
+    while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+    }
+    std::lock_guard guard(lock_);
+    if (pid_ == pid)
+        RunningLocked();
+}
+
 int ChildProcess::Spawn(const std::string& program, const std::vector<std::string>& argv, const Options& options)
 {
     Terminate();
@@ -210,12 +228,26 @@ int ChildProcess::Spawn(const std::string& program, const std::vector<std::strin
     } catch (const std::system_error& e) {
         return e.code().value();  // no thread could be made
     }
-    if (request.error == 0 && !options.detached)
-        pid_ = request.pid;
-    return request.error;
+    if (request.error != 0 || options.detached)
+        return request.error;
+    std::lock_guard guard(lock_);
+    pid_ = request.pid;
+    try {
+        reaper_ = std::thread(&ChildProcess::ReapWhenEnded, this, request.pid);
+        reaperOwner_ = getpid();
+    } catch (const std::system_error&) {
+        // No thread: the child is reaped when next looked at.
+    }
+    return 0;
 }
 
 bool ChildProcess::Running()
+{
+    std::lock_guard guard(lock_);
+    return RunningLocked();
+}
+
+bool ChildProcess::RunningLocked()
 {
     if (pid_ <= 0)
         return false;
@@ -227,7 +259,23 @@ bool ChildProcess::Running()
 
 void ChildProcess::Terminate(std::chrono::milliseconds grace)
 {
-    if (!Running())
+    {
+        std::lock_guard guard(lock_);
+        EndLocked(grace);
+    }
+    if (!reaper_.joinable())
+        return;
+    // The child is reaped by now: its reaper has returned, or does at once.
+    // A forked copy of this process has no reaper thread to join.
+    if (reaperOwner_ == getpid())
+        reaper_.join();
+    else
+        reaper_.detach();
+}
+
+void ChildProcess::EndLocked(std::chrono::milliseconds grace)
+{
+    if (!RunningLocked())
         return;
     kill(pid_, SIGTERM);
     const auto deadline = std::chrono::steady_clock::now() + grace;

@@ -3,7 +3,9 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace platform {
@@ -12,7 +14,9 @@ namespace platform {
 // child reads /dev/null, writes its output to /dev/null and its errors to
 // ours (or to Options::errorFd), starts with default signal handling and
 // inherits no descriptor of ours except the one passed on purpose. The kernel kills it (SIGKILL) when
-// this process ends, however it ends: exit, crash or any signal.
+// this process ends, however it ends: exit, crash or any signal. A child
+// that ends by itself, or is killed by someone else, is reaped at once: it
+// does not stay behind as a zombie until the holder next looks.
 class ChildProcess {
 public:
     // The descriptor number under which the child sees Options::passFd.
@@ -43,10 +47,22 @@ public:
     // Asks the child to end (SIGTERM), kills it after `grace`, and reaps it.
     void Terminate(std::chrono::milliseconds grace = std::chrono::milliseconds(2000));
 
-    pid_t Pid() const { return pid_; }
+    // The running child's process id; -1 when none.
+    pid_t Pid() const;
 
 private:
+    // The reaper's own: waits until the child `pid` has ended and reaps it,
+    // unless the holder has already.
+    void ReapWhenEnded(pid_t pid);
+    // Reaps the child when it has ended; under the lock.
+    bool RunningLocked();
+    // Terminate's work on the child, under the lock.
+    void EndLocked(std::chrono::milliseconds grace);
+
+    mutable std::mutex lock_;  // the child's id, between the holder and the reaper
     pid_t pid_ = -1;
+    std::thread reaper_;
+    pid_t reaperOwner_ = -1;  // the process the reaper runs in
 };
 
 // Starts `program` (an absolute path) detached and lets it go: nothing waits

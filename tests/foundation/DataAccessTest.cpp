@@ -91,9 +91,9 @@ public:
 };
 
 // A transaction that the server rolls back for a lock runs again as a
-// whole, three times in all at most; after a lock-wait time-out (which undid
-// the statement alone) the client rolls back the rest first. Other failures
-// are thrown at once.
+// whole, three times in all at most, and only once more after a second
+// lock-wait time-out; after a time-out (which undid the statement alone) the
+// client rolls back the rest first. Other failures are thrown at once.
 TEST(LockFailures, ATransactionRolledBackForALockRunsAgainAFewTimes)
 {
     struct Case {
@@ -105,6 +105,8 @@ TEST(LockFailures, ATransactionRolledBackForALockRunsAgainAFewTimes)
         {"a lock-wait time-out", {1205}, {}, {"update", "rollback", "update"}},
         {"two deadlocks", {1213, 1213}, {}, {"update", "rollback", "update", "rollback", "update"}},
         {"three deadlocks", {1213, 1205, 1213}, 1213, {"update", "rollback", "update", "rollback", "update"}},
+        {"two lock-wait time-outs", {1205, 1205}, 1205, {"update", "rollback", "update"}},
+        {"a time-out after a deadlock", {1213, 1205}, {}, {"update", "rollback", "update", "rollback", "update"}},
         {"a duplicate key", {1062}, 1062, {"update"}},
         {"a parent gone", {kRecordGoneError}, kRecordGoneError, {"update"}},
     };

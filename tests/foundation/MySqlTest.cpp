@@ -133,11 +133,12 @@ TEST_F(MySql, NoTunnelListeningRestartsItWithoutConnecting)
 }
 
 // Each attempt waits for the greeting as long as the connect time-out set,
-// and no longer: well short of the default's ten seconds.
+// not as long as a statement's read may take: a frozen server (or a hung
+// tunnel) fails each attempt within the connect's bound.
 TEST_F(MySql, AListenerThatNeverAnswersFailsTheConnectWithinItsTimeouts)
 {
     ListeningSocket silent;  // the kernel accepts for it; no greeting ever comes
-    SetMySqlTimeouts({1, 1, 1});
+    SetMySqlTimeouts({1, 30, 30});
     auto attemptStart = std::chrono::steady_clock::now();
     const CMySQLError e = FailedConnect(silent.port);
     EXPECT_EQ(e.code, CR_SERVER_LOST) << e.message;
@@ -145,7 +146,7 @@ TEST_F(MySql, AListenerThatNeverAnswersFailsTheConnectWithinItsTimeouts)
     for (const auto restarted : tunnel.restartedAt) {
         const auto took = restarted - attemptStart;
         EXPECT_GE(took, std::chrono::seconds(1));
-        EXPECT_LT(took, std::chrono::seconds(5));
+        EXPECT_LT(took, std::chrono::seconds(15));
         attemptStart = restarted;
     }
 }

@@ -1,15 +1,18 @@
 #include "ScratchDatabase.h"
 
 #include "Session.h"
+#include "StepBounds.h"
 #include "Tunnel.h"
 #include "TunnelPorts.h"
 
 #include <mysql.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -127,4 +130,15 @@ int ScratchDatabase::Running(const std::string& start)
 {
     return std::stoi(One("select count(*) from information_schema.processlist where db='" + name_ +
                          "' and id <> connection_id() and info like '" + start + "%'"));
+}
+
+bool ScratchDatabase::WaitUntilGone(const std::string& start)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + step_bounds::kDatabaseStep;
+    while (Running(start) != 0) {
+        if (std::chrono::steady_clock::now() > giveUp)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }

@@ -32,6 +32,10 @@ public:
     // How many statements of other connections that begin with `start` run
     // in this database now: one held by a lock waits here until it is freed.
     int Running(const std::string& start);
+    // Waits until none runs any more: a statement leaves the process list a
+    // moment after its client has heard its end (its thread joined, or it
+    // was killed). False after a database step's bound.
+    bool WaitUntilGone(const std::string& start);
 
     // How many rows have lost their parent: categories without their
     // project or parent category, keywords without their category, result

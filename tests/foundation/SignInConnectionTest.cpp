@@ -105,7 +105,7 @@ TEST_F(SignInConnections, AWriteHeldByALockIsStoppedWhenItsSignInEnds)
     EXPECT_FALSE(deleted.get());
 
     EXPECT_EQ(db->One("select count(*) from project"), "1");
-    EXPECT_TRUE(WaitUntilGone(held));
+    EXPECT_TRUE(db->WaitUntilGone(held));
 }
 
 // An end that comes while a write has been found open but has not yet sent

@@ -64,20 +64,6 @@ protected:
         return true;
     }
 
-    // Waits until no statement beginning with `start` runs on the server any
-    // more: a killed one leaves the process list a moment after its client
-    // heard of it. False after a database step's bound.
-    bool WaitUntilGone(const std::string& start)
-    {
-        const auto giveUp = std::chrono::steady_clock::now() + step_bounds::kDatabaseStep;
-        while (db->Running(start) != 0) {
-            if (std::chrono::steady_clock::now() > giveUp)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
-    }
-
     std::unique_ptr<ScratchDatabase> db;
 };
 

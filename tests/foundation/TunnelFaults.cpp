@@ -54,23 +54,43 @@ private:
 
 } // namespace
 
-int PlinkChildren()
+namespace {
+
+// Hands the name (in parentheses, as /proc writes it) and the state of every
+// child of this process to `seen`.
+template <class Seen>
+void ForEachChild(Seen seen)
 {
-    int count = 0;
     DIR* proc = opendir("/proc");
     while (dirent* entry = readdir(proc)) {
         std::string stat = ReadFile(std::string("/proc/") + entry->d_name + "/stat");
-        size_t close = stat.rfind(')');
-        if (stat.find("(plink)") == std::string::npos || close == std::string::npos)
+        const size_t open = stat.find(" (");
+        const size_t close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos)
             continue;
         std::istringstream rest(stat.substr(close + 2));
         std::string state;
         pid_t parent = 0;
         rest >> state >> parent;
-        if (parent == getpid() && state != "Z")
-            ++count;
+        if (parent == getpid())
+            seen(stat.substr(open + 1, close - open), state);
     }
     closedir(proc);
+}
+
+} // namespace
+
+int PlinkChildren()
+{
+    int count = 0;
+    ForEachChild([&](const std::string& name, const std::string& state) { count += name == "(plink)" && state != "Z"; });
+    return count;
+}
+
+int ZombieChildren()
+{
+    int count = 0;
+    ForEachChild([&](const std::string&, const std::string& state) { count += state == "Z"; });
     return count;
 }
 

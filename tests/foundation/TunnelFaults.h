@@ -13,6 +13,8 @@
 
 // The plink processes this test process has started that still run.
 int PlinkChildren();
+// The children of this test process that have ended and were not reaped.
+int ZombieChildren();
 
 // A fake MySQL server of another local user (nobody, when the tests run as
 // root; else another process of ours) listening on 127.0.0.1:port, that asks

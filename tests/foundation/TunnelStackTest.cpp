@@ -127,6 +127,23 @@ TEST(TunnelStack, RestartWithANullHostReusesTheSavedValuesAndEndsTheOldPlink)
     EXPECT_EQ(QueryOne(env, 29104, "select 1"), "1");
 }
 
+// A plink killed from outside (or ended by itself) is reaped when it ends,
+// not left a zombie until the next sign-in looks at the tunnel.
+TEST(TunnelStack, APlinkKilledFromOutsideIsReapedWhenItEnds)
+{
+    REQUIRE_STACK(env);
+    ASSERT_TRUE(StartStackTunnel(env, 29108));
+    const pid_t plink = TunnelProcess().ProcessId();
+    ASSERT_EQ(ZombieChildren(), 0);
+    ASSERT_EQ(kill(plink, SIGKILL), 0);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while ((kill(plink, 0) == 0 || ZombieChildren() != 0) && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(ZombieChildren(), 0);
+    EXPECT_EQ(kill(plink, 0), -1) << "plink is still there, as a zombie";
+    TunnelProcess().Stop();
+}
+
 TEST(TunnelStack, ConcurrentRestartsTakeTurnsAndLeaveOnePlink)
 {
     REQUIRE_STACK(env);

@@ -103,6 +103,22 @@ TEST(ChildProcess, TerminateEndsAndReapsTheChild)
     EXPECT_EQ(errno, ESRCH);
 }
 
+// A child killed by someone else is reaped when it ends, without its holder
+// looking: it leaves no zombie behind.
+TEST(ChildProcess, AChildKilledBySomeoneElseIsReapedWhenItEnds)
+{
+    ChildProcess child;
+    ASSERT_EQ(child.Spawn("/bin/sleep", {"sleep", "30"}, {}), 0);
+    const pid_t pid = child.Pid();
+    ASSERT_EQ(kill(pid, SIGKILL), 0);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (kill(pid, 0) == 0 && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(kill(pid, 0), -1) << ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    EXPECT_EQ(errno, ESRCH);
+    EXPECT_FALSE(child.Running());
+}
+
 TEST(ChildProcess, TerminateKillsAChildThatIgnoresSigterm)
 {
     ChildProcess child;

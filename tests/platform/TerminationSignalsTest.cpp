@@ -1,5 +1,6 @@
 // SIGTERM, SIGHUP and SIGINT become a byte on a pipe the first time; the same
-// signal again ends the program at once.
+// signal again ends the program at once, or, once the program took repeats
+// over, becomes a byte on a pipe of their own.
 #include "TerminationSignals.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,33 @@ TEST_P(TerminationSignals, TheSameSignalAgainEndsTheProgramAtOnce)
             _exit(0);
         },
         ::testing::KilledBySignal(sig), "");
+}
+
+// Raises `sig`, another signal and `sig` again with repeats taken over: true
+// when the pipe of first signals holds the first two, and that of repeats
+// the third.
+bool RepeatArrivesOnItsOwnPipe(int sig, int other)
+{
+    const int first = platform::CatchTerminationSignals();
+    const int repeats = platform::TakeOverRepeatedSignals();
+    if (first < 0 || repeats < 0)
+        return false;
+    raise(sig);
+    raise(other);
+    raise(sig);
+    unsigned char firsts[3] = {};
+    unsigned char repeated[2] = {};
+    return read(first, firsts, 3) == 2 && firsts[0] == sig && firsts[1] == other &&
+           read(repeats, repeated, 2) == 1 && repeated[0] == sig;
+}
+
+// Another signal than the first is a first one too; the program ends
+// itself on the repeat.
+TEST_P(TerminationSignals, ARepeatTakenOverArrivesOnItsOwnPipe)
+{
+    const int sig = GetParam();
+    const int other = sig == SIGINT ? SIGTERM : SIGINT;
+    EXPECT_EXIT(_exit(RepeatArrivesOnItsOwnPipe(sig, other) ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }
 
 std::string NameOf(const ::testing::TestParamInfo<int>& info) { return sigabbrev_np(info.param); }

@@ -611,7 +611,7 @@ TEST_F(Accounts, TheWindowAndTheFrameCloseWhileUsersLoad)
     EXPECT_EQ(held(), 1) << "the frame waited for the load";
     db->Exec("unlock tables");
     closer::JoinHandedThreads();
-    EXPECT_EQ(held(), 0);
+    EXPECT_TRUE(db->WaitUntilGone("select userid,departmentid"));
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(loaded.count, 0);
 }

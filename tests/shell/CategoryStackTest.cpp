@@ -411,8 +411,9 @@ TEST_F(CategoryStack, CommandsOnTheProjectsTopItemAreRefused)
         unsigned int command;
         std::vector<std::wstring> boxes;
     };
-    for (const Case& refused : {Case{31112, {L"请选择分类"}}, Case{31114, {L"请选择分类"}},
-                                Case{31116, {L"请选择分类"}}, Case{31115, {}}, Case{31117, {}}, Case{31199, {L"请选择分类"}}}) {
+    for (const Case& refused : {Case{31112, {L"请选择分类！"}}, Case{31114, {L"请选择分类！"}},
+                                Case{31116, {L"请选择分类！"}}, Case{31115, {}}, Case{31117, {}},
+                                Case{31199, {L"请选择分类！"}}}) {
         MessageBoxRecorder answers(IDYES);
         // 31116 is in the tree menu alone; its handler is the same call.
         if (refused.command == 31116)
@@ -573,7 +574,7 @@ TEST_F(CategoryStack, TheFramesMessages)
     ASSERT_TRUE(OpenMonitor("成人矫正"));
     for (const Case& told : {Case{"瑞禾口腔", 32839, L"请添加关键词！", L" 提示"},
                              Case{"成人矫正", 32839, L"请添加关键词！", L" 提示"},
-                             Case{"瑞禾口腔", 31199, L"请选择分类", L"Vorn"}}) {
+                             Case{"瑞禾口腔", 31199, L"请选择分类！", L"Vorn"}}) {
         Select(told.category);
         MessageBoxRecorder answers;
         Press(told.command);

@@ -94,6 +94,22 @@ public:
     int EndWith(int sig)
     {
         kill(pid_, sig);
+        return AwaitEnd();
+    }
+
+    // Sends `sig` once the program has taken it, as a second Ctrl-C comes:
+    // two signals pending at once would be one.
+    void SignalAgain(int sig)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + kEndLimit;
+        while (Pending(sig) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        kill(pid_, sig);
+    }
+
+    // The wait status once the program has ended; -1 when it did not.
+    int AwaitEnd()
+    {
         const auto deadline = std::chrono::steady_clock::now() + kEndLimit;
         int status = 0;
         while (waitpid(pid_, &status, WNOHANG) == 0) {
@@ -106,6 +122,16 @@ public:
     }
 
 private:
+    bool Pending(int sig) const
+    {
+        for (const char* field : {"SigPnd", "ShdPnd"}) {
+            const std::string mask = StatusField(pid_, field);
+            if (!mask.empty() && (std::stoull(mask, nullptr, 16) >> (sig - 1) & 1) != 0)
+                return true;
+        }
+        return false;
+    }
+
     pid_t pid_ = -1;
 };
 
@@ -129,6 +155,30 @@ TEST_P(ProgramEndsOnSignal, TheNormalWayWithoutACoreLimit)
     EXPECT_NE(limits.find("Max core file size        0                    0"), std::string::npos) << limits;
     const int status = program.EndWith(GetParam());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + GetParam()) << status;
+}
+
+// The same signal again while the program ends (Ctrl-C twice) ends it at
+// once, still with the signal's status, never killed by it; when it cut the
+// end short, the log file says so.
+TEST_P(ProgramEndsOnSignal, TheSameSignalAgainDuringTheEndEndsItWithTheSignalsStatus)
+{
+    TempFolder folder;
+    Program program(folder);
+    ASSERT_TRUE(program.WaitUntilUp());
+    kill(program.Pid(), GetParam());
+    program.SignalAgain(GetParam());
+    const int status = program.AwaitEnd();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + GetParam()) << status;
+    std::string log;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder / "data/log", error))
+        log += ReadFile(entry.path());
+    const std::string forced = "已强制退出";
+    if (log.find(forced) != std::string::npos) {
+        EXPECT_NE(log.find(std::string("退出程序：结束过程中再次收到终止信号 SIG") + sigabbrev_np(GetParam()) + "，" + forced),
+                  std::string::npos)
+            << log;
+    }
 }
 
 std::string NameOf(const ::testing::TestParamInfo<int>& info) { return sigabbrev_np(info.param); }

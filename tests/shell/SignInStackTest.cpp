@@ -528,6 +528,7 @@ TEST_F(SignInSwitch, WritesHeldInTheFirstOrganisationAreStoppedOrRefusedAndNever
     frame->OnCommand(30001);
     DoubleClick(1);
     ASSERT_TRUE(PumpUntil([&] { return Dialog().Progress()->StatusText() == QStringLiteral("正在完成上次登录的操作……"); }));
+    EXPECT_EQ(Dialog().Progress()->windowTitle(), QStringLiteral("正在切换登录，请稍候..."));
     QDir().mkpath(QStringLiteral(VORN_ARTEFACT_DIR));
     EXPECT_TRUE(Dialog().Progress()->grab().save(QStringLiteral(VORN_ARTEFACT_DIR "/sign-in-finishing-last-work.png")));
     ASSERT_TRUE(PumpUntil([&] { return frame->IsSignedIn(); }, kStackLimitMs)) << codepage::WideToUtf8(LastBox());
@@ -691,6 +692,7 @@ TEST_P(ProgramEnd, StopsAHeldDeleteAndNamesItInTheLogFile)
     ASSERT_TRUE(PumpUntil([&] { return Dialog().Progress()->isVisible(); }));
     EXPECT_TRUE(frame->isVisible()) << "the window went before the sign-in ended";
     EXPECT_EQ(Dialog().Progress()->StatusText(), QStringLiteral("正在完成本次登录的操作……"));
+    EXPECT_EQ(Dialog().Progress()->windowTitle(), QStringLiteral("正在退出，请稍候..."));
     EXPECT_FALSE(Dialog().Progress()->CanCancel());
     if (signal == 0) {
         QDir().mkpath(QStringLiteral(VORN_ARTEFACT_DIR));
@@ -717,7 +719,7 @@ TEST_P(ProgramEnd, StopsAHeldDeleteAndNamesItInTheLogFile)
     frame.reset();
     app.ExitInstance();
 
-    EXPECT_EQ(db->Running(kProjectDeleteLock), 0) << "the delete still waits on the server";
+    EXPECT_TRUE(db->WaitUntilGone(kProjectDeleteLock)) << "the delete still waits on the server";
     const std::string connections = "select count(*) from information_schema.processlist where db='" + db->Name() +
                                     "' and id <> connection_id()";
     EXPECT_TRUE(PumpUntil([&] { return db->One(connections) == "0"; }, kStackLimitMs)) << db->One(connections);

@@ -7,11 +7,13 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QStyle>
 #include <QTimer>
 #include <QWidget>
 
 #include <functional>
 #include <map>
+#include <string>
 
 namespace {
 
@@ -33,6 +35,9 @@ public:
             for (QAbstractButton* button : box->buttons())
                 buttonTexts[box->standardButton(button)] = button->text();
             flags = box->windowFlags();
+            width = box->width();
+            titleWidth = box->fontMetrics().horizontalAdvance(box->windowTitle());
+            titleBarHeight = box->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, box);
             picture = box->grab();
             answer(*box);
         });
@@ -45,6 +50,9 @@ public:
     QMessageBox::StandardButtons buttons;
     std::map<QMessageBox::StandardButton, QString> buttonTexts;
     Qt::WindowFlags flags;
+    int width = 0;
+    int titleWidth = 0;
+    int titleBarHeight = 0;
     QPixmap picture;
 
 private:
@@ -68,6 +76,24 @@ TEST(MessageBox, ShowsCaptionPlainTextAndOkButton)
     EXPECT_EQ(watcher.format, Qt::PlainText);
     EXPECT_EQ(watcher.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     EXPECT_EQ(watcher.buttonTexts, (std::map<QMessageBox::StandardButton, QString>{{QMessageBox::Ok, "确定"}}));
+}
+
+// A prompt whose text is shorter than its caption still shows the whole
+// caption: beside it the title bar holds the window's icon and close button
+// and a margin, each about a title bar's height. A picture of the shortest
+// goes to the build folder's artefacts/short-prompt-box.png.
+TEST(MessageBox, IsWideEnoughForItsCaption)
+{
+    for (const wchar_t* caption : {L" 提示", L"Vorn", L"excel访问错误", L"Telmar外推管理平台 提示"}) {
+        SCOPED_TRACE(QString::fromStdWString(caption).toStdString());
+        BoxWatcher watcher(Click(QMessageBox::Ok));
+        ShowMessageBox(nullptr, L"请选择分类！", caption);
+        EXPECT_GE(watcher.width, watcher.titleWidth + 4 * watcher.titleBarHeight);
+        if (std::wstring(caption) == L" 提示") {
+            QDir().mkpath(QStringLiteral(VORN_ARTEFACT_DIR));
+            EXPECT_TRUE(watcher.picture.save(QStringLiteral(VORN_ARTEFACT_DIR "/short-prompt-box.png")));
+        }
+    }
 }
 
 // In Chinese without Qt's translations, and without a minimise or maximise

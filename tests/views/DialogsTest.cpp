@@ -472,7 +472,8 @@ TEST_F(Dialogs, ClosingWhileALoadRunsGoesAndTheLoadEndsLater)
     EXPECT_EQ(held(), 2);
     db->Exec("unlock tables");
     ASSERT_EQ(joined.wait_for(60s), std::future_status::ready);  // only catches a hang
-    EXPECT_EQ(held(), 0);
+    EXPECT_TRUE(db->WaitUntilGone("select name from fingerprint"));
+    EXPECT_TRUE(db->WaitUntilGone("select groupurl from project"));
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(names.count, 0);
     EXPECT_EQ(urls.count, 0);

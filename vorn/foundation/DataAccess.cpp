@@ -116,9 +116,13 @@ bool UpdateUnder(IMySQL& db, ParentRow parent, const CSqlText& sql)
     return found;
 }
 
-bool RolledBackForLock(const CMySQLError& error)
+bool LockRetryBudget::AllowsAnotherRunAfter(const CMySQLError& error)
 {
-    return error.code == ER_LOCK_WAIT_TIMEOUT || error.code == ER_LOCK_DEADLOCK;
+    if (!IsLockRefusal(error.code))
+        return false;
+    if (error.code == ER_LOCK_WAIT_TIMEOUT)
+        ++lockWaits_;
+    return ++runs_ <= kLockAttempts && lockWaits_ < kLockWaitAttempts;
 }
 
 bool UpdateFound(IMySQL& db, const CSqlText& sql) { return db.Execute(sql.c_str()) > 0; }

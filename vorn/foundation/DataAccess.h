@@ -134,28 +134,43 @@ auto Throwing(const wchar_t* message)
 }
 
 // How often an operation runs in all while the server rolls it back for a
-// lock.
+// deadlock...
 inline constexpr int kLockAttempts = 3;
+// ...and how many of those runs may end in a lock-wait time-out: a row held
+// that long is held by a colleague's open work, so one more wait is all a
+// write is given before it is told.
+inline constexpr int kLockWaitAttempts = 2;
 
-// True for the errors after which the server has rolled back for a lock: a
-// deadlock (1213), where it chose this transaction to undo, and a lock-wait
-// time-out (1205).
-bool RolledBackForLock(const CMySQLError& error);
+// Counts the runs of one operation against those limits.
+class LockRetryBudget {
+public:
+    // True when the server rolled the run that failed with `error` back for
+    // a lock (a deadlock, 1213, where it chose this transaction to undo, or
+    // a lock-wait time-out, 1205) and another run is within the limits.
+    bool AllowsAnotherRunAfter(const CMySQLError& error);
+
+private:
+    int runs_ = 1;
+    int lockWaits_ = 0;
+};
 
 // Runs `attempt`, and again as a whole while the server rolls it back for a
-// lock, kLockAttempts times at most, as InnoDB advises: the other writer has
-// then gone ahead, and this one follows it. After a time-out InnoDB has undone
+// lock, within LockRetryBudget, as InnoDB advises: the other writer has then
+// gone ahead, and this one follows it. After a time-out InnoDB has undone
 // the statement alone, so what the transaction did before it is rolled back
 // too before the next attempt. Only writes ever get there: reads take no
-// locks, so a read that appends rows is never run twice.
+// locks, so a read that appends rows is never run twice. This is the one
+// place a write is run again for a lock: its callers never repeat it, so a
+// held row is told within about two lock waits.
 template <class Attempt>
 auto RunAgainAfterLockFailure(IMySQL& db, Attempt attempt) -> decltype(attempt())
 {
-    for (int attempts = 1;; ++attempts) {
+    LockRetryBudget budget;
+    for (;;) {
         try {
             return attempt();
         } catch (const CMySQLError& error) {
-            if (attempts >= kLockAttempts || !RolledBackForLock(error))
+            if (!budget.AllowsAnotherRunAfter(error))
                 throw;
         }
         db.Execute("rollback");

@@ -5,6 +5,7 @@
 
 #include <errmsg.h>
 #include <mysql.h>
+#include <mysqld_error.h>
 #include <poll.h>
 
 #include <chrono>
@@ -24,6 +25,8 @@ bool IsConnectionFailure(int code)
     return code == CR_CONNECTION_ERROR || code == CR_CONN_HOST_ERROR || code == CR_SERVER_GONE_ERROR ||
            code == CR_SERVER_LOST;
 }
+
+bool IsLockRefusal(int code) { return code == ER_LOCK_WAIT_TIMEOUT || code == ER_LOCK_DEADLOCK; }
 
 namespace {
 

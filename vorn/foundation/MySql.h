@@ -113,6 +113,9 @@ MySqlTimeouts GetMySqlTimeouts();
 // True for the client errors that mean "no connection to the server"
 // (2002, 2003, 2006, 2013), the only ones a tunnel restart can mend.
 bool IsConnectionFailure(int code);
+// True for the server's errors after which it has rolled a transaction back
+// for a lock: a deadlock (1213) and a lock-wait time-out (1205).
+bool IsLockRefusal(int code);
 
 // Holds an object released through its own Release.
 template <class Interface>

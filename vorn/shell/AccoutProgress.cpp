@@ -8,11 +8,26 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace {
+
+// What the dialog waits for: a sign-in (its profile and check), the last
+// sign-in's work at a switch, or the program's end.
+QString TitleOf(int stage)
+{
+    switch (stage) {
+    case CAccoutProgress::kFinishingLast: return QStringLiteral("正在切换登录，请稍候...");
+    case CAccoutProgress::kEndingForExit: return QStringLiteral("正在退出，请稍候...");
+    default: return QStringLiteral("正在下载，请稍候...");
+    }
+}
+
+} // namespace
+
 CAccoutProgress::CAccoutProgress(QWidget* signInDialog, HWND signInHandle)
     : CVornDialog(signInDialog), signInHandle_(signInHandle), bar_(new CBusyBar(this)), text_(new QLabel(this)),
       cancel_(new QPushButton(QStringLiteral("取消"), this))
 {
-    setWindowTitle(QStringLiteral("正在下载，请稍候..."));
+    setWindowTitle(TitleOf(kStopped));
     setModal(false);
     cancel_->setObjectName(QStringLiteral("1024"));
     connect(cancel_, &QPushButton::clicked, this, &CAccoutProgress::OnCancel);
@@ -29,6 +44,7 @@ void CAccoutProgress::Start(unsigned attempt, const std::string& groupId)
     cancelled_ = false;
     stage_ = 0;
     attempt_ = attempt;
+    setWindowTitle(TitleOf(stage_));
     text_->clear();
     cancel_->setEnabled(true);
     if (QWidget* signIn = parentWidget())
@@ -52,6 +68,7 @@ void CAccoutProgress::SetStage(int stage)
     default: return;
     }
     stage_ = stage;
+    setWindowTitle(TitleOf(stage));
     cancel_->setEnabled(CanCancel());
 }
 

@@ -28,9 +28,9 @@
 namespace {
 
 constexpr wchar_t kQueryRuns[] = L"正在查询关键词，请稍候！";
-constexpr wchar_t kChooseCategory[] = L"请选择分类";
-// What the query and the scoring say without a category, and their caption.
-constexpr wchar_t kChooseCategoryFirst[] = L"请选择分类！";
+// What a command that needs a category says without one.
+constexpr wchar_t kChooseCategory[] = L"请选择分类！";
+// The caption of the query's and the scoring's prompts.
 constexpr wchar_t kPromptCaption[] = L" 提示";
 constexpr wchar_t kRemovalPending[] = L"上一操作尚未完成，请稍后再试。";
 // Why a write of a category the database answered did not go through.
@@ -519,7 +519,7 @@ void CategoryCommands::OnStartQuery()
 {
     const HTREEITEM item = currentItem_;
     if (!model_.IsCategoryItem(item)) {
-        Tell(kChooseCategoryFirst, kPromptCaption);
+        Tell(kChooseCategory, kPromptCaption);
         return;
     }
     CChildFrame* monitor = KeywordMonitor(item);
@@ -593,7 +593,7 @@ void CategoryCommands::OnListCommand(unsigned int id, CVornChildFrame* active)
 void CategoryCommands::OnScoring()
 {
     if (currentItem_ == kNoTreeItem) {
-        Tell(kChooseCategoryFirst, kPromptCaption);
+        Tell(kChooseCategory, kPromptCaption);
         return;
     }
     std::vector<KeywordRow> keywords;

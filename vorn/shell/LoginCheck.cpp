@@ -8,6 +8,7 @@
 #include "Tunnel.h"
 
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -152,10 +153,12 @@ std::string UnfinishedWorkLine(const UnfinishedWork& unfinished, SignInEnding en
     return codepage::WideToAnsi(line) + named + unstopped;
 }
 
-std::string ForcedExitLine(std::chrono::seconds limit, const wchar_t* step, const WorkUnderWay& underWay)
+std::string ForcedExitLine(std::chrono::seconds limit, int signal, const wchar_t* step, const WorkUnderWay& underWay)
 {
-    std::string line = codepage::WideToAnsi(L"退出程序：未能在 " + std::to_wstring(limit.count()) +
-                                            L" 秒内正常结束，已强制退出（未完成的步骤：" + step);
+    const std::wstring cause =
+        signal == 0 ? L"未能在 " + std::to_wstring(limit.count()) + L" 秒内正常结束"
+                    : L"结束过程中再次收到终止信号 " + codepage::AnsiToWide(std::string("SIG") + sigabbrev_np(signal));
+    std::string line = codepage::WideToAnsi(L"退出程序：" + cause + L"，已强制退出（未完成的步骤：" + step);
     if (!underWay.named.empty())
         line += codepage::WideToAnsi(L"；") + NamedPart(L"仍在进行的操作 ", underWay.named);
     if (underWay.statements > 0)

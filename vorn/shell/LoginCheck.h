@@ -64,6 +64,7 @@ enum class SignInEnding { kSwitch, kExit };
 // when nothing.
 std::string UnfinishedWorkLine(const UnfinishedWork& unfinished, SignInEnding ending);
 
-// The log line of an exit that its deadline cut short after `limit`: the
+// The log line of an exit cut short: by its deadline after `limit`, or
+// (`signal` not 0) by the termination signal that began it coming again; the
 // step it was at and what was still under way (program code page).
-std::string ForcedExitLine(std::chrono::seconds limit, const wchar_t* step, const WorkUnderWay& underWay);
+std::string ForcedExitLine(std::chrono::seconds limit, int signal, const wchar_t* step, const WorkUnderWay& underWay);

@@ -13,7 +13,9 @@ class QSocketNotifier;
 // main() shuts down as after the main window closed, ending plink with the
 // program. Without an end of its own the loops end at once. Another signal
 // while the end runs adds nothing (the exit's deadline bounds it); the same
-// one again has its default action back and ends the program at once.
+// one again ends the program at once: through the exit's deadline, which
+// records why, once the application took repeats over, else by its default
+// action.
 class TerminationWatch : public QObject {
 public:
     using ProgramEnd = std::function<void(std::function<void()> ended)>;

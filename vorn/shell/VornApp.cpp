@@ -12,6 +12,7 @@
 #include "MediaLib.h"
 #include "MiniDumper.h"
 #include "StoreUrlManagerFram.h"
+#include "TerminationSignals.h"
 #include "ThreadCloser.h"
 #include "Tunnel.h"
 #include "UpdateCheck.h"
@@ -32,7 +33,7 @@ CVornApp& TheApp()
     return *theApp;
 }
 
-CVornApp::CVornApp()
+CVornApp::CVornApp() : repeatedSignals_(platform::TakeOverRepeatedSignals())
 {
     assert(!theApp);
     theApp = this;
@@ -77,9 +78,13 @@ void CVornApp::BeginExit()
     exitStep_.compare_exchange_strong(none, L"结束本次登录");
     // On the deadline's thread, while the exit's own threads hang: the
     // sign-in registry and the log file are each held only for a moment.
-    exitDeadline_.Arm(kExitLimit, [this] {
-        WriteLogLine(__FILE__, __LINE__, ForcedExitLine(kExitLimit, exitStep_.load(), SignInWorkUnderWay()).c_str());
-    });
+    exitDeadline_.Arm(
+        kExitLimit,
+        [this](int signal) {
+            WriteLogLine(__FILE__, __LINE__,
+                         ForcedExitLine(kExitLimit, signal, exitStep_.load(), SignInWorkUnderWay()).c_str());
+        },
+        repeatedSignals_);
 }
 
 void CVornApp::EndProgram(std::function<void()> ended)

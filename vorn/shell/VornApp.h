@@ -35,7 +35,9 @@ public:
     // The user asked the program to end: the count towards kExitLimit starts.
     // An exit still under way at the limit is forced: the log file names
     // the step it was at and what was still under way, and the process ends
-    // with ExitDeadline::kForcedExitStatus.
+    // with ExitDeadline::kForcedExitStatus. The same termination signal again
+    // (a second Ctrl-C) forces it at once, with the same record, and the
+    // process ends with 128 + the signal.
     void BeginExit();
     // A termination signal asks the program to end: the same road as the
     // user's exit (the count starts, the sign-in ends, the main window
@@ -65,6 +67,9 @@ private:
     std::unique_ptr<CMainFrame> mainFrame_;
     // The step the exit is at, for the record of a forced exit.
     std::atomic<const wchar_t*> exitStep_{nullptr};
+    // From the start: a signal repeated before the exit began waits there
+    // for it.
+    const int repeatedSignals_;
     ExitDeadline exitDeadline_;
 };
 

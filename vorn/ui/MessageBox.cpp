@@ -3,9 +3,12 @@
 #include "VornDialog.h"
 
 #include <QAbstractButton>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSpacerItem>
 #include <QString>
+#include <QStyle>
 
 #include <utility>
 
@@ -27,6 +30,25 @@ void NameButtons(QMessageBox& box)
             shown->setText(QString::fromUtf8(name));
 }
 
+// Room the window's frame takes beside the caption in its title bar: its
+// icon and the buttons a window manager may draw, each about a title bar's
+// height wide, and a margin at either end.
+constexpr int kTitleBarItems = 6;
+
+// A box is at least as wide as its caption needs: one no wider than a short
+// text would show its title cut to "..." or not at all. QMessageBox sizes
+// itself from its layout, so the width goes in as a spacer there.
+void FitCaption(QMessageBox& box, const QString& caption)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    const int room = kTitleBarItems * box.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &box);
+    const int width = box.fontMetrics().horizontalAdvance(caption) + room;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
 int ShowQtBox(QWidget* owner, const std::wstring& text, const std::wstring& caption,
               unsigned int type)
 {
@@ -41,6 +63,7 @@ int ShowQtBox(QWidget* owner, const std::wstring& text, const std::wstring& capt
     const bool yesNo = (type & kButtonsMask) == MB_YESNO;
     box->setStandardButtons(yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
     NameButtons(*box);
+    FitCaption(*box, box->windowTitle());
     if (yesNo)
         box->setEscapeButton(QMessageBox::No);
     const int clicked = box->exec();

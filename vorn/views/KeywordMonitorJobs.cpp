@@ -15,11 +15,6 @@ using MYSTRING_QV::CMyString;
 namespace {
 
 constexpr int kEngineWorkers = 4;
-// A failed store is rolled back whole, so storing again doubles nothing.
-constexpr int kStoreAttempts = 3;
-// A level connection dropped while idle fails once; the second attempt
-// connects again.
-constexpr int kLevelAttempts = 2;
 
 // What a write of the monitor's keywords says of one that is no longer
 // stored.
@@ -31,26 +26,20 @@ constexpr auto kRetrySpacing = std::chrono::seconds(2);
 // ...for at most this long before its reload shows what is stored.
 constexpr auto kLongestWaitBeforeReload = std::chrono::minutes(2);
 
-// Runs `store` up to `attempts` times until it gives an answer; a MySQL
-// failure starts the next attempt, unless it says the monitor's sign-in has
-// ended or the keyword has been deleted, which no attempt mends. False, with
-// the last failure's text in `error`, when every attempt failed.
-template <class Store>
-bool WithAttempts(int attempts, Store store, std::string& error, int* errorCode = nullptr)
+// Runs `write` once: the data access runs it again itself where a lock
+// failure allows, and a result MySQL did not take waits in the backlog. False,
+// with the failure's text and code, when it failed.
+template <class Write>
+bool Written(Write write, std::string& error, int& errorCode)
 {
-    for (int attempt = 0; attempt < attempts; ++attempt) {
-        try {
-            store();
-            return true;
-        } catch (const CMySQLError& e) {
-            error = e.message;
-            if (errorCode)
-                *errorCode = e.code;
-            if (e.code == kSignInEndedError || e.code == kRecordGoneError)
-                break;
-        }
+    try {
+        write();
+        return true;
+    } catch (const CMySQLError& e) {
+        error = e.message;
+        errorCode = e.code;
+        return false;
     }
-    return false;
 }
 
 std::string Ansi(const std::wstring& text) { return codepage::WideToAnsi(text); }
@@ -273,17 +262,17 @@ bool KeywordMonitorJobs::StoreOne(const UnstoredResult& result, std::string& err
     const KeywordSummary& summary = result.summary;
     const KeywordFindings findings{summary.infofingerprint, summary.infofingerprint360, summary.naturalrank,
                                    summary.promrank, summary.findtime};
-    return WithAttempts(
-        kStoreAttempts,
-        [&] { resultConnection_.storeKeywordResult(result.wordid, findings, result.urls.get()); }, error,
-        &errorCode);
+    return Written([&] { resultConnection_.storeKeywordResult(result.wordid, findings, result.urls.get()); }, error,
+                   errorCode);
 }
 
 // Stores the waiting results, oldest first. False, after a log line naming
 // the keyword, the error and how many wait, when MySQL refuses one. Once the
 // sign-in has ended no store may write them: they wait, each keyword once,
 // for the close to name them lost in one line. The result of a keyword
-// deleted meanwhile is dropped, named in the log.
+// deleted meanwhile is dropped, named in the log, and so is one the server
+// refused for a lock held past the data access's waits (a colleague's open
+// work): storing it again would hold the results behind it as long again.
 bool KeywordMonitorJobs::StoreWaiting()
 {
     if (signInEnded_)
@@ -300,7 +289,7 @@ bool KeywordMonitorJobs::StoreWaiting()
             ++stored;
             continue;
         }
-        if (errorCode == kRecordGoneError) {
+        if (errorCode == kRecordGoneError || IsLockRefusal(errorCode)) {
             Log(Ansi(L"保存关键词结果失败------") + next.name + Ansi(L"：") + error);
             if (tally_.generation == next.generation)
                 tally_.deleted.insert(next.wordid);
@@ -378,9 +367,8 @@ void KeywordMonitorJobs::StoreLevels(const std::vector<int>& wordids, int level,
     KeywordWrite write;
     for (int wordid : wordids) {
         bool changed = false;
-        const bool answered = WithAttempts(
-            kLevelAttempts, [&] { changed = levelConnection_.setKeywordType(wordid, level); }, write.error,
-            &write.errorCode);
+        const bool answered =
+            Written([&] { changed = levelConnection_.setKeywordType(wordid, level); }, write.error, write.errorCode);
         if (answered && !changed) {
             write.error = Ansi(kKeywordGone);
             write.errorCode = 0;

@@ -59,6 +59,8 @@ struct KeywordGivenUp {
 // A result MySQL does not take is logged and kept, and stored again with
 // the next result and before the run's final reload; what a close finds
 // still unstored is logged as lost, in one line naming each keyword once.
+// One MySQL refused (its keyword deleted, its row held by a colleague past
+// the lock waits) is logged as not stored and not tried again.
 // A close stops the engine and then finishes every store, level change,
 // delete and export it had accepted.
 //
