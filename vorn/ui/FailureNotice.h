@@ -36,11 +36,10 @@ void TellFailure(QWidget* owner, const Failure& failure);
 // failure's reason has no first line of its own (FailureHeadline).
 void TellFailure(QWidget* owner, const Failure& failure, const std::wstring& headline, const std::wstring& caption);
 
-// A box's first line for the failure: its reason's own where it has one (a
-// record the write went under deleted, the last administrator, a lock wait
-// that ran out or a deadlock: "<what>失败：", the reason told under it), else
-// the command's `headline`, written for the failures it names (a login
-// that exists already, a user gone) and for any other.
+// A box's first line for the failure: "<what>失败：" where its reason leads
+// the box (ReasonLeadsBox, ErrorKinds.h), the reason told under it; else the
+// command's `headline`, written for the failures it names (a login that
+// exists already, a user gone) and for any other.
 std::wstring FailureHeadline(const Failure& failure, const std::wstring& headline);
 
 // What a write refused for the signed-in account's rights leads to: the main
