@@ -10,6 +10,8 @@
 
 #include <cstring>
 #include <future>
+#include <initializer_list>
+#include <vector>
 
 namespace {
 
@@ -24,6 +26,11 @@ UserRecord Administrator(const char* login)
 }
 
 KeywordFindings Findings() { return {"021-64001234", "", "1,4", "2", "2014-05-06 09:12:40"}; }
+
+struct Write {
+    const char* label;
+    std::function<void()> run;
+};
 
 // Two administrators and a user in charge of project 1, with a department,
 // two projects with a category and a keyword each, and a rule.
@@ -76,11 +83,9 @@ protected:
         }
         EXPECT_EQ(Tables(), before) << label;
     }
-};
 
-struct Write {
-    const char* label;
-    std::function<void()> run;
+    void ExpectEachRefusedAfter(const char* login, const std::vector<Write>& writes,
+                                std::initializer_list<const char*> taken, const char* putBack);
 };
 
 std::vector<Write> AdministratorWrites()
@@ -137,29 +142,35 @@ std::vector<Write> ProjectWrites()
     };
 }
 
+// The colleague's statements one by one, the account put back after each:
+// every write of `login` is refused after each of them.
+void RightsCheck::ExpectEachRefusedAfter(const char* login, const std::vector<Write>& writes,
+                                         std::initializer_list<const char*> taken, const char* putBack)
+{
+    SignedInAs(login);
+    for (const char* colleague : taken) {
+        db->Exec(colleague);
+        for (const Write& write : writes)
+            ExpectRefused(write.run, std::string(write.label) + " after " + colleague);
+        db->Exec(putBack);
+    }
+}
+
 TEST_F(RightsCheck, AnAdministratorDeletedOrDemotedMeanwhileChangesNothing)
 {
-    SignedInAs("admin2");
-    for (const char* taken : {"delete from user where userid='admin2'",
-                              "update user set isadmin=0, projectincharge='1;2' where userid='admin2'"}) {
-        db->Exec(taken);
-        for (const Write& write : AdministratorWrites())
-            ExpectRefused(write.run, std::string(write.label) + " after " + taken);
-        db->Exec("replace into user(userid, pwd, departmentid, isadmin) values('admin2', 'x', 1, 1)");
-    }
+    ExpectEachRefusedAfter("admin2", AdministratorWrites(),
+                           {"delete from user where userid='admin2'",
+                            "update user set isadmin=0, projectincharge='1;2' where userid='admin2'"},
+                           "replace into user(userid, pwd, departmentid, isadmin) values('admin2', 'x', 1, 1)");
 }
 
 TEST_F(RightsCheck, AUserWhoseAccountOrProjectWasTakenChangesNothingThere)
 {
-    SignedInAs("staff");
-    for (const char* taken : {"delete from user where userid='staff'",
-                              "update user set projectincharge='3;11' where userid='staff'"}) {
-        db->Exec(taken);
-        for (const Write& write : ProjectWrites())
-            ExpectRefused(write.run, std::string(write.label) + " after " + taken);
-        db->Exec("replace into user(userid, pwd, departmentid, isadmin, projectincharge) "
-                 "values('staff', 'x', 1, 0, '3;1')");
-    }
+    ExpectEachRefusedAfter("staff", ProjectWrites(),
+                           {"delete from user where userid='staff'",
+                            "update user set projectincharge='3;11' where userid='staff'"},
+                           "replace into user(userid, pwd, departmentid, isadmin, projectincharge) "
+                           "values('staff', 'x', 1, 0, '3;1')");
 }
 
 // What every write needs of an account that kept its rights: an
