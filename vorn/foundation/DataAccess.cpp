@@ -98,9 +98,9 @@ std::string RightsGoneReason(const std::string& staff)
 void AppendRightQuery(CSqlText& sql, const std::string& staff, const WriteRight& right,
                       std::optional<SqlPiece> found = {})
 {
-    sql << "select count(*) ";
+    sql << "select count(*)";
     if (found)
-        sql << "into " << *found;
+        sql << " into " << *found;
     sql << " from user where userid=" << Quote(staff) << " and ";
     right.AppendCondition(sql);
     sql << " lock in share mode";
