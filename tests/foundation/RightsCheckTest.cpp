@@ -100,6 +100,7 @@ std::vector<Write> AdministratorWrites()
              shown.isadmin = 0;
              CDBConnection().updateUser(shown, edited);
          }},
+        {"password", [] { CDBConnection().changeUserPassword("staff", "x", "y"); }},
         {"delete user", [] { CDBConnection().deleteUser("admin3"); }},
         {"new project", [] { CDBConnection().insertProject("n", "admin2"); }},
         {"edit project", [] { CDBConnection().updateProject(1, "n", "", "", "", ""); }},

@@ -227,9 +227,13 @@ bool CDBConnection::changeUserPassword(const char* userid, const char* oldPwd, c
         return false;
     return RunAndClose(
         [&](IMySQL& db) {
+            // Passwords are changed in the administrators' account window.
+            CWriteTransaction transaction(db, signIn_, WriteRight::Administrator());
             CSqlText sql(db);
             sql << "update user set pwd=" << Quote(newPwd) << " ";
-            return db.Execute(WhereLogin(sql, userid, oldPwd).c_str()) == 1;
+            const bool changed = db.Execute(WhereLogin(sql, userid, oldPwd).c_str()) == 1;
+            transaction.Commit();
+            return changed;
         },
         Returning(false));
 }
