@@ -305,17 +305,18 @@ bool CDBConnection::setKeywordType(int wordid, int wordtype)
 
 namespace {
 
-// Statements under one parent that run as one transaction, once it has
-// checked the signed-in account's right and locked the parent: a failure of
-// any of them leaves nothing of the others, and a right taken away or a
-// parent that is gone refuses them all. On MariaDB they go as one
-// compound statement, one round trip, in which the server rolls back when
-// one fails and that failure comes back as the batch's; other servers run
-// them one by one in a transaction.
+// Statements under one keyword that run as one transaction, once it has
+// checked the signed-in account's right to the keyword's project and locked
+// the keyword: a failure of any of them leaves nothing of the others, and a
+// right taken away or a keyword that is gone refuses them all. On MariaDB
+// they go as one compound statement, one round trip, in which the server
+// rolls back when one fails and that failure comes back as the batch's;
+// other servers run them one by one in a transaction.
 class CAtomicBatch {
 public:
-    CAtomicBatch(IMySQL& db, const SignInBinding& signIn, ParentRow parent)
-        : db_(db), signIn_(signIn), right_(WriteRight::ProjectsOfKeywords({parent.id})), parent_(parent)
+    CAtomicBatch(IMySQL& db, const SignInBinding& signIn, int wordid)
+        : db_(db), signIn_(signIn), right_(WriteRight::ProjectsOfKeywords({wordid})),
+          parent_{ParentRow::Kind::kKeyword, wordid}
     {
     }
 
@@ -413,7 +414,7 @@ bool CDBConnection::saveKeywordUrls(unsigned wordid, IEnumPtr* rows)
         return false;
     return Run(
         [&](IMySQL& db) {
-            CAtomicBatch batch(db, signIn_, {ParentRow::Kind::kKeyword, int(wordid)});
+            CAtomicBatch batch(db, signIn_, int(wordid));
             AddUrlReplacement(batch, wordid, rows);
             batch.Run();
             return true;
@@ -425,7 +426,7 @@ bool CDBConnection::storeKeywordResult(int wordid, const KeywordFindings& findin
 {
     return Run(
         [&](IMySQL& db) {
-            CAtomicBatch batch(db, signIn_, {ParentRow::Kind::kKeyword, wordid});
+            CAtomicBatch batch(db, signIn_, wordid);
             AppendResultUpdate(batch.Add(), wordid, findings.infofingerprint.c_str(),
                                findings.infofingerprint360.c_str(), findings.naturalrank.c_str(),
                                findings.promrank.c_str(), findings.findtime.c_str());
