@@ -3,11 +3,13 @@
 // way the keyword monitor does it (the summary updated and the URLs replaced
 // in one transaction), and once more with one multi-row INSERT of the URL
 // rows per keyword. Prints the time per keyword of both and their ratio.
+// The stores check the rights of a signed-in user, as the program's do.
 // Needs the local stack: VORN_STACK_ENV=/tmp/vorn-stack/stack.env.
 #include "DBConnection.h"
 #include "MySql.h"
 #include "ScratchDatabase.h"
 #include "Session.h"
+#include "SignIn.h"
 #include "SqlText.h"
 #include "StackBench.h"
 #include "URLArray.h"
@@ -97,6 +99,11 @@ int main()
         for (int wordid = 1; wordid <= kKeywords; ++wordid)
             words += (wordid > 1 ? ",(" : "(") + std::to_string(wordid) + ", 1, 'keyword " + std::to_string(wordid) + "')";
         db.Exec(words);
+        // Stored as a signed-in user in charge of the keywords' project, so
+        // every store checks that user's rights as the program's do.
+        db.Exec("insert into category(categoryid, projectid, categoryname) values(1, 1, 'c')");
+        db.Exec("insert into user(userid, pwd, projectincharge) values('monitor', 'x', '2;1')");
+        SetSignInStaff(CurrentSignIn(), "monitor");
 
         const double monitor = StoreAsTheMonitorDoes(db);
         const double single = StoreWithOneInsert(db);

@@ -23,6 +23,7 @@ TEST(ErrorKinds, EachKindHasItsSentence)
         {{1062}, L"数据库中已有相同的记录"},
         {{1146, 1054}, L"数据库中缺少所需的表或列"},
         {{kTunnelRefusedError}, L"SSH 隧道拒绝了"},
+        {{kRightsGoneError}, L"您的账户已被删除或已不再是管理员"},
     };
     std::set<std::wstring> sentences;
     for (const auto& [codes, starts] : kinds) {
@@ -38,7 +39,7 @@ TEST(ErrorKinds, OtherCodesGetTheirSidesSentenceAndOurOwnTextsNone)
     EXPECT_EQ(ErrorKindSentence(1406), L"数据库拒绝执行该操作。");  // data too long
     EXPECT_EQ(ErrorKindSentence(2026), L"与数据库通信时出错。");    // an SSL error of the client
     // Texts of the program's own already say in Chinese what happened.
-    for (int code : {0, kRecordGoneError, kSignInEndedError})
+    for (int code : {0, kRecordGoneError, kSignInEndedError, kLastAdministratorError})
         EXPECT_EQ(ErrorKindSentence(code), L"") << code;
 }
 

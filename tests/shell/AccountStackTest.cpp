@@ -226,9 +226,9 @@ TEST_F(Accounts, ADeleteWithoutTheSessionsAccountFailsAndSaysSo)
     EXPECT_EQ(db->One("select count(*) from department"), "2");
 }
 
-// A rename that stored nothing keeps the dialog's failure and the old name,
-// whether the department went meanwhile or the session's account is
-// incomplete.
+// A rename that stored nothing keeps the old name, whether the department
+// went meanwhile (said first: a retry cannot mend it) or the session's
+// account is incomplete (the dialog's own failure text).
 TEST_F(Accounts, ARenameThatStoredNothingSaysSoAndKeepsTheName)
 {
     ASSERT_TRUE(SignInAdministrator());
@@ -236,13 +236,14 @@ TEST_F(Accounts, ARenameThatStoredNothingSaysSoAndKeepsTheName)
     const struct {
         const char* cause;
         std::function<void()> arrange;
+        const wchar_t* headline;
         const wchar_t* reason;
     } causes[] = {
         {"the department was deleted", [&] { db->Exec("delete from department where ID=2"); },
-         L"部门“推广部”已被删除"},
-        {"the session's account is incomplete", [] { SetDbAccount("", "", ""); }, L""},
+         L"将部门“推广部”改名为“竞价组”失败：", L"部门“推广部”已被删除"},
+        {"the session's account is incomplete", [] { SetDbAccount("", "", ""); }, L"保存部门失败，请稍后重试！", L""},
     };
-    for (const auto& [cause, arrange, reason] : causes) {
+    for (const auto& [cause, arrange, headline, reason] : causes) {
         arrange();
         const std::size_t before = boxes.Calls().size();
         {
@@ -252,7 +253,7 @@ TEST_F(Accounts, ARenameThatStoredNothingSaysSoAndKeepsTheName)
             EXPECT_EQ(answer.opened, 1) << cause;
         }
         ASSERT_EQ(boxes.Calls().size(), before + 1) << cause;
-        EXPECT_EQ(LastBox().rfind(L"保存部门失败，请稍后重试！\n", 0), 0u) << cause;
+        EXPECT_EQ(LastBox().rfind(std::wstring(headline) + L"\n", 0), 0u) << cause;
         EXPECT_NE(LastBox().find(reason), std::wstring::npos) << cause;
         EXPECT_EQ(DepartmentTexts(), (std::vector<std::string>{"总经办", "  推广部"})) << cause;
     }
@@ -492,7 +493,7 @@ TEST_F(Accounts, TheOrganisationKeepsItsAdministrator)
     ASSERT_EQ(boxes.Calls().size(), before + 1) << "a question was asked";
     EXPECT_EQ(LastBox(), L"不能删除当前登录的账户！");
     EXPECT_EQ(MakeTheHighlightedAnOrdinaryUser(), 1);
-    EXPECT_TRUE(BoxTells("保存账号失败（该账号可能已被删除），请检查后重试！",
+    EXPECT_TRUE(BoxTells("修改账户“admin”的资料失败：",
                          QString::fromWCharArray(kLastAdministrator).toUtf8().constData()))
         << QString::fromStdWString(LastBox()).toStdString();
     EXPECT_NE(LastBox(), L"修改成功！");
@@ -517,14 +518,14 @@ TEST_F(Accounts, WritesUnderADepartmentDeletedMeanwhileAreRefusedByName)
         frame->OnCommand(31311);
         EXPECT_EQ(answer.opened, 1);
     }
-    EXPECT_TRUE(BoxTells("保存部门失败，请稍后重试！", "部门“竞价组”已被删除"))
+    EXPECT_TRUE(BoxTells("创建部门“媒体组”失败：", "部门“竞价组”已被删除"))
         << QString::fromStdWString(LastBox()).toStdString();
     {
         ModalAnswer<CDlgAddUser> answer(boxes, [](CDlgAddUser& d) { FillNewUser(d, "orphan1", 0); });
         frame->OnCommand(31313);
         EXPECT_EQ(answer.opened, 1);
     }
-    EXPECT_TRUE(BoxTells("保存账号失败（登录名可能已存在），请检查后重试！", "部门“竞价组”已被删除"))
+    EXPECT_TRUE(BoxTells("新建账户“orphan1”失败：", "部门“竞价组”已被删除"))
         << QString::fromStdWString(LastBox()).toStdString();
     EXPECT_EQ(db->One("select count(*) from department where parentid=3"), "0");
     EXPECT_EQ(db->One("select count(*) from user where userid='orphan1'"), "0");

@@ -304,7 +304,9 @@ TEST_F(CategoryStack, AnImportWaitsUntilThePendingDeleteOrClearHasAnswered)
         const char* counted;    // the tree's text once they are counted
     };
     const Case cases[] = {
-        {"delete", [&] { ASSERT_TRUE(selectPriceRow()); Press(31212); }, "select wordid from word where wordid in(",
+        // The delete's check of the account's rights reads the keywords'
+        // projects first.
+        {"delete", [&] { ASSERT_TRUE(selectPriceRow()); Press(31212); }, "select count(*) from user where userid=",
          QStringLiteral("北京种植牙\n半口种植牙\n"), 2, QStringLiteral("新词\n新词二\n"),
          "北京种植牙,半口种植牙,新词,新词二", "种植牙(4)"},
         {"clear", [&] { ChooseFromTreeMenu(31116); }, "select wordid from word where categoryid", QString(), 0,

@@ -9,6 +9,7 @@
 #include "CategoryEditDlg.h"
 #include "CategoryWnd.h"
 #include "ChildFrame.h"
+#include "AccountManagerDlg.h"
 #include "AccountManagerWnd.h"
 #include "ChangePwd.h"
 #include "CodePage.h"
@@ -63,7 +64,7 @@ std::string Sorted(const std::string& list)
 
 std::string Utf8(const std::string& ansi) { return codepage::WideToUtf8(codepage::AnsiToWide(ansi)); }
 
-class RefusedWrites;
+class WriteCommands;
 
 // What the program shows of what the write would have changed.
 enum class Shown { kCategories, kKeywords, kGroupUrls, kProjects, kDepartments, kUsers };
@@ -72,7 +73,7 @@ struct RefusedWrite {
     const char* label;
     const char* refusedOn;  // the statement a trigger refuses, or null
     const char* dropped;    // else the row deleted behind the program's back
-    void (RefusedWrites::*command)();
+    void (WriteCommands::*command)();
     const wchar_t* what;  // the write, as the box and the log name it
     const wchar_t* reason;
     const wchar_t* logged;  // the log's reason, when it says more than the box
@@ -87,7 +88,7 @@ struct RefusedWrite {
 };
 
 // The administrator signed in, with the projects window open.
-class RefusedWrites : public SessionFixture, public ::testing::WithParamInterface<RefusedWrite> {
+class WriteCommands : public SessionFixture {
 public:
     void NewCategory()
     {
@@ -325,6 +326,8 @@ protected:
     CProjectManagerFram* projects = nullptr;
 };
 
+class RefusedWrites : public WriteCommands, public ::testing::WithParamInterface<RefusedWrite> {};
+
 TEST_P(RefusedWrites, AreToldLoggedAndLeaveWhatIsShownAsStored)
 {
     const RefusedWrite& write = GetParam();
@@ -355,47 +358,123 @@ constexpr wchar_t kDepartmentNotSaved[] = L"保存部门失败，请稍后重试
 INSTANTIATE_TEST_SUITE_P(
     EachCommand, RefusedWrites,
     ::testing::Values(
-        RefusedWrite{"NewCategory", "before insert on category", nullptr, &RefusedWrites::NewCategory, L"新建分类“隐形矫正”",
+        RefusedWrite{"NewCategory", "before insert on category", nullptr, &WriteCommands::NewCategory, L"新建分类“隐形矫正”",
                      L"refused", nullptr, Shown::kCategories, kCategories},
-        RefusedWrite{"RenameCategory", "before update on category", nullptr, &RefusedWrites::RenameCategory,
+        RefusedWrite{"RenameCategory", "before update on category", nullptr, &WriteCommands::RenameCategory,
                      L"将分类“种植牙”改名为“种植牙齿”", L"refused", nullptr, Shown::kCategories, kCategories},
-        RefusedWrite{"DeleteCategory", "before delete on category", nullptr, &RefusedWrites::DeleteCategory, L"删除分类“成人矫正”",
+        RefusedWrite{"DeleteCategory", "before delete on category", nullptr, &WriteCommands::DeleteCategory, L"删除分类“成人矫正”",
                      L"refused", nullptr, Shown::kCategories, kCategories},
-        RefusedWrite{"ClearKeywords", "before delete on word", nullptr, &RefusedWrites::ClearKeywords,
+        RefusedWrite{"ClearKeywords", "before delete on word", nullptr, &WriteCommands::ClearKeywords,
                      L"清空分类“种植牙”的关键词", L"refused", nullptr, Shown::kKeywords, kKeywords},
-        RefusedWrite{"ImportKeywords", "before insert on word", nullptr, &RefusedWrites::ImportKeywords,
+        RefusedWrite{"ImportKeywords", "before insert on word", nullptr, &WriteCommands::ImportKeywords,
                      L"导入分类“种植牙”的关键词", L"refused", nullptr, Shown::kKeywords, kKeywords},
-        RefusedWrite{"ChooseFingerprints", "before update on category", nullptr, &RefusedWrites::ChooseFingerprints,
+        RefusedWrite{"ChooseFingerprints", "before update on category", nullptr, &WriteCommands::ChooseFingerprints,
                      L"保存分类“种植牙”的信息指纹", L"refused", nullptr, Shown::kCategories, kCategories},
-        RefusedWrite{"EditGroupUrls", "before update on project", nullptr, &RefusedWrites::EditGroupUrls,
+        RefusedWrite{"EditGroupUrls", "before update on project", nullptr, &WriteCommands::EditGroupUrls,
                      L"保存项目“瑞禾口腔”的集团网址", L"refused", nullptr, Shown::kGroupUrls,
                      "ruihekq.com\nruihe-dental.cn"},
-        RefusedWrite{"NewProject", "before insert on project", nullptr, &RefusedWrites::NewProject, L"新建项目“华东区推广”",
+        RefusedWrite{"NewProject", "before insert on project", nullptr, &WriteCommands::NewProject, L"新建项目“华东区推广”",
                      L"refused", nullptr, Shown::kProjects, kProjects},
-        RefusedWrite{"EditProject", "before update on project", nullptr, &RefusedWrites::EditProject, L"修改项目“瑞禾口腔”",
+        RefusedWrite{"EditProject", "before update on project", nullptr, &WriteCommands::EditProject, L"修改项目“瑞禾口腔”",
                      L"refused", nullptr, Shown::kProjects, kProjects},
-        RefusedWrite{"DeleteProject", "before delete on project", nullptr, &RefusedWrites::DeleteProject, L"删除项目“瑞禾口腔”",
+        RefusedWrite{"DeleteProject", "before delete on project", nullptr, &WriteCommands::DeleteProject, L"删除项目“瑞禾口腔”",
                      L"refused", nullptr, Shown::kProjects, kProjects},
-        RefusedWrite{"RaiseLevel", nullptr, "delete from word where wordid=2", &RefusedWrites::RaiseLevel, L"修改关键词重要级别",
+        RefusedWrite{"RaiseLevel", nullptr, "delete from word where wordid=2", &WriteCommands::RaiseLevel, L"修改关键词重要级别",
                      L"关键词已不存在", L"种植牙价格：关键词已不存在", Shown::kKeywords, "半口种植牙:0;北京种植牙:2"},
-        RefusedWrite{"DeleteKeyword", nullptr, "delete from word where wordid=2", &RefusedWrites::DeleteKeyword, L"删除关键词",
+        RefusedWrite{"DeleteKeyword", nullptr, "delete from word where wordid=2", &WriteCommands::DeleteKeyword, L"删除关键词",
                      L"关键词已不存在", L"种植牙价格：关键词已不存在", Shown::kKeywords, "半口种植牙:0;北京种植牙:2"},
-        RefusedWrite{"NewDepartment", "before insert on department", nullptr, &RefusedWrites::NewDepartment,
+        RefusedWrite{"NewDepartment", "before insert on department", nullptr, &WriteCommands::NewDepartment,
                      L"创建部门“媒体组”", L"refused", nullptr, Shown::kDepartments, kDepartments, kDepartmentNotSaved},
-        RefusedWrite{"RenameDepartment", "before update on department", nullptr, &RefusedWrites::RenameDepartment,
+        RefusedWrite{"RenameDepartment", "before update on department", nullptr, &WriteCommands::RenameDepartment,
                      L"将部门“推广部”改名为“市场部”", L"refused", nullptr, Shown::kDepartments, kDepartments,
                      kDepartmentNotSaved},
-        RefusedWrite{"DeleteDepartment", "before delete on department", nullptr, &RefusedWrites::DeleteDepartment,
+        RefusedWrite{"DeleteDepartment", "before delete on department", nullptr, &WriteCommands::DeleteDepartment,
                      L"删除部门“推广部”", L"refused", nullptr, Shown::kDepartments, kDepartments, L"删除部门失败！",
                      L"提示"},
-        RefusedWrite{"NewUser", "before insert on user", nullptr, &RefusedWrites::NewUser, L"新建账户“sunyue”",
+        RefusedWrite{"NewUser", "before insert on user", nullptr, &WriteCommands::NewUser, L"新建账户“sunyue”",
                      L"refused", nullptr, Shown::kUsers, kUsers, L"保存账号失败（登录名可能已存在），请检查后重试！"},
-        RefusedWrite{"EditUser", "before update on user", nullptr, &RefusedWrites::EditUser, L"修改账户“staff”的资料",
+        RefusedWrite{"EditUser", "before update on user", nullptr, &WriteCommands::EditUser, L"修改账户“staff”的资料",
                      L"refused", nullptr, Shown::kUsers, kUsers, L"保存账号失败（该账号可能已被删除），请检查后重试！"},
-        RefusedWrite{"DeleteUser", "before delete on user", nullptr, &RefusedWrites::DeleteUser, L"删除账户“staff”",
+        RefusedWrite{"DeleteUser", "before delete on user", nullptr, &WriteCommands::DeleteUser, L"删除账户“staff”",
                      L"refused", nullptr, Shown::kUsers, kUsers, L"删除账号失败！", L"提示"},
-        RefusedWrite{"ChangePassword", "before update on user", nullptr, &RefusedWrites::ChangePassword,
+        RefusedWrite{"ChangePassword", "before update on user", nullptr, &WriteCommands::ChangePassword,
                      L"修改账户“staff”的密码", L"refused", nullptr, Shown::kUsers, kUsers, L"修改密码失败！"}),
     [](const ::testing::TestParamInfo<RefusedWrite>& test) { return std::string(test.param.label); });
+
+// A colleague deletes the signed-in administrator, demotes it, or takes its
+// project out of its charge while it is signed in: each write is refused by
+// name, nothing is written, and the sign-in dialog is offered.
+struct TakenRight {
+    const char* label;
+    const char* taken;  // the colleague's statement
+    void (WriteCommands::*command)();
+    const wchar_t* what;
+    Shown shown;
+    const char* expected;
+    const wchar_t* names = L"";  // the keywords the log names before the reason
+
+    friend void PrintTo(const TakenRight& write, std::ostream* out) { *out << write.label; }
+};
+
+class TakenRights : public WriteCommands, public ::testing::WithParamInterface<TakenRight> {
+protected:
+    // The tables a write could change, as the server sums them up.
+    std::string Tables() const
+    {
+        std::string sums;
+        for (const auto& row : db->Rows("checksum table user, department, project, rule, category, word, urls"))
+            sums += row[1] + ";";
+        return sums;
+    }
+};
+
+TEST_P(TakenRights, RefuseEveryWriteByNameAndOfferTheSignIn)
+{
+    const TakenRight& write = GetParam();
+    db->Exec(write.taken);
+    const std::string before = Tables();
+    ASSERT_FALSE(frame->SignInDialog()->isVisible());
+    (this->*write.command)();
+    const std::wstring told = L"您的账户已被删除或已不再是管理员，无法保存“" + std::wstring(write.what) + L"”，请重新登录。";
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.Calls().empty() && boxes.Calls().back().text == told; }, kPatience))
+        << (boxes.Calls().empty() ? std::string("no box") : QString::fromStdWString(boxes.Calls().back().text).toStdString());
+    EXPECT_TRUE(PumpUntil([&] { return frame->SignInDialog()->isVisible(); }, kPatience)) << "the sign-in is offered";
+    const std::wstring logged =
+        std::wstring(write.what) + L"失败------" + write.names + L"账户“admin”已被删除，或已没有这项操作的权限";
+    EXPECT_TRUE(PumpUntil([&] { return LogHas(codepage::WideToUtf8(logged)); }, kPatience))
+        << QString::fromStdWString(logged).toStdString();
+    EXPECT_EQ(Tables(), before);
+    EXPECT_TRUE(PumpUntil([&] { return ShownNow(write.shown) == Sorted(write.expected); }, kPatience))
+        << ShownNow(write.shown);
+}
+
+constexpr char kDeleted[] = "delete from user where userid='admin'";
+constexpr char kDemoted[] = "update user set isadmin=0 where userid='admin'";
+constexpr char kProjectTaken[] = "update user set isadmin=0, projectincharge='2' where userid='admin'";
+INSTANTIATE_TEST_SUITE_P(
+    EachWrite, TakenRights,
+    ::testing::Values(
+        TakenRight{"NewDepartmentDeleted", kDeleted, &WriteCommands::NewDepartment, L"创建部门“媒体组”",
+                   Shown::kDepartments, kDepartments},
+        TakenRight{"NewUserDeleted", kDeleted, &WriteCommands::NewUser, L"新建账户“sunyue”", Shown::kUsers, kUsers},
+        TakenRight{"DeleteUserDeleted", kDeleted, &WriteCommands::DeleteUser, L"删除账户“staff”", Shown::kUsers, kUsers},
+        TakenRight{"NewProjectDeleted", kDeleted, &WriteCommands::NewProject, L"新建项目“华东区推广”", Shown::kProjects,
+                   kProjects},
+        TakenRight{"DeleteProjectDemoted", kDemoted, &WriteCommands::DeleteProject, L"删除项目“瑞禾口腔”",
+                   Shown::kProjects, kProjects},
+        TakenRight{"NewUserDemoted", kDemoted, &WriteCommands::NewUser, L"新建账户“sunyue”", Shown::kUsers, kUsers},
+        TakenRight{"RenameDepartmentDemoted", kDemoted, &WriteCommands::RenameDepartment,
+                   L"将部门“推广部”改名为“市场部”", Shown::kDepartments, kDepartments},
+        TakenRight{"ImportKeywordsDeleted", kDeleted, &WriteCommands::ImportKeywords, L"导入分类“种植牙”的关键词",
+                   Shown::kKeywords, kKeywords},
+        TakenRight{"ImportKeywordsProjectTaken", kProjectTaken, &WriteCommands::ImportKeywords,
+                   L"导入分类“种植牙”的关键词", Shown::kKeywords, kKeywords},
+        TakenRight{"RaiseLevelProjectTaken", kProjectTaken, &WriteCommands::RaiseLevel, L"修改关键词重要级别",
+                   Shown::kKeywords, kKeywords, L"种植牙价格："},
+        TakenRight{"ChooseFingerprintsProjectTaken", kProjectTaken, &WriteCommands::ChooseFingerprints,
+                   L"保存分类“种植牙”的信息指纹", Shown::kCategories, kCategories},
+        TakenRight{"EditGroupUrlsDeleted", kDeleted, &WriteCommands::EditGroupUrls, L"保存项目“瑞禾口腔”的集团网址",
+                   Shown::kGroupUrls, "ruihekq.com\nruihe-dental.cn"}),
+    [](const ::testing::TestParamInfo<TakenRight>& test) { return std::string(test.param.label); });
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "SessionFixture.h"
 
 #include "SignInFixtures.h"
+#include "SignIn.h"
 
 #include "AccountManagerWnd.h"
 #include "CategoryCommands.h"
@@ -81,6 +82,8 @@ void SessionFixture::SetUser(const std::string& user)
     CopyToField(record.userid, user);
     record.isadmin = std::atoi(rows[0][0].c_str());
     CopyToField(record.projectincharge, rows[0][1]);
+    // The writes of the session are checked for this user's rights.
+    SetSignInStaff(CurrentSignIn(), user);
     app.SetUserInfo(record);
 }
 

@@ -621,9 +621,10 @@ TEST_F(SignInSwitch, AQueryWhoseStoresAreHeldStoresNothingInTheSecondOrganisatio
 
     db->Exec("lock tables word write");
     frame->OnCommand(kStartQuery);
-    // Each store is one compound statement, which first locks its keyword's
-    // row; the server shows the part that runs.
-    auto storesUnderWay = [&] { return db->Running("select count(*) into parent_found from word"); };
+    // Each store is one compound statement, which first checks the
+    // account's right to its keyword's project; the server shows the part
+    // that runs.
+    auto storesUnderWay = [&] { return db->Running("select count(*) into right_found from user"); };
     ASSERT_TRUE(PumpUntil([&] { return storesUnderWay() > 0; }, kStackLimitMs));
     PumpUntil([] { return false; }, 1000);  // more results find the store held
 

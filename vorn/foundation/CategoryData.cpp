@@ -33,7 +33,7 @@ int CDBSession::insertCategory(int projectid, const char* name, int parentid)
 {
     return Run(
         [&](IMySQL& db) {
-            CTransaction transaction(db);
+            CWriteTransaction transaction(db, signIn_, WriteRight::Project(projectid));
             // A top category hangs under its project.
             LockParent(db, parentid == 0 ? ParentRow{ParentRow::Kind::kProject, projectid}
                                          : ParentRow{ParentRow::Kind::kCategory, parentid});
@@ -55,7 +55,8 @@ bool CDBSession::renameCategory(int projectid, int categoryid, const char* name)
             CSqlText sql(db);
             sql << "update category set categoryname=" << Quote(name) << " where projectid=" << projectid
                 << " and categoryid=" << categoryid;
-            return UpdateUnder(db, {ParentRow::Kind::kCategory, categoryid}, sql);
+            return UpdateUnder(db, signIn_, WriteRight::Project(projectid), {ParentRow::Kind::kCategory, categoryid},
+                               sql);
         },
         Throwing<bool>(L"修改数据库未知异常"));
 }
@@ -64,7 +65,7 @@ bool CDBSession::changeCategoryFingerprints(int categoryid, const LineChange& ch
 {
     return Run(
         [&](IMySQL& db) {
-            CTransaction transaction(db);
+            CWriteTransaction transaction(db, signIn_, WriteRight::ProjectOfCategory(categoryid));
             LockParent(db, {ParentRow::Kind::kCategory, categoryid});
             std::string held;
             if (!FirstRow(db,
@@ -87,7 +88,7 @@ bool CDBSession::deleteCategory(int projectid, int categoryid)
 {
     return Run(
         [&](IMySQL& db) {
-            CTransaction transaction(db);
+            CWriteTransaction transaction(db, signIn_, WriteRight::Project(projectid));
             // Every row it removes is locked before any goes, parents before
             // children, as the writes under them lock them: a write waits
             // for the delete and finds its parent gone, or the delete for

@@ -32,6 +32,9 @@ inline constexpr wchar_t kLastAdministrator[] =
 // from the caller are escaped, so none can change a statement. A write under
 // a project, a category, a keyword or a department that has been deleted is
 // refused: CMySQLError(kRecordGoneError), whose text names the kind of record.
+// Every write checks in its transaction that the sign-in's account still
+// has the right it needs (WriteRight in DataAccess.h), and is refused with
+// CMySQLError(kRightsGoneError) when not.
 class CDBConnection {
 public:
     // For the calling thread's sign-in at the first connect.

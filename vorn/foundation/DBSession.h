@@ -15,7 +15,8 @@ class IMySQL;
 // with a fixed text. Text values are escaped. A write under a project, a
 // category or a department that has been deleted is refused:
 // CMySQLError(kRecordGoneError). A write the server rolls back for a
-// deadlock or a lock-wait time-out runs again, a few times at most.
+// deadlock or a lock-wait time-out runs again, a few times at most. A write
+// of an account that lost the right it needs is refused: kRightsGoneError.
 class CDBSession {
 public:
     CDBSession();

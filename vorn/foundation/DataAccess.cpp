@@ -57,6 +57,84 @@ void CTransaction::Commit()
     done_ = true;
 }
 
+void WriteRight::AppendCondition(CSqlText& sql) const
+{
+    switch (kind_) {
+    case Kind::kAdministrator:
+        sql << "isadmin=1";
+        return;
+    case Kind::kProject:
+        sql << "(isadmin=1 or find_in_set(" << ids_.front() << ", replace(projectincharge, ';', ',')) > 0)";
+        return;
+    case Kind::kCategory:
+        sql << "(isadmin=1 or not exists (select 1 from category where categoryid=" << ids_.front();
+        break;
+    case Kind::kKeywords:
+        sql << "(isadmin=1 or not exists (select 1 from word join category on category.categoryid=word.categoryid "
+               "where word.wordid in (";
+        AppendIdList(sql, ids_) << ")";
+        break;
+    }
+    // A record that is gone names no project: its write finds it gone.
+    sql << " and find_in_set(category.projectid, replace(user.projectincharge, ';', ',')) = 0))";
+}
+
+namespace {
+
+// The login the writes of the sign-in are checked for; empty for none.
+std::string StaffOf(const SignInBinding& signIn)
+{
+    const auto bound = signIn.Bound();
+    return bound ? SignInStaff(*bound) : std::string();
+}
+
+std::string RightsGoneReason(const std::string& staff)
+{
+    return codepage::WideToAnsi(L"账户“" + codepage::AnsiToWide(staff) + L"”已被删除，或已没有这项操作的权限");
+}
+
+// "select count(*) [into <found>] from user where ... lock in share mode":
+// 1 while the account has the right.
+void AppendRightQuery(CSqlText& sql, const std::string& staff, const WriteRight& right,
+                      std::optional<SqlPiece> found = {})
+{
+    sql << "select count(*)";
+    if (found)
+        sql << " into " << *found;
+    sql << " from user where userid=" << Quote(staff) << " and ";
+    right.AppendCondition(sql);
+    sql << " lock in share mode";
+}
+
+} // namespace
+
+void RequireRight(IMySQL& db, const SignInBinding& signIn, const WriteRight& right)
+{
+    const std::string staff = StaffOf(signIn);
+    if (staff.empty())
+        return;
+    CSqlText sql(db);
+    AppendRightQuery(sql, staff, right);
+    if (FirstNumber(db, sql, 0) == 0)
+        throw CMySQLError(RightsGoneReason(staff).c_str(), kRightsGoneError);
+}
+
+void AppendRightCheck(CSqlText& compound, const SignInBinding& signIn, const WriteRight& right, SqlPiece found)
+{
+    const std::string staff = StaffOf(signIn);
+    if (staff.empty())
+        return;
+    AppendRightQuery(compound, staff, right, found);
+    compound << "; if " << found << " = 0 then signal sqlstate '45000' set mysql_errno = " << kRightsGoneError
+             << ", message_text = " << Quote(RightsGoneReason(staff)) << "; end if; ";
+}
+
+CWriteTransaction::CWriteTransaction(IMySQL& db, const SignInBinding& signIn, const WriteRight& right)
+    : transaction_(db)
+{
+    RequireRight(db, signIn, right);
+}
+
 namespace {
 
 // Where a parent's row lives, and what a write under it is refused with
@@ -107,9 +185,10 @@ void LockRows(IMySQL& db, const CSqlText& sql)
     ForEachRow(db, sql, [](IMySqlQuery&) {});
 }
 
-bool UpdateUnder(IMySQL& db, ParentRow parent, const CSqlText& sql)
+bool UpdateUnder(IMySQL& db, const SignInBinding& signIn, const WriteRight& right, ParentRow parent,
+                 const CSqlText& sql)
 {
-    CTransaction transaction(db);
+    CWriteTransaction transaction(db, signIn, right);
     LockParent(db, parent);
     const bool found = UpdateFound(db, sql);
     transaction.Commit();

@@ -69,6 +69,51 @@ private:
     bool done_ = false;
 };
 
+// What a write needs of the signed-in staff account besides its existence:
+// to be an administrator (users, departments, projects, scoring rules), or
+// to have in its charge the project it writes in (projectincharge, ids
+// separated by ";"); an administrator has every project. The project is
+// named, or found from the category or keywords written.
+class WriteRight {
+public:
+    static WriteRight Administrator() { return {Kind::kAdministrator, {}}; }
+    static WriteRight Project(int projectid) { return {Kind::kProject, {projectid}}; }
+    static WriteRight ProjectOfCategory(int categoryid) { return {Kind::kCategory, {categoryid}}; }
+    static WriteRight ProjectsOfKeywords(std::vector<int> wordids) { return {Kind::kKeywords, std::move(wordids)}; }
+
+    // The condition on the account's row in table user.
+    void AppendCondition(CSqlText& sql) const;
+
+private:
+    enum class Kind { kAdministrator, kProject, kCategory, kKeywords };
+    WriteRight(Kind kind, std::vector<int> ids) : kind_(kind), ids_(std::move(ids)) {}
+
+    Kind kind_;
+    std::vector<int> ids_;
+};
+
+// Refuses the running transaction's write, CMySQLError(kRightsGoneError),
+// unless the staff account of the sign-in still exists and has `right`. It
+// reads the account's row with a shared lock, held to the transaction's
+// end: a delete or demotion of the account waits for the write, or the
+// write sees it, while the account's own writes never wait for each other.
+// A sign-in without a staff account checks nothing.
+void RequireRight(IMySQL& db, const SignInBinding& signIn, const WriteRight& right);
+// The same as statements of a compound statement on the server; `found` is
+// an int variable the compound declares.
+void AppendRightCheck(CSqlText& compound, const SignInBinding& signIn, const WriteRight& right, SqlPiece found);
+
+// A write's transaction: begins, and refuses the write unless the signed-in
+// account still has `right` (RequireRight); rolled back unless committed.
+class CWriteTransaction {
+public:
+    CWriteTransaction(IMySQL& db, const SignInBinding& signIn, const WriteRight& right);
+    void Commit() { transaction_.Commit(); }
+
+private:
+    CTransaction transaction_;
+};
+
 // The record whose rows a write adds or changes: a project, a category, a
 // keyword or a department.
 struct ParentRow {
@@ -89,9 +134,11 @@ void LockParent(IMySQL& db, ParentRow parent);
 void AppendParentLock(CSqlText& compound, ParentRow parent, SqlPiece found);
 // Runs a locking query (select ... for update) for its locks alone.
 void LockRows(IMySQL& db, const CSqlText& sql);
-// An update of rows under `parent` (or of its own row), in a transaction of
-// its own that locks the parent first; false when it matched no row.
-bool UpdateUnder(IMySQL& db, ParentRow parent, const CSqlText& sql);
+// An update of rows under `parent` (or of its own row), in a write
+// transaction of its own that locks the parent first; false when it matched
+// no row.
+bool UpdateUnder(IMySQL& db, const SignInBinding& signIn, const WriteRight& right, ParentRow parent,
+                 const CSqlText& sql);
 
 // Runs an update of a row that should exist; false when it matched none
 // (the row was deleted meanwhile, say).

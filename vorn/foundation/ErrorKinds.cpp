@@ -14,6 +14,8 @@ struct ErrorKind {
 
 constexpr wchar_t kNoConnection[] = L"无法连接数据库，或与数据库的连接已中断、超时（请检查网络后重试）。";
 constexpr wchar_t kTunnelRefused[] = L"SSH 隧道拒绝了这次连接。";
+constexpr wchar_t kRightsGone[] = L"您的账户已被删除或已不再是管理员";
+constexpr wchar_t kSignInAgain[] = L"请重新登录。";
 
 // The one table: every code a box explains in words of its own.
 constexpr ErrorKind kKinds[] = {
@@ -23,6 +25,7 @@ constexpr ErrorKind kKinds[] = {
     {CR_SERVER_LOST, kNoConnection},       // 2013
     {kTunnelClosedError, kNoConnection},
     {kTunnelRefusedError, kTunnelRefused},
+    {kRightsGoneError, L"您的账户已被删除或已不再是管理员，请重新登录。"},
     {ER_ACCESS_DENIED_ERROR, L"数据库拒绝了登录（数据库账号或密码不对）。"},           // 1045
     {ER_CON_COUNT_ERROR, L"数据库的连接数已满，请稍后再试。"},                          // 1040
     {ER_LOCK_WAIT_TIMEOUT, L"等待其他用户的操作释放数据超时，请稍后再试。"},            // 1205
@@ -55,4 +58,15 @@ std::wstring ErrorReasonText(int code, const std::wstring& text)
 {
     const std::wstring sentence = ErrorKindSentence(code);
     return sentence.empty() ? text : text.empty() ? sentence : sentence + L"\n" + text;
+}
+
+std::wstring RightsGoneText(const std::wstring& what)
+{
+    return std::wstring(kRightsGone) + L"，无法保存“" + what + L"”，" + kSignInAgain;
+}
+
+bool ReasonLeadsBox(int code)
+{
+    return code == kRecordGoneError || code == kLastAdministratorError || code == ER_LOCK_WAIT_TIMEOUT ||
+           code == ER_LOCK_DEADLOCK;
 }

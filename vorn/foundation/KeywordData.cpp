@@ -208,7 +208,7 @@ bool CDBConnection::insertKeywords(int categoryid, const std::vector<std::string
 {
     return Run(
         [&](IMySQL& db) {
-            CTransaction transaction(db);
+            CWriteTransaction transaction(db, signIn_, WriteRight::ProjectOfCategory(categoryid));
             LockParent(db, {ParentRow::Kind::kCategory, categoryid});
             InsertKeywordRows(db, categoryid, words);
             transaction.Commit();
@@ -221,7 +221,7 @@ bool CDBConnection::changeCategoryKeywords(int categoryid, const LineChange& cha
 {
     return Run(
         [&](IMySQL& db) {
-            CTransaction transaction(db);
+            CWriteTransaction transaction(db, signIn_, WriteRight::ProjectOfCategory(categoryid));
             LockParent(db, {ParentRow::Kind::kCategory, categoryid});
             std::vector<std::string> held;
             std::unordered_map<std::string, std::vector<int>> idsByText;
@@ -258,7 +258,7 @@ bool CDBConnection::deleteCategoryKeywords(int categoryid)
 {
     return Run(
         [&](IMySQL& db) {
-            CTransaction transaction(db);
+            CWriteTransaction transaction(db, signIn_, WriteRight::ProjectOfCategory(categoryid));
             LockParent(db, {ParentRow::Kind::kCategory, categoryid});
             DeleteKeywordRows(db,
                               IdColumn(db, CSqlText(db) << "select wordid from word where categoryid=" << categoryid));
@@ -275,8 +275,9 @@ bool CDBConnection::deleteKeywords(const int* wordIds, unsigned count, std::vect
         return false;
     return Run(
         [&](IMySQL& db) {
-            CTransaction transaction(db);
-            std::vector<int> stored = LockStoredKeywords(db, std::vector<int>(wordIds, wordIds + count));
+            const std::vector<int> ids(wordIds, wordIds + count);
+            CWriteTransaction transaction(db, signIn_, WriteRight::ProjectsOfKeywords(ids));
+            std::vector<int> stored = LockStoredKeywords(db, ids);
             DeleteKeywordRows(db, stored);
             transaction.Commit();
             std::sort(stored.begin(), stored.end());
@@ -293,42 +294,52 @@ bool CDBConnection::setKeywordType(int wordid, int wordtype)
 {
     return Run(
         [&](IMySQL& db) {
-            return UpdateFound(db, CSqlText(db) << "update word set wordtype=" << wordtype << " where wordid=" << wordid);
+            CWriteTransaction transaction(db, signIn_, WriteRight::ProjectsOfKeywords({wordid}));
+            const bool found =
+                UpdateFound(db, CSqlText(db) << "update word set wordtype=" << wordtype << " where wordid=" << wordid);
+            transaction.Commit();
+            return found;
         },
         Returning(false));
 }
 
 namespace {
 
-// Statements under one parent that run as one transaction, once it has
-// locked the parent: a failure of any of them leaves nothing of the others,
-// and a parent that is gone refuses them all. On MariaDB they go as one
-// compound statement, one round trip, in which the server rolls back when
-// one fails and that failure comes back as the batch's; other servers run
-// them one by one in a transaction.
+// Statements under one keyword that run as one transaction, once it has
+// checked the signed-in account's right to the keyword's project and locked
+// the keyword: a failure of any of them leaves nothing of the others, and a
+// right taken away or a keyword that is gone refuses them all. On MariaDB
+// they go as one compound statement, one round trip, in which the server
+// rolls back when one fails and that failure comes back as the batch's;
+// other servers run them one by one in a transaction.
 class CAtomicBatch {
 public:
-    CAtomicBatch(IMySQL& db, ParentRow parent) : db_(db), parent_(parent) {}
+    CAtomicBatch(IMySQL& db, const SignInBinding& signIn, int wordid)
+        : db_(db), signIn_(signIn), right_(WriteRight::ProjectsOfKeywords({wordid})),
+          parent_{ParentRow::Kind::kKeyword, wordid}
+    {
+    }
 
     CSqlText& Add() { return statements_.emplace_back(db_); }
 
     void Run()
     {
         if (!db_.IsMariaDb()) {
-            CTransaction transaction(db_);
+            CWriteTransaction transaction(db_, signIn_, right_);
             LockParent(db_, parent_);
             for (const CSqlText& statement : statements_)
                 db_.Execute(statement.c_str());
             transaction.Commit();
             return;
         }
-        CSqlText parentLock(db_);
-        AppendParentLock(parentLock, parent_, "parent_found");
+        CSqlText checks(db_);
+        AppendRightCheck(checks, signIn_, right_, "right_found");
+        AppendParentLock(checks, parent_, "parent_found");
         std::string compound =
-            "begin not atomic declare parent_found int default 0; "
+            "begin not atomic declare right_found int default 0; declare parent_found int default 0; "
             "declare exit handler for sqlexception begin rollback; resignal; end; "
             "start transaction; ";
-        compound += parentLock.c_str();
+        compound += checks.c_str();
         for (const CSqlText& statement : statements_)
             compound.append(statement.c_str()).append("; ");
         compound += "commit; end";
@@ -337,6 +348,8 @@ public:
 
 private:
     IMySQL& db_;
+    const SignInBinding& signIn_;
+    const WriteRight right_;
     const ParentRow parent_;
     std::deque<CSqlText> statements_;  // a deque keeps handed-out statements in place
 };
@@ -387,7 +400,9 @@ bool CDBConnection::updateKeywordResult(int wordid, const char* infofingerprint,
         [&](IMySQL& db) {
             CSqlText sql(db);
             AppendResultUpdate(sql, wordid, infofingerprint, infofingerprint360, naturalrank, promrank, findtime);
+            CWriteTransaction transaction(db, signIn_, WriteRight::ProjectsOfKeywords({wordid}));
             db.Execute(sql.c_str());
+            transaction.Commit();
             return true;
         },
         Returning(false));
@@ -399,7 +414,7 @@ bool CDBConnection::saveKeywordUrls(unsigned wordid, IEnumPtr* rows)
         return false;
     return Run(
         [&](IMySQL& db) {
-            CAtomicBatch batch(db, {ParentRow::Kind::kKeyword, int(wordid)});
+            CAtomicBatch batch(db, signIn_, int(wordid));
             AddUrlReplacement(batch, wordid, rows);
             batch.Run();
             return true;
@@ -411,7 +426,7 @@ bool CDBConnection::storeKeywordResult(int wordid, const KeywordFindings& findin
 {
     return Run(
         [&](IMySQL& db) {
-            CAtomicBatch batch(db, {ParentRow::Kind::kKeyword, wordid});
+            CAtomicBatch batch(db, signIn_, wordid);
             AppendResultUpdate(batch.Add(), wordid, findings.infofingerprint.c_str(),
                                findings.infofingerprint360.c_str(), findings.naturalrank.c_str(),
                                findings.promrank.c_str(), findings.findtime.c_str());

@@ -30,6 +30,13 @@ inline constexpr int kRecordGoneError = 45001;
 // that refuses the profile), and one that is not open.
 inline constexpr int kTunnelRefusedError = 45002;
 inline constexpr int kTunnelClosedError = 45003;
+// The code of a write refused because the signed-in staff account has been
+// deleted, or no longer has the right the write needs (administrator, or
+// the project in its charge), since it signed in.
+inline constexpr int kRightsGoneError = 45004;
+// The code of a delete or edit refused because it would leave the
+// organisation without an administrator.
+inline constexpr int kLastAdministratorError = 45005;
 
 // One result set, stored whole on the client side.
 class IMySqlQuery {

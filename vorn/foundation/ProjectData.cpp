@@ -51,7 +51,7 @@ int CDBConnection::insertProject(const char* name, const char* inCharge, std::st
 {
     return Run(
         [&](IMySQL& db) {
-            CTransaction transaction(db);
+            CWriteTransaction transaction(db, signIn_, WriteRight::Administrator());
             db.Execute((CSqlText(db) << "insert into project(projectname) values(" << Quote(name) << ")").c_str());
             const int id = InsertedId(db, "select last_insert_id() FROM project limit 1");
             if (id == -1)
@@ -71,7 +71,7 @@ bool CDBConnection::deleteProject(int projectid)
 {
     return Run(
         [&](IMySQL& db) {
-            CTransaction transaction(db);
+            CWriteTransaction transaction(db, signIn_, WriteRight::Administrator());
             // Every row it removes is locked before any goes, parents before
             // children, as the writes under them lock them (see
             // deleteCategory).
@@ -112,7 +112,7 @@ bool CDBConnection::updateProject(int projectid, const char* name, const char* a
             CSqlText root(db);
             root << "update category set categoryname=" << Quote(name) << " where projectid=" << projectid
                  << " and parentid=0";
-            CTransaction transaction(db);
+            CWriteTransaction transaction(db, signIn_, WriteRight::Administrator());
             LockParent(db, {ParentRow::Kind::kProject, projectid});
             db.Execute(project.c_str());
             db.Execute(root.c_str());
@@ -138,7 +138,7 @@ bool CDBConnection::changeGroupUrl(int projectid, const LineChange& change, Stor
 {
     return Run(
         [&](IMySQL& db) {
-            CTransaction transaction(db);
+            CWriteTransaction transaction(db, signIn_, WriteRight::Project(projectid));
             LockParent(db, {ParentRow::Kind::kProject, projectid});
             std::string held;
             if (!FirstRow(db, CSqlText(db) << "select groupurl from project where projectid=" << projectid,
@@ -161,10 +161,13 @@ int CDBConnection::insertRule(const char* name, const char* content)
 {
     return Run(
         [&](IMySQL& db) {
+            CWriteTransaction transaction(db, signIn_, WriteRight::Administrator());
             db.Execute((CSqlText(db) << "insert into rule(rulename, rulecontent) values(" << Quote(name) << ","
                                      << Quote(content) << ")")
                            .c_str());
-            return InsertedId(db, "select last_insert_id() from rule limit 1");
+            const int id = InsertedId(db, "select last_insert_id() from rule limit 1");
+            transaction.Commit();
+            return id;
         },
         Returning(-1));
 }
@@ -173,7 +176,9 @@ void CDBConnection::deleteRule(int ruleid)
 {
     Run(
         [&](IMySQL& db) {
+            CWriteTransaction transaction(db, signIn_, WriteRight::Administrator());
             db.Execute((CSqlText(db) << "delete from rule where ruleid=" << ruleid).c_str());
+            transaction.Commit();
             return true;
         },
         Throwing<bool>(L"删除表未知异常"));
@@ -183,8 +188,10 @@ void CDBConnection::updateRule(int ruleid, const char* name, const char* content
 {
     Run(
         [&](IMySQL& db) {
+            CWriteTransaction transaction(db, signIn_, WriteRight::Administrator());
             RequireUpdateFound(db, CSqlText(db) << "update rule set rulename=" << Quote(name) << ","
                                                 << "rulecontent=" << Quote(content) << " where ruleid=" << ruleid);
+            transaction.Commit();
             return true;
         },
         Throwing<bool>(L"修改数据库未知异常"));

@@ -21,6 +21,7 @@ struct CountedWork {
 
 struct Record {
     DbAccount account;
+    std::string staff;  // the login of table user it was checked for
     State state = State::Proposed;
     bool ending = false;  // its end waits for its work
     std::map<std::uint64_t, CountedWork> work;  // by ticket
@@ -285,12 +286,28 @@ bool IsSignInOpen(SignInId signIn)
     return Registry::Open(registry.Find(signIn));
 }
 
+void SetSignInStaff(SignInId signIn, std::string login)
+{
+    Registry& registry = Registry::Instance();
+    std::lock_guard guard(registry.lock);
+    if (Record* record = registry.Find(signIn))
+        record->staff = std::move(login);
+}
+
+std::string SignInStaff(SignInId signIn)
+{
+    Registry& registry = Registry::Instance();
+    std::lock_guard guard(registry.lock);
+    const Record* record = registry.Find(signIn);
+    return record ? record->staff : std::string();
+}
+
 SignInId ProposeSignIn(DbAccount account)
 {
     Registry& registry = Registry::Instance();
     std::lock_guard guard(registry.lock);
     const SignInId signIn = ++registry.lastSignIn;
-    registry.records.emplace(signIn, Record{std::move(account), State::Proposed, false, {}, {}});
+    registry.records.emplace(signIn, Record{std::move(account), {}, State::Proposed, false, {}, {}});
     return signIn;
 }
 

@@ -141,6 +141,14 @@ void RunStatementStartHook();
 // True while connections of the sign-in may work: it is proposed or current.
 bool IsSignInOpen(SignInId signIn);
 
+// The staff account (a login of table user) a sign-in was checked for.
+// Every write of the sign-in checks in its own transaction that this account
+// still exists and still has the right the write needs. A sign-in made with
+// the database account alone (SetDbAccount) has none: its writes are not
+// checked. Empty for none.
+void SetSignInStaff(SignInId signIn, std::string login);
+std::string SignInStaff(SignInId signIn);
+
 // A new sign-in with `account`, for the connections of its check alone.
 SignInId ProposeSignIn(DbAccount account);
 // The check succeeded: the sign-in becomes the program's current one; a

@@ -124,7 +124,7 @@ void KeepAnAdministrator(IMySQL& db, QuotedText userid)
                  isAdministrator = IntField(row, 1) > 0;
              });
     if (isAdministrator && administrators <= 1)
-        throw CMySQLError(kLastAdministrator, 0);
+        throw CMySQLError(kLastAdministrator, kLastAdministratorError);
 }
 
 } // namespace
@@ -154,7 +154,7 @@ void CDBConnection::insertUser(const UserRecord& user)
     RequireSendable(Field(user.pwd));
     RunAndClose(
         [&](IMySQL& db) {
-            CTransaction transaction(db);
+            CWriteTransaction transaction(db, signIn_, WriteRight::Administrator());
             LockParent(db, DepartmentRow(user.departmentid));
             CSqlText sql(db);
             sql << "insert into user(" << kUserColumns << ")"
@@ -195,7 +195,7 @@ void CDBConnection::updateUser(const UserRecord& shown, const UserRecord& edited
                 return true;
             }
             sql << " where userid = " << userid;
-            CTransaction transaction(db);
+            CWriteTransaction transaction(db, signIn_, WriteRight::Administrator());
             if (edited.departmentid != shown.departmentid)
                 LockParent(db, DepartmentRow(edited.departmentid));
             if (edited.isadmin == 0 && shown.isadmin != 0)
@@ -211,7 +211,7 @@ bool CDBConnection::deleteUser(const char* userid)
 {
     return RunAndClose(
         [&](IMySQL& db) {
-            CTransaction transaction(db);
+            CWriteTransaction transaction(db, signIn_, WriteRight::Administrator());
             KeepAnAdministrator(db, Quote(userid));
             const bool deleted =
                 db.Execute((CSqlText(db) << "delete from user where userid=" << Quote(userid)).c_str()) == 1;
@@ -227,9 +227,13 @@ bool CDBConnection::changeUserPassword(const char* userid, const char* oldPwd, c
         return false;
     return RunAndClose(
         [&](IMySQL& db) {
+            // Passwords are changed in the administrators' account window.
+            CWriteTransaction transaction(db, signIn_, WriteRight::Administrator());
             CSqlText sql(db);
             sql << "update user set pwd=" << Quote(newPwd) << " ";
-            return db.Execute(WhereLogin(sql, userid, oldPwd).c_str()) == 1;
+            const bool changed = db.Execute(WhereLogin(sql, userid, oldPwd).c_str()) == 1;
+            transaction.Commit();
+            return changed;
         },
         Returning(false));
 }
@@ -295,7 +299,7 @@ int CDBSession::insertDepartment(const char* name, int parentid)
 {
     return Run(
         [&](IMySQL& db) {
-            CTransaction transaction(db);
+            CWriteTransaction transaction(db, signIn_, WriteRight::Administrator());
             // A top department (parent 0) hangs under no record.
             if (parentid != 0)
                 LockParent(db, DepartmentRow(parentid));
@@ -314,7 +318,7 @@ void CDBSession::renameDepartment(int id, const char* name)
     RequireSignedIn();
     Run(
         [&](IMySQL& db) {
-            return UpdateUnder(db, DepartmentRow(id),
+            return UpdateUnder(db, signIn_, WriteRight::Administrator(), DepartmentRow(id),
                                CSqlText(db) << "update department set departmentname=" << Quote(name)
                                             << " where ID=" << id);
         },
@@ -326,7 +330,7 @@ bool CDBSession::deleteDepartment(int id)
     RequireSignedIn();
     return Run(
         [&](IMySQL& db) {
-            CTransaction transaction(db);
+            CWriteTransaction transaction(db, signIn_, WriteRight::Administrator());
             // Every department it removes is locked before any goes, parents
             // before children, as the writes under them lock them: a new
             // department or user waits for the delete and finds its parent

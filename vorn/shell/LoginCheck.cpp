@@ -105,6 +105,7 @@ LoginOutcome SignInWith(const LoginRequest& request, const std::atomic<bool>& ca
     const SignInScope scope(signIn);
     LoginOutcome outcome = CheckLogin(request, cancelled);
     if (outcome.code == kLoginSignedIn) {
+        SetSignInStaff(signIn, outcome.user.userid);
         AdoptSignIn(signIn);
         outcome.signIn = signIn;
     } else

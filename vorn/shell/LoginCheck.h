@@ -52,7 +52,8 @@ DbAccount AccountOf(const ConnectionProfile& profile);
 
 // CheckLogin under a sign-in of its own, proposed with the profile's MySQL
 // account: it becomes the program's current sign-in when the check
-// succeeds and is discarded otherwise. The last sign-in must have ended.
+// succeeds and is discarded otherwise, its writes checked for the signed-in
+// user's rights (SetSignInStaff). The last sign-in must have ended.
 LoginOutcome SignInWith(const LoginRequest& request, const std::atomic<bool>& cancelled);
 
 // What ended a sign-in: the log line says which, so that an exit's losses are

@@ -36,12 +36,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDockWidget>
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -75,6 +78,7 @@ CMainFrame::CMainFrame(CVornApp& app)
 
 CMainFrame::~CMainFrame()
 {
+    SetSignInOffer({});
     // The child windows go with the widget base; the frame must not hear of it.
     if (mdiArea_)
         disconnect(mdiArea_, nullptr, this, nullptr);
@@ -99,6 +103,14 @@ bool CMainFrame::OnCreate()
     InitLog();
     signInDialog_ = new CAccountManagerDlg(app_, this, Handle());
     signInDialog_->OnCreate();
+    // Queued: the box that told the refusal may sit in a dialog's own loop.
+    SetSignInOffer([frame = QPointer<CMainFrame>(this)] {
+        if (frame)
+            QTimer::singleShot(0, frame, [frame] {
+                if (frame)
+                    frame->OfferSignInAgain();
+            });
+    });
     OnApplicationLook(applicationLook_);
     if (!CreateRibbon())
         return false;
@@ -642,6 +654,16 @@ void CMainFrame::OnSessionLoadFailed(const Failure& failure)
     if (progress_)
         progress_->Finish();
     TellFailure(this, failure, L"无法加载数据，请重新登录。\n" + failure.what + L"失败：", kAppTitle);
+    signInDialog_->ShowCentred();
+}
+
+void CMainFrame::OfferSignInAgain()
+{
+    // Nothing they would save can be saved any more under this sign-in.
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(widget);
+            dialog && dialog != signInDialog_ && dialog->isModal() && dialog->isVisible())
+            dialog->reject();
     signInDialog_->ShowCentred();
 }
 

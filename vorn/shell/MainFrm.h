@@ -136,6 +136,9 @@ private:
     void ShowAdministratorCategories(bool show);
     void OnCategoriesLoaded(Message& message);
     void OnSessionLoadFailed(const Failure& failure);
+    // The signed-in account lost a right a write needed: the dialogs open for
+    // it go, and the sign-in dialog is offered.
+    void OfferSignInAgain();
     bool IsCurrent(const Message& message) const { return int(message.lParam) == session_.generation; }
     // Starts a new generation: what is still on its way for the old one is
     // dropped when it arrives.
