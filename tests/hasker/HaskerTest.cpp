@@ -395,12 +395,14 @@ TEST_F(HaskerRun, TenUrlsGivenUpInARowEndTheRun)
 
 // A URL checked between failing ones starts the count again: with eight
 // failing URLs on each side of one that answers, the run goes to its end.
+// Two URLs are checked at once, so the failures answer late: the URL that
+// answers at once is done before its neighbour has failed twice over.
 TEST_F(HaskerRun, AUrlCheckedStartsTheCountOfFailuresAgain)
 {
     Scenario scenario;
     scenario.AddIndexed(Target(9), {.title = "nine"});
     Serve(std::move(scenario));
-    sim().SetFault("*", {.failure = Failure::ServerError, .status = 500});
+    sim().SetFault("*", {.failure = Failure::ServerError, .status = 500, .latency = std::chrono::milliseconds(100)});
     sim().SetFault(sim().scenario().InclusionUrl(Target(9)), {});
     std::vector<std::tuple<int, std::string, std::string>> rows;
     for (int id = 1; id <= 17; ++id)
