@@ -724,6 +724,64 @@ TEST(Engine, WatchdogEndsAJobThatHangs)
     EXPECT_EQ(served.Urls(2).size(), 13u);
 }
 
+// With 360 Search on, a time-out names the search engine the attempt was
+// waiting for: Baidu while a promotion link hangs (360 Search not asked
+// yet), 360 Search while its result list hangs after Baidu's page came.
+TEST(Engine, WatchdogNamesTheSearchEngineTheJobWaitedFor)
+{
+    const ScaledTime scaled;
+    const auto fixtures = PlainKeywords(2);
+    const searchsim::Scenario scenario = ScenarioOf(fixtures);
+    const struct {
+        const char* what;
+        std::string hangs;
+        const char* reason;
+    } cases[] = {
+        {"promotion link", scenario.PromotionLink(fixtures[0].Top(1)), "百度响应超时"},
+        {"360 result list", scenario.So360Url(fixtures[0].keyword), "360搜索响应超时"},
+    };
+    for (const auto& c : cases) {
+        ServedEngine served(ScenarioOf(fixtures));
+        served.sim.SetFault(c.hangs, {.failure = searchsim::Failure::Stall});
+        served.Run(1, KeywordsOf(fixtures), {kFingerprint}, kOwnHost, true);
+        ASSERT_TRUE(served.events.WaitForAllDone()) << c.what;
+
+        EXPECT_EQ(served.sim.Hits(c.hangs), 3) << c.what;
+        EXPECT_EQ(served.events.Events().back().kind, Event::AllDone) << c.what;
+        const auto failed = served.events.Of(Event::Failed);
+        ASSERT_EQ(failed.size(), 1u) << c.what;
+        EXPECT_EQ(failed[0].first, 1) << c.what;
+        EXPECT_EQ(failed[0].text, c.reason) << c.what;
+        EXPECT_EQ(served.Urls(2).size(), 13u) << c.what;
+    }
+}
+
+// Every 360 search hangs while Baidu answers: each keyword is given up as
+// 360 Search answering too slowly, and ten in a row end the run as
+// unreachable for that reason, which names 360 Search.
+TEST(Engine, StalledSo360SearchEndsTheRunNamingIt)
+{
+    const ScaledTime scaled;
+    const auto fixtures = PlainKeywords(12);
+    ServedEngine served(ScenarioOf(fixtures));
+    const searchsim::Scenario& scenario = served.sim.scenario();
+    served.sim.SetFault(scenario.So360Searches(), {.failure = searchsim::Failure::Stall});
+    served.Run(4, KeywordsOf(fixtures), {kFingerprint}, kOwnHost, true);
+    ASSERT_TRUE(served.events.WaitForAllDone());
+
+    const auto events = served.events.Events();
+    EXPECT_EQ(events.back().kind, Event::Unreachable);
+    EXPECT_EQ(events.back().text, "360搜索响应超时");
+    EXPECT_TRUE(served.events.Of(Event::Done).empty());
+    const auto failed = served.events.Of(Event::Failed);
+    ASSERT_EQ(failed.size(), kUnreachableAfter);
+    for (const Event& event : failed) {
+        EXPECT_EQ(event.text, "360搜索响应超时");
+        EXPECT_EQ(served.sim.Hits(scenario.So360Url(fixtures[size_t(event.first - 1)].keyword)), 3);
+        EXPECT_TRUE(served.Urls(event.first).empty());
+    }
+}
+
 // Each request of a keyword (its page, three promotion links, ten result
 // pages behind their links) answers late but within its bound: the keyword
 // takes longer than a job's bound, yet every keyword is checked.

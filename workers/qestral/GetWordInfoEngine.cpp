@@ -306,10 +306,11 @@ bool CGetWordInfo::OnWorkerDone(int index)
 
 // The slot stays not done: the keyword has no findings of this run. An
 // attempt the watchdog had to stop got no answer in time, whatever it
-// failed on then: the engine answered too slowly, it was reached.
+// failed on then: the search engine it waited for answered too slowly, it
+// was reached.
 bool CGetWordInfo::OnGivenUp(const WorkerSlot& slot)
 {
-    CMyString reason = slot.prodded          ? AnsiText("百度响应超时")
+    CMyString reason = slot.prodded          ? slot.timeOut
                        : slot.failure.empty() ? AnsiText("处理失败")
                                               : slot.failure;
     if (!stopFlag_) {
@@ -368,10 +369,12 @@ void CGetWordInfo::RunJob(int index)
     const KeywordRun run{store_, events_, stopFlag_, use360_, fingerprints_, domains_, this};
     const KeywordTools tools{slot.searcher.get(), slot.finder.get(), slot.check360.get(), slot.resolver.get()};
     CKeywordJob job(run, slot.keywordId, tools);
-    if (job.Execute())
+    if (job.Execute()) {
         slot.done = 1;
-    else
-        slot.failure = job.Failure();
+        return;
+    }
+    slot.failure = job.Failure();
+    slot.timeOut = job.TimeOutReason();
 }
 
 } // namespace GETWORDINFO_QV

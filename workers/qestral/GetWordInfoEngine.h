@@ -80,6 +80,9 @@ private:
         // Why the attempt failed: written by the job, read by the
         // controller once it has joined the job's thread.
         MYSTRING_QV::CMyString failure;
+        // What the attempt is given up for once the watchdog had to stop it
+        // (prodded): likewise written by the job.
+        MYSTRING_QV::CMyString timeOut;
         bool prodded = false; // the watchdog asked the attempt to stop
         Released<C360SEARCH_QV::I360Search> check360;
         Released<BAIDUSEARCH_QV::IBaiduSearch> searcher;

@@ -72,8 +72,13 @@ CMyString HostOfUrl(const char* url)
 }
 
 CKeywordJob::CKeywordJob(const KeywordRun& run, int keywordId, const KeywordTools& tools)
-    : run_(run), id_(keywordId), tools_(tools)
+    : run_(run), id_(keywordId), tools_(tools), awaitedEngine_(kBaidu)
 {
+}
+
+CMyString CKeywordJob::TimeOutReason() const
+{
+    return AnsiText((std::string(awaitedEngine_) + "响应超时").c_str());
 }
 
 void CKeywordJob::Say(const char* stepUtf8) const
@@ -287,6 +292,7 @@ void CKeywordJob::StoreNaturalRows(const std::vector<CMyString>& links) const
 // gave a result page.
 bool CKeywordJob::Got360ResultPage()
 {
+    awaitedEngine_ = k360;
     tools_.check360->Wait();
     if (tools_.check360->GotResultPage())
         return true;

@@ -50,6 +50,9 @@ public:
     // Why the attempt failed (program code page); empty when it did not, or
     // when it was stopped.
     const MYSTRING_QV::CMyString& Failure() const { return failure_; }
+    // What a time-out of the attempt is told as: the search engine it was
+    // waiting for answered too slowly (program code page).
+    MYSTRING_QV::CMyString TimeOutReason() const;
 
 private:
     bool Stopped() const { return run_.stopFlag != 0; }
@@ -75,6 +78,9 @@ private:
     const KeywordTools tools_;
     MYSTRING_QV::CMyString name_;
     MYSTRING_QV::CMyString failure_;
+    // The search engine the attempt waits for (UTF-8): 360 Search once only
+    // its result page is missing, else Baidu.
+    const char* awaitedEngine_;
     // What the fingerprint search found, one entry per natural link.
     std::vector<char> found_;
     // Whether each natural link got an answer, and how many promotion links
