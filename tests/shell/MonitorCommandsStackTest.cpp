@@ -3,6 +3,7 @@
 // what it was handed and whether it was stopped can be read.
 #include "SessionFixture.h"
 
+#include "AccountManagerDlg.h"
 #include "CategoryCommands.h"
 #include "ChildFrame.h"
 #include "CodePage.h"
@@ -159,6 +160,62 @@ TEST_F(MonitorCommands, ClosingTheRunningMonitorLeavesNothingToStop)
     EXPECT_TRUE(PumpUntil([&] { return !Command(32112)->isEnabled() && Command(32111)->isEnabled(); }))
         << "停止 enabled " << Command(32112)->isEnabled() << ", 开始查询 enabled " << Command(32111)->isEnabled();
 }
+
+// A colleague deletes the signed-in account, or takes the project out of its
+// charge, while a query runs, after its first keyword was stored: the second
+// keyword's store is refused and the run is stopped before the third. The
+// refused keyword is named once in the log and never tried again, nothing
+// more is stored, one box says what was not saved, and the sign-in is
+// offered.
+class RightsTakenDuringRun : public MonitorCommands, public ::testing::WithParamInterface<const char*> {
+protected:
+    std::string Stored() const
+    {
+        std::string sums;
+        for (const auto& row : db->Rows("checksum table word, urls"))
+            sums += row[1] + ";";
+        return sums;
+    }
+};
+
+TEST_P(RightsTakenDuringRun, StopsTheRunAndStoresNothingMore)
+{
+    script->holdAfter = 1;
+    Press(32111);
+    ASSERT_TRUE(PumpUntil([&] {
+        return script->waiting.load() && db->One("select count(*) from word where findtime <> ''") == "1";
+    }));
+    const std::string stored = Stored();
+    db->Exec(GetParam());
+    const int stops = script->stops;
+    // Held again once the second keyword is done, until the stop has come.
+    script->holdAfter = 2;
+    script->Free();
+    ASSERT_TRUE(PumpUntil([&] { return script->stops.load() > stops && script->waiting.load(); }))
+        << "the run is stopped";
+    script->Free();
+
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.Calls().empty() && !monitor->IsRunning(); }));
+    EXPECT_EQ(boxes.Calls()[0].text,
+              L"您的账户已被删除或已不再是管理员，无法保存“分类“种植牙”的关键词结果”，请重新登录。");
+    EXPECT_TRUE(PumpUntil([&] { return frame->SignInDialog()->isVisible(); })) << "the sign-in is offered";
+    EXPECT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(script->keywordsDone.load(), 2);
+    EXPECT_EQ(Stored(), stored);
+    int refused = 0;
+    for (const char* keyword : {"北京种植牙", "种植牙价格", "半口种植牙"})
+        refused +=
+            LogCount(std::string("保存关键词结果失败------") + keyword + "：账户“admin”已被删除，或已没有这项操作的权限");
+    EXPECT_EQ(refused, 1);
+    EXPECT_EQ(LogCount("任务已停止：已查询 1 个，未能保存 1 个，未查询 1 个"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(ByAColleague, RightsTakenDuringRun,
+                         ::testing::Values("delete from user where userid='admin'",
+                                           "update user set isadmin=0, projectincharge='2' where userid='admin'"),
+                         [](const ::testing::TestParamInfo<const char*>& test) {
+                             return test.index == 0 ? "AccountDeleted" : "ProjectTaken";
+                         });
 
 // 开始查询 with the category's monitor closed opens it and starts its query
 // once its keywords are in; the engine gets every keyword.

@@ -217,15 +217,15 @@ std::function<void(CGroupUrlEditDlg&)> SessionFixture::GroupUrlsSetTo(const QStr
     };
 }
 
-bool SessionFixture::LogHas(const std::string& text) const
+int SessionFixture::LogCount(const std::string& text) const
 {
+    int count = 0;
     for (const auto& file : std::filesystem::directory_iterator(data / "log")) {
         std::ifstream in(file.path());
         for (std::string line; std::getline(in, line);)
-            if (line.find(text) != std::string::npos)
-                return true;
+            count += line.find(text) != std::string::npos;
     }
-    return false;
+    return count;
 }
 
 bool SessionFixture::LogPaneHas(const std::wstring& start) const

@@ -101,7 +101,9 @@ protected:
     // Answers the group-URL dialog once it has loaded: `urls`, then OK.
     static std::function<void(class CGroupUrlEditDlg&)> GroupUrlsSetTo(const QString& urls);
     // Whether the program's log file holds a line with the text (UTF-8).
-    bool LogHas(const std::string& text) const;
+    bool LogHas(const std::string& text) const { return LogCount(text) > 0; }
+    // How many lines of the program's log file hold the text (UTF-8).
+    int LogCount(const std::string& text) const;
     // Whether a line of the log pane starts with the text.
     bool LogPaneHas(const std::wstring& start) const;
 

@@ -267,6 +267,10 @@ TEST(RunOutcome, TheRunsEndCountsWhatItCheckedGaveUpAndDidNotReach)
          "任务中止，无法连接百度：已查询 0 个，未查询 20 个（百度已 3 分钟没有应答）"},
         {{Ending::Unreachable, 5, ten, reason360, ten},
          "任务中止，无法连接360搜索：已查询 5 个，未能检测 10 个（无法连接360搜索：360搜索没有返回结果页），未查询 10 个"},
+        {{Ending::Unreachable, 2, ten, Gbk("360搜索响应超时"), {}},
+         "任务中止，无法连接360搜索：已查询 2 个，未能检测 10 个（360搜索响应超时）"},
+        // Checked, but the signed-in account could no longer store them.
+        {{Ending::Stopped, 1, {}, {}, three, 2}, "任务已停止：已查询 1 个，未能保存 2 个，未查询 3 个"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Utf8(RunEndLine(c.outcome)), c.line);

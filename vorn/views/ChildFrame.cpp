@@ -127,13 +127,19 @@ void CChildFrame::OnResultsStored(Message& message)
         TellOutcome(*outcome);
 }
 
-// The result store has logged the run's end line.
+// The result store has logged the run's end line. Results the account may
+// no longer store are told before an engine that could not be reached: the
+// user has to sign in again first.
 void CChildFrame::TellOutcome(const RunOutcome& outcome)
 {
     model_.EndRun(outcome.failed, outcome.unreached);
     refresh_.Now();
     FitTimeColumn();
-    if (outcome.ending == RunOutcome::Ending::Unreachable && !IsShuttingDown())
+    if (IsShuttingDown())
+        return;
+    if (outcome.refused > 0)
+        TellFailure(this, {L"分类“" + title_ + L"”的关键词结果", {}, kRightsGoneError});
+    else if (outcome.ending == RunOutcome::Ending::Unreachable)
         TellInFront(UnreachableNotice(outcome, title_));
 }
 

@@ -94,7 +94,7 @@ void KeywordMonitorJobs::Feed(const Run& run)
     }
     // Before the engine starts: its events count against this tally.
     QueueStore([this, generation = run.generation, ids = std::move(ids)]() mutable {
-        tally_ = {generation, std::move(ids), {}, {}, {}, {}, false};
+        tally_ = {generation, std::move(ids), {}, {}, {}, {}, {}, false};
     });
     for (const std::string& fingerprint : run.fingerprints)
         if (!fingerprint.empty())
@@ -106,11 +106,14 @@ void KeywordMonitorJobs::Feed(const Run& run)
 
 void KeywordMonitorJobs::StopRun()
 {
-    engineControl_.Post([this] {
-        if (engine_)
-            engine_->Stop();
-        ReportStored(runGeneration_, RunOutcome::Ending::Stopped);
-    });
+    engineControl_.Post([this] { StopEngine(); });
+}
+
+void KeywordMonitorJobs::StopEngine()
+{
+    if (engine_)
+        engine_->Stop();
+    ReportStored(runGeneration_, RunOutcome::Ending::Stopped);
 }
 
 // Every result of the run was queued to the result store before this
@@ -145,7 +148,9 @@ bool KeywordMonitorJobs::TakeOutcome(int generation, RunOutcome::Ending ending, 
     for (int id : tally_.ids) {
         if (tally_.deleted.count(id))
             continue;
-        if (tally_.checked.count(id))
+        if (tally_.refused.count(id))
+            ++outcome.refused;
+        else if (tally_.checked.count(id))
             ++outcome.checked;
         else
             (tally_.failed.count(id) ? outcome.failed : outcome.unreached).push_back(id);
@@ -273,6 +278,8 @@ bool KeywordMonitorJobs::StoreOne(const UnstoredResult& result, std::string& err
 // deleted meanwhile is dropped, named in the log, and so is one the server
 // refused for a lock held past the data access's waits (a colleague's open
 // work): storing it again would hold the results behind it as long again.
+// A result refused for the account's rights is dropped the same way, and so
+// is every later one of its run, untried: the account cannot write them.
 bool KeywordMonitorJobs::StoreWaiting()
 {
     if (signInEnded_)
@@ -281,6 +288,10 @@ bool KeywordMonitorJobs::StoreWaiting()
     size_t stored = 0;
     while (!unstored_.Empty()) {
         UnstoredResult& next = unstored_.Front();
+        if (next.generation == refusedRun_) {
+            DropFront(refusal_, &RunTally::refused);
+            continue;
+        }
         std::string error;
         int errorCode = 0;
         if (StoreOne(next, error, errorCode)) {
@@ -289,11 +300,13 @@ bool KeywordMonitorJobs::StoreWaiting()
             ++stored;
             continue;
         }
+        if (errorCode == kRightsGoneError) {
+            RefuseRun(next.generation, error);
+            DropFront(error, &RunTally::refused);
+            continue;
+        }
         if (errorCode == kRecordGoneError || IsLockRefusal(errorCode)) {
-            Log(Ansi(L"保存关键词结果失败------") + next.name + Ansi(L"：") + error);
-            if (tally_.generation == next.generation)
-                tally_.deleted.insert(next.wordid);
-            unstored_.PopFront();
+            DropFront(error, &RunTally::deleted);
             continue;
         }
         lastFailure_ = Clock::now();
@@ -310,6 +323,25 @@ bool KeywordMonitorJobs::StoreWaiting()
     if (recovering)
         Log(Ansi(L"数据库已恢复，等待的关键词结果已全部保存：" + std::to_wstring(stored) + L" 个"));
     return true;
+}
+
+void KeywordMonitorJobs::DropFront(const std::string& error, std::unordered_set<int> RunTally::*kind)
+{
+    const UnstoredResult& next = unstored_.Front();
+    Log(Ansi(L"保存关键词结果失败------") + next.name + Ansi(L"：") + error);
+    if (tally_.generation == next.generation)
+        (tally_.*kind).insert(next.wordid);
+    unstored_.PopFront();
+}
+
+void KeywordMonitorJobs::RefuseRun(int generation, const std::string& reason)
+{
+    refusedRun_ = generation;
+    refusal_ = reason;
+    engineControl_.Post([this, generation] {
+        if (generation == runGeneration_)
+            StopEngine();
+    });
 }
 
 // The run's final reload shows what is stored: results still waiting are

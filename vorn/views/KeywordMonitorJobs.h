@@ -60,7 +60,10 @@ struct KeywordGivenUp {
 // the next result and before the run's final reload; what a close finds
 // still unstored is logged as lost, in one line naming each keyword once.
 // One MySQL refused (its keyword deleted, its row held by a colleague past
-// the lock waits) is logged as not stored and not tried again.
+// the lock waits) is logged as not stored and not tried again. One refused
+// because the signed-in account may no longer write it ends its run: every
+// result of that run from then on is logged as not stored, untried, the
+// engine is stopped, and the run's outcome counts them as refused.
 // A close stops the engine and then finishes every store, level change,
 // delete and export it had accepted.
 //
@@ -132,6 +135,7 @@ private:
         std::unordered_set<int> checked;
         std::unordered_set<int> failed;
         std::unordered_set<int> deleted;
+        std::unordered_set<int> refused;  // checked, but the account may not store them
         std::string reason;
         bool reported = false;
     };
@@ -141,6 +145,14 @@ private:
     bool ReadResult(int wordid, int generation, UnstoredResult& result);
     void CountFailure(int generation, int wordid, std::string reason);
     bool StoreWaiting();
+    // Logs the oldest waiting result as not stored for `error`, counts it
+    // among the run's `kind` and drops it.
+    void DropFront(const std::string& error, std::unordered_set<int> RunTally::*kind);
+    // The account may no longer store the run's results: the rest are not
+    // tried, and the engine, whose findings cannot be stored, stops.
+    void RefuseRun(int generation, const std::string& reason);
+    // On the feed's thread.
+    void StopEngine();
     bool StoreOne(const UnstoredResult& result, std::string& error, int& errorCode);
     void StoreBeforeReload();
     bool WaitForRetry(Clock::time_point until);
@@ -180,6 +192,8 @@ private:
     ResultBacklog unstored_;
     std::optional<Clock::time_point> lastFailure_;
     bool signInEnded_ = false;  // MySQL said the sign-in has ended
+    int refusedRun_ = 0;        // the run whose results the account may not store
+    std::string refusal_;       // MySQL's reason for it
     RunTally tally_;
 
     // Each connection is used on its own thread only.

@@ -7,6 +7,8 @@ namespace {
 std::wstring Counts(const RunOutcome& outcome)
 {
     std::wstring text = L"已查询 " + GroupedCount(outcome.checked) + L" 个";
+    if (outcome.refused > 0)
+        text += L"，未能保存 " + GroupedCount(outcome.refused) + L" 个";
     // The reason goes with the keywords given up; an unreachable engine has
     // it even when none was given up yet (nothing answered for minutes).
     const std::wstring reason =

@@ -23,6 +23,8 @@ struct RunOutcome {
     std::string reason;
     // Not checked and not given up.
     std::vector<int> unreached;
+    // Checked, but not stored: the signed-in account may no longer write them.
+    int refused = 0;
 };
 
 // The line for the log pane and file, e.g. "任务完成：已查询 1,980 个，未能检测
