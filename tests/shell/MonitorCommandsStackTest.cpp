@@ -169,13 +169,7 @@ TEST_F(MonitorCommands, ClosingTheRunningMonitorLeavesNothingToStop)
 // offered.
 class RightsTakenDuringRun : public MonitorCommands, public ::testing::WithParamInterface<const char*> {
 protected:
-    std::string Stored() const
-    {
-        std::string sums;
-        for (const auto& row : db->Rows("checksum table word, urls"))
-            sums += row[1] + ";";
-        return sums;
-    }
+    std::string Stored() const { return Checksums("word, urls"); }
 };
 
 TEST_P(RightsTakenDuringRun, StopsTheRunAndStoresNothingMore)

@@ -419,13 +419,7 @@ struct TakenRight {
 class TakenRights : public WriteCommands, public ::testing::WithParamInterface<TakenRight> {
 protected:
     // The tables a write could change, as the server sums them up.
-    std::string Tables() const
-    {
-        std::string sums;
-        for (const auto& row : db->Rows("checksum table user, department, project, rule, category, word, urls"))
-            sums += row[1] + ";";
-        return sums;
-    }
+    std::string Tables() const { return Checksums("user, department, project, rule, category, word, urls"); }
 };
 
 TEST_P(TakenRights, RefuseEveryWriteByNameAndOfferTheSignIn)

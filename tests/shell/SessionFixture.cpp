@@ -228,6 +228,14 @@ int SessionFixture::LogCount(const std::string& text) const
     return count;
 }
 
+std::string SessionFixture::Checksums(const std::string& tables) const
+{
+    std::string sums;
+    for (const auto& row : db->Rows("checksum table " + tables))
+        sums += row[1] + ";";
+    return sums;
+}
+
 bool SessionFixture::LogPaneHas(const std::wstring& start) const
 {
     const QListWidget* pane = frame->LogPane()->List();

@@ -104,6 +104,9 @@ protected:
     bool LogHas(const std::string& text) const { return LogCount(text) > 0; }
     // How many lines of the program's log file hold the text (UTF-8).
     int LogCount(const std::string& text) const;
+    // The server's checksums of the tables (a list for "checksum table"),
+    // joined: what changes when any of their rows does.
+    std::string Checksums(const std::string& tables) const;
     // Whether a line of the log pane starts with the text.
     bool LogPaneHas(const std::wstring& start) const;
 
