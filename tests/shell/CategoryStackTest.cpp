@@ -411,11 +411,12 @@ TEST_F(CategoryStack, CommandsOnTheProjectsTopItemAreRefused)
     ModalAnswer<CFingerPrtManager> fingerprints([](CFingerPrtManager& dialog) { dialog.reject(); });
     struct Case {
         unsigned int command;
-        std::vector<std::wstring> boxes;
+        std::vector<std::wstring> boxes;  // text and caption of each
     };
-    for (const Case& refused : {Case{31112, {L"请选择分类！"}}, Case{31114, {L"请选择分类！"}},
-                                Case{31116, {L"请选择分类！"}}, Case{31115, {}}, Case{31117, {}},
-                                Case{31199, {L"请选择分类！"}}}) {
+    // Every command that needs a category asks for one in the same words.
+    const std::vector<std::wstring> asked = {L"请选择分类！", L"Vorn"};
+    for (const Case& refused : {Case{31112, asked}, Case{31114, asked}, Case{31116, asked}, Case{31115, {}},
+                                Case{31117, {}}, Case{31199, asked}, Case{32111, asked}}) {
         MessageBoxRecorder answers(IDYES);
         // 31116 is in the tree menu alone; its handler is the same call.
         if (refused.command == 31116)
@@ -423,8 +424,10 @@ TEST_F(CategoryStack, CommandsOnTheProjectsTopItemAreRefused)
         else
             Press(refused.command);
         std::vector<std::wstring> told;
-        for (const MessageBoxCall& call : answers.Calls())
+        for (const MessageBoxCall& call : answers.Calls()) {
             told.push_back(call.text);
+            told.push_back(call.caption);
+        }
         EXPECT_EQ(told, refused.boxes) << refused.command;
     }
     EXPECT_EQ(edit.opened + import.opened + fingerprints.opened, 0);

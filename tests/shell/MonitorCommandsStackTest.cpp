@@ -232,7 +232,7 @@ TEST_F(MonitorCommands, StartWithTheMonitorClosedOpensItAndStarts)
 }
 
 // Without a category chosen (right after sign-in, or the project's top item)
-// 开始查询 says so, as 绩效考核 does, and opens nothing.
+// 开始查询 says so, as 删除分类 does, and opens nothing.
 TEST_F(ScriptedSession, StartWithoutACategoryAsksForOne)
 {
     ASSERT_TRUE(SignIn("admin"));
@@ -244,7 +244,7 @@ TEST_F(ScriptedSession, StartWithoutACategoryAsksForOne)
         Press(32111);
         ASSERT_EQ(boxes.Calls().size(), before + 1);
         EXPECT_EQ(boxes.Calls().back().text, L"请选择分类！");
-        EXPECT_EQ(boxes.Calls().back().caption, L" 提示");
+        EXPECT_EQ(boxes.Calls().back().caption, L"Vorn");
         EXPECT_TRUE(frame->Categories().Monitors().empty());
         EXPECT_EQ(script->runs.load(), 0);
     }

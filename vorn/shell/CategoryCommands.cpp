@@ -518,10 +518,8 @@ void CategoryCommands::OnGroupUrls()
 void CategoryCommands::OnStartQuery()
 {
     const HTREEITEM item = currentItem_;
-    if (!model_.IsCategoryItem(item)) {
-        Tell(kChooseCategory, kPromptCaption);
+    if (!RequireCategory(item))
         return;
-    }
     CChildFrame* monitor = KeywordMonitor(item);
     if (!monitor) {
         OnSelected(item);
