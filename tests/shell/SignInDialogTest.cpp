@@ -18,6 +18,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -512,6 +513,22 @@ TEST_F(SignInDialog, TheWaitForTheLastSignInsWorkCannotBeCancelled)
     PostMessage(dialog->Handle(), WM_LOGIN_STAGE, CAccoutProgress::kChecking, 1);
     QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(Progress().findChild<QPushButton*>(QStringLiteral("1024"))->isEnabled());
+}
+
+// Each title of the progress shows whole: beside the caption the title bar
+// holds the window's icon and buttons and a margin, each about a title
+// bar's height.
+TEST_F(SignInDialog, TheProgressIsWideEnoughForEachTitle)
+{
+    for (const int stage : {CAccoutProgress::kChecking, CAccoutProgress::kFinishingLast,
+                            CAccoutProgress::kEndingForExit}) {
+        Progress().ShowStage(stage);
+        const QString title = Progress().windowTitle();
+        SCOPED_TRACE(title.toStdString());
+        const int titleBarHeight = Progress().style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &Progress());
+        EXPECT_GE(Progress().width(), Progress().fontMetrics().horizontalAdvance(title) + 4 * titleBarHeight);
+    }
+    EXPECT_EQ(Progress().windowTitle(), "正在退出，请稍候...");
 }
 
 // 登录 on the ribbon while a sign-in runs: the sign-in dialog would cover

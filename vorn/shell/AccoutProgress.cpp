@@ -2,6 +2,7 @@
 
 #include "BusyBar.h"
 
+#include "CaptionWidth.h"
 #include "Messages.h"
 
 #include <QLabel>
@@ -23,11 +24,19 @@ QString TitleOf(int stage)
 
 } // namespace
 
+// Each stage's title whole: the dialog is no narrower than its caption.
+void CAccoutProgress::ShowTitleOf(int stage)
+{
+    const QString title = TitleOf(stage);
+    setWindowTitle(title);
+    setMinimumWidth(CaptionWidth(*this, title));
+}
+
 CAccoutProgress::CAccoutProgress(QWidget* signInDialog, HWND signInHandle)
     : CVornDialog(signInDialog), signInHandle_(signInHandle), bar_(new CBusyBar(this)), text_(new QLabel(this)),
       cancel_(new QPushButton(QStringLiteral("取消"), this))
 {
-    setWindowTitle(TitleOf(kStopped));
+    ShowTitleOf(kStopped);
     setModal(false);
     cancel_->setObjectName(QStringLiteral("1024"));
     connect(cancel_, &QPushButton::clicked, this, &CAccoutProgress::OnCancel);
@@ -44,7 +53,7 @@ void CAccoutProgress::Start(unsigned attempt, const std::string& groupId)
     cancelled_ = false;
     stage_ = 0;
     attempt_ = attempt;
-    setWindowTitle(TitleOf(stage_));
+    ShowTitleOf(stage_);
     text_->clear();
     cancel_->setEnabled(true);
     if (QWidget* signIn = parentWidget())
@@ -68,7 +77,7 @@ void CAccoutProgress::SetStage(int stage)
     default: return;
     }
     stage_ = stage;
-    setWindowTitle(TitleOf(stage));
+    ShowTitleOf(stage);
     cancel_->setEnabled(CanCancel());
 }
 

@@ -49,6 +49,8 @@ protected:
     void reject() override;
 
 private:
+    void ShowTitleOf(int stage);
+
     HWND signInHandle_;
     CBusyBar* bar_;
     QLabel* text_;

@@ -1,5 +1,6 @@
 #include "MessageBox.h"
 
+#include "CaptionWidth.h"
 #include "VornDialog.h"
 
 #include <QAbstractButton>
@@ -8,7 +9,6 @@
 #include <QPointer>
 #include <QSpacerItem>
 #include <QString>
-#include <QStyle>
 
 #include <utility>
 
@@ -30,11 +30,6 @@ void NameButtons(QMessageBox& box)
             shown->setText(QString::fromUtf8(name));
 }
 
-// Room the window's frame takes beside the caption in its title bar: its
-// icon and the buttons a window manager may draw, each about a title bar's
-// height wide, and a margin at either end.
-constexpr int kTitleBarItems = 6;
-
 // A box is at least as wide as its caption needs: one no wider than a short
 // text would show its title cut to "..." or not at all. QMessageBox sizes
 // itself from its layout, so the width goes in as a spacer there.
@@ -43,10 +38,8 @@ void FitCaption(QMessageBox& box, const QString& caption)
     auto* grid = qobject_cast<QGridLayout*>(box.layout());
     if (!grid)
         return;
-    const int room = kTitleBarItems * box.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &box);
-    const int width = box.fontMetrics().horizontalAdvance(caption) + room;
-    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
-                  grid->columnCount());
+    grid->addItem(new QSpacerItem(CaptionWidth(box, caption), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
 }
 
 int ShowQtBox(QWidget* owner, const std::wstring& text, const std::wstring& caption,
