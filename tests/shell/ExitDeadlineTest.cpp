@@ -3,6 +3,7 @@
 #include "CodePage.h"
 #include "ExitDeadline.h"
 #include "Log.h"
+#include "PendingResults.h"
 #include "SignIn.h"
 #include "TempFolder.h"
 #include "TerminationSignals.h"
@@ -94,14 +95,15 @@ std::string ReadLog(const std::string& path)
 
 // The program's exit cut short, by its deadline or by the signal that began
 // it coming again (a second Ctrl-C): the log file says which, and names the
-// step it was at and the writes still under way; the process reports
-// failure, or ends as the signal would.
+// step it was at, the writes still under way and the keyword results not
+// stored; the process reports failure, or ends as the signal would.
 TEST(ProgramExitDeadline, AnExitCutShortNamesWhatWasUnderWayInTheLogFile)
 {
     // Forked as it stands, so that the log it writes is the one read here;
     // the child runs no thread of the parent's.
     GTEST_FLAG_SET(death_test_style, "fast");
-    const std::wstring underWay = L"已强制退出（未完成的步骤：结束本次登录；仍在进行的操作 1 项：删除项目“甲”";
+    const std::wstring underWay = L"已强制退出（未完成的步骤：结束本次登录；仍在进行的操作 1 项：删除项目“甲”"
+                                  L"；关键词结果 2 个未保存（分类“种植牙”））";
     const struct {
         int signal;  // 0: none, the exit hangs past its deadline
         int status;
@@ -123,6 +125,13 @@ TEST(ProgramExitDeadline, AnExitCutShortNamesWhatWasUnderWayInTheLogFile)
                 AdoptSignIn(signIn);
                 SignInWork work(codepage::WideToAnsi(L"删除项目“甲”"));
                 work.Start();
+                // A result store held by a colleague's lock, one more result queued behind it.
+                PendingResults results;
+                results.SetCategory(codepage::WideToAnsi(L"种植牙"));
+                results.Queued();
+                results.SetWaiting(1);
+                PendingResults storedAll;
+                storedAll.SetCategory(codepage::WideToAnsi(L"乙"));
                 CVornApp app;
                 platform::CatchTerminationSignals();
                 if (c.signal != 0)

@@ -7,6 +7,7 @@
 #include "Messages.h"
 #include "MonitorFixture.h"
 #include "MyString.h"
+#include "PendingResults.h"
 #include "PrivateStack.h"
 #include "SkinListCtrl.h"
 
@@ -73,6 +74,26 @@ TEST_F(MonitorHeldRow, AResultStoreIsToldAfterTwoLockWaitsAndTheOthersAreStored)
     EXPECT_EQ(told, 1);
     fixture->db.Exec("rollback");
     EXPECT_EQ(fixture->db.One("select group_concat(wordid order by wordid) from word where findtime <> ''"), "1,3");
+}
+
+// While a store waits for the held row, the results behind it are on their
+// way too: what an exit cut short would name as not stored, by category.
+TEST_F(MonitorHeldRow, TheResultsStillToStoreAreCountedByCategory)
+{
+    // The store connects on first use: it waits for the row as long as the
+    // colleague holds it.
+    fixture->db.Exec("set global innodb_lock_wait_timeout=50");
+    Hold(1);
+    fixture->Start("a.example", {"1"});
+    const std::string category = codepage::WideToAnsi(L"种植牙");
+    ASSERT_TRUE(PumpUntil([&] {
+        const std::vector<PendingResults::Count> counts = PendingResults::StillToStore();
+        return counts.size() == 1 && counts[0].category == category && counts[0].results == 3;
+    }));
+    fixture->db.Exec("rollback");
+    ASSERT_TRUE(fixture->WaitForReloadAfterRun());
+    EXPECT_TRUE(PendingResults::StillToStore().empty());
+    EXPECT_EQ(fixture->db.One("select group_concat(wordid order by wordid) from word where findtime <> ''"), "1,2,3");
 }
 
 TEST_F(MonitorHeldRow, ALevelChangeIsToldAfterTwoLockWaits)

@@ -350,15 +350,18 @@ bool CurrentSignInBusy()
 
 WorkUnderWay SignInWorkUnderWay()
 {
-    Registry& registry = Registry::Instance();
-    std::lock_guard guard(registry.lock);
     WorkUnderWay underWay;
-    for (const auto& [signIn, record] : registry.records) {
-        for (const auto& [ticket, work] : record.work)
-            if (!work.name.empty())
-                underWay.named.push_back(work.name);
-        underWay.statements += record.statements.size();
+    {
+        Registry& registry = Registry::Instance();
+        std::lock_guard guard(registry.lock);
+        for (const auto& [signIn, record] : registry.records) {
+            for (const auto& [ticket, work] : record.work)
+                if (!work.name.empty())
+                    underWay.named.push_back(work.name);
+            underWay.statements += record.statements.size();
+        }
     }
+    underWay.results = PendingResults::StillToStore();
     return underWay;
 }
 

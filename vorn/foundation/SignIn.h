@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MyString.h"
+#include "PendingResults.h"
 
 #include <chrono>
 #include <cstdint>
@@ -179,11 +180,13 @@ bool IsSignInEnding(SignInId signIn);
 bool CurrentSignInBusy();
 
 // What the program's sign-ins still have under way, the current one and
-// ended ones whose work runs on: the writes by name, and the statements
-// running on the server for them. The record of an exit cut short.
+// ended ones whose work runs on: the writes by name, the statements
+// running on the server for them, and the keyword results not stored yet.
+// The record of an exit cut short.
 struct WorkUnderWay {
     std::vector<std::string> named;
     std::size_t statements = 0;
+    std::vector<PendingResults::Count> results;
 };
 WorkUnderWay SignInWorkUnderWay();
 

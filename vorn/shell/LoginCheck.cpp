@@ -162,6 +162,9 @@ std::string ForcedExitLine(std::chrono::seconds limit, int signal, const wchar_t
     std::string line = codepage::WideToAnsi(L"退出程序：" + cause + L"，已强制退出（未完成的步骤：" + step);
     if (!underWay.named.empty())
         line += codepage::WideToAnsi(L"；") + NamedPart(L"仍在进行的操作 ", underWay.named);
+    for (const PendingResults::Count& results : underWay.results)
+        line += codepage::WideToAnsi(L"；关键词结果 " + std::to_wstring(results.results) + L" 个未保存（分类“") +
+                results.category + codepage::WideToAnsi(L"”）");
     if (underWay.statements > 0)
         line += codepage::WideToAnsi(L"；服务器上仍有 " + std::to_wstring(underWay.statements) + L" 条语句未停止，" +
                                      kMayStillWait);

@@ -64,6 +64,7 @@ KeywordMonitorJobs::~KeywordMonitorJobs()
 
 void KeywordMonitorJobs::SetCategoryName(std::string name)
 {
+    unstored_.Pending().SetCategory(name);
     std::lock_guard guard(nameLock_);
     categoryName_ = std::move(name);
 }
@@ -171,6 +172,7 @@ void KeywordMonitorJobs::OnKeywordRanked(int /*keywordId*/, int /*context*/) {}
 void KeywordMonitorJobs::OnKeywordDone(int keywordId, int /*context*/)
 {
     const int generation = runGeneration_;
+    unstored_.Pending().Queued();
     QueueStore([this, keywordId, generation] { StoreResult(keywordId, generation); });
 }
 
@@ -252,11 +254,14 @@ bool KeywordMonitorJobs::ReadResult(int wordid, int generation, UnstoredResult& 
 void KeywordMonitorJobs::StoreResult(int wordid, int generation)
 {
     UnstoredResult result;
-    if (!ReadResult(wordid, generation, result))
+    const bool read = ReadResult(wordid, generation, result);
+    if (read)
+        unstored_.Add(std::move(result));
+    unstored_.Pending().Taken();  // out of the queue: in the backlog, or nothing to store
+    if (!read)
         return;
     if (tally_.generation == generation)
         tally_.checked.insert(wordid);
-    unstored_.Add(std::move(result));
     if (lastFailure_ && Clock::now() < *lastFailure_ + kRetrySpacing)
         return;
     StoreWaiting();

@@ -187,8 +187,9 @@ private:
     std::condition_variable closeWake_;
     bool closing_ = false;
 
-    // The result store's own: what MySQL has not taken yet, when it last
-    // refused, and whether the sign-in has ended.
+    // The result store's own: what MySQL has not taken yet (its pending
+    // count any thread's), when it last refused, and whether the sign-in
+    // has ended.
     ResultBacklog unstored_;
     std::optional<Clock::time_point> lastFailure_;
     bool signInEnded_ = false;  // MySQL said the sign-in has ended

@@ -18,6 +18,19 @@ void ResultBacklog::Add(UnstoredResult result)
         waiting_.push_back(std::move(result));
     else
         *same = std::move(result);
+    pending_.SetWaiting(waiting_.size());
+}
+
+void ResultBacklog::PopFront()
+{
+    waiting_.pop_front();
+    pending_.SetWaiting(waiting_.size());
+}
+
+void ResultBacklog::Clear()
+{
+    waiting_.clear();
+    pending_.SetWaiting(0);
 }
 
 std::string ResultBacklog::Names() const

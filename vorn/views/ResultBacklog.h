@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KeywordModel.h"
+#include "PendingResults.h"
 
 #include <cstddef>
 #include <deque>
@@ -31,11 +32,16 @@ public:
     bool Empty() const { return waiting_.empty(); }
     size_t Size() const { return waiting_.size(); }
     UnstoredResult& Front() { return waiting_.front(); }
-    void PopFront() { waiting_.pop_front(); }
-    void Clear() { waiting_.clear(); }
+    void PopFront();
+    void Clear();
     // The waiting keywords' names, oldest first, joined by "、".
     std::string Names() const;
 
+    // The backlog's count with the results still queued for it, readable
+    // from any thread.
+    PendingResults& Pending() { return pending_; }
+
 private:
     std::deque<UnstoredResult> waiting_;
+    PendingResults pending_;
 };
