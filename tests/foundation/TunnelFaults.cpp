@@ -129,8 +129,11 @@ std::string ForeignListener::Received() const
     tunnel.Thaw();
     // Only catches a hang: a thawed tunnel answers at once.
     const bool joinedAfterThaw = joined.wait_for(seconds(60)) == std::future_status::ready;
-    if (took >= milliseconds(100))
-        return ::testing::AssertionFailure() << "the close took " << took.count() << " ms";
+    // Not a speed figure: a close that waited for the hanging work would
+    // end only with that work's own time-out (10 s at the least), so this
+    // bound stays clear of a loaded machine's scheduling delays.
+    if (took >= seconds(5))
+        return ::testing::AssertionFailure() << "the close waited " << took.count() << " ms";
     if (!stillWaiting)
         return ::testing::AssertionFailure() << "nothing was left waiting for the closer thread";
     if (!joinedAfterThaw)

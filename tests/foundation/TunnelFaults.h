@@ -35,7 +35,7 @@ private:
 };
 
 // A window opened with the tunnel frozen, its database work hanging: `close`
-// returns within 100 ms, the closer thread still waits for a thread after it
-// (the work still hangs), and joins everything once the tunnel thaws.
+// returns while that work still hangs (the closer thread still waits for a
+// thread after it), and the closer joins everything once the tunnel thaws.
 ::testing::AssertionResult GoesAtOnceAndIsJoinedLater(const std::function<void()>& open,
                                                       const std::function<void()>& close);
