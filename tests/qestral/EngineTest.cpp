@@ -692,10 +692,15 @@ TEST(Engine, WithoutFingerprintsEveryPageCountsAsWithout)
 
 // Times below run a hundred times faster: the watchdog's second is 10 ms,
 // a job's bound without an answer 800 ms, the run's 60 s and 3 min 600 ms
-// and 1.8 s.
+// and 1.8 s. Under a sanitizer every request is many times slower, so they
+// run thirty times faster there, and a bound still means what it means.
 class ScaledTime {
 public:
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    ScaledTime() { setenv("VORN_TIME_DIVISOR", "30", 1); }
+#else
     ScaledTime() { setenv("VORN_TIME_DIVISOR", "100", 1); }
+#endif
     ~ScaledTime() { unsetenv("VORN_TIME_DIVISOR"); }
     ScaledTime(const ScaledTime&) = delete;
     ScaledTime& operator=(const ScaledTime&) = delete;

@@ -460,6 +460,13 @@ TEST_F(InclusionFrame, AUrlTheSearchEngineFailedDoesNotEndTheCheck)
     MessageBoxRecorder boxes;
     frame->StartQuery();
     ASSERT_TRUE(WaitForSummary());
+    // The failures are told by messages of their own, which may come after
+    // the summary's.
+    const auto failuresLogged = [] {
+        const std::string text = FileText(GetLogPath());
+        return text.find("2.html 未检测") != std::string::npos && text.find("5.html 未检测") != std::string::npos;
+    };
+    EXPECT_TRUE(PumpUntil(failuresLogged));
     const std::string log = FileText(GetLogPath());
     CloseLog();
     unsetenv("VORN_DATA_DIR");
