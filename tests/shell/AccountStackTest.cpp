@@ -92,6 +92,16 @@ protected:
     {
         return SignIn("admin") && PumpUntil([&] { return !DepartmentTexts().empty(); });
     }
+    // Signs in with 竞价组 chosen in the tree, which another administrator
+    // then deletes: the tree shown is stale.
+    bool ChooseADepartmentAColleagueDeletes()
+    {
+        db->Exec("insert into department (ID, departmentname, parentid) values (3, '竞价组', 2)");
+        if (!SignInAdministrator() || !Choose("推广部", {"nobody", "staff"}) || !Choose("竞价组", {}))
+            return false;
+        db->Exec("delete from department where ID=3");
+        return true;
+    }
     void Key(Qt::Key key)
     {
         QTest::keyClick(Window()->List(), key);
@@ -507,11 +517,7 @@ TEST_F(Accounts, TheOrganisationKeepsItsAdministrator)
 // name, and nothing is stored under it.
 TEST_F(Accounts, WritesUnderADepartmentDeletedMeanwhileAreRefusedByName)
 {
-    db->Exec("insert into department (ID, departmentname, parentid) values (3, '竞价组', 2)");
-    ASSERT_TRUE(SignInAdministrator());
-    ASSERT_TRUE(Choose("推广部", {"nobody", "staff"}));
-    ASSERT_TRUE(Choose("竞价组", {}));
-    db->Exec("delete from department where ID=3");
+    ASSERT_TRUE(ChooseADepartmentAColleagueDeletes());
     {
         ModalAnswer<CAddDepartment> answer(boxes,
                                            [](CAddDepartment& d) { d.NameEdit()->setText(QStringLiteral("媒体组")); });
@@ -537,11 +543,7 @@ TEST_F(Accounts, WritesUnderADepartmentDeletedMeanwhileAreRefusedByName)
 // added meanwhile.
 TEST_F(Accounts, DeletingADepartmentDeletedMeanwhileSaysSoAndRefreshesTheTree)
 {
-    db->Exec("insert into department (ID, departmentname, parentid) values (3, '竞价组', 2)");
-    ASSERT_TRUE(SignInAdministrator());
-    ASSERT_TRUE(Choose("推广部", {"nobody", "staff"}));
-    ASSERT_TRUE(Choose("竞价组", {}));
-    db->Exec("delete from department where ID=3");
+    ASSERT_TRUE(ChooseADepartmentAColleagueDeletes());
     db->Exec("insert into department (ID, departmentname, parentid) values (4, '媒体组', 1)");
     boxes.SetAnswer(IDYES);
     frame->OnCommand(31399);
